@@ -1,0 +1,1 @@
+// Anchors the embedded pictures in the program.

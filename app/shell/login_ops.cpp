@@ -1,0 +1,103 @@
+#include "shell/login_ops.h"
+
+#include "store/dates.h"
+
+namespace shell {
+
+std::string ensureParamRow(store::Db& db)
+{
+    std::string code = kDefaultAccessCode;
+    db.query(store::kParams, "SELECT * FROM FparamUser where username<>'x'");
+    if (db.next(store::kParams)) {
+        code = db.text(store::kParams, 9);
+        if (!code.empty()) return code;
+        code = kDefaultAccessCode;
+        db.update(store::kParams, "Update FparamUser set Mp=? where username<>'x'", {code});
+        return code;
+    }
+    db.update(store::kParams,
+              "insert into FparamUser (username,ad,tel,rc,mf,art,nis,bank,numcpte,mp) "
+              "values(?,?,?,?,?,?,?,?,?,?)",
+              {"SARL ABC SERVICES", "ALGER", "07 07 77 77 77 ", "XXXXXXXXXX", "XXXXXXXXXX", "XXXXXXXXXX",
+               "XXXXXXXXXX", "BNA AGENCE 177", "168 168168168 .09", code});
+    return code;
+}
+
+namespace {
+
+bool onlyDigits(std::string_view text)
+{
+    if (text.empty()) return false;
+    for (char ch : text)
+        if (ch < '0' || ch > '9') return false;
+    return true;
+}
+
+} // namespace
+
+bool isValidDossier(std::string_view text) { return onlyDigits(text) && store::leadingInteger(text) > 0; }
+
+bool isValidExercise(std::string_view text)
+{
+    if (!onlyDigits(text)) return false;
+    long long year = store::leadingInteger(text);
+    return year >= 2016 && year <= store::currentYear();
+}
+
+bool isLoginFieldValid(LoginField field, const std::string& text, const std::string& accessCode)
+{
+    switch (field) {
+    case LoginField::AccessCode:
+        return text == accessCode;
+    case LoginField::Dossier:
+        return isValidDossier(text);
+    case LoginField::Exercise:
+        return isValidExercise(text);
+    }
+    return false;
+}
+
+std::string loginFailureText(LoginField field)
+{
+    switch (field) {
+    case LoginField::AccessCode:
+        return "Code d'accès incorrect ! ";
+    case LoginField::Dossier:
+        return "N° de dossier incorrect ! ";
+    case LoginField::Exercise:
+        return "Exercice incorrect ! ";
+    }
+    return {};
+}
+
+std::optional<LoginField> firstLoginFailure(const std::string& code, const std::string& dossier,
+                                            const std::string& exercise, const std::string& accessCode)
+{
+    const std::pair<LoginField, const std::string&> fields[] = {
+        {LoginField::AccessCode, code}, {LoginField::Dossier, dossier}, {LoginField::Exercise, exercise}};
+    for (const auto& [field, text] : fields)
+        if (!isLoginFieldValid(field, text, accessCode)) return field;
+    return std::nullopt;
+}
+
+std::optional<std::string> changeAccessCode(store::Db& db, ui::Dialogs& dialogs, const std::string& typed,
+                                            std::string& accessCode)
+{
+    if (typed != accessCode) {
+        dialogs.message(kLoginErrorTitle, "Saisissez l'ancien mot de passe dans la case puis cliquez sur le "
+                                          "bouton MODIFIER ! ");
+        return std::nullopt;
+    }
+    auto code = dialogs.askText("Nouveau mot de passe", "Saisissez le nouveau mot de passe!", "");
+    if (!code || code->empty()) return std::nullopt;
+    if (!dialogs.askYesNo("Confirmation",
+                          "Etes-vous sûr de vouloir remplacer l'ancien mot de passe par le nouveau ?"))
+        return std::nullopt;
+    accessCode = *code;
+    db.update(store::kParams, "UPDATE FparamUser SET Mp=? where mp<>'x'", {accessCode});
+    dialogs.message("Confirmation...", "Le mot de passe a été remplacé !. Cliquez sur le bouton VALIDER pour "
+                                       "accéder au logiciel ! ");
+    return accessCode;
+}
+
+} // namespace shell

@@ -1,0 +1,38 @@
+#pragma once
+// The rules of the sign-in: access code, company-file number, year, and the change of access code.
+#include "store/db.h"
+#include "ui/dialogs.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace shell {
+
+inline constexpr const char* kDefaultAccessCode = "407193";
+
+// Loads the access code from FparamUser, writing the default row, or the default code, when missing.
+std::string ensureParamRow(store::Db& db);
+
+// Only digits, and a value above 0 ("007" is company file 007).
+bool isValidDossier(std::string_view text);
+// Only digits, and a year from 2016 to the current year.
+bool isValidExercise(std::string_view text);
+
+enum class LoginField { AccessCode, Dossier, Exercise };
+
+bool isLoginFieldValid(LoginField field, const std::string& text, const std::string& accessCode);
+// The box text when a field is refused ("Code d'accès incorrect ! " ...); every box is titled "Erreur...".
+std::string loginFailureText(LoginField field);
+inline constexpr const char* kLoginErrorTitle = "Erreur...";
+
+// "Valider": the first field that fails, checked in the order code, dossier, year.
+std::optional<LoginField> firstLoginFailure(const std::string& code, const std::string& dossier,
+                                            const std::string& exercise, const std::string& accessCode);
+
+// "Modifier le mot de passe": asks for the new code and a confirmation, then stores it.
+// Returns the new code when it was changed; `accessCode` is then the new code.
+std::optional<std::string> changeAccessCode(store::Db& db, ui::Dialogs& dialogs, const std::string& typed,
+                                            std::string& accessCode);
+
+} // namespace shell

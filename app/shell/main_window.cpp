@@ -1,0 +1,84 @@
+#include "shell/main_window.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QScreen>
+
+namespace shell {
+
+MainWindow::MainWindow(ui::AppContext& context, ModuleOpeners openers, QWidget* parent)
+    : QMainWindow(parent), context_(context), openers_(std::move(openers))
+{
+    setObjectName("mainWindow");
+    setWindowTitle("Vexcal13 (Logiciel de comptabilité financière Version 13 - Mars 2020)");
+    auto* central = new QWidget(this);
+    central->setObjectName("mainBackground");
+    central->setAutoFillBackground(true);
+    QPalette p = central->palette();
+    p.setColor(QPalette::Window, Qt::white);
+    central->setPalette(p);
+    setCentralWidget(central);
+
+    picture_ = new QLabel(central);
+    picture_->setObjectName("backgroundPicture");
+    const QImage& image = context_.pictures[ui::kBackgroundPicture];
+    picture_->setPixmap(QPixmap::fromImage(image));
+    picture_->resize(image.size());
+
+    buildMenus();
+    if (QScreen* screen = this->screen()) setGeometry(screen->geometry());
+    placePicture();
+}
+
+void MainWindow::buildMenus()
+{
+    for (const MenuGroup& group : menuBarLayout()) {
+        QMenu* menu = menuBar()->addMenu(QString::fromUtf8(group.title));
+        for (const MenuItem& item : group.items) {
+            if (item.command == 0) {
+                menu->addSeparator();
+                continue;
+            }
+            QAction* action = menu->addAction(QString::fromUtf8(item.text));
+            action->setObjectName(QString("command%1").arg(item.command));
+            action->setData(item.command);
+            const int command = item.command;
+            connect(action, &QAction::triggered, this, [this, command] { runCommand(command); });
+        }
+    }
+}
+
+void MainWindow::runCommand(int command)
+{
+    if (command == kCloseSessionCommand) {
+        emit sessionClosed(); // ends the program at once, without a question
+        return;
+    }
+    auto target = menuTarget(command);
+    if (!target) return;
+    auto it = openers_.find(target->window);
+    if (it != openers_.end() && it->second) it->second(context_, target->tab);
+}
+
+void MainWindow::placePicture()
+{
+    // Centred in the area below the menu bar; on a small screen it is cut on both sides.
+    const QWidget* area = centralWidget();
+    const int desktopWidth = screen() ? screen()->geometry().width() : width();
+    picture_->move((desktopWidth - picture_->width()) / 2, (area->height() - picture_->height()) / 2);
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    placePicture();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    event->accept();
+    emit sessionClosed();
+}
+
+} // namespace shell

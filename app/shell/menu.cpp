@@ -1,0 +1,69 @@
+#include "shell/menu.h"
+
+namespace shell {
+
+const std::vector<MenuGroup>& menuBarLayout()
+{
+    static const std::vector<MenuGroup> layout = {
+        {"Tables",
+         {{1, "Table des journaux"},
+          {2, "Plan Comptable Général (Comptes du bilan)"},
+          {3, "Table des sous-comptes"}}},
+        {"Imputations",
+         {{10, "Saisie des écritures"},
+          {11, "Consultation des écritures"},
+          {0, nullptr},
+          {12, "Contrôle des soldes (par journal)"},
+          {13, "Contrôle des soldes (par folio)"}}},
+        {"Rapports et journaux",
+         {{20, "Journal auxiliaire"},
+          {21, "Journal centralisé"},
+          {22, "Grand livre"},
+          {23, "Balance générale"},
+          {24, "Balance par classe"}}},
+        {"Tableaux du bilan",
+         {{30, "Bilan actif"},
+          {31, "Bilan passif"},
+          {32, "Compte de résultat"},
+          {33, "Tableau des flux de trésorerie (m.directe)"},
+          {34, "Etat de variation des capitaux propres"},
+          {0, nullptr},
+          {35, "Evolution des immobilisations et des actifs financiers non courants"},
+          {36, "Tableau des amortissements"},
+          {37, "Tableau des pertes de valeur sur immobilisations et autres actifs non circulants"},
+          {38, "Tableau des participations (filiales et entités associées)"},
+          {39, "Tableau des provisions"},
+          {40, "Tableau des échéances des créances et dettes à la clôture de l'exercice"},
+          {41, "Tableau des pertes de valeur sur actifs courants"},
+          {42, "Tableau de compte de résultat global"},
+          {43, "Tableau des variations du nombre d'actions et résultats par action"},
+          {44, "Tableau des effectifs et salaires"}}},
+        {"Paramètres",
+         {{80, "Sauvegarde de l'exercice en cours"},
+          {81, "Restauration d'un exercice sauvegardé"},
+          {0, nullptr},
+          {82, "Clôture de l'exercice"},
+          {0, nullptr},
+          {83, "Initialisation de la base de données"},
+          {0, nullptr},
+          {kCloseSessionCommand, "Fermer la session"}}},
+    };
+    return layout;
+}
+
+std::optional<MenuTarget> menuTarget(int command)
+{
+    struct Range {
+        int first, last;
+        ModuleWindow window;
+    };
+    static constexpr Range ranges[] = {
+        {1, 3, ModuleWindow::Tables},       {10, 13, ModuleWindow::Entries}, {20, 24, ModuleWindow::Reports},
+        {30, 44, ModuleWindow::Statements}, {80, 83, ModuleWindow::Tools},
+    };
+    for (const Range& r : ranges)
+        if (command >= r.first && command <= r.last) return MenuTarget{r.window, command - r.first};
+    return std::nullopt;
+}
+
+} // namespace shell

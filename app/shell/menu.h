@@ -1,0 +1,33 @@
+#pragma once
+// The main window's menu bar as data, and the dispatch of a command to a module window and tab.
+#include <optional>
+#include <vector>
+
+namespace shell {
+
+enum class ModuleWindow { Tables, Entries, Reports, Statements, Tools };
+
+struct MenuItem {
+    int command; // 0 is a separator line
+    const char* text;
+};
+
+struct MenuGroup {
+    const char* title;
+    std::vector<MenuItem> items;
+};
+
+inline constexpr int kCloseSessionCommand = 99;
+
+const std::vector<MenuGroup>& menuBarLayout();
+
+struct MenuTarget {
+    ModuleWindow window;
+    int tab; // the command minus the first command of its group
+    bool operator==(const MenuTarget&) const = default;
+};
+
+// The window and tab a command opens; nullopt for 99 and for unknown commands.
+std::optional<MenuTarget> menuTarget(int command);
+
+} // namespace shell

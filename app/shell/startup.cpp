@@ -1,0 +1,75 @@
+#include "shell/startup.h"
+
+#include "shell/login_window.h"
+#include "store/exercise.h"
+#include "store/pacing.h"
+#include "ui/fonts.h"
+#include "ui/qt_dialogs.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <filesystem>
+
+namespace shell {
+
+namespace {
+
+// Waits while the screen repaints; typed keys and clicks wait until the operation is over.
+void repaintingWait(int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+        QThread::msleep(std::min<qint64>(10, std::max<qint64>(0, ms - timer.elapsed())));
+    }
+}
+
+} // namespace
+
+int runProgram(int argc, char** argv, const ModuleOpeners& openers)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("Vexcalv13");
+    ui::applyApplicationFont();
+    store::setWaiter(repaintingWait);
+
+    ui::QtDialogs dialogs;
+    store::Db db;
+    db.setErrorReporter([&dialogs](const std::string& text) { dialogs.message("Erreur", text); });
+
+    ui::AppContext context{db, dialogs, {}, {}, {}};
+    context.session.programDir = std::filesystem::current_path();
+    context.pictures.load();
+
+    if (!db.open(store::kParams, (context.session.programDir / "param.db").string())) {
+        dialogs.message("Info", store::openFailureText("param.db"));
+        return 0;
+    }
+    std::string accessCode = ensureParamRow(db);
+    context.fonts.load();
+
+    LoginWindow login(db, dialogs, context.pictures, accessCode);
+    if (login.exec() != QDialog::Accepted) return 0;
+    context.session.dossier = login.dossier();
+    context.session.exercise = login.exercise();
+
+    std::string error;
+    if (!store::prepareExerciseFolder(context.session, error)) dialogs.message("Erreur", error);
+    std::string failure;
+    if (!store::openExerciseDatabases(db, context.session, failure)) {
+        dialogs.message("Info", failure);
+        return 0;
+    }
+
+    MainWindow window(context, openers);
+    QObject::connect(&window, &MainWindow::sessionClosed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    window.show();
+    app.exec();
+    db.closeAll();
+    return 0;
+}
+
+} // namespace shell

@@ -1,0 +1,82 @@
+#pragma once
+// Numbered database connections, each with one current result set read forward by column position.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace store {
+
+// Connection numbers, visible to the user in error boxes.
+enum Conn : int {
+    kTables = 0,     // table.db: fjl, fpcg, fpcd
+    kEntries = 1,    // imp.db: fimp
+    kBalance = 2,    // bal.db: fbal
+    kSheet = 3,      // bil.db
+    kLastSolde = 4,  // lastsolde.db: flastsolde
+    kLedgerPrint = 5, // glprint.db: fglprint
+    kParams = 9,     // param.db: FparamUser
+};
+
+using Params = std::vector<std::string>;
+
+class Db {
+public:
+    // Receives the full error text of a failed statement (the application shows it in a box "Erreur").
+    using ErrorReporter = std::function<void(const std::string& text)>;
+
+    Db();
+    ~Db();
+    Db(const Db&) = delete;
+    Db& operator=(const Db&) = delete;
+
+    void setErrorReporter(ErrorReporter reporter) { reporter_ = std::move(reporter); }
+
+    // Opens an existing SQLite file read-write as connection `conn`; a missing file, or one that is
+    // not an SQLite database, is refused and nothing is created.
+    bool open(int conn, const std::string& path);
+    void close(int conn);
+    void closeAll();
+    bool isOpen(int conn) const;
+
+    // Runs a read statement; its rows become the connection's current result set.
+    // Values are bound as text to the `?` placeholders, in order.
+    bool query(int conn, std::string_view sql, const Params& params = {});
+    // Runs a write statement to its end; the current result set is kept.
+    bool update(int conn, std::string_view sql, const Params& params = {});
+
+    // Advances the current result set; false when there is no further row.
+    bool next(int conn);
+    // Column of the current row by position: NULL reads as "" and 0.
+    std::string text(int conn, int column) const;
+    std::int64_t integer(int conn, int column) const;
+    // The first column of the first row of a query, read as an integer (0 when there is no row).
+    std::int64_t scalar(int conn, std::string_view sql, const Params& params = {});
+
+    // Rows changed by the last write statement on the connection.
+    int changes(int conn) const;
+
+    // The statement as the error box shows it: each `?` replaced by its value between double quotes.
+    static std::string expand(std::string_view sql, const Params& params);
+
+private:
+    struct Connection;
+    Connection* find(int conn) const;
+    sqlite3_stmt* prepare(int conn, std::string_view sql, const Params& params);
+    void report(int conn, std::string_view sql, const Params& params, const std::string& message);
+
+    std::map<int, std::unique_ptr<Connection>> connections_;
+    std::string lastError_ = "not an error";
+    ErrorReporter reporter_;
+};
+
+// Text of the error box for a failed statement.
+std::string errorBoxText(const std::string& dbMessage, int conn, const std::string& statement);
+
+} // namespace store

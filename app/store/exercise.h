@@ -1,0 +1,25 @@
+#pragma once
+// The exercise folder of a company file and year, and its six databases.
+#include "store/db.h"
+#include "store/session.h"
+
+#include <string>
+
+namespace store {
+
+// The exercise databases in connection order 0..5.
+inline constexpr const char* kExerciseFiles[] = {"table.db", "imp.db", "bal.db", "bil.db", "lastsolde.db",
+                                                 "glprint.db"};
+
+// Creates the company and year folders when missing and fills a new year from the previous year's
+// folder, or from the template folder Data when there is none. An existing year is left untouched.
+// Returns false with the reason when the folders cannot be made or copied.
+bool prepareExerciseFolder(const Session& session, std::string& error);
+
+// Opens connections 0 to 5 on the exercise folder. On the first failure returns false and sets
+// `message` to the text of the box "Info" ("Ouverture Dossier 1/2020/imp.db impossible!").
+bool openExerciseDatabases(Db& db, const Session& session, std::string& message);
+
+std::string openFailureText(const std::string& relativePath);
+
+} // namespace store

@@ -1,0 +1,25 @@
+#pragma once
+// Every box the program shows or question it asks goes through this seam, so that operations can be
+// tested without a person: the program uses QtDialogs, tests use ScriptedDialogs.
+#include <optional>
+#include <string>
+
+namespace ui {
+
+enum class Answer { Yes, No, Cancel };
+
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+    // A plain box with one OK button.
+    virtual void message(const std::string& title, const std::string& text) = 0;
+    virtual bool askYesNo(const std::string& title, const std::string& text) = 0;
+    virtual Answer askYesNoCancel(const std::string& title, const std::string& text) = 0;
+    // An input box; nullopt when cancelled.
+    virtual std::optional<std::string> askText(const std::string& title, const std::string& prompt,
+                                               const std::string& defaultText) = 0;
+    // A folder choice; nullopt when cancelled.
+    virtual std::optional<std::string> chooseFolder(const std::string& title, const std::string& start) = 0;
+};
+
+} // namespace ui

@@ -1,0 +1,71 @@
+#pragma once
+// The list grid of every module window: titled columns with widths and alignments, full-row selection,
+// grid lines, per-cell colours. One model over plain GridRows keeps 100 000 rows cheap.
+#include "ui/grid_data.h"
+
+#include <QAbstractTableModel>
+#include <QColor>
+#include <QTableView>
+
+#include <vector>
+
+namespace ui {
+
+struct GridColumn {
+    QString title;
+    int width = 100;
+    int alignment = 0; // 1 right, 2 centred, anything else left
+};
+
+class GridModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    void setColumns(std::vector<GridColumn> columns);
+    void setAlignment(int column, int kind);
+    void setRows(GridRows rows);
+    void appendRow(GridRow row);
+    void clearRows() { setRows({}); }
+    const GridRows& rows() const { return rows_; }
+    const std::vector<GridColumn>& columns() const { return columns_; }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+private:
+    std::vector<GridColumn> columns_;
+    GridRows rows_;
+};
+
+class GridView : public QTableView {
+    Q_OBJECT
+public:
+    explicit GridView(QWidget* parent = nullptr);
+
+    void setColumns(std::vector<GridColumn> columns);
+    void setRows(GridRows rows) { model_->setRows(std::move(rows)); }
+    void appendRow(GridRow row) { model_->appendRow(std::move(row)); }
+    void clearRows() { model_->clearRows(); }
+    const GridRows& rows() const { return model_->rows(); }
+    int rowCountShown() const { return model_->rowCount(); }
+    QString cellText(int row, int column) const;
+    void setBackground(const QColor& colour);
+    GridModel* gridModel() const { return model_; }
+
+signals:
+    // A click on a row (its index), as windows copy a row into their form.
+    void rowClicked(int row);
+
+private:
+    GridModel* model_;
+};
+
+// Sets only the text alignment of one column: 1 right, 2 centred, any other value left.
+void setColumnAlignment(GridView* grid, int column, int kind);
+
+QColor toQColor(const Rgb& rgb);
+
+} // namespace ui

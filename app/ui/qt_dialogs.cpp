@@ -1,0 +1,69 @@
+#include "ui/qt_dialogs.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace ui {
+
+namespace {
+
+QString q(const std::string& s) { return QString::fromStdString(s); }
+QWidget* owner() { return QApplication::activeWindow(); }
+
+} // namespace
+
+void QtDialogs::message(const std::string& title, const std::string& text)
+{
+    QMessageBox box(QMessageBox::NoIcon, q(title), q(text), QMessageBox::Ok, owner());
+    box.exec();
+}
+
+bool QtDialogs::askYesNo(const std::string& title, const std::string& text)
+{
+    QMessageBox box(QMessageBox::Question, q(title), q(text), QMessageBox::Yes | QMessageBox::No, owner());
+    box.button(QMessageBox::Yes)->setText("Oui");
+    box.button(QMessageBox::No)->setText("Non");
+    return box.exec() == QMessageBox::Yes;
+}
+
+Answer QtDialogs::askYesNoCancel(const std::string& title, const std::string& text)
+{
+    QMessageBox box(QMessageBox::Question, q(title), q(text),
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, owner());
+    box.button(QMessageBox::Yes)->setText("Oui");
+    box.button(QMessageBox::No)->setText("Non");
+    box.button(QMessageBox::Cancel)->setText("Annuler");
+    switch (box.exec()) {
+    case QMessageBox::Yes:
+        return Answer::Yes;
+    case QMessageBox::No:
+        return Answer::No;
+    default:
+        return Answer::Cancel;
+    }
+}
+
+std::optional<std::string> QtDialogs::askText(const std::string& title, const std::string& prompt,
+                                              const std::string& defaultText)
+{
+    QInputDialog box(owner());
+    box.setWindowTitle(q(title));
+    box.setLabelText(q(prompt));
+    box.setTextValue(q(defaultText));
+    box.setOkButtonText("OK");
+    box.setCancelButtonText("Annuler");
+    if (box.exec() != QDialog::Accepted) return std::nullopt;
+    return box.textValue().toStdString();
+}
+
+std::optional<std::string> QtDialogs::chooseFolder(const std::string& title, const std::string& start)
+{
+    QString folder = QFileDialog::getExistingDirectory(owner(), q(title), q(start));
+    if (folder.isEmpty()) return std::nullopt;
+    return folder.toStdString();
+}
+
+} // namespace ui

@@ -1,0 +1,19 @@
+#pragma once
+#include "ui/dialogs.h"
+
+class QWidget;
+
+namespace ui {
+
+// The real boxes, parented to the window that is active at the time.
+class QtDialogs : public Dialogs {
+public:
+    void message(const std::string& title, const std::string& text) override;
+    bool askYesNo(const std::string& title, const std::string& text) override;
+    Answer askYesNoCancel(const std::string& title, const std::string& text) override;
+    std::optional<std::string> askText(const std::string& title, const std::string& prompt,
+                                       const std::string& defaultText) override;
+    std::optional<std::string> chooseFolder(const std::string& title, const std::string& start) override;
+};
+
+} // namespace ui

@@ -1,0 +1,9 @@
+-- Entry lines. folio, datenum, ligne and the amounts (centimes) are integers; datefolio is dd/mm/yyyy text.
+create table fimp (
+    folio integer, datefolio text, datenum integer, jl text, piece text, ligne integer,
+    numcpte text, libop text, debit integer, credit integer
+);
+-- Covering index: per-account sums over a period never touch the table.
+create index fimp_account on fimp (numcpte, datenum, debit, credit);
+create index fimp_folio on fimp (folio);
+create index fimp_datenum on fimp (datenum);

@@ -1,0 +1,237 @@
+#include "shell/login_ops.h"
+#include "shell/login_window.h"
+
+#include "support/program_folder.h"
+#include "support/scripted_dialogs.h"
+#include "ui/pictures.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace shell;
+using testing_support::Box;
+using testing_support::ProgramFolder;
+using testing_support::ScriptedDialogs;
+
+namespace {
+
+struct ParamsTest : ::testing::Test {
+    ProgramFolder folder;
+    store::Db db;
+    std::vector<std::string> errors;
+    void SetUp() override
+    {
+        db.setErrorReporter([this](const std::string& e) { errors.push_back(e); });
+        folder.openParams(db);
+    }
+    int rows() { return int(db.scalar(store::kParams, "select count(*) from FparamUser")); }
+    std::string storedCode()
+    {
+        db.query(store::kParams, "select mp from FparamUser");
+        return db.next(store::kParams) ? db.text(store::kParams, 0) : "<none>";
+    }
+};
+
+} // namespace
+
+TEST_F(ParamsTest, FirstStartWritesTheDefaultRow)
+{
+    EXPECT_EQ(ensureParamRow(db), "407193");
+    ASSERT_EQ(rows(), 1);
+    db.query(store::kParams, "select * from FparamUser");
+    ASSERT_TRUE(db.next(store::kParams));
+    const char* expected[] = {"SARL ABC SERVICES", "ALGER",          "07 07 77 77 77 ",   "XXXXXXXXXX", "XXXXXXXXXX",
+                              "XXXXXXXXXX",        "XXXXXXXXXX",     "BNA AGENCE 177",    "168 168168168 .09",
+                              "407193"};
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(db.text(store::kParams, i), expected[i]) << i;
+    // The second start finds the row and writes nothing.
+    EXPECT_EQ(ensureParamRow(db), "407193");
+    EXPECT_EQ(rows(), 1);
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(ParamsTest, StoredCodeIsUsedAndAnEmptyOneIsRewritten)
+{
+    db.update(store::kParams, "insert into FparamUser (username,mp) values ('SARL X','1234')");
+    EXPECT_EQ(ensureParamRow(db), "1234");
+    db.update(store::kParams, "update FparamUser set mp=''");
+    EXPECT_EQ(ensureParamRow(db), "407193");
+    EXPECT_EQ(storedCode(), "407193");
+    EXPECT_EQ(rows(), 1);
+}
+
+TEST(LoginChecks, DossierAndExercise)
+{
+    // The test clock says 2020.
+    const std::pair<const char*, bool> dossiers[] = {{"1", true},  {"007", true}, {"0", false},
+                                                     {"00", false}, {"", false},   {"1a", false}, {" 1", false}};
+    for (const auto& [text, valid] : dossiers)
+        EXPECT_EQ(isValidDossier(text), valid) << text;
+    const std::pair<const char*, bool> years[] = {{"2016", true},  {"2020", true}, {"2015", false},
+                                                  {"2021", false}, {"", false},    {"20x0", false}};
+    for (const auto& [text, valid] : years)
+        EXPECT_EQ(isValidExercise(text), valid) << text;
+}
+
+TEST(LoginChecks, FirstFailureInFieldOrderWithItsText)
+{
+    EXPECT_EQ(firstLoginFailure("407193", "1", "2020", "407193"), std::nullopt);
+    EXPECT_EQ(firstLoginFailure("407192", "0", "2015", "407193"), LoginField::AccessCode);
+    EXPECT_EQ(firstLoginFailure("407193", "0", "2015", "407193"), LoginField::Dossier);
+    EXPECT_EQ(firstLoginFailure("407193", "5", "2015", "407193"), LoginField::Exercise);
+    // The code is compared exactly.
+    EXPECT_EQ(firstLoginFailure("abc", "1", "2020", "ABC"), LoginField::AccessCode);
+    EXPECT_EQ(loginFailureText(LoginField::AccessCode), "Code d'accès incorrect ! ");
+    EXPECT_EQ(loginFailureText(LoginField::Dossier), "N° de dossier incorrect ! ");
+    EXPECT_EQ(loginFailureText(LoginField::Exercise), "Exercice incorrect ! ");
+}
+
+TEST_F(ParamsTest, ChangingTheCodeNeedsTheOldCodeAnswerAndConfirmation)
+{
+    std::string code = ensureParamRow(db);
+    {
+        ScriptedDialogs dialogs;
+        EXPECT_EQ(changeAccessCode(db, dialogs, "wrong", code), std::nullopt);
+        EXPECT_EQ(dialogs.messages, (std::vector<Box>{{"Erreur...", "Saisissez l'ancien mot de passe dans la case "
+                                                                    "puis cliquez sur le bouton MODIFIER ! "}}));
+    }
+    {
+        ScriptedDialogs dialogs; // empty answer, then cancel: nothing happens
+        dialogs.answerText("");
+        EXPECT_EQ(changeAccessCode(db, dialogs, "407193", code), std::nullopt);
+        dialogs.answerText(std::nullopt);
+        EXPECT_EQ(changeAccessCode(db, dialogs, "407193", code), std::nullopt);
+        EXPECT_TRUE(dialogs.messages.empty());
+    }
+    {
+        ScriptedDialogs dialogs; // No at the confirmation changes nothing
+        dialogs.answerText("5555");
+        dialogs.answerYesNo(false);
+        EXPECT_EQ(changeAccessCode(db, dialogs, "407193", code), std::nullopt);
+        EXPECT_EQ(dialogs.questions[1],
+                  (Box{"Confirmation", "Etes-vous sûr de vouloir remplacer l'ancien mot de passe par le nouveau ?"}));
+        EXPECT_TRUE(dialogs.messages.empty());
+    }
+    EXPECT_EQ(code, "407193");
+    EXPECT_EQ(storedCode(), "407193");
+    {
+        ScriptedDialogs dialogs;
+        dialogs.answerText("5555");
+        dialogs.answerYesNo(true);
+        EXPECT_EQ(changeAccessCode(db, dialogs, "407193", code), "5555");
+        EXPECT_EQ(dialogs.questions[0], (Box{"Nouveau mot de passe", "Saisissez le nouveau mot de passe!"}));
+        EXPECT_EQ(dialogs.messages, (std::vector<Box>{{"Confirmation...",
+                                                       "Le mot de passe a été remplacé !. Cliquez sur le bouton "
+                                                       "VALIDER pour accéder au logiciel ! "}}));
+    }
+    EXPECT_EQ(code, "5555");
+    EXPECT_EQ(storedCode(), "5555");
+    EXPECT_EQ(ensureParamRow(db), "5555");
+}
+
+namespace {
+
+struct LoginWindowTest : ParamsTest {
+    ScriptedDialogs dialogs;
+    ui::Pictures pictures;
+    std::unique_ptr<LoginWindow> window;
+    QLineEdit *code = nullptr, *dossier = nullptr, *exercise = nullptr;
+
+    void SetUp() override
+    {
+        ParamsTest::SetUp();
+        ASSERT_TRUE(pictures.load());
+        window = std::make_unique<LoginWindow>(db, dialogs, pictures, ensureParamRow(db));
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        code = window->findChild<QLineEdit*>("accessCode");
+        dossier = window->findChild<QLineEdit*>("dossier");
+        exercise = window->findChild<QLineEdit*>("exercise");
+        ASSERT_TRUE(code && dossier && exercise);
+    }
+    void type(QLineEdit* field, const QString& text)
+    {
+        field->setFocus();
+        field->clear();
+        QTest::keyClicks(field, text);
+        QTest::keyClick(field, Qt::Key_Return);
+    }
+};
+
+} // namespace
+
+TEST_F(LoginWindowTest, ReturnMovesFieldByFieldCheckingTheFieldLeft)
+{
+    EXPECT_EQ(window->focusWidget(), code);
+    type(code, "123");
+    EXPECT_EQ(dialogs.messages, (std::vector<Box>{{"Erreur...", "Code d'accès incorrect ! "}}));
+    EXPECT_EQ(window->focusWidget(), code);
+    type(code, "407193");
+    EXPECT_EQ(window->focusWidget(), dossier);
+    type(dossier, "00");
+    EXPECT_EQ(dialogs.messages.back(), (Box{"Erreur...", "N° de dossier incorrect ! "}));
+    EXPECT_EQ(window->focusWidget(), dossier);
+    type(dossier, "007");
+    EXPECT_EQ(window->focusWidget(), exercise);
+    type(exercise, "2015");
+    EXPECT_EQ(dialogs.messages.back(), (Box{"Erreur...", "Exercice incorrect ! "}));
+    type(exercise, "2020");
+    // A valid year does not sign in: that takes "Valider".
+    EXPECT_EQ(window->focusWidget(), exercise);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(dialogs.messages.size(), 3u);
+
+    QTest::mouseClick(window->findChild<QPushButton*>("validate"), Qt::LeftButton);
+    EXPECT_EQ(window->result(), QDialog::Accepted);
+    EXPECT_EQ(window->dossier(), "007");
+    EXPECT_EQ(window->exercise(), "2020");
+}
+
+TEST_F(LoginWindowTest, ValiderShowsTheFirstFailureAndStaysOpen)
+{
+    dossier->setText("5");
+    exercise->setText("2021");
+    QTest::mouseClick(window->findChild<QPushButton*>("validate"), Qt::LeftButton);
+    EXPECT_EQ(dialogs.messages, (std::vector<Box>{{"Erreur...", "Code d'accès incorrect ! "}}));
+    code->setText("407193");
+    QTest::mouseClick(window->findChild<QPushButton*>("validate"), Qt::LeftButton);
+    EXPECT_EQ(dialogs.messages.back(), (Box{"Erreur...", "Exercice incorrect ! "}));
+    EXPECT_TRUE(window->isVisible());
+    // The digits-only fields take no letters.
+    exercise->clear();
+    exercise->setFocus();
+    QTest::keyClicks(exercise, "2a0b20");
+    EXPECT_EQ(exercise->text(), "2020");
+}
+
+TEST_F(LoginWindowTest, ChangedCodeIsPutInTheFieldAndSignsIn)
+{
+    code->setText("407193");
+    dialogs.answerText("9876");
+    dialogs.answerYesNo(true);
+    QTest::mouseClick(window->findChild<QPushButton*>("changeCode"), Qt::LeftButton);
+    EXPECT_EQ(code->text(), "9876");
+    EXPECT_EQ(window->accessCode(), "9876");
+    dossier->setText("1");
+    exercise->setText("2020");
+    QTest::mouseClick(window->findChild<QPushButton*>("validate"), Qt::LeftButton);
+    EXPECT_EQ(window->result(), QDialog::Accepted);
+}
+
+TEST_F(LoginWindowTest, GeometryAndTexts)
+{
+    EXPECT_EQ(window->windowTitle(), "Vexcal v.13 (Logiciel de gestion comptable - Mars 2020)");
+    EXPECT_EQ(window->size(), QSize(640, 380));
+    EXPECT_EQ(code->geometry(), QRect(110, 281, 100, 20));
+    EXPECT_EQ(code->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(dossier->geometry(), QRect(330, 281, 50, 20));
+    EXPECT_EQ(exercise->geometry(), QRect(560, 281, 50, 20));
+    auto* change = window->findChild<QPushButton*>("changeCode");
+    EXPECT_EQ(change->text(), "Modifier le mot de passe");
+    EXPECT_EQ(change->geometry(), QRect(240, 331, 140, 30));
+    EXPECT_EQ(window->findChild<QPushButton*>("cancel")->geometry(), QRect(5, 331, 100, 30));
+    EXPECT_EQ(window->findChild<QPushButton*>("validate")->geometry(), QRect(530, 331, 100, 30));
+}

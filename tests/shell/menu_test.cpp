@@ -1,0 +1,108 @@
+#include "shell/main_window.h"
+#include "shell/menu.h"
+
+#include "support/program_folder.h"
+#include "support/scripted_dialogs.h"
+
+#include <QAction>
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+using namespace shell;
+
+TEST(MenuDispatch, EveryCommandOpensItsWindowOnItsTab)
+{
+    std::map<int, MenuTarget> expected;
+    for (int c = 1; c <= 3; ++c)
+        expected[c] = {ModuleWindow::Tables, c - 1};
+    for (int c = 10; c <= 13; ++c)
+        expected[c] = {ModuleWindow::Entries, c - 10};
+    for (int c = 20; c <= 24; ++c)
+        expected[c] = {ModuleWindow::Reports, c - 20};
+    for (int c = 30; c <= 44; ++c)
+        expected[c] = {ModuleWindow::Statements, c - 30};
+    for (int c = 80; c <= 83; ++c)
+        expected[c] = {ModuleWindow::Tools, c - 80};
+    for (int command = -1; command <= 120; ++command) {
+        auto it = expected.find(command);
+        if (it == expected.end()) EXPECT_EQ(menuTarget(command), std::nullopt) << command;
+        else EXPECT_EQ(menuTarget(command), it->second) << command;
+    }
+    // Every command of the menu bar but 99 has a target.
+    int items = 0;
+    for (const MenuGroup& group : menuBarLayout())
+        for (const MenuItem& item : group.items)
+            if (item.command != 0 && item.command != kCloseSessionCommand) {
+                ++items;
+                EXPECT_TRUE(menuTarget(item.command)) << item.text;
+            }
+    EXPECT_EQ(items, int(expected.size()));
+}
+
+namespace {
+
+struct MainWindowTest : ::testing::Test {
+    testing_support::ProgramFolder folder;
+    store::Db db;
+    testing_support::ScriptedDialogs dialogs;
+    ui::AppContext context{db, dialogs, {}, {}, {}};
+    std::vector<std::pair<ModuleWindow, int>> opened;
+
+    void SetUp() override
+    {
+        context.session = folder.openExercise(db);
+        context.pictures.load();
+        context.fonts.load();
+    }
+    ModuleOpeners recordingOpeners()
+    {
+        ModuleOpeners openers;
+        for (auto w : {ModuleWindow::Tables, ModuleWindow::Entries, ModuleWindow::Reports, ModuleWindow::Statements,
+                       ModuleWindow::Tools})
+            openers[w] = [this, w](ui::AppContext&, int tab) { opened.emplace_back(w, tab); };
+        return openers;
+    }
+};
+
+} // namespace
+
+TEST_F(MainWindowTest, MenuItemsOpenModuleWindowsAndCloseSessionEndsAtOnce)
+{
+    MainWindow window(context, recordingOpeners());
+    EXPECT_EQ(window.windowTitle(), "Vexcal13 (Logiciel de comptabilité financière Version 13 - Mars 2020)");
+    QStringList titles;
+    for (QAction* a : window.menuBar()->actions())
+        titles << a->text();
+    EXPECT_EQ(titles, QStringList({"Tables", "Imputations", "Rapports et journaux", "Tableaux du bilan", "Paramètres"}));
+
+    window.findChild<QAction*>("command13")->trigger();
+    window.findChild<QAction*>("command44")->trigger();
+    window.findChild<QAction*>("command82")->trigger();
+    EXPECT_EQ(opened, (std::vector<std::pair<ModuleWindow, int>>{
+                          {ModuleWindow::Entries, 3}, {ModuleWindow::Statements, 14}, {ModuleWindow::Tools, 2}}));
+    EXPECT_EQ(window.findChild<QAction*>("command82")->text(), "Clôture de l'exercice");
+
+    QSignalSpy closed(&window, &MainWindow::sessionClosed);
+    window.findChild<QAction*>("command99")->trigger();
+    EXPECT_EQ(closed.count(), 1);
+    EXPECT_TRUE(dialogs.questions.empty());
+}
+
+TEST_F(MainWindowTest, ModuleNotYetBuiltDoesNothing)
+{
+    MainWindow window(context, {});
+    window.runCommand(1);
+    window.runCommand(55);
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(MainWindowTest, SeparatorsStandWhereTheMenuHasThem)
+{
+    MainWindow window(context, {});
+    QMenu* params = window.menuBar()->actions().at(4)->menu();
+    QStringList items;
+    for (QAction* a : params->actions())
+        items << (a->isSeparator() ? QString("-") : a->data().toString());
+    EXPECT_EQ(items, QStringList({"80", "81", "-", "82", "-", "83", "-", "99"}));
+}

@@ -1,0 +1,40 @@
+#pragma once
+// A temporary program folder made from the real template (Data/, param.db), removed afterwards,
+// and small writers for the rows tests need.
+#include "store/db.h"
+#include "store/session.h"
+
+#include <filesystem>
+#include <string>
+
+namespace testing_support {
+
+class ProgramFolder {
+public:
+    ProgramFolder();
+    ~ProgramFolder();
+    ProgramFolder(const ProgramFolder&) = delete;
+    ProgramFolder& operator=(const ProgramFolder&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+    store::Session session(const std::string& dossier = "1", const std::string& exercise = "2020") const;
+
+    // Opens param.db as connection 9.
+    void openParams(store::Db& db) const;
+    // Prepares the exercise folder and opens connections 0 to 5 on it (fails the test otherwise).
+    store::Session openExercise(store::Db& db, const std::string& dossier = "1",
+                                const std::string& exercise = "2020") const;
+
+private:
+    std::filesystem::path path_;
+};
+
+// Rows written directly, as the windows would have written them.
+void addJournal(store::Db& db, const std::string& code, const std::string& title);
+void addSubAccount(store::Db& db, const std::string& number, const std::string& title,
+                   long long openingDebit = 0, long long openingCredit = 0);
+void addLine(store::Db& db, int folio, const std::string& date, const std::string& journal,
+             const std::string& piece, int line, const std::string& account, const std::string& label,
+             long long debit, long long credit);
+
+} // namespace testing_support

@@ -1,0 +1,63 @@
+#pragma once
+// Boxes for tests: questions are answered from a queue set up by the test, every box is recorded,
+// and a question the test did not expect fails it.
+#include "ui/dialogs.h"
+
+#include <deque>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace testing_support {
+
+struct Box {
+    std::string title;
+    std::string text;
+    bool operator==(const Box&) const = default;
+};
+
+class ScriptedDialogs : public ui::Dialogs {
+public:
+    ~ScriptedDialogs() override;
+
+    // Answers, in the order the questions will come.
+    void answerYesNo(bool yes) { answers_.emplace_back(yes); }
+    void answerYesNoCancel(ui::Answer a) { answers_.emplace_back(a); }
+    void answerText(std::optional<std::string> text) { answers_.emplace_back(TextAnswer{std::move(text)}); }
+    void answerFolder(std::optional<std::string> folder)
+    {
+        answers_.emplace_back(FolderAnswer{std::move(folder)});
+    }
+
+    void message(const std::string& title, const std::string& text) override;
+    bool askYesNo(const std::string& title, const std::string& text) override;
+    ui::Answer askYesNoCancel(const std::string& title, const std::string& text) override;
+    std::optional<std::string> askText(const std::string& title, const std::string& prompt,
+                                       const std::string& defaultText) override;
+    std::optional<std::string> chooseFolder(const std::string& title, const std::string& start) override;
+
+    // Plain boxes shown, and questions asked, in order.
+    std::vector<Box> messages;
+    std::vector<Box> questions;
+    std::vector<std::string> texts() const;
+    void clear()
+    {
+        messages.clear();
+        questions.clear();
+    }
+    bool allAnswered() const { return answers_.empty(); }
+
+private:
+    struct TextAnswer {
+        std::optional<std::string> text;
+    };
+    struct FolderAnswer {
+        std::optional<std::string> folder;
+    };
+    using Answer = std::variant<bool, ui::Answer, TextAnswer, FolderAnswer>;
+    template <class T> T take(const std::string& title, const std::string& text, T fallback);
+
+    std::deque<Answer> answers_;
+};
+
+} // namespace testing_support
