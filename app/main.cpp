@@ -1,8 +1,7 @@
 // Vexcalv13: general accounting under the SCF. Starts in the program folder (the current folder).
 #include "shell/startup.h"
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     shell::ModuleOpeners openers;
     // Each module window registers here as it is built.
     return shell::runProgram(argc, argv, openers);

@@ -18,8 +18,7 @@ const QColor kNavy(18, 52, 86);
 const QColor kTeal(0, 121, 140);
 const QColor kGold(232, 170, 66);
 
-QFont font(const char* face, int pixelSize, int weight = QFont::Normal)
-{
+QFont font(const char* face, int pixelSize, int weight = QFont::Normal) {
     QFont f(face);
     f.setPixelSize(pixelSize);
     f.setWeight(QFont::Weight(weight));
@@ -28,8 +27,7 @@ QFont font(const char* face, int pixelSize, int weight = QFont::Normal)
 }
 
 // The product mark: three rising bars in a rounded square, a ledger rule under them.
-void drawMark(QPainter& p, const QRectF& r, const QColor& tile, const QColor& bars)
-{
+void drawMark(QPainter& p, const QRectF& r, const QColor& tile, const QColor& bars) {
     p.save();
     p.setPen(Qt::NoPen);
     p.setBrush(tile);
@@ -49,8 +47,7 @@ void drawMark(QPainter& p, const QRectF& r, const QColor& tile, const QColor& ba
     p.restore();
 }
 
-void drawGridLines(QPainter& p, const QRect& area, const QColor& colour, int step)
-{
+void drawGridLines(QPainter& p, const QRect& area, const QColor& colour, int step) {
     p.save();
     p.setPen(QPen(colour, 1));
     for (int y = area.top(); y < area.bottom(); y += step)
@@ -58,8 +55,7 @@ void drawGridLines(QPainter& p, const QRect& area, const QColor& colour, int ste
     p.restore();
 }
 
-QImage banner()
-{
+QImage banner() {
     QImage img(637, 261, QImage::Format_RGB32);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
@@ -94,8 +90,7 @@ QImage banner()
     return img;
 }
 
-QImage background()
-{
+QImage background() {
     QImage img(1171, 538, QImage::Format_RGB32);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
@@ -122,8 +117,7 @@ QImage background()
     return img;
 }
 
-QImage toolsIcon(int size)
-{
+QImage toolsIcon(int size) {
     QImage img(size, size, QImage::Format_ARGB32);
     img.fill(Qt::transparent);
     QPainter p(&img);
@@ -147,8 +141,7 @@ QImage toolsIcon(int size)
     return img;
 }
 
-QImage letterhead()
-{
+QImage letterhead() {
     QImage img(997, 194, QImage::Format_RGB32);
     img.fill(Qt::white);
     QPainter p(&img);
@@ -161,7 +154,8 @@ QImage letterhead()
     p.setFont(font("DejaVu Sans", 20));
     p.drawText(QPointF(168, 98), "ALGER  —  Tél. : 07 07 77 77 77");
     p.setFont(font("DejaVu Sans", 16));
-    p.drawText(QPointF(168, 126), "RC : XXXXXXXXXX    MF : XXXXXXXXXX    ART : XXXXXXXXXX    NIS : XXXXXXXXXX");
+    p.drawText(QPointF(168, 126),
+               "RC : XXXXXXXXXX    MF : XXXXXXXXXX    ART : XXXXXXXXXX    NIS : XXXXXXXXXX");
     p.drawText(QPointF(168, 150), "BNA AGENCE 177  —  Compte n° 168 168168168 .09");
     p.setPen(Qt::NoPen);
     p.setBrush(kNavy);
@@ -171,8 +165,7 @@ QImage letterhead()
     return img;
 }
 
-bool save(const QImage& img, const QString& path, const char* format)
-{
+bool save(const QImage& img, const QString& path, const char* format) {
     // The BMP and JPEG pictures are opaque 24-bit images.
     QImage out = QString(format) == "PNG" ? img : img.convertToFormat(QImage::Format_RGB888);
     if (!out.save(path, format, QString(format) == "JPG" ? 92 : -1)) {
@@ -184,8 +177,7 @@ bool save(const QImage& img, const QString& path, const char* format)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     if (argc < 2) {

@@ -12,22 +12,19 @@
 
 namespace {
 
-bool fail(sqlite3* db, const std::string& what)
-{
+bool fail(sqlite3* db, const std::string& what) {
     std::cerr << "make_template: " << what << ": " << (db ? sqlite3_errmsg(db) : "") << "\n";
     return false;
 }
 
-std::string readAll(const std::string& path)
-{
+std::string readAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
 }
 
-std::vector<std::string> splitTabs(const std::string& line)
-{
+std::vector<std::string> splitTabs(const std::string& line) {
     std::vector<std::string> cells;
     std::string cell;
     std::istringstream in(line);
@@ -36,8 +33,7 @@ std::vector<std::string> splitTabs(const std::string& line)
     return cells;
 }
 
-bool loadTsv(sqlite3* db, const std::string& path, const std::string& table)
-{
+bool loadTsv(sqlite3* db, const std::string& path, const std::string& table) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return fail(nullptr, "cannot read " + path);
     std::string line;
@@ -71,8 +67,7 @@ bool loadTsv(sqlite3* db, const std::string& path, const std::string& table)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc < 3) {
         std::cerr << "usage: make_template OUT.db FILE.sql [FILE.tsv=TABLE ...]\n";
         return 2;

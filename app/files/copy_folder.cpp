@@ -6,8 +6,7 @@ namespace files {
 
 namespace {
 
-bool failed(std::string& error, const std::string& what, const fs::path& path, const std::error_code& ec)
-{
+bool failed(std::string& error, const std::string& what, const fs::path& path, const std::error_code& ec) {
     error = what + " " + path.string() + " : " + ec.message();
     return false;
 }
@@ -15,8 +14,7 @@ bool failed(std::string& error, const std::string& what, const fs::path& path, c
 } // namespace
 
 bool copyFolder(const fs::path& from, const fs::path& to, std::string& error,
-                const std::function<void(const fs::path&)>& onFile)
-{
+                const std::function<void(const fs::path&)>& onFile) {
     std::error_code ec;
     if (!fs::is_directory(from, ec)) {
         error = "Dossier introuvable : " + from.string();

@@ -4,8 +4,7 @@
 
 namespace shell {
 
-std::string ensureParamRow(store::Db& db)
-{
+std::string ensureParamRow(store::Db& db) {
     std::string code = kDefaultAccessCode;
     db.query(store::kParams, "SELECT * FROM FparamUser where username<>'x'");
     if (db.next(store::kParams)) {
@@ -25,8 +24,7 @@ std::string ensureParamRow(store::Db& db)
 
 namespace {
 
-bool onlyDigits(std::string_view text)
-{
+bool onlyDigits(std::string_view text) {
     if (text.empty()) return false;
     for (char ch : text)
         if (ch < '0' || ch > '9') return false;
@@ -35,17 +33,17 @@ bool onlyDigits(std::string_view text)
 
 } // namespace
 
-bool isValidDossier(std::string_view text) { return onlyDigits(text) && store::leadingInteger(text) > 0; }
+bool isValidDossier(std::string_view text) {
+    return onlyDigits(text) && store::leadingInteger(text) > 0;
+}
 
-bool isValidExercise(std::string_view text)
-{
+bool isValidExercise(std::string_view text) {
     if (!onlyDigits(text)) return false;
     long long year = store::leadingInteger(text);
     return year >= 2016 && year <= store::currentYear();
 }
 
-bool isLoginFieldValid(LoginField field, const std::string& text, const std::string& accessCode)
-{
+bool isLoginFieldValid(LoginField field, const std::string& text, const std::string& accessCode) {
     switch (field) {
     case LoginField::AccessCode:
         return text == accessCode;
@@ -57,8 +55,7 @@ bool isLoginFieldValid(LoginField field, const std::string& text, const std::str
     return false;
 }
 
-std::string loginFailureText(LoginField field)
-{
+std::string loginFailureText(LoginField field) {
     switch (field) {
     case LoginField::AccessCode:
         return "Code d'accès incorrect ! ";
@@ -71,8 +68,7 @@ std::string loginFailureText(LoginField field)
 }
 
 std::optional<LoginField> firstLoginFailure(const std::string& code, const std::string& dossier,
-                                            const std::string& exercise, const std::string& accessCode)
-{
+                                            const std::string& exercise, const std::string& accessCode) {
     const std::pair<LoginField, const std::string&> fields[] = {
         {LoginField::AccessCode, code}, {LoginField::Dossier, dossier}, {LoginField::Exercise, exercise}};
     for (const auto& [field, text] : fields)
@@ -81,8 +77,7 @@ std::optional<LoginField> firstLoginFailure(const std::string& code, const std::
 }
 
 std::optional<std::string> changeAccessCode(store::Db& db, ui::Dialogs& dialogs, const std::string& typed,
-                                            std::string& accessCode)
-{
+                                            std::string& accessCode) {
     if (typed != accessCode) {
         dialogs.message(kLoginErrorTitle, "Saisissez l'ancien mot de passe dans la case puis cliquez sur le "
                                           "bouton MODIFIER ! ");

@@ -14,23 +14,20 @@ namespace shell {
 
 namespace {
 
-QLabel* label(QWidget* parent, const QString& text, int x, int y, int w, int h)
-{
+QLabel* label(QWidget* parent, const QString& text, int x, int y, int w, int h) {
     auto* l = new QLabel(text, parent);
     l->setGeometry(x, y, w, h);
     return l;
 }
 
-QLineEdit* lineEdit(QWidget* parent, const char* name, int x, int y, int w, int h)
-{
+QLineEdit* lineEdit(QWidget* parent, const char* name, int x, int y, int w, int h) {
     auto* e = new QLineEdit(parent);
     e->setObjectName(name);
     e->setGeometry(x, y, w, h);
     return e;
 }
 
-QPushButton* button(QWidget* parent, const QString& text, const char* name, int x, int y, int w, int h)
-{
+QPushButton* button(QWidget* parent, const QString& text, const char* name, int x, int y, int w, int h) {
     auto* b = new QPushButton(text, parent);
     b->setObjectName(name);
     b->setGeometry(x, y, w, h);
@@ -42,8 +39,7 @@ QPushButton* button(QWidget* parent, const QString& text, const char* name, int 
 
 LoginWindow::LoginWindow(store::Db& db, ui::Dialogs& dialogs, const ui::Pictures& pictures,
                          std::string accessCode, QWidget* parent)
-    : QDialog(parent), db_(db), dialogs_(dialogs), accessCode_(std::move(accessCode))
-{
+    : QDialog(parent), db_(db), dialogs_(dialogs), accessCode_(std::move(accessCode)) {
     setObjectName("loginWindow");
     setWindowTitle("Vexcal v.13 (Logiciel de gestion comptable - Mars 2020)");
     resize(640, 380);
@@ -73,8 +69,8 @@ LoginWindow::LoginWindow(store::Db& db, ui::Dialogs& dialogs, const ui::Pictures
 
     connect(button(this, "Annuler", "cancel", 5, y0 + 70, 100, 30), &QPushButton::clicked, this,
             &QDialog::reject);
-    connect(button(this, "Modifier le mot de passe", "changeCode", 240, y0 + 70, 140, 30), &QPushButton::clicked,
-            this, &LoginWindow::onChangeCode);
+    connect(button(this, "Modifier le mot de passe", "changeCode", 240, y0 + 70, 140, 30),
+            &QPushButton::clicked, this, &LoginWindow::onChangeCode);
     connect(button(this, "Valider", "validate", 530, y0 + 70, 100, 30), &QPushButton::clicked, this,
             &LoginWindow::onValidate);
 
@@ -82,11 +78,14 @@ LoginWindow::LoginWindow(store::Db& db, ui::Dialogs& dialogs, const ui::Pictures
     code_->setFocus();
 }
 
-std::string LoginWindow::dossier() const { return dossier_->text().toStdString(); }
-std::string LoginWindow::exercise() const { return exercise_->text().toStdString(); }
+std::string LoginWindow::dossier() const {
+    return dossier_->text().toStdString();
+}
+std::string LoginWindow::exercise() const {
+    return exercise_->text().toStdString();
+}
 
-QLineEdit* LoginWindow::field(LoginField f) const
-{
+QLineEdit* LoginWindow::field(LoginField f) const {
     switch (f) {
     case LoginField::AccessCode:
         return code_;
@@ -98,14 +97,12 @@ QLineEdit* LoginWindow::field(LoginField f) const
     return code_;
 }
 
-void LoginWindow::refuse(LoginField f, bool refocus)
-{
+void LoginWindow::refuse(LoginField f, bool refocus) {
     dialogs_.message(kLoginErrorTitle, loginFailureText(f));
     if (refocus) field(f)->setFocus();
 }
 
-void LoginWindow::keyPressEvent(QKeyEvent* event)
-{
+void LoginWindow::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         onReturn();
         return;
@@ -113,8 +110,7 @@ void LoginWindow::keyPressEvent(QKeyEvent* event)
     QDialog::keyPressEvent(event);
 }
 
-void LoginWindow::onReturn()
-{
+void LoginWindow::onReturn() {
     QWidget* focus = focusWidget();
     for (LoginField f : {LoginField::AccessCode, LoginField::Dossier, LoginField::Exercise}) {
         if (focus != field(f)) continue;
@@ -129,8 +125,7 @@ void LoginWindow::onReturn()
     }
 }
 
-void LoginWindow::onValidate()
-{
+void LoginWindow::onValidate() {
     if (auto failed = firstLoginFailure(code_->text().toStdString(), dossier(), exercise(), accessCode_)) {
         refuse(*failed, false);
         return;
@@ -138,8 +133,7 @@ void LoginWindow::onValidate()
     accept();
 }
 
-void LoginWindow::onChangeCode()
-{
+void LoginWindow::onChangeCode() {
     if (auto code = changeAccessCode(db_, dialogs_, code_->text().toStdString(), accessCode_))
         code_->setText(QString::fromStdString(*code));
 }

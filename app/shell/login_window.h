@@ -15,7 +15,7 @@ namespace shell {
 
 class LoginWindow : public QDialog {
     Q_OBJECT
-public:
+  public:
     LoginWindow(store::Db& db, ui::Dialogs& dialogs, const ui::Pictures& pictures, std::string accessCode,
                 QWidget* parent = nullptr);
 
@@ -28,10 +28,10 @@ public:
     void onValidate();
     void onChangeCode();
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent* event) override;
 
-private:
+  private:
     QLineEdit* field(LoginField f) const;
     void refuse(LoginField f, bool refocus);
 

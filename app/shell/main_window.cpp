@@ -8,8 +8,7 @@
 namespace shell {
 
 MainWindow::MainWindow(ui::AppContext& context, ModuleOpeners openers, QWidget* parent)
-    : QMainWindow(parent), context_(context), openers_(std::move(openers))
-{
+    : QMainWindow(parent), context_(context), openers_(std::move(openers)) {
     setObjectName("mainWindow");
     setWindowTitle("Vexcal13 (Logiciel de comptabilité financière Version 13 - Mars 2020)");
     auto* central = new QWidget(this);
@@ -31,8 +30,7 @@ MainWindow::MainWindow(ui::AppContext& context, ModuleOpeners openers, QWidget* 
     placePicture();
 }
 
-void MainWindow::buildMenus()
-{
+void MainWindow::buildMenus() {
     for (const MenuGroup& group : menuBarLayout()) {
         QMenu* menu = menuBar()->addMenu(QString::fromUtf8(group.title));
         for (const MenuItem& item : group.items) {
@@ -49,8 +47,7 @@ void MainWindow::buildMenus()
     }
 }
 
-void MainWindow::runCommand(int command)
-{
+void MainWindow::runCommand(int command) {
     if (command == kCloseSessionCommand) {
         emit sessionClosed(); // ends the program at once, without a question
         return;
@@ -61,22 +58,19 @@ void MainWindow::runCommand(int command)
     if (it != openers_.end() && it->second) it->second(context_, target->tab);
 }
 
-void MainWindow::placePicture()
-{
+void MainWindow::placePicture() {
     // Centred in the area below the menu bar; on a small screen it is cut on both sides.
     const QWidget* area = centralWidget();
     const int desktopWidth = screen() ? screen()->geometry().width() : width();
     picture_->move((desktopWidth - picture_->width()) / 2, (area->height() - picture_->height()) / 2);
 }
 
-void MainWindow::resizeEvent(QResizeEvent* event)
-{
+void MainWindow::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     placePicture();
 }
 
-void MainWindow::closeEvent(QCloseEvent* event)
-{
+void MainWindow::closeEvent(QCloseEvent* event) {
     event->accept();
     emit sessionClosed();
 }

@@ -18,20 +18,20 @@ using ModuleOpeners = std::map<ModuleWindow, ModuleOpener>;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
-public:
+  public:
     MainWindow(ui::AppContext& context, ModuleOpeners openers, QWidget* parent = nullptr);
 
     // What a menu command does: opens its module window on its tab, or ends the session (99).
     void runCommand(int command);
 
-signals:
+  signals:
     void sessionClosed();
 
-protected:
+  protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
-private:
+  private:
     void buildMenus();
     void placePicture();
 

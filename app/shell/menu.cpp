@@ -2,8 +2,7 @@
 
 namespace shell {
 
-const std::vector<MenuGroup>& menuBarLayout()
-{
+const std::vector<MenuGroup>& menuBarLayout() {
     static const std::vector<MenuGroup> layout = {
         {"Tables",
          {{1, "Table des journaux"},
@@ -51,8 +50,7 @@ const std::vector<MenuGroup>& menuBarLayout()
     return layout;
 }
 
-std::optional<MenuTarget> menuTarget(int command)
-{
+std::optional<MenuTarget> menuTarget(int command) {
     struct Range {
         int first, last;
         ModuleWindow window;

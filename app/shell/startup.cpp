@@ -17,8 +17,7 @@ namespace shell {
 namespace {
 
 // Waits while the screen repaints; typed keys and clicks wait until the operation is over.
-void repaintingWait(int ms)
-{
+void repaintingWait(int ms) {
     QElapsedTimer timer;
     timer.start();
     while (timer.elapsed() < ms) {
@@ -29,8 +28,7 @@ void repaintingWait(int ms)
 
 } // namespace
 
-int runProgram(int argc, char** argv, const ModuleOpeners& openers)
-{
+int runProgram(int argc, char** argv, const ModuleOpeners& openers) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Vexcalv13");
     ui::applyApplicationFont();
@@ -65,7 +63,8 @@ int runProgram(int argc, char** argv, const ModuleOpeners& openers)
     }
 
     MainWindow window(context, openers);
-    QObject::connect(&window, &MainWindow::sessionClosed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    QObject::connect(&window, &MainWindow::sessionClosed, &app, &QCoreApplication::quit,
+                     Qt::QueuedConnection);
     window.show();
     app.exec();
     db.closeAll();

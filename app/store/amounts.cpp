@@ -4,16 +4,14 @@
 
 namespace store {
 
-std::string trim(std::string_view text)
-{
+std::string trim(std::string_view text) {
     auto first = text.find_first_not_of(' ');
     if (first == std::string_view::npos) return {};
     auto last = text.find_last_not_of(' ');
     return std::string(text.substr(first, last - first + 1));
 }
 
-std::string removeSpaces(std::string_view text)
-{
+std::string removeSpaces(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     for (char ch : text)
@@ -23,13 +21,16 @@ std::string removeSpaces(std::string_view text)
 
 namespace {
 
-bool isDigit(char ch) { return ch >= '0' && ch <= '9'; }
-bool isSeparator(char ch) { return ch == '.' || ch == ','; }
+bool isDigit(char ch) {
+    return ch >= '0' && ch <= '9';
+}
+bool isSeparator(char ch) {
+    return ch == '.' || ch == ',';
+}
 
 } // namespace
 
-bool isValidAmount(std::string_view text)
-{
+bool isValidAmount(std::string_view text) {
     std::string s = removeSpaces(text);
     if (!s.empty() && s.front() == '-') s.erase(0, 1);
     if (s.empty()) return false;
@@ -49,8 +50,7 @@ bool isValidAmount(std::string_view text)
     return separators <= 1 && integerDigits <= 15;
 }
 
-std::string amountToCentimes(std::string_view text)
-{
+std::string amountToCentimes(std::string_view text) {
     std::string s = trim(text);
     auto sep = s.find_first_of(".,");
     if (sep == std::string::npos) return removeSpaces(s + "00");
@@ -61,8 +61,7 @@ std::string amountToCentimes(std::string_view text)
     return removeSpaces(integerPart + decimals);
 }
 
-std::string centimesToAmount(std::string_view centimes)
-{
+std::string centimesToAmount(std::string_view centimes) {
     std::string s;
     for (char ch : trim(centimes))
         if (!isSeparator(ch)) s += ch;
@@ -72,9 +71,12 @@ std::string centimesToAmount(std::string_view centimes)
         sign = "-";
         s.erase(0, 1);
     }
-    if (s.size() == 1) s = "0.0" + s;
-    else if (s.size() == 2) s = "0." + s;
-    else if (s.size() > 2) s.insert(s.size() - 2, ".");
+    if (s.size() == 1)
+        s = "0.0" + s;
+    else if (s.size() == 2)
+        s = "0." + s;
+    else if (s.size() > 2)
+        s.insert(s.size() - 2, ".");
     s = sign + trim(s);
     // Zero whatever its spelling ("", "-0", "000"): the leading number has no non-zero digit.
     bool nonZero = false;
@@ -85,8 +87,7 @@ std::string centimesToAmount(std::string_view centimes)
     return trim(s);
 }
 
-std::string groupThousands(std::string_view amount)
-{
+std::string groupThousands(std::string_view amount) {
     std::string s = trim(removeSpaces(amount));
     std::string decimals;
     if (s.size() >= 3 && isSeparator(s[s.size() - 3])) {
@@ -106,8 +107,7 @@ std::string groupThousands(std::string_view amount)
     return result == "0" ? "0.00" : result;
 }
 
-std::int64_t parseCentimes(std::string_view centimes)
-{
+std::int64_t parseCentimes(std::string_view centimes) {
     std::string s = trim(centimes);
     std::int64_t value = 0;
     const char* begin = s.data();
@@ -116,8 +116,7 @@ std::int64_t parseCentimes(std::string_view centimes)
     return value;
 }
 
-std::string formatCentimes(std::int64_t centimes)
-{
+std::string formatCentimes(std::int64_t centimes) {
     return groupThousands(centimesToAmount(std::to_string(centimes)));
 }
 

@@ -13,19 +13,19 @@ namespace {
 
 std::optional<Date> fixedToday;
 
-bool isDigit(char ch) { return ch >= '0' && ch <= '9'; }
+bool isDigit(char ch) {
+    return ch >= '0' && ch <= '9';
+}
 
 // Days from 1970-01-01 to a civil date (proleptic Gregorian).
-std::int64_t daysFromCivil(int y, int m, int d)
-{
+std::int64_t daysFromCivil(int y, int m, int d) {
     using namespace std::chrono;
     return sys_days{year{y} / month{unsigned(m)} / day{unsigned(d)}}.time_since_epoch().count();
 }
 
 } // namespace
 
-Date today()
-{
+Date today() {
     if (fixedToday) return *fixedToday;
     std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -33,14 +33,19 @@ Date today()
     return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
 }
 
-int currentYear() { return today().year; }
+int currentYear() {
+    return today().year;
+}
 
-void setToday(const Date& date) { fixedToday = date; }
+void setToday(const Date& date) {
+    fixedToday = date;
+}
 
-void useSystemClock() { fixedToday.reset(); }
+void useSystemClock() {
+    fixedToday.reset();
+}
 
-long long leadingInteger(std::string_view text)
-{
+long long leadingInteger(std::string_view text) {
     long long value = 0;
     for (char ch : text) {
         if (!isDigit(ch)) break;
@@ -49,17 +54,17 @@ long long leadingInteger(std::string_view text)
     return value;
 }
 
-bool isLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+bool isLeapYear(int year) {
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
 
-int daysInMonth(int year, int month)
-{
+int daysInMonth(int year, int month) {
     static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     if (month < 1 || month > 12) return 0;
     return month == 2 && isLeapYear(year) ? 29 : days[month - 1];
 }
 
-bool isValidDate(std::string_view text)
-{
+bool isValidDate(std::string_view text) {
     std::string s = trim(text);
     if (s.size() < 4) return false;
     long long day = leadingInteger(std::string_view(s).substr(0, 2));
@@ -71,8 +76,7 @@ bool isValidDate(std::string_view text)
     return dateToDatenum(s) >= 0;
 }
 
-std::int64_t dateToDatenum(std::string_view text)
-{
+std::int64_t dateToDatenum(std::string_view text) {
     std::string s = trim(text);
     if (s.size() != 10 || s[2] != '/' || s[5] != '/') return -1;
     for (int i : {0, 1, 3, 4, 6, 7, 8, 9})
@@ -84,10 +88,11 @@ std::int64_t dateToDatenum(std::string_view text)
     return daysFromCivil(year, month, day) * 86400;
 }
 
-std::int64_t datenum(const Date& date) { return daysFromCivil(date.year, date.month, date.day) * 86400; }
+std::int64_t datenum(const Date& date) {
+    return daysFromCivil(date.year, date.month, date.day) * 86400;
+}
 
-std::string formatDate(const Date& date)
-{
+std::string formatDate(const Date& date) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", date.day, date.month, date.year);
     return buf;

@@ -15,14 +15,12 @@ struct Db::Connection {
     sqlite3_stmt* current = nullptr; // the current result set
     Cursor cursor = Cursor::Done;
 
-    void dropResult()
-    {
+    void dropResult() {
         sqlite3_finalize(current);
         current = nullptr;
         cursor = Cursor::Done;
     }
-    ~Connection()
-    {
+    ~Connection() {
         dropResult();
         sqlite3_close_v2(handle);
     }
@@ -30,8 +28,7 @@ struct Db::Connection {
 
 namespace {
 
-bool hasSqliteHeader(const std::string& path)
-{
+bool hasSqliteHeader(const std::string& path) {
     static constexpr char magic[] = "SQLite format 3"; // 16 bytes with its NUL, as in the file
     std::ifstream in(path, std::ios::binary);
     char head[sizeof magic] = {};
@@ -41,16 +38,14 @@ bool hasSqliteHeader(const std::string& path)
 
 } // namespace
 
-std::string errorBoxText(const std::string& dbMessage, int conn, const std::string& statement)
-{
+std::string errorBoxText(const std::string& dbMessage, int conn, const std::string& statement) {
     return dbMessage + "    Db=" + std::to_string(conn) + " query$= " + statement;
 }
 
 Db::Db() = default;
 Db::~Db() = default;
 
-bool Db::open(int conn, const std::string& path)
-{
+bool Db::open(int conn, const std::string& path) {
     close(conn);
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec) || !hasSqliteHeader(path)) return false;
@@ -69,20 +64,24 @@ bool Db::open(int conn, const std::string& path)
     return true;
 }
 
-void Db::close(int conn) { connections_.erase(conn); }
+void Db::close(int conn) {
+    connections_.erase(conn);
+}
 
-void Db::closeAll() { connections_.clear(); }
+void Db::closeAll() {
+    connections_.clear();
+}
 
-bool Db::isOpen(int conn) const { return find(conn) != nullptr; }
+bool Db::isOpen(int conn) const {
+    return find(conn) != nullptr;
+}
 
-Db::Connection* Db::find(int conn) const
-{
+Db::Connection* Db::find(int conn) const {
     auto it = connections_.find(conn);
     return it == connections_.end() ? nullptr : it->second.get();
 }
 
-std::string Db::expand(std::string_view sql, const Params& params)
-{
+std::string Db::expand(std::string_view sql, const Params& params) {
     std::string out;
     out.reserve(sql.size() + 16 * params.size());
     std::size_t next = 0;
@@ -103,14 +102,12 @@ std::string Db::expand(std::string_view sql, const Params& params)
     return out;
 }
 
-void Db::report(int conn, std::string_view sql, const Params& params, const std::string& message)
-{
+void Db::report(int conn, std::string_view sql, const Params& params, const std::string& message) {
     lastError_ = message;
     if (reporter_) reporter_(errorBoxText(message, conn, expand(sql, params)));
 }
 
-sqlite3_stmt* Db::prepare(int conn, std::string_view sql, const Params& params)
-{
+sqlite3_stmt* Db::prepare(int conn, std::string_view sql, const Params& params) {
     Connection* c = find(conn);
     if (!c) {
         // An unopened connection fails without a new error text of its own.
@@ -128,8 +125,7 @@ sqlite3_stmt* Db::prepare(int conn, std::string_view sql, const Params& params)
     return stmt;
 }
 
-bool Db::query(int conn, std::string_view sql, const Params& params)
-{
+bool Db::query(int conn, std::string_view sql, const Params& params) {
     if (Connection* c = find(conn)) c->dropResult();
     sqlite3_stmt* stmt = prepare(conn, sql, params);
     if (!stmt) return false;
@@ -151,8 +147,7 @@ bool Db::query(int conn, std::string_view sql, const Params& params)
     return true;
 }
 
-bool Db::update(int conn, std::string_view sql, const Params& params)
-{
+bool Db::update(int conn, std::string_view sql, const Params& params) {
     sqlite3_stmt* stmt = prepare(conn, sql, params);
     if (!stmt) return false;
     int rc;
@@ -164,8 +159,7 @@ bool Db::update(int conn, std::string_view sql, const Params& params)
     return rc == SQLITE_DONE;
 }
 
-bool Db::next(int conn)
-{
+bool Db::next(int conn) {
     Connection* c = find(conn);
     if (!c || !c->current) return false;
     switch (c->cursor) {
@@ -183,8 +177,7 @@ bool Db::next(int conn)
     return false;
 }
 
-std::string Db::text(int conn, int column) const
-{
+std::string Db::text(int conn, int column) const {
     Connection* c = find(conn);
     if (!c || c->cursor != Connection::Cursor::OnRow || column < 0 ||
         column >= sqlite3_column_count(c->current))
@@ -193,8 +186,7 @@ std::string Db::text(int conn, int column) const
     return p ? std::string(p, std::size_t(sqlite3_column_bytes(c->current, column))) : std::string();
 }
 
-std::int64_t Db::integer(int conn, int column) const
-{
+std::int64_t Db::integer(int conn, int column) const {
     Connection* c = find(conn);
     if (!c || c->cursor != Connection::Cursor::OnRow || column < 0 ||
         column >= sqlite3_column_count(c->current))
@@ -202,14 +194,12 @@ std::int64_t Db::integer(int conn, int column) const
     return sqlite3_column_int64(c->current, column);
 }
 
-std::int64_t Db::scalar(int conn, std::string_view sql, const Params& params)
-{
+std::int64_t Db::scalar(int conn, std::string_view sql, const Params& params) {
     if (!query(conn, sql, params) || !next(conn)) return 0;
     return integer(conn, 0);
 }
 
-int Db::changes(int conn) const
-{
+int Db::changes(int conn) const {
     Connection* c = find(conn);
     return c ? sqlite3_changes(c->handle) : 0;
 }

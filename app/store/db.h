@@ -15,19 +15,19 @@ namespace store {
 
 // Connection numbers, visible to the user in error boxes.
 enum Conn : int {
-    kTables = 0,     // table.db: fjl, fpcg, fpcd
-    kEntries = 1,    // imp.db: fimp
-    kBalance = 2,    // bal.db: fbal
-    kSheet = 3,      // bil.db
-    kLastSolde = 4,  // lastsolde.db: flastsolde
+    kTables = 0,      // table.db: fjl, fpcg, fpcd
+    kEntries = 1,     // imp.db: fimp
+    kBalance = 2,     // bal.db: fbal
+    kSheet = 3,       // bil.db
+    kLastSolde = 4,   // lastsolde.db: flastsolde
     kLedgerPrint = 5, // glprint.db: fglprint
-    kParams = 9,     // param.db: FparamUser
+    kParams = 9,      // param.db: FparamUser
 };
 
 using Params = std::vector<std::string>;
 
 class Db {
-public:
+  public:
     // Receives the full error text of a failed statement (the application shows it in a box "Erreur").
     using ErrorReporter = std::function<void(const std::string& text)>;
 
@@ -65,7 +65,7 @@ public:
     // The statement as the error box shows it: each `?` replaced by its value between double quotes.
     static std::string expand(std::string_view sql, const Params& params);
 
-private:
+  private:
     struct Connection;
     Connection* find(int conn) const;
     sqlite3_stmt* prepare(int conn, std::string_view sql, const Params& params);

@@ -9,10 +9,11 @@ namespace fs = std::filesystem;
 
 namespace store {
 
-std::string openFailureText(const std::string& relativePath) { return "Ouverture " + relativePath + " impossible!"; }
+std::string openFailureText(const std::string& relativePath) {
+    return "Ouverture " + relativePath + " impossible!";
+}
 
-bool prepareExerciseFolder(const Session& session, std::string& error)
-{
+bool prepareExerciseFolder(const Session& session, std::string& error) {
     const fs::path company = session.programDir / ("Dossier " + session.dossier);
     const fs::path year = company / session.exercise;
     std::error_code ec;
@@ -29,8 +30,7 @@ bool prepareExerciseFolder(const Session& session, std::string& error)
     return false;
 }
 
-bool openExerciseDatabases(Db& db, const Session& session, std::string& message)
-{
+bool openExerciseDatabases(Db& db, const Session& session, std::string& message) {
     int conn = 0;
     for (const char* file : kExerciseFiles) {
         if (!db.open(conn, (session.exercisePath() / file).string())) {

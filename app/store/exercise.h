@@ -8,8 +8,8 @@
 namespace store {
 
 // The exercise databases in connection order 0..5.
-inline constexpr const char* kExerciseFiles[] = {"table.db", "imp.db", "bal.db", "bil.db", "lastsolde.db",
-                                                 "glprint.db"};
+inline constexpr const char* kExerciseFiles[] = {"table.db", "imp.db",       "bal.db",
+                                                 "bil.db",   "lastsolde.db", "glprint.db"};
 
 // Creates the company and year folders when missing and fills a new year from the previous year's
 // folder, or from the template folder Data when there is none. An existing year is left untouched.

@@ -12,16 +12,21 @@ std::function<void(int)> installedWaiter;
 
 } // namespace
 
-void pause(int ms)
-{
+void pause(int ms) {
     int scaled = int(ms * paceScale);
     if (scaled <= 0) return;
-    if (installedWaiter) installedWaiter(scaled);
-    else std::this_thread::sleep_for(std::chrono::milliseconds(scaled));
+    if (installedWaiter)
+        installedWaiter(scaled);
+    else
+        std::this_thread::sleep_for(std::chrono::milliseconds(scaled));
 }
 
-void setWaiter(std::function<void(int)> waiter) { installedWaiter = std::move(waiter); }
+void setWaiter(std::function<void(int)> waiter) {
+    installedWaiter = std::move(waiter);
+}
 
-void setPaceScale(double scale) { paceScale = scale; }
+void setPaceScale(double scale) {
+    paceScale = scale;
+}
 
 } // namespace store

@@ -11,8 +11,7 @@ struct Session {
     std::string exercise;             // four-digit year as typed
     std::filesystem::path exercisePath() const { return programDir / ("Dossier " + dossier) / exercise; }
     // The relative path as messages show it ("Dossier 1/2020/imp.db").
-    std::string relativeExerciseFile(const std::string& file) const
-    {
+    std::string relativeExerciseFile(const std::string& file) const {
         return (std::filesystem::path("Dossier " + dossier) / exercise / file).string();
     }
 };

@@ -5,8 +5,7 @@
 namespace ui {
 
 void addCompanyHeader(QWidget* window, int windowHeight, const store::Session& session, const QFont& font,
-                      const HeaderColours& colours)
-{
+                      const HeaderColours& colours) {
     struct Item {
         int x;
         QString text;

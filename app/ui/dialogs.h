@@ -9,7 +9,7 @@ namespace ui {
 enum class Answer { Yes, No, Cancel };
 
 class Dialogs {
-public:
+  public:
     virtual ~Dialogs() = default;
     // A plain box with one OK button.
     virtual void message(const std::string& title, const std::string& text) = 0;

@@ -4,22 +4,21 @@
 
 namespace ui {
 
-QFont makeFont(const QString& face, int pointSize, bool bold)
-{
+QFont makeFont(const QString& face, int pointSize, bool bold) {
     QFont font(face, pointSize, bold ? QFont::Bold : QFont::Normal);
     font.setStyleHint(QFont::SansSerif);
     return font;
 }
 
-void applyApplicationFont() { QApplication::setFont(makeFont("arial", 8, false)); }
+void applyApplicationFont() {
+    QApplication::setFont(makeFont("arial", 8, false));
+}
 
-void ScreenFonts::set(int number, const QString& face, int pointSize, bool bold)
-{
+void ScreenFonts::set(int number, const QString& face, int pointSize, bool bold) {
     fonts_.at(std::size_t(number)) = makeFont(face, pointSize, bold);
 }
 
-void ScreenFonts::load()
-{
+void ScreenFonts::load() {
     for (int n = 0; n <= 6; ++n)
         set(n, "arial", n + 8, false);
     for (int n = 7; n <= 13; ++n)

@@ -8,7 +8,7 @@
 namespace ui {
 
 class ScreenFonts {
-public:
+  public:
     static constexpr int kCount = 25;
 
     // Creates fonts 0 to 24 with their start-up faces, sizes and weights.
@@ -16,7 +16,7 @@ public:
     void set(int number, const QString& face, int pointSize, bool bold);
     const QFont& operator[](int number) const { return fonts_.at(std::size_t(number)); }
 
-private:
+  private:
     std::array<QFont, kCount> fonts_;
 };
 

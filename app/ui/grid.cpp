@@ -6,8 +6,7 @@ namespace ui {
 
 namespace {
 
-Qt::Alignment alignmentOf(int kind)
-{
+Qt::Alignment alignmentOf(int kind) {
     switch (kind) {
     case 1:
         return Qt::AlignRight | Qt::AlignVCenter;
@@ -20,46 +19,44 @@ Qt::Alignment alignmentOf(int kind)
 
 } // namespace
 
-QColor toQColor(const Rgb& rgb) { return QColor(rgb.r, rgb.g, rgb.b); }
+QColor toQColor(const Rgb& rgb) {
+    return QColor(rgb.r, rgb.g, rgb.b);
+}
 
-void GridModel::setColumns(std::vector<GridColumn> columns)
-{
+void GridModel::setColumns(std::vector<GridColumn> columns) {
     beginResetModel();
     columns_ = std::move(columns);
     endResetModel();
 }
 
-void GridModel::setAlignment(int column, int kind)
-{
+void GridModel::setAlignment(int column, int kind) {
     if (column < 0 || column >= int(columns_.size())) return;
     columns_[std::size_t(column)].alignment = kind;
     if (!rows_.empty()) emit dataChanged(index(0, column), index(int(rows_.size()) - 1, column));
 }
 
-void GridModel::setRows(GridRows rows)
-{
+void GridModel::setRows(GridRows rows) {
     beginResetModel();
     rows_ = std::move(rows);
     endResetModel();
 }
 
-void GridModel::appendRow(GridRow row)
-{
+void GridModel::appendRow(GridRow row) {
     int at = int(rows_.size());
     beginInsertRows({}, at, at);
     rows_.push_back(std::move(row));
     endInsertRows();
 }
 
-int GridModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(rows_.size()); }
+int GridModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(rows_.size());
+}
 
-int GridModel::columnCount(const QModelIndex& parent) const
-{
+int GridModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : int(columns_.size());
 }
 
-QVariant GridModel::data(const QModelIndex& index, int role) const
-{
+QVariant GridModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= int(rows_.size())) return {};
     const GridRow& row = rows_[std::size_t(index.row())];
     switch (role) {
@@ -78,8 +75,7 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
     }
 }
 
-QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
+QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || section < 0 || section >= int(columns_.size())) return {};
     if (role == Qt::DisplayRole) return columns_[std::size_t(section)].title;
     if (role == Qt::TextAlignmentRole)
@@ -87,8 +83,7 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
     return {};
 }
 
-GridView::GridView(QWidget* parent) : QTableView(parent), model_(new GridModel(this))
-{
+GridView::GridView(QWidget* parent) : QTableView(parent), model_(new GridModel(this)) {
     setModel(model_);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -102,29 +97,29 @@ GridView::GridView(QWidget* parent) : QTableView(parent), model_(new GridModel(t
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    connect(this, &QTableView::clicked, this, [this](const QModelIndex& index) { emit rowClicked(index.row()); });
+    connect(this, &QTableView::clicked, this,
+            [this](const QModelIndex& index) { emit rowClicked(index.row()); });
 }
 
-void GridView::setColumns(std::vector<GridColumn> columns)
-{
+void GridView::setColumns(std::vector<GridColumn> columns) {
     model_->setColumns(columns);
     for (int i = 0; i < int(columns.size()); ++i)
         setColumnWidth(i, columns[std::size_t(i)].width);
 }
 
-QString GridView::cellText(int row, int column) const
-{
+QString GridView::cellText(int row, int column) const {
     if (row < 0 || row >= int(rows().size())) return {};
     return QString::fromStdString(rows()[std::size_t(row)].cell(std::size_t(column)));
 }
 
-void GridView::setBackground(const QColor& colour)
-{
+void GridView::setBackground(const QColor& colour) {
     QPalette p = palette();
     p.setColor(QPalette::Base, colour);
     setPalette(p);
 }
 
-void setColumnAlignment(GridView* grid, int column, int kind) { grid->gridModel()->setAlignment(column, kind); }
+void setColumnAlignment(GridView* grid, int column, int kind) {
+    grid->gridModel()->setAlignment(column, kind);
+}
 
 } // namespace ui

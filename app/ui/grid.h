@@ -19,7 +19,7 @@ struct GridColumn {
 
 class GridModel : public QAbstractTableModel {
     Q_OBJECT
-public:
+  public:
     using QAbstractTableModel::QAbstractTableModel;
 
     void setColumns(std::vector<GridColumn> columns);
@@ -35,14 +35,14 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
-private:
+  private:
     std::vector<GridColumn> columns_;
     GridRows rows_;
 };
 
 class GridView : public QTableView {
     Q_OBJECT
-public:
+  public:
     explicit GridView(QWidget* parent = nullptr);
 
     void setColumns(std::vector<GridColumn> columns);
@@ -55,11 +55,11 @@ public:
     void setBackground(const QColor& colour);
     GridModel* gridModel() const { return model_; }
 
-signals:
+  signals:
     // A click on a row (its index), as windows copy a row into their form.
     void rowClicked(int row);
 
-private:
+  private:
     GridModel* model_;
 };
 

@@ -20,15 +20,14 @@ struct CellColour {
 
 struct GridRow {
     std::vector<std::string> cells;
-    std::optional<Rgb> text;       // whole row
-    std::optional<Rgb> background; // whole row
+    std::optional<Rgb> text;             // whole row
+    std::optional<Rgb> background;       // whole row
     std::vector<CellColour> cellColours; // exceptions to the row colours, usually none
 
     GridRow() = default;
     GridRow(std::vector<std::string> c) : cells(std::move(c)) {}
 
-    const std::string& cell(std::size_t column) const
-    {
+    const std::string& cell(std::size_t column) const {
         static const std::string empty;
         return column < cells.size() ? cells[column] : empty;
     }
@@ -36,15 +35,13 @@ struct GridRow {
     std::optional<Rgb> backgroundColour(int column) const;
 };
 
-inline std::optional<Rgb> GridRow::textColour(int column) const
-{
+inline std::optional<Rgb> GridRow::textColour(int column) const {
     for (const auto& c : cellColours)
         if (c.column == column && c.text) return c.text;
     return text;
 }
 
-inline std::optional<Rgb> GridRow::backgroundColour(int column) const
-{
+inline std::optional<Rgb> GridRow::backgroundColour(int column) const {
     for (const auto& c : cellColours)
         if (c.column == column && c.background) return c.background;
     return background;

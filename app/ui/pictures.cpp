@@ -2,8 +2,7 @@
 
 namespace ui {
 
-bool Pictures::load()
-{
+bool Pictures::load() {
     static const std::pair<int, const char*> files[] = {
         {kBannerPicture, ":/pictures/banner.jpg"},
         {kBackgroundPicture, ":/pictures/background.bmp"},
@@ -19,8 +18,7 @@ bool Pictures::load()
     return all;
 }
 
-const QImage& Pictures::operator[](int number) const
-{
+const QImage& Pictures::operator[](int number) const {
     static const QImage none;
     auto it = images_.find(number);
     return it == images_.end() ? none : it->second;

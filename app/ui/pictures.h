@@ -14,12 +14,12 @@ enum PictureNumber : int {
 };
 
 class Pictures {
-public:
+  public:
     // Loads the four embedded pictures; false when one is missing from the program.
     bool load();
     const QImage& operator[](int number) const;
 
-private:
+  private:
     std::map<int, QImage> images_;
 };
 

@@ -10,27 +10,28 @@ namespace ui {
 
 namespace {
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
-QWidget* owner() { return QApplication::activeWindow(); }
+QString q(const std::string& s) {
+    return QString::fromStdString(s);
+}
+QWidget* owner() {
+    return QApplication::activeWindow();
+}
 
 } // namespace
 
-void QtDialogs::message(const std::string& title, const std::string& text)
-{
+void QtDialogs::message(const std::string& title, const std::string& text) {
     QMessageBox box(QMessageBox::NoIcon, q(title), q(text), QMessageBox::Ok, owner());
     box.exec();
 }
 
-bool QtDialogs::askYesNo(const std::string& title, const std::string& text)
-{
+bool QtDialogs::askYesNo(const std::string& title, const std::string& text) {
     QMessageBox box(QMessageBox::Question, q(title), q(text), QMessageBox::Yes | QMessageBox::No, owner());
     box.button(QMessageBox::Yes)->setText("Oui");
     box.button(QMessageBox::No)->setText("Non");
     return box.exec() == QMessageBox::Yes;
 }
 
-Answer QtDialogs::askYesNoCancel(const std::string& title, const std::string& text)
-{
+Answer QtDialogs::askYesNoCancel(const std::string& title, const std::string& text) {
     QMessageBox box(QMessageBox::Question, q(title), q(text),
                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, owner());
     box.button(QMessageBox::Yes)->setText("Oui");
@@ -47,8 +48,7 @@ Answer QtDialogs::askYesNoCancel(const std::string& title, const std::string& te
 }
 
 std::optional<std::string> QtDialogs::askText(const std::string& title, const std::string& prompt,
-                                              const std::string& defaultText)
-{
+                                              const std::string& defaultText) {
     QInputDialog box(owner());
     box.setWindowTitle(q(title));
     box.setLabelText(q(prompt));
@@ -59,8 +59,7 @@ std::optional<std::string> QtDialogs::askText(const std::string& title, const st
     return box.textValue().toStdString();
 }
 
-std::optional<std::string> QtDialogs::chooseFolder(const std::string& title, const std::string& start)
-{
+std::optional<std::string> QtDialogs::chooseFolder(const std::string& title, const std::string& start) {
     QString folder = QFileDialog::getExistingDirectory(owner(), q(title), q(start));
     if (folder.isEmpty()) return std::nullopt;
     return folder.toStdString();

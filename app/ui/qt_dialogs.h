@@ -7,7 +7,7 @@ namespace ui {
 
 // The real boxes, parented to the window that is active at the time.
 class QtDialogs : public Dialogs {
-public:
+  public:
     void message(const std::string& title, const std::string& text) override;
     bool askYesNo(const std::string& title, const std::string& text) override;
     Answer askYesNoCancel(const std::string& title, const std::string& text) override;

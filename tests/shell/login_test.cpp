@@ -21,14 +21,12 @@ struct ParamsTest : ::testing::Test {
     ProgramFolder folder;
     store::Db db;
     std::vector<std::string> errors;
-    void SetUp() override
-    {
+    void SetUp() override {
         db.setErrorReporter([this](const std::string& e) { errors.push_back(e); });
         folder.openParams(db);
     }
     int rows() { return int(db.scalar(store::kParams, "select count(*) from FparamUser")); }
-    std::string storedCode()
-    {
+    std::string storedCode() {
         db.query(store::kParams, "select mp from FparamUser");
         return db.next(store::kParams) ? db.text(store::kParams, 0) : "<none>";
     }
@@ -36,15 +34,14 @@ struct ParamsTest : ::testing::Test {
 
 } // namespace
 
-TEST_F(ParamsTest, FirstStartWritesTheDefaultRow)
-{
+TEST_F(ParamsTest, FirstStartWritesTheDefaultRow) {
     EXPECT_EQ(ensureParamRow(db), "407193");
     ASSERT_EQ(rows(), 1);
     db.query(store::kParams, "select * from FparamUser");
     ASSERT_TRUE(db.next(store::kParams));
-    const char* expected[] = {"SARL ABC SERVICES", "ALGER",          "07 07 77 77 77 ",   "XXXXXXXXXX", "XXXXXXXXXX",
-                              "XXXXXXXXXX",        "XXXXXXXXXX",     "BNA AGENCE 177",    "168 168168168 .09",
-                              "407193"};
+    const char* expected[] = {"SARL ABC SERVICES", "ALGER",      "07 07 77 77 77 ", "XXXXXXXXXX",
+                              "XXXXXXXXXX",        "XXXXXXXXXX", "XXXXXXXXXX",      "BNA AGENCE 177",
+                              "168 168168168 .09", "407193"};
     for (int i = 0; i < 10; ++i)
         EXPECT_EQ(db.text(store::kParams, i), expected[i]) << i;
     // The second start finds the row and writes nothing.
@@ -53,8 +50,7 @@ TEST_F(ParamsTest, FirstStartWritesTheDefaultRow)
     EXPECT_TRUE(errors.empty());
 }
 
-TEST_F(ParamsTest, StoredCodeIsUsedAndAnEmptyOneIsRewritten)
-{
+TEST_F(ParamsTest, StoredCodeIsUsedAndAnEmptyOneIsRewritten) {
     db.update(store::kParams, "insert into FparamUser (username,mp) values ('SARL X','1234')");
     EXPECT_EQ(ensureParamRow(db), "1234");
     db.update(store::kParams, "update FparamUser set mp=''");
@@ -63,11 +59,10 @@ TEST_F(ParamsTest, StoredCodeIsUsedAndAnEmptyOneIsRewritten)
     EXPECT_EQ(rows(), 1);
 }
 
-TEST(LoginChecks, DossierAndExercise)
-{
+TEST(LoginChecks, DossierAndExercise) {
     // The test clock says 2020.
-    const std::pair<const char*, bool> dossiers[] = {{"1", true},  {"007", true}, {"0", false},
-                                                     {"00", false}, {"", false},   {"1a", false}, {" 1", false}};
+    const std::pair<const char*, bool> dossiers[] = {{"1", true}, {"007", true}, {"0", false}, {"00", false},
+                                                     {"", false}, {"1a", false}, {" 1", false}};
     for (const auto& [text, valid] : dossiers)
         EXPECT_EQ(isValidDossier(text), valid) << text;
     const std::pair<const char*, bool> years[] = {{"2016", true},  {"2020", true}, {"2015", false},
@@ -76,8 +71,7 @@ TEST(LoginChecks, DossierAndExercise)
         EXPECT_EQ(isValidExercise(text), valid) << text;
 }
 
-TEST(LoginChecks, FirstFailureInFieldOrderWithItsText)
-{
+TEST(LoginChecks, FirstFailureInFieldOrderWithItsText) {
     EXPECT_EQ(firstLoginFailure("407193", "1", "2020", "407193"), std::nullopt);
     EXPECT_EQ(firstLoginFailure("407192", "0", "2015", "407193"), LoginField::AccessCode);
     EXPECT_EQ(firstLoginFailure("407193", "0", "2015", "407193"), LoginField::Dossier);
@@ -89,14 +83,14 @@ TEST(LoginChecks, FirstFailureInFieldOrderWithItsText)
     EXPECT_EQ(loginFailureText(LoginField::Exercise), "Exercice incorrect ! ");
 }
 
-TEST_F(ParamsTest, ChangingTheCodeNeedsTheOldCodeAnswerAndConfirmation)
-{
+TEST_F(ParamsTest, ChangingTheCodeNeedsTheOldCodeAnswerAndConfirmation) {
     std::string code = ensureParamRow(db);
     {
         ScriptedDialogs dialogs;
         EXPECT_EQ(changeAccessCode(db, dialogs, "wrong", code), std::nullopt);
-        EXPECT_EQ(dialogs.messages, (std::vector<Box>{{"Erreur...", "Saisissez l'ancien mot de passe dans la case "
-                                                                    "puis cliquez sur le bouton MODIFIER ! "}}));
+        EXPECT_EQ(dialogs.messages,
+                  (std::vector<Box>{{"Erreur...", "Saisissez l'ancien mot de passe dans la case "
+                                                  "puis cliquez sur le bouton MODIFIER ! "}}));
     }
     {
         ScriptedDialogs dialogs; // empty answer, then cancel: nothing happens
@@ -112,7 +106,8 @@ TEST_F(ParamsTest, ChangingTheCodeNeedsTheOldCodeAnswerAndConfirmation)
         dialogs.answerYesNo(false);
         EXPECT_EQ(changeAccessCode(db, dialogs, "407193", code), std::nullopt);
         EXPECT_EQ(dialogs.questions[1],
-                  (Box{"Confirmation", "Etes-vous sûr de vouloir remplacer l'ancien mot de passe par le nouveau ?"}));
+                  (Box{"Confirmation",
+                       "Etes-vous sûr de vouloir remplacer l'ancien mot de passe par le nouveau ?"}));
         EXPECT_TRUE(dialogs.messages.empty());
     }
     EXPECT_EQ(code, "407193");
@@ -123,9 +118,10 @@ TEST_F(ParamsTest, ChangingTheCodeNeedsTheOldCodeAnswerAndConfirmation)
         dialogs.answerYesNo(true);
         EXPECT_EQ(changeAccessCode(db, dialogs, "407193", code), "5555");
         EXPECT_EQ(dialogs.questions[0], (Box{"Nouveau mot de passe", "Saisissez le nouveau mot de passe!"}));
-        EXPECT_EQ(dialogs.messages, (std::vector<Box>{{"Confirmation...",
-                                                       "Le mot de passe a été remplacé !. Cliquez sur le bouton "
-                                                       "VALIDER pour accéder au logiciel ! "}}));
+        EXPECT_EQ(
+            dialogs.messages,
+            (std::vector<Box>{{"Confirmation...", "Le mot de passe a été remplacé !. Cliquez sur le bouton "
+                                                  "VALIDER pour accéder au logiciel ! "}}));
     }
     EXPECT_EQ(code, "5555");
     EXPECT_EQ(storedCode(), "5555");
@@ -140,8 +136,7 @@ struct LoginWindowTest : ParamsTest {
     std::unique_ptr<LoginWindow> window;
     QLineEdit *code = nullptr, *dossier = nullptr, *exercise = nullptr;
 
-    void SetUp() override
-    {
+    void SetUp() override {
         ParamsTest::SetUp();
         ASSERT_TRUE(pictures.load());
         window = std::make_unique<LoginWindow>(db, dialogs, pictures, ensureParamRow(db));
@@ -152,8 +147,7 @@ struct LoginWindowTest : ParamsTest {
         exercise = window->findChild<QLineEdit*>("exercise");
         ASSERT_TRUE(code && dossier && exercise);
     }
-    void type(QLineEdit* field, const QString& text)
-    {
+    void type(QLineEdit* field, const QString& text) {
         field->setFocus();
         field->clear();
         QTest::keyClicks(field, text);
@@ -163,8 +157,7 @@ struct LoginWindowTest : ParamsTest {
 
 } // namespace
 
-TEST_F(LoginWindowTest, ReturnMovesFieldByFieldCheckingTheFieldLeft)
-{
+TEST_F(LoginWindowTest, ReturnMovesFieldByFieldCheckingTheFieldLeft) {
     EXPECT_EQ(window->focusWidget(), code);
     type(code, "123");
     EXPECT_EQ(dialogs.messages, (std::vector<Box>{{"Erreur...", "Code d'accès incorrect ! "}}));
@@ -190,8 +183,7 @@ TEST_F(LoginWindowTest, ReturnMovesFieldByFieldCheckingTheFieldLeft)
     EXPECT_EQ(window->exercise(), "2020");
 }
 
-TEST_F(LoginWindowTest, ValiderShowsTheFirstFailureAndStaysOpen)
-{
+TEST_F(LoginWindowTest, ValiderShowsTheFirstFailureAndStaysOpen) {
     dossier->setText("5");
     exercise->setText("2021");
     QTest::mouseClick(window->findChild<QPushButton*>("validate"), Qt::LeftButton);
@@ -207,8 +199,7 @@ TEST_F(LoginWindowTest, ValiderShowsTheFirstFailureAndStaysOpen)
     EXPECT_EQ(exercise->text(), "2020");
 }
 
-TEST_F(LoginWindowTest, ChangedCodeIsPutInTheFieldAndSignsIn)
-{
+TEST_F(LoginWindowTest, ChangedCodeIsPutInTheFieldAndSignsIn) {
     code->setText("407193");
     dialogs.answerText("9876");
     dialogs.answerYesNo(true);
@@ -221,8 +212,7 @@ TEST_F(LoginWindowTest, ChangedCodeIsPutInTheFieldAndSignsIn)
     EXPECT_EQ(window->result(), QDialog::Accepted);
 }
 
-TEST_F(LoginWindowTest, GeometryAndTexts)
-{
+TEST_F(LoginWindowTest, GeometryAndTexts) {
     EXPECT_EQ(window->windowTitle(), "Vexcal v.13 (Logiciel de gestion comptable - Mars 2020)");
     EXPECT_EQ(window->size(), QSize(640, 380));
     EXPECT_EQ(code->geometry(), QRect(110, 281, 100, 20));

@@ -11,8 +11,7 @@
 
 using namespace shell;
 
-TEST(MenuDispatch, EveryCommandOpensItsWindowOnItsTab)
-{
+TEST(MenuDispatch, EveryCommandOpensItsWindowOnItsTab) {
     std::map<int, MenuTarget> expected;
     for (int c = 1; c <= 3; ++c)
         expected[c] = {ModuleWindow::Tables, c - 1};
@@ -26,8 +25,10 @@ TEST(MenuDispatch, EveryCommandOpensItsWindowOnItsTab)
         expected[c] = {ModuleWindow::Tools, c - 80};
     for (int command = -1; command <= 120; ++command) {
         auto it = expected.find(command);
-        if (it == expected.end()) EXPECT_EQ(menuTarget(command), std::nullopt) << command;
-        else EXPECT_EQ(menuTarget(command), it->second) << command;
+        if (it == expected.end())
+            EXPECT_EQ(menuTarget(command), std::nullopt) << command;
+        else
+            EXPECT_EQ(menuTarget(command), it->second) << command;
     }
     // Every command of the menu bar but 99 has a target.
     int items = 0;
@@ -49,17 +50,15 @@ struct MainWindowTest : ::testing::Test {
     ui::AppContext context{db, dialogs, {}, {}, {}};
     std::vector<std::pair<ModuleWindow, int>> opened;
 
-    void SetUp() override
-    {
+    void SetUp() override {
         context.session = folder.openExercise(db);
         context.pictures.load();
         context.fonts.load();
     }
-    ModuleOpeners recordingOpeners()
-    {
+    ModuleOpeners recordingOpeners() {
         ModuleOpeners openers;
-        for (auto w : {ModuleWindow::Tables, ModuleWindow::Entries, ModuleWindow::Reports, ModuleWindow::Statements,
-                       ModuleWindow::Tools})
+        for (auto w : {ModuleWindow::Tables, ModuleWindow::Entries, ModuleWindow::Reports,
+                       ModuleWindow::Statements, ModuleWindow::Tools})
             openers[w] = [this, w](ui::AppContext&, int tab) { opened.emplace_back(w, tab); };
         return openers;
     }
@@ -67,20 +66,21 @@ struct MainWindowTest : ::testing::Test {
 
 } // namespace
 
-TEST_F(MainWindowTest, MenuItemsOpenModuleWindowsAndCloseSessionEndsAtOnce)
-{
+TEST_F(MainWindowTest, MenuItemsOpenModuleWindowsAndCloseSessionEndsAtOnce) {
     MainWindow window(context, recordingOpeners());
     EXPECT_EQ(window.windowTitle(), "Vexcal13 (Logiciel de comptabilité financière Version 13 - Mars 2020)");
     QStringList titles;
     for (QAction* a : window.menuBar()->actions())
         titles << a->text();
-    EXPECT_EQ(titles, QStringList({"Tables", "Imputations", "Rapports et journaux", "Tableaux du bilan", "Paramètres"}));
+    EXPECT_EQ(titles, QStringList({"Tables", "Imputations", "Rapports et journaux", "Tableaux du bilan",
+                                   "Paramètres"}));
 
     window.findChild<QAction*>("command13")->trigger();
     window.findChild<QAction*>("command44")->trigger();
     window.findChild<QAction*>("command82")->trigger();
-    EXPECT_EQ(opened, (std::vector<std::pair<ModuleWindow, int>>{
-                          {ModuleWindow::Entries, 3}, {ModuleWindow::Statements, 14}, {ModuleWindow::Tools, 2}}));
+    EXPECT_EQ(opened,
+              (std::vector<std::pair<ModuleWindow, int>>{
+                  {ModuleWindow::Entries, 3}, {ModuleWindow::Statements, 14}, {ModuleWindow::Tools, 2}}));
     EXPECT_EQ(window.findChild<QAction*>("command82")->text(), "Clôture de l'exercice");
 
     QSignalSpy closed(&window, &MainWindow::sessionClosed);
@@ -89,16 +89,14 @@ TEST_F(MainWindowTest, MenuItemsOpenModuleWindowsAndCloseSessionEndsAtOnce)
     EXPECT_TRUE(dialogs.questions.empty());
 }
 
-TEST_F(MainWindowTest, ModuleNotYetBuiltDoesNothing)
-{
+TEST_F(MainWindowTest, ModuleNotYetBuiltDoesNothing) {
     MainWindow window(context, {});
     window.runCommand(1);
     window.runCommand(55);
     EXPECT_TRUE(dialogs.messages.empty());
 }
 
-TEST_F(MainWindowTest, SeparatorsStandWhereTheMenuHasThem)
-{
+TEST_F(MainWindowTest, SeparatorsStandWhereTheMenuHasThem) {
     MainWindow window(context, {});
     QMenu* params = window.menuBar()->actions().at(4)->menu();
     QStringList items;

@@ -15,8 +15,7 @@ struct DbTest : ::testing::Test {
     ProgramFolder folder;
     Db db;
     std::vector<std::string> errors;
-    void SetUp() override
-    {
+    void SetUp() override {
         db.setErrorReporter([this](const std::string& e) { errors.push_back(e); });
         folder.openExercise(db);
         ASSERT_TRUE(errors.empty());
@@ -25,8 +24,7 @@ struct DbTest : ::testing::Test {
 
 } // namespace
 
-TEST_F(DbTest, ReadsRowsForwardByPositionWithNullAsEmptyAndZero)
-{
+TEST_F(DbTest, ReadsRowsForwardByPositionWithNullAsEmptyAndZero) {
     testing_support::addLine(db, 3, "05/02/2020", "VTE", "F12", 1, "411001", "VENTE", 123450, 0);
     ASSERT_TRUE(db.update(kEntries, "insert into fimp (folio) values (?)", {"9"}));
     ASSERT_TRUE(db.query(kEntries, "select * from fimp order by folio"));
@@ -41,8 +39,7 @@ TEST_F(DbTest, ReadsRowsForwardByPositionWithNullAsEmptyAndZero)
     EXPECT_FALSE(db.next(kEntries));
 }
 
-TEST_F(DbTest, NumericColumnsCompareAndSortAsNumbers)
-{
+TEST_F(DbTest, NumericColumnsCompareAndSortAsNumbers) {
     // max(folio) of an empty table reads as 0, so the first folio is 1.
     EXPECT_EQ(db.scalar(kEntries, "select max(folio) from fimp"), 0);
     for (int folio : {9, 10, 2})
@@ -56,24 +53,24 @@ TEST_F(DbTest, NumericColumnsCompareAndSortAsNumbers)
     EXPECT_EQ(order, "2,9,10,");
 }
 
-TEST_F(DbTest, NestedReadsUseTwoConnections)
-{
+TEST_F(DbTest, NestedReadsUseTwoConnections) {
     testing_support::addSubAccount(db, "411001", "CLIENT A");
     testing_support::addSubAccount(db, "401001", "FOURNISSEUR B");
     testing_support::addLine(db, 1, "01/01/2020", "OD", "1", 1, "411001", "X", 500, 0);
     db.query(kTables, "select numcpte from fpcd order by numcpte");
     std::vector<std::int64_t> sums;
     while (db.next(kTables)) {
-        sums.push_back(db.scalar(kEntries, "select sum(debit) from fimp where numcpte=?", {db.text(kTables, 0)}));
+        sums.push_back(
+            db.scalar(kEntries, "select sum(debit) from fimp where numcpte=?", {db.text(kTables, 0)}));
         db.update(kBalance, "insert into fbal (numcpte) values (?)", {db.text(kTables, 0)});
     }
     EXPECT_EQ(sums, (std::vector<std::int64_t>{0, 500}));
     EXPECT_EQ(db.scalar(kBalance, "select count(*) from fbal"), 2);
 }
 
-TEST_F(DbTest, QuotesAndStatementTextInValuesAreStoredVerbatim)
-{
-    const std::string hostile[] = {"L'ENTREPRISE \"ABC\"", "\"; drop table fimp; --", "'); delete from fjl; --"};
+TEST_F(DbTest, QuotesAndStatementTextInValuesAreStoredVerbatim) {
+    const std::string hostile[] = {"L'ENTREPRISE \"ABC\"", "\"; drop table fimp; --",
+                                   "'); delete from fjl; --"};
     for (const auto& text : hostile)
         testing_support::addJournal(db, text, text);
     EXPECT_TRUE(errors.empty());
@@ -86,11 +83,12 @@ TEST_F(DbTest, QuotesAndStatementTextInValuesAreStoredVerbatim)
     EXPECT_EQ(db.scalar(kEntries, "select count(*) from sqlite_master where name='fimp'"), 1);
 }
 
-TEST_F(DbTest, FailedStatementReportsMessageConnectionAndStatement)
-{
+TEST_F(DbTest, FailedStatementReportsMessageConnectionAndStatement) {
     EXPECT_FALSE(db.query(kEntries, "select nosuchcolumn from fimp where folio=?", {"12"}));
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0], "no such column: nosuchcolumn    Db=1 query$= select nosuchcolumn from fimp where folio=\"12\"");
+    EXPECT_EQ(
+        errors[0],
+        "no such column: nosuchcolumn    Db=1 query$= select nosuchcolumn from fimp where folio=\"12\"");
     // A failed read leaves no rows behind.
     EXPECT_FALSE(db.next(kEntries));
 
@@ -104,8 +102,7 @@ TEST_F(DbTest, FailedStatementReportsMessageConnectionAndStatement)
     EXPECT_EQ(errors[2], "no such table: nowhere    Db=7 query$= select 1");
 }
 
-TEST(DbOpen, RefusesMissingAndNonDatabaseFilesWithoutCreatingThem)
-{
+TEST(DbOpen, RefusesMissingAndNonDatabaseFilesWithoutCreatingThem) {
     ProgramFolder folder;
     Db db;
     const auto missing = folder.path() / "missing.db";
@@ -122,8 +119,7 @@ TEST(DbOpen, RefusesMissingAndNonDatabaseFilesWithoutCreatingThem)
     EXPECT_FALSE(db.isOpen(0));
 }
 
-TEST(DbExpand, PutsValuesBetweenDoubleQuotesOutsideLiterals)
-{
+TEST(DbExpand, PutsValuesBetweenDoubleQuotesOutsideLiterals) {
     EXPECT_EQ(Db::expand("select * from t where a=? and b<>'?' and c=?", {"1", "x"}),
               "select * from t where a=\"1\" and b<>'?' and c=\"x\"");
 }

@@ -10,8 +10,7 @@ namespace fs = std::filesystem;
 using namespace store;
 using testing_support::ProgramFolder;
 
-TEST(ExerciseFolder, NewCompanyAndYearStartFromTheTemplate)
-{
+TEST(ExerciseFolder, NewCompanyAndYearStartFromTheTemplate) {
     ProgramFolder folder;
     Db db;
     Session s = folder.openExercise(db, "1", "2020");
@@ -23,8 +22,7 @@ TEST(ExerciseFolder, NewCompanyAndYearStartFromTheTemplate)
     EXPECT_EQ(db.scalar(kEntries, "select count(*) from fimp"), 0);
 }
 
-TEST(ExerciseFolder, NewYearIsACopyOfThePreviousYearEntriesIncluded)
-{
+TEST(ExerciseFolder, NewYearIsACopyOfThePreviousYearEntriesIncluded) {
     ProgramFolder folder;
     {
         Db db;
@@ -40,8 +38,7 @@ TEST(ExerciseFolder, NewYearIsACopyOfThePreviousYearEntriesIncluded)
     EXPECT_TRUE(fs::exists(folder.path() / "Dossier 1" / "2020" / "notes.txt"));
 }
 
-TEST(ExerciseFolder, ExistingYearIsLeftUntouched)
-{
+TEST(ExerciseFolder, ExistingYearIsLeftUntouched) {
     ProgramFolder folder;
     {
         Db db;
@@ -59,8 +56,7 @@ TEST(ExerciseFolder, ExistingYearIsLeftUntouched)
     EXPECT_EQ(db.scalar(kEntries, "select sum(debit) from fimp"), 21000);
 }
 
-TEST(ExerciseFolder, LeadingZeroNamesAnotherCompanyFile)
-{
+TEST(ExerciseFolder, LeadingZeroNamesAnotherCompanyFile) {
     ProgramFolder folder;
     {
         Db db;
@@ -73,8 +69,7 @@ TEST(ExerciseFolder, LeadingZeroNamesAnotherCompanyFile)
     EXPECT_EQ(db.scalar(kTables, "select count(*) from fjl"), 0);
 }
 
-TEST(ExerciseFolder, UnopenableDatabaseNamesItsRelativePath)
-{
+TEST(ExerciseFolder, UnopenableDatabaseNamesItsRelativePath) {
     ProgramFolder folder;
     std::string error;
     Session s = folder.session("1", "2020");
@@ -92,8 +87,7 @@ TEST(ExerciseFolder, UnopenableDatabaseNamesItsRelativePath)
     EXPECT_EQ(message, "Ouverture Dossier 1/2020/imp.db impossible!");
 }
 
-TEST(ExerciseFolder, MissingTemplateIsReported)
-{
+TEST(ExerciseFolder, MissingTemplateIsReported) {
     ProgramFolder folder;
     fs::remove_all(folder.path() / "Data");
     std::string error;

@@ -13,28 +13,25 @@ namespace fs = std::filesystem;
 
 namespace testing_support {
 
-ProgramFolder::ProgramFolder()
-{
+ProgramFolder::ProgramFolder() {
     static std::atomic<int> counter{0};
     path_ = fs::temp_directory_path() /
             ("vexcal-test-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
     fs::remove_all(path_);
     fs::create_directories(path_);
-    const fs::path program = VX_PROGRAM_DIR;
+    const fs::path program = VX_TEMPLATE_ROOT;
     std::string error;
     EXPECT_TRUE(files::copyFolder(program / "Data", path_ / "Data", error)) << error;
     fs::copy_file(program / "param.db", path_ / "param.db");
 }
 
-ProgramFolder::~ProgramFolder()
-{
+ProgramFolder::~ProgramFolder() {
     std::error_code ec;
     fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
     fs::remove_all(path_, ec);
 }
 
-store::Session ProgramFolder::session(const std::string& dossier, const std::string& exercise) const
-{
+store::Session ProgramFolder::session(const std::string& dossier, const std::string& exercise) const {
     store::Session s;
     s.programDir = path_;
     s.dossier = dossier;
@@ -42,14 +39,12 @@ store::Session ProgramFolder::session(const std::string& dossier, const std::str
     return s;
 }
 
-void ProgramFolder::openParams(store::Db& db) const
-{
+void ProgramFolder::openParams(store::Db& db) const {
     EXPECT_TRUE(db.open(store::kParams, (path_ / "param.db").string()));
 }
 
 store::Session ProgramFolder::openExercise(store::Db& db, const std::string& dossier,
-                                           const std::string& exercise) const
-{
+                                           const std::string& exercise) const {
     store::Session s = session(dossier, exercise);
     std::string error;
     EXPECT_TRUE(store::prepareExerciseFolder(s, error)) << error;
@@ -57,27 +52,26 @@ store::Session ProgramFolder::openExercise(store::Db& db, const std::string& dos
     return s;
 }
 
-void addJournal(store::Db& db, const std::string& code, const std::string& title)
-{
+void addJournal(store::Db& db, const std::string& code, const std::string& title) {
     EXPECT_TRUE(db.update(store::kTables, "insert into fjl (codejl,lib) values (?,?)", {code, title}));
 }
 
 void addSubAccount(store::Db& db, const std::string& number, const std::string& title, long long openingDebit,
-                   long long openingCredit)
-{
-    EXPECT_TRUE(db.update(store::kTables, "insert into fpcd (numcpte,lib,SoldeouvD,SoldeOuvC) values (?,?,?,?)",
+                   long long openingCredit) {
+    EXPECT_TRUE(db.update(store::kTables,
+                          "insert into fpcd (numcpte,lib,SoldeouvD,SoldeOuvC) values (?,?,?,?)",
                           {number, title, std::to_string(openingDebit), std::to_string(openingCredit)}));
 }
 
 void addLine(store::Db& db, int folio, const std::string& date, const std::string& journal,
              const std::string& piece, int line, const std::string& account, const std::string& label,
-             long long debit, long long credit)
-{
-    EXPECT_TRUE(db.update(store::kEntries,
-                          "insert into fimp (folio,datefolio,datenum,jl,piece,ligne,numcpte,libop,debit,credit) "
-                          "values (?,?,?,?,?,?,?,?,?,?)",
-                          {std::to_string(folio), date, std::to_string(store::dateToDatenum(date)), journal, piece,
-                           std::to_string(line), account, label, std::to_string(debit), std::to_string(credit)}));
+             long long debit, long long credit) {
+    EXPECT_TRUE(
+        db.update(store::kEntries,
+                  "insert into fimp (folio,datefolio,datenum,jl,piece,ligne,numcpte,libop,debit,credit) "
+                  "values (?,?,?,?,?,?,?,?,?,?)",
+                  {std::to_string(folio), date, std::to_string(store::dateToDatenum(date)), journal, piece,
+                   std::to_string(line), account, label, std::to_string(debit), std::to_string(credit)}));
 }
 
 } // namespace testing_support

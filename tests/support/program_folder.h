@@ -10,7 +10,7 @@
 namespace testing_support {
 
 class ProgramFolder {
-public:
+  public:
     ProgramFolder();
     ~ProgramFolder();
     ProgramFolder(const ProgramFolder&) = delete;
@@ -25,7 +25,7 @@ public:
     store::Session openExercise(store::Db& db, const std::string& dossier = "1",
                                 const std::string& exercise = "2020") const;
 
-private:
+  private:
     std::filesystem::path path_;
 };
 

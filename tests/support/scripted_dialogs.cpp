@@ -4,13 +4,11 @@
 
 namespace testing_support {
 
-ScriptedDialogs::~ScriptedDialogs()
-{
+ScriptedDialogs::~ScriptedDialogs() {
     EXPECT_TRUE(answers_.empty()) << answers_.size() << " scripted answer(s) never asked for";
 }
 
-template <class T> T ScriptedDialogs::take(const std::string& title, const std::string& text, T fallback)
-{
+template <class T> T ScriptedDialogs::take(const std::string& title, const std::string& text, T fallback) {
     questions.push_back({title, text});
     if (answers_.empty() || !std::holds_alternative<T>(answers_.front())) {
         ADD_FAILURE() << "unexpected question: " << title << " / " << text;
@@ -21,34 +19,28 @@ template <class T> T ScriptedDialogs::take(const std::string& title, const std::
     return answer;
 }
 
-void ScriptedDialogs::message(const std::string& title, const std::string& text)
-{
+void ScriptedDialogs::message(const std::string& title, const std::string& text) {
     messages.push_back({title, text});
 }
 
-bool ScriptedDialogs::askYesNo(const std::string& title, const std::string& text)
-{
+bool ScriptedDialogs::askYesNo(const std::string& title, const std::string& text) {
     return take<bool>(title, text, false);
 }
 
-ui::Answer ScriptedDialogs::askYesNoCancel(const std::string& title, const std::string& text)
-{
+ui::Answer ScriptedDialogs::askYesNoCancel(const std::string& title, const std::string& text) {
     return take<ui::Answer>(title, text, ui::Answer::Cancel);
 }
 
 std::optional<std::string> ScriptedDialogs::askText(const std::string& title, const std::string& prompt,
-                                                    const std::string&)
-{
+                                                    const std::string&) {
     return take<TextAnswer>(title, prompt, TextAnswer{}).text;
 }
 
-std::optional<std::string> ScriptedDialogs::chooseFolder(const std::string& title, const std::string& start)
-{
+std::optional<std::string> ScriptedDialogs::chooseFolder(const std::string& title, const std::string& start) {
     return take<FolderAnswer>(title, start, FolderAnswer{}).folder;
 }
 
-std::vector<std::string> ScriptedDialogs::texts() const
-{
+std::vector<std::string> ScriptedDialogs::texts() const {
     std::vector<std::string> out;
     for (const Box& b : messages)
         out.push_back(b.text);

@@ -17,15 +17,14 @@ struct Box {
 };
 
 class ScriptedDialogs : public ui::Dialogs {
-public:
+  public:
     ~ScriptedDialogs() override;
 
     // Answers, in the order the questions will come.
     void answerYesNo(bool yes) { answers_.emplace_back(yes); }
     void answerYesNoCancel(ui::Answer a) { answers_.emplace_back(a); }
     void answerText(std::optional<std::string> text) { answers_.emplace_back(TextAnswer{std::move(text)}); }
-    void answerFolder(std::optional<std::string> folder)
-    {
+    void answerFolder(std::optional<std::string> folder) {
         answers_.emplace_back(FolderAnswer{std::move(folder)});
     }
 
@@ -40,14 +39,13 @@ public:
     std::vector<Box> messages;
     std::vector<Box> questions;
     std::vector<std::string> texts() const;
-    void clear()
-    {
+    void clear() {
         messages.clear();
         questions.clear();
     }
     bool allAnswered() const { return answers_.empty(); }
 
-private:
+  private:
     struct TextAnswer {
         std::optional<std::string> text;
     };

@@ -1,0 +1,67 @@
+#include "ui/module_window.h"
+
+#include "ui/widgets.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTabBar>
+#include <QTabWidget>
+
+namespace ui {
+
+ModuleWindow::ModuleWindow(AppContext& context, const QString& title, const Rgb& background, QWidget* parent)
+    : QDialog(parent), context_(context) {
+    setWindowTitle(title);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                   Qt::WindowCloseButtonHint);
+    const QRect desktop = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry()
+                                                           : QRect(0, 0, 1366, 768);
+    desktopWidth_ = desktop.width();
+    desktopHeight_ = desktop.height();
+    setGeometry(0, 0, desktopWidth_, desktopHeight_);
+    setBackground(this, background);
+}
+
+void ModuleWindow::addHeader(const HeaderColours& colours, const QFont& font) {
+    addCompanyHeader(this, desktopHeight_, context_.session, font, colours);
+}
+
+QTabWidget* ModuleWindow::createTabs(const QRect& geometry, const QFont* tabFont) {
+    tabs_ = new QTabWidget(this);
+    tabs_->setObjectName("tabs");
+    tabs_->setGeometry(geometry);
+    if (tabFont) tabs_->tabBar()->setFont(*tabFont);
+    connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) {
+        if (index == closingTab_) {
+            close();
+            return;
+        }
+        emit tabShown(index);
+    });
+    return tabs_;
+}
+
+QWidget* ModuleWindow::addPage(const QString& title, const char* name) {
+    auto* page = new QWidget;
+    page->setObjectName(name);
+    const bool blocked = tabs_->blockSignals(true); // the first page added must not count as "shown"
+    tabs_->addTab(page, title);
+    tabs_->blockSignals(blocked);
+    return page;
+}
+
+void ModuleWindow::addClosingTab(const QString& title) {
+    const bool blocked = tabs_->blockSignals(true);
+    closingTab_ = tabs_->addTab(new QWidget, title);
+    tabs_->blockSignals(blocked);
+}
+
+void ModuleWindow::showTab(int tab) {
+    if (tab < 0 || tab >= tabs_->count()) tab = 0;
+    if (tabs_->currentIndex() == tab)
+        emit tabShown(tab);
+    else
+        tabs_->setCurrentIndex(tab);
+}
+
+} // namespace ui

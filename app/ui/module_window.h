@@ -1,0 +1,47 @@
+#pragma once
+// The frame every module window shares: a dialog as large as the desktop with its background colour,
+// a tab panel whose last tab closes the window, and the company header along the bottom.
+#include "ui/app_context.h"
+#include "ui/company_header.h"
+#include "ui/grid_data.h"
+
+#include <QDialog>
+
+class QTabWidget;
+
+namespace ui {
+
+class ModuleWindow : public QDialog {
+    Q_OBJECT
+  public:
+    ModuleWindow(AppContext& context, const QString& title, const Rgb& background, QWidget* parent = nullptr);
+
+    int desktopWidth() const { return desktopWidth_; }
+    int desktopHeight() const { return desktopHeight_; }
+    AppContext& context() const { return context_; }
+
+    // The company header in the given colours and font.
+    void addHeader(const HeaderColours& colours, const QFont& font);
+    // The tab panel at `geometry`; its tab titles in `tabFont` when given.
+    QTabWidget* createTabs(const QRect& geometry, const QFont* tabFont = nullptr);
+    // A working tab; the returned page holds the controls at pixel positions.
+    QWidget* addPage(const QString& title, const char* name);
+    // The last tab: selecting it closes the window at once.
+    void addClosingTab(const QString& title);
+    // Shows the tab the menu command asked for (0 is the first).
+    void showTab(int tab);
+    QTabWidget* tabs() const { return tabs_; }
+
+  signals:
+    // A working tab became the current one (also for the tab shown first).
+    void tabShown(int tab);
+
+  private:
+    AppContext& context_;
+    int desktopWidth_;
+    int desktopHeight_;
+    QTabWidget* tabs_ = nullptr;
+    int closingTab_ = -1;
+};
+
+} // namespace ui

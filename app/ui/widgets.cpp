@@ -1,0 +1,166 @@
+#include "ui/widgets.h"
+
+#include "store/dates.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QEvent>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+
+namespace ui {
+
+QString qs(const std::string& text) {
+    return QString::fromStdString(text);
+}
+std::string ss(const QString& text) {
+    return text.toStdString();
+}
+
+QLabel* makeLabel(QWidget* parent, const QString& text, const QRect& geometry, const QFont* font,
+                  const char* name) {
+    auto* label = new QLabel(text, parent);
+    label->setGeometry(geometry);
+    if (font) label->setFont(*font);
+    if (name) label->setObjectName(name);
+    return label;
+}
+
+QLineEdit* makeLineEdit(QWidget* parent, const char* name, const QRect& geometry) {
+    auto* field = new QLineEdit(parent);
+    field->setObjectName(name);
+    field->setGeometry(geometry);
+    return field;
+}
+
+QPushButton* makeButton(QWidget* parent, const QString& text, const char* name, const QRect& geometry) {
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(name);
+    button->setGeometry(geometry);
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    return button;
+}
+
+QFrame* makeFrame(QWidget* parent, const QRect& geometry, const char* name) {
+    auto* frame = new QFrame(parent);
+    frame->setFrameShape(QFrame::Box);
+    frame->setFrameShadow(QFrame::Sunken);
+    frame->setGeometry(geometry);
+    if (name) frame->setObjectName(name);
+    frame->lower(); // a frame surrounds controls, it never covers them
+    return frame;
+}
+
+QFrame* makeSeparator(QWidget* parent, const QRect& geometry) {
+    auto* line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    line->setGeometry(geometry);
+    return line;
+}
+
+QComboBox* makeComboBox(QWidget* parent, const char* name, const QRect& geometry, bool editable) {
+    auto* combo = new QComboBox(parent);
+    combo->setObjectName(name);
+    combo->setGeometry(geometry);
+    combo->setEditable(editable);
+    if (editable) combo->setInsertPolicy(QComboBox::NoInsert);
+    return combo;
+}
+
+QDateEdit* makeDateField(QWidget* parent, const char* name, const QRect& geometry) {
+    auto* field = new QDateEdit(parent);
+    field->setObjectName(name);
+    field->setGeometry(geometry);
+    field->setDisplayFormat("dd/MM/yyyy");
+    field->setCalendarPopup(true);
+    const store::Date today = store::today();
+    field->setDate(QDate(today.year, today.month, today.day));
+    return field;
+}
+
+QProgressBar* makeProgressBar(QWidget* parent, const char* name, const QRect& geometry, int maximum) {
+    auto* bar = new QProgressBar(parent);
+    bar->setObjectName(name);
+    bar->setGeometry(geometry);
+    bar->setRange(0, maximum);
+    bar->setValue(0);
+    bar->setTextVisible(false);
+    return bar;
+}
+
+void setCapitals(QLineEdit* field) {
+    QObject::connect(field, &QLineEdit::textEdited, field, [field](const QString& text) {
+        const QString upper = text.toUpper();
+        if (upper == text) return;
+        const int cursor = field->cursorPosition();
+        field->setText(upper);
+        field->setCursorPosition(cursor);
+    });
+}
+
+void setCapitals(QComboBox* combo) {
+    if (combo->lineEdit()) setCapitals(combo->lineEdit());
+}
+
+std::string dateText(const QDateEdit* field) {
+    return ss(field->date().toString("dd/MM/yyyy"));
+}
+
+void setDateText(QDateEdit* field, const std::string& ddmmyyyy) {
+    field->setDate(QDate::fromString(qs(ddmmyyyy), "dd/MM/yyyy"));
+}
+
+namespace {
+
+class ReturnFilter : public QObject {
+  public:
+    ReturnFilter(QObject* parent, std::function<void()> action)
+        : QObject(parent), action_(std::move(action)) {}
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) return false;
+        action_();
+        return true;
+    }
+
+  private:
+    std::function<void()> action_;
+};
+
+} // namespace
+
+void onReturn(QWidget* widget, std::function<void()> action) {
+    auto* filter = new ReturnFilter(widget, std::move(action));
+    widget->installEventFilter(filter);
+    if (auto* combo = qobject_cast<QComboBox*>(widget); combo && combo->lineEdit())
+        combo->lineEdit()->installEventFilter(filter);
+    if (auto* date = qobject_cast<QDateEdit*>(widget))
+        for (QLineEdit* inner : date->findChildren<QLineEdit*>())
+            inner->installEventFilter(filter);
+}
+
+void setBackground(QWidget* widget, const Rgb& colour) {
+    widget->setAutoFillBackground(true);
+    QPalette p = widget->palette();
+    p.setColor(QPalette::Window, QColor(colour.r, colour.g, colour.b));
+    p.setColor(QPalette::Base, QColor(colour.r, colour.g, colour.b));
+    widget->setPalette(p);
+}
+
+void setTextColour(QWidget* widget, const Rgb& colour) {
+    QPalette p = widget->palette();
+    p.setColor(QPalette::WindowText, QColor(colour.r, colour.g, colour.b));
+    p.setColor(QPalette::Text, QColor(colour.r, colour.g, colour.b));
+    widget->setPalette(p);
+}
+
+} // namespace ui

@@ -1,0 +1,54 @@
+#pragma once
+// Small makers for the controls of the module windows, placed at pixel geometries, and the
+// behaviours several windows share (capitals while typing, Return routed per field, dd/mm/yyyy dates).
+#include "ui/grid_data.h"
+
+#include <QRect>
+#include <QString>
+
+#include <functional>
+#include <string>
+
+class QComboBox;
+class QDateEdit;
+class QFont;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QWidget;
+
+namespace ui {
+
+QLabel* makeLabel(QWidget* parent, const QString& text, const QRect& geometry, const QFont* font = nullptr,
+                  const char* name = nullptr);
+QLineEdit* makeLineEdit(QWidget* parent, const char* name, const QRect& geometry);
+// A button that never reacts to Return: windows route Return between their fields.
+QPushButton* makeButton(QWidget* parent, const QString& text, const char* name, const QRect& geometry);
+QFrame* makeFrame(QWidget* parent, const QRect& geometry, const char* name = nullptr);
+// A flat line a few pixels high under a title.
+QFrame* makeSeparator(QWidget* parent, const QRect& geometry);
+QComboBox* makeComboBox(QWidget* parent, const char* name, const QRect& geometry, bool editable);
+// A date picker whose text reads dd/mm/yyyy whatever the locale; starts on today (the program clock).
+QDateEdit* makeDateField(QWidget* parent, const char* name, const QRect& geometry);
+QProgressBar* makeProgressBar(QWidget* parent, const char* name, const QRect& geometry, int maximum);
+
+// Turns every typed letter into a capital as it is typed.
+void setCapitals(QLineEdit* field);
+void setCapitals(QComboBox* combo);
+// The text of a date field as dd/mm/yyyy, and setting it from that text.
+std::string dateText(const QDateEdit* field);
+void setDateText(QDateEdit* field, const std::string& ddmmyyyy);
+
+// Calls `action` when Return (or Enter) is pressed in `widget` (an editable combo box's line too);
+// the key goes no further.
+void onReturn(QWidget* widget, std::function<void()> action);
+
+void setBackground(QWidget* widget, const Rgb& colour);
+void setTextColour(QWidget* widget, const Rgb& colour);
+
+QString qs(const std::string& text);
+std::string ss(const QString& text);
+
+} // namespace ui

@@ -1,0 +1,91 @@
+#include "ui/grid.h"
+#include "ui/module_window.h"
+#include "ui/widgets.h"
+
+#include "support/scripted_dialogs.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace ui;
+
+TEST(Grid, ModelShowsCellsColoursAndColumnAlignment) {
+    GridView grid;
+    grid.setColumns({{"Compte", 80, 0}, {"Débit", 100, 1}});
+    GridRow total({"TOTAL", "1 234.50"});
+    total.background = Rgb{192, 192, 192};
+    total.cellColours.push_back({1, Rgb{255, 0, 0}, std::nullopt});
+    grid.setRows({GridRow({"411001", "0.00"}), total});
+    setColumnAlignment(&grid, 0, 2);
+
+    QAbstractItemModel* m = grid.model();
+    EXPECT_EQ(m->rowCount(), 2);
+    EXPECT_EQ(m->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), "Débit");
+    EXPECT_EQ(grid.cellText(1, 1), "1 234.50");
+    EXPECT_EQ(m->data(m->index(0, 1), Qt::TextAlignmentRole).value<Qt::Alignment>() &
+                  Qt::AlignHorizontal_Mask,
+              Qt::AlignRight);
+    EXPECT_EQ(m->data(m->index(0, 0), Qt::TextAlignmentRole).value<Qt::Alignment>() &
+                  Qt::AlignHorizontal_Mask,
+              Qt::AlignHCenter);
+    EXPECT_FALSE(m->data(m->index(0, 0), Qt::BackgroundRole).isValid());
+    EXPECT_EQ(m->data(m->index(1, 0), Qt::BackgroundRole).value<QColor>(), QColor(192, 192, 192));
+    EXPECT_EQ(m->data(m->index(1, 1), Qt::ForegroundRole).value<QColor>(), QColor(255, 0, 0));
+    EXPECT_FALSE(m->data(m->index(1, 0), Qt::ForegroundRole).isValid());
+    EXPECT_EQ(grid.columnWidth(1), 100);
+}
+
+TEST(Widgets, CapitalsReturnRoutingAndDates) {
+    QWidget window;
+    QLineEdit* field = makeLineEdit(&window, "field", {0, 0, 100, 20});
+    setCapitals(field);
+    QComboBox* combo = makeComboBox(&window, "combo", {0, 30, 100, 20}, true);
+    int returns = 0, comboReturns = 0;
+    onReturn(field, [&] { ++returns; });
+    onReturn(combo, [&] { ++comboReturns; });
+    window.show();
+    QTest::keyClicks(field, "client a");
+    EXPECT_EQ(field->text(), "CLIENT A");
+    QTest::keyClick(field, Qt::Key_Return);
+    QTest::keyClick(combo->lineEdit(), Qt::Key_Enter);
+    EXPECT_EQ(returns, 1);
+    EXPECT_EQ(comboReturns, 1);
+
+    QDateEdit* date = makeDateField(&window, "date", {0, 60, 90, 20});
+    EXPECT_EQ(dateText(date), "15/06/2020"); // the test clock
+    setDateText(date, "05/03/2019");
+    EXPECT_EQ(dateText(date), "05/03/2019");
+}
+
+TEST(ModuleWindowFrame, ClosingTabClosesAndMenuTabIsShownFirst) {
+    store::Db db;
+    testing_support::ScriptedDialogs dialogs;
+    AppContext context{db, dialogs, {}, {}, {}};
+    context.session.dossier = "7";
+    context.session.exercise = "2020";
+    context.fonts.load();
+    ModuleWindow window(context, "Essai", Rgb{200, 242, 173});
+    window.addHeader({QColor(200, 242, 173), QColor(108, 108, 108), QColor(50, 50, 50)}, context.fonts[16]);
+    window.createTabs({10, 10, 400, 300});
+    window.addPage("Un", "one");
+    window.addPage("Deux", "two");
+    window.addClosingTab(" FERMER ");
+    std::vector<int> shown;
+    QObject::connect(&window, &ModuleWindow::tabShown, [&](int t) { shown.push_back(t); });
+    window.show();
+    window.showTab(1);
+    window.showTab(0);
+    EXPECT_EQ(shown, (std::vector<int>{1, 0}));
+    auto* dossier = window.findChild<QLabel*>("headerDossier");
+    ASSERT_TRUE(dossier);
+    EXPECT_EQ(dossier->text(), "7");
+    EXPECT_EQ(dossier->geometry(), QRect(110, window.desktopHeight() - 70, 100, 30));
+    EXPECT_EQ(window.findChild<QLabel*>("headerExerciseCaption")->text(), "EXERCICE : ");
+    window.tabs()->setCurrentIndex(2);
+    EXPECT_FALSE(window.isVisible());
+}
