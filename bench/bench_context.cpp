@@ -1,0 +1,30 @@
+#include "bench_context.h"
+
+#include "ui/grid.h"
+
+#include <QApplication>
+
+#include <memory>
+
+namespace bench {
+
+void Context::showInGrid(ui::GridRows rows, int columns) {
+    // Each operation runs in a process of its own, so the application lives until that process ends.
+    static int argc = 1;
+    static char name[] = "vx_bench";
+    static char* argv[] = {name, nullptr};
+    static std::unique_ptr<QApplication> app;
+    if (!QApplication::instance()) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QApplication>(argc, argv);
+    }
+    ui::GridView grid;
+    std::vector<ui::GridColumn> titles(std::size_t(columns), ui::GridColumn{"", 100, 0});
+    grid.setColumns(std::move(titles));
+    grid.setRows(std::move(rows));
+    grid.resize(1200, 600);
+    grid.show();
+    QApplication::processEvents();
+}
+
+} // namespace bench

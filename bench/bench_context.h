@@ -1,0 +1,62 @@
+#pragma once
+// What a measured operation gets: the exercise's connections, boxes that answer by themselves, and the
+// whole-year period. An operation returns the number of rows it produced.
+#include "store/db.h"
+#include "store/session.h"
+#include "ui/dialogs.h"
+#include "ui/grid_data.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+// Answers every question with Yes or the default text and keeps what the operation told.
+class SilentDialogs : public ui::Dialogs {
+  public:
+    explicit SilentDialogs(std::string folder) : folder_(std::move(folder)) {}
+    void message(const std::string& title, const std::string& text) override {
+        told.push_back(title + ": " + text);
+    }
+    bool askYesNo(const std::string&, const std::string&) override { return true; }
+    ui::Answer askYesNoCancel(const std::string&, const std::string&) override { return ui::Answer::Yes; }
+    std::optional<std::string> askText(const std::string&, const std::string&,
+                                       const std::string& text) override {
+        return text;
+    }
+    std::optional<std::string> chooseFolder(const std::string&, const std::string&) override {
+        return folder_;
+    }
+
+    std::vector<std::string> told;
+
+  private:
+    std::string folder_;
+};
+
+struct Context {
+    store::Db& db; // connections 0 to 5 open on the exercise
+    SilentDialogs& dialogs;
+    store::Session session;   // program folder, dossier and year of the exercise
+    std::string firstDay;     // "01/01/yyyy"
+    std::string lastDay;      // "31/12/yyyy"
+    std::string firstAccount; // "000000"
+    std::string lastAccount;  // "999999"
+
+    // Shows rows in a real list grid (offscreen), as a window would after the operation.
+    void showInGrid(ui::GridRows rows, int columns);
+};
+
+struct Operation {
+    std::string name;
+    std::function<std::int64_t(Context&)> run; // rows produced
+    bool changesData = false;                  // runs on a fresh copy of the exercise folder
+    bool versusLedger = false;                 // the one timed against `ledger bal`
+};
+
+// Every measured operation, in the order of the table.
+std::vector<Operation> operations();
+
+} // namespace bench

@@ -1,0 +1,775 @@
+#include "year_generator.h"
+
+#include "files/copy_folder.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <set>
+
+namespace yeargen {
+
+namespace {
+
+constexpr std::int64_t kUnit = 100; // centimes per dinar
+
+// splitmix64: small, fast, and the same sequence on every platform for a seed.
+class Random {
+  public:
+    explicit Random(std::uint64_t seed) : state_(seed) {}
+    std::uint64_t next() {
+        std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ULL);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+        return z ^ (z >> 31);
+    }
+    // lo..hi, both included.
+    std::int64_t between(std::int64_t lo, std::int64_t hi) {
+        return lo + std::int64_t(next() % std::uint64_t(hi - lo + 1));
+    }
+    int index(std::size_t size) { return int(next() % size); }
+    // An amount of whole dinars lo..hi with random centimes.
+    std::int64_t amount(std::int64_t loDinars, std::int64_t hiDinars) {
+        return between(loDinars, hiDinars) * kUnit + between(0, 99);
+    }
+
+  private:
+    std::uint64_t state_;
+};
+
+std::int64_t percent(std::int64_t amount, int rate) {
+    return amount * rate / 100;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Charts
+
+struct Group {
+    Role role;
+    const char* prefix;
+    const char* title;
+    int weight; // share of the sub-accounts of a generated chart
+};
+
+// Sub-account groups of a generated chart, in number order.
+constexpr Group kGroups[] = {
+    {Role::Capital, "101", "Capital émis", 1},
+    {Role::Reserves, "106", "Réserves", 4},
+    {Role::Loan, "164", "Emprunts auprès des établissements de crédit", 5},
+    {Role::FixedAsset, "213", "Constructions", 20},
+    {Role::FixedAsset, "215", "Installations techniques, matériel et outillage", 40},
+    {Role::FixedAsset, "2182", "Matériel de transport", 15},
+    {Role::FixedAsset, "2183", "Matériel de bureau et matériel informatique", 15},
+    {Role::Depreciation, "2813", "Amortissement des constructions", 20},
+    {Role::Depreciation, "2815", "Amortissement des installations techniques", 40},
+    {Role::Depreciation, "2818", "Amortissement des autres immobilisations corporelles", 30},
+    {Role::Stock, "300", "Stocks de marchandises", 30},
+    {Role::Supplier, "401", "Fournisseur", 500},
+    {Role::Customer, "411", "Client", 600},
+    {Role::Staff, "421", "Personnel - Rémunérations dues", 150},
+    {Role::SocialBody, "431", "Sécurité sociale", 5},
+    {Role::VatDeductible, "4456", "TVA déductible", 5},
+    {Role::VatCollected, "4457", "TVA collectée", 5},
+    {Role::Bank, "512", "Banque", 20},
+    {Role::Cash, "531", "Caisse", 10},
+    {Role::Purchase, "600", "Achats de marchandises vendues", 100},
+    {Role::Purchase, "601", "Matières premières", 50},
+    {Role::Service, "613", "Locations", 30},
+    {Role::Service, "615", "Entretien, réparations et maintenance", 30},
+    {Role::Service, "622", "Honoraires", 40},
+    {Role::Service, "624", "Transports de biens", 40},
+    {Role::Service, "626", "Frais postaux et de télécommunications", 30},
+    {Role::StaffCost, "631", "Rémunérations du personnel", 30},
+    {Role::SocialCharge, "635", "Cotisations aux organismes sociaux", 10},
+    {Role::DepreciationCharge, "681", "Dotations aux amortissements", 10},
+    {Role::Sales, "700", "Ventes de marchandises", 100},
+    {Role::ServicesSold, "706", "Prestations de services", 40},
+};
+
+std::vector<Account> generatedChart(int size) {
+    int totalWeight = 0;
+    for (const Group& g : kGroups)
+        totalWeight += g.weight;
+    std::vector<int> counts;
+    int sum = 0;
+    for (const Group& g : kGroups) {
+        counts.push_back(std::max(1, g.weight * size / totalWeight));
+        sum += counts.back();
+    }
+    // Customers absorb the rounding so that the chart has exactly `size` sub-accounts.
+    for (std::size_t i = 0; i < counts.size(); ++i)
+        if (kGroups[i].role == Role::Customer) counts[i] = std::max(1, counts[i] + size - sum);
+
+    std::vector<Account> accounts;
+    for (std::size_t i = 0; i < counts.size(); ++i) {
+        const Group& g = kGroups[i];
+        const std::string prefix = g.prefix;
+        const int digits = 6 - int(prefix.size());
+        for (int n = 0; n < counts[i]; ++n) {
+            std::string suffix = std::to_string(n + (counts[i] > 1 ? 1 : 0));
+            suffix.insert(0, std::size_t(std::max(0, digits - int(suffix.size()))), '0');
+            std::string title = g.title;
+            if (counts[i] > 1) title += " " + std::to_string(n + 1);
+            accounts.push_back({prefix + suffix, title, g.role});
+        }
+    }
+    return accounts;
+}
+
+// A small company's chart: what a newcomer expects to find in a trading and services firm.
+std::vector<Account> demoChart() {
+    return {
+        {"101000", "Capital social", Role::Capital},
+        {"106000", "Réserves légales", Role::Reserves},
+        {"164000", "Emprunt bancaire d'équipement", Role::Loan},
+        {"213000", "Bâtiments commerciaux", Role::FixedAsset},
+        {"215000", "Matériel et outillage", Role::FixedAsset},
+        {"218200", "Matériel de transport", Role::FixedAsset},
+        {"218300", "Matériel de bureau et informatique", Role::FixedAsset},
+        {"281300", "Amortissement des bâtiments", Role::Depreciation},
+        {"281500", "Amortissement du matériel et outillage", Role::Depreciation},
+        {"281820", "Amortissement du matériel de transport", Role::Depreciation},
+        {"281830", "Amortissement du matériel de bureau", Role::Depreciation},
+        {"300000", "Stock de marchandises", Role::Stock},
+        {"310000", "Stock de matières premières", Role::Stock},
+        {"401001", "SARL NOUR DISTRIBUTION", Role::Supplier},
+        {"401002", "EURL TASSILI FOURNITURES", Role::Supplier},
+        {"401003", "SARL EL BAHDJA EMBALLAGES", Role::Supplier},
+        {"401004", "ETS HODNA MATERIAUX", Role::Supplier},
+        {"401005", "SNC CHELIFF TRANSPORT", Role::Supplier},
+        {"401006", "EURL DJURDJURA BUREAUTIQUE", Role::Supplier},
+        {"401007", "SARL OASIS ENERGIE", Role::Supplier},
+        {"401008", "ETS SEYBOUSE SERVICES", Role::Supplier},
+        {"401009", "SARL AURES PIECES", Role::Supplier},
+        {"401010", "EURL ZIBAN AGRO", Role::Supplier},
+        {"411001", "SARL IBN BADIS COMMERCE", Role::Customer},
+        {"411002", "EURL MEDITERRANEE NEGOCE", Role::Customer},
+        {"411003", "SPA HAUTS PLATEAUX INDUSTRIE", Role::Customer},
+        {"411004", "ETS KABYLIE MATERIAUX", Role::Customer},
+        {"411005", "SARL SAHARA LOGISTIQUE", Role::Customer},
+        {"411006", "EURL TLEMCEN TEXTILES", Role::Customer},
+        {"411007", "SARL CONSTANTINE BATIMENT", Role::Customer},
+        {"411008", "ETS ORAN EQUIPEMENT", Role::Customer},
+        {"411009", "SARL ANNABA SERVICES", Role::Customer},
+        {"411010", "EURL BLIDA AGRUMES", Role::Customer},
+        {"411011", "SARL SETIF DISTRIBUTION", Role::Customer},
+        {"411012", "ETS BEJAIA MARINE", Role::Customer},
+        {"421000", "Personnel, rémunérations dues", Role::Staff},
+        {"431000", "Organismes sociaux (CNAS)", Role::SocialBody},
+        {"445600", "TVA déductible", Role::VatDeductible},
+        {"445700", "TVA collectée", Role::VatCollected},
+        {"512001", "Banque agence 177", Role::Bank},
+        {"512002", "Banque agence 021", Role::Bank},
+        {"531000", "Caisse principale", Role::Cash},
+        {"600000", "Achats de marchandises vendues", Role::Purchase},
+        {"601000", "Matières premières", Role::Purchase},
+        {"602000", "Autres approvisionnements", Role::Purchase},
+        {"607000", "Fournitures non stockées", Role::Service},
+        {"613000", "Locations", Role::Service},
+        {"615000", "Entretien, réparations et maintenance", Role::Service},
+        {"616000", "Primes d'assurances", Role::Service},
+        {"622000", "Honoraires", Role::Service},
+        {"624000", "Transports de biens", Role::Service},
+        {"626000", "Frais postaux et de télécommunications", Role::Service},
+        {"627000", "Services bancaires", Role::Service},
+        {"631000", "Rémunérations du personnel", Role::StaffCost},
+        {"635000", "Cotisations aux organismes sociaux", Role::SocialCharge},
+        {"681000", "Dotations aux amortissements", Role::DepreciationCharge},
+        {"700000", "Ventes de marchandises", Role::Sales},
+        {"701000", "Ventes de produits finis", Role::Sales},
+        {"706000", "Prestations de services", Role::ServicesSold},
+        {"708000", "Produits des activités annexes", Role::ServicesSold},
+    };
+}
+
+// Opening balances: assets on the debit side, liabilities on the credit side, and the capital
+// takes the difference so that the opening balances balance with a positive equity.
+void setOpeningBalances(std::vector<Account>& accounts, Random& random) {
+    std::int64_t debit = 0;
+    std::int64_t credit = 0;
+    int capital = -1;
+    for (std::size_t i = 0; i < accounts.size(); ++i) {
+        Account& a = accounts[i];
+        switch (a.role) {
+        case Role::FixedAsset:
+            a.openingDebit = random.amount(4000000, 25000000);
+            break;
+        case Role::Depreciation:
+            a.openingCredit = random.amount(800000, 4000000);
+            break;
+        case Role::Stock:
+            a.openingDebit = random.amount(1500000, 5000000);
+            break;
+        case Role::Customer:
+            a.openingDebit = random.amount(50000, 1500000);
+            break;
+        case Role::Bank:
+            a.openingDebit = random.amount(2000000, 6000000);
+            break;
+        case Role::Cash:
+            a.openingDebit = random.amount(100000, 400000);
+            break;
+        case Role::Supplier:
+            a.openingCredit = random.amount(50000, 1000000);
+            break;
+        case Role::Loan:
+            a.openingCredit = random.amount(3000000, 6000000);
+            break;
+        case Role::Reserves:
+            a.openingCredit = random.amount(500000, 3000000);
+            break;
+        case Role::VatCollected:
+            a.openingCredit = random.amount(100000, 400000);
+            break;
+        case Role::SocialBody:
+            a.openingCredit = random.amount(80000, 250000);
+            break;
+        case Role::Capital:
+            if (capital < 0) capital = int(i);
+            break;
+        default:
+            break;
+        }
+        debit += a.openingDebit;
+        credit += a.openingCredit;
+    }
+    if (capital < 0) return;
+    if (debit >= credit)
+        accounts[std::size_t(capital)].openingCredit = debit - credit;
+    else
+        accounts[std::size_t(capital)].openingDebit = credit - debit;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Folios
+
+enum class Kind { Purchases, Sales, Bank, Cash, Payroll, Assets, Misc };
+
+const char* const kMonths[] = {"janvier", "février", "mars",      "avril",   "mai",      "juin",
+                               "juillet", "août",    "septembre", "octobre", "novembre", "décembre"};
+
+class Builder {
+  public:
+    Builder(Year& year, bool large, Random& random) : year_(year), large_(large), random_(random) {
+        balance_.resize(year.accounts.size());
+        for (std::size_t i = 0; i < year.accounts.size(); ++i) {
+            const Account& a = year.accounts[i];
+            balance_[i] = a.openingDebit - a.openingCredit;
+            byRole_[a.role].push_back(int(i));
+        }
+    }
+
+    // One operation of an ordinary day, chosen by weight; falls back to a sale when the chosen
+    // operation has nothing to settle.
+    void ordinary(const store::Date& date) {
+        struct Choice {
+            int weight;
+            bool (Builder::*make)(const store::Date&);
+        };
+        static constexpr Choice choices[] = {
+            {18, &Builder::sale},        {16, &Builder::saleTwoLines}, {6, &Builder::cashSale},
+            {12, &Builder::purchase},    {12, &Builder::purchaseTwo},  {8, &Builder::service},
+            {10, &Builder::serviceTwo},  {18, &Builder::receipt},      {14, &Builder::supplierPayment},
+            {2, &Builder::cashTransfer}, {1, &Builder::assetPurchase},
+        };
+        int total = 0;
+        for (const Choice& c : choices)
+            total += c.weight;
+        int pick = random_.index(std::size_t(total));
+        for (const Choice& c : choices) {
+            if (pick < c.weight) {
+                if (!(this->*c.make)(date)) sale(date);
+                return;
+            }
+            pick -= c.weight;
+        }
+    }
+
+    // What every month end brings: payroll, its payment, social charges, depreciation, a loan repayment.
+    void monthEnd(const store::Date& date) {
+        const std::string month = kMonths[date.month - 1];
+        if (has(Role::StaffCost) && has(Role::Staff) && has(Role::SocialBody)) {
+            const std::int64_t gross = random_.amount(large_ ? 200000 : 900000, large_ ? 600000 : 1100000);
+            const std::int64_t employee = percent(gross, 9);
+            const std::int64_t employer = percent(gross, 26);
+            const int staff = pick(Role::Staff);
+            const int social = pick(Role::SocialBody);
+            folio(date, Kind::Payroll, "Salaires " + month,
+                  {{pick(Role::StaffCost), gross, 0},
+                   {pick(Role::SocialCharge), employer, 0},
+                   {staff, 0, gross - employee},
+                   {social, 0, employee + employer}});
+            if (const int bank = pick(Role::Bank); bank >= 0) {
+                folio(date, Kind::Bank, "Virement salaires " + month,
+                      {{staff, gross - employee, 0}, {bank, 0, gross - employee}});
+                folio(date, Kind::Bank, "Cotisations sociales " + month,
+                      {{social, employee + employer, 0}, {bank, 0, employee + employer}});
+            }
+        }
+        if (has(Role::DepreciationCharge) && has(Role::Depreciation)) {
+            std::vector<Line> lines;
+            std::int64_t total = 0;
+            const auto& depreciations = byRole_[Role::Depreciation];
+            const std::size_t count = std::min<std::size_t>(3, depreciations.size());
+            const int first = random_.index(depreciations.size());
+            for (std::size_t k = 0; k < count; ++k) {
+                const std::int64_t amount = random_.amount(60000, 180000);
+                lines.push_back({depreciations[(std::size_t(first) + k) % depreciations.size()], 0, amount});
+                total += amount;
+            }
+            lines.insert(lines.begin(), {pick(Role::DepreciationCharge), total, 0});
+            folio(date, Kind::Assets, "Dotation amortissements " + month, std::move(lines));
+        }
+        // VAT return: collected VAT less deductible VAT, the rest paid from the bank.
+        if (const int collected = pickOpen(Role::VatCollected, false),
+            deductible = pickOpen(Role::VatDeductible, true);
+            collected >= 0 && deductible >= 0) {
+            const std::int64_t due = -balance_[std::size_t(collected)];
+            const std::int64_t offset = std::min(due, balance_[std::size_t(deductible)]);
+            std::vector<Line> lines{{collected, due, 0}, {deductible, 0, offset}};
+            if (due > offset) lines.push_back({pick(Role::Bank), 0, due - offset});
+            folio(date, Kind::Misc, "Déclaration TVA " + month, std::move(lines));
+        }
+        if (date.month % 3 == 0 && has(Role::Loan) && has(Role::Bank)) {
+            const std::int64_t amount = random_.amount(240000, 260000);
+            folio(date, Kind::Bank, "Remboursement emprunt",
+                  {{pick(Role::Loan), amount, 0}, {pick(Role::Bank), 0, amount}});
+        }
+    }
+
+  private:
+    bool has(Role role) const { return byRole_.count(role) > 0; }
+    int pick(Role role) {
+        auto it = byRole_.find(role);
+        if (it == byRole_.end()) return -1;
+        return it->second[std::size_t(random_.index(it->second.size()))];
+    }
+    // An account of the role whose balance (debit side positive when `debitSide`) is positive.
+    int pickOpen(Role role, bool debitSide) {
+        for (int attempt = 0; attempt < 8; ++attempt) {
+            const int a = pick(role);
+            if (a < 0) return -1;
+            if ((debitSide ? balance_[std::size_t(a)] : -balance_[std::size_t(a)]) > 0) return a;
+        }
+        return -1;
+    }
+    // A bank that can pay `amount`.
+    int payingBank(std::int64_t amount) {
+        const int bank = pickOpen(Role::Bank, true);
+        return bank >= 0 && balance_[std::size_t(bank)] >= amount ? bank : -1;
+    }
+
+    std::string journalFor(Kind kind, const std::vector<Line>& lines) const {
+        switch (kind) {
+        case Kind::Purchases:
+            return "ACH";
+        case Kind::Sales:
+            return "VTE";
+        case Kind::Cash:
+            return "CAI";
+        case Kind::Bank:
+            if (large_) {
+                // Each bank account has its journal: odd-numbered banks go to BQ2.
+                for (const Line& l : lines)
+                    if (year_.accounts[std::size_t(l.account)].role == Role::Bank)
+                        return year_.accounts[std::size_t(l.account)].number.back() % 2 ? "BQ2" : "BQ";
+            }
+            return "BQ";
+        case Kind::Payroll:
+            return large_ ? "PAIE" : "OD";
+        case Kind::Assets:
+            return large_ ? "IMMO" : "OD";
+        case Kind::Misc:
+            return "OD";
+        }
+        return "OD";
+    }
+
+    void folio(const store::Date& date, Kind kind, std::string label, std::vector<Line> lines) {
+        Folio f;
+        f.number = int(year_.folios.size()) + 1;
+        f.date = date;
+        f.journal = journalFor(kind, lines);
+        f.piece = std::to_string(++pieces_[f.journal]);
+        f.label = std::move(label);
+        for (const Line& l : lines)
+            balance_[std::size_t(l.account)] += l.debit - l.credit;
+        f.lines = std::move(lines);
+        year_.folios.push_back(std::move(f));
+    }
+
+    std::int64_t saleAmount() { return random_.amount(80000, 1200000); }
+    std::int64_t purchaseAmount() { return random_.amount(30000, 400000); }
+    std::int64_t serviceAmount() { return random_.amount(5000, 80000); }
+
+    bool sale(const store::Date& date) {
+        const std::int64_t net = saleAmount();
+        const std::int64_t vat = percent(net, 19);
+        folio(date, Kind::Sales, "Facture de vente " + std::to_string(pieces_["VTE"] + 1),
+              {{pick(Role::Customer), net + vat, 0},
+               {pick(Role::Sales), 0, net},
+               {pick(Role::VatCollected), 0, vat}});
+        return true;
+    }
+    bool saleTwoLines(const store::Date& date) {
+        if (!has(Role::ServicesSold)) return false;
+        const std::int64_t goods = saleAmount();
+        const std::int64_t services = random_.amount(10000, 200000);
+        const std::int64_t vat = percent(goods + services, 19);
+        folio(date, Kind::Sales, "Facture de vente " + std::to_string(pieces_["VTE"] + 1),
+              {{pick(Role::Customer), goods + services + vat, 0},
+               {pick(Role::Sales), 0, goods},
+               {pick(Role::ServicesSold), 0, services},
+               {pick(Role::VatCollected), 0, vat}});
+        return true;
+    }
+    bool cashSale(const store::Date& date) {
+        if (!has(Role::Cash)) return false;
+        const std::int64_t net = random_.amount(2000, 60000);
+        const std::int64_t vat = percent(net, 19);
+        folio(date, Kind::Cash, "Vente au comptant",
+              {{pick(Role::Cash), net + vat, 0},
+               {pick(Role::Sales), 0, net},
+               {pick(Role::VatCollected), 0, vat}});
+        return true;
+    }
+    bool purchase(const store::Date& date) {
+        const std::int64_t net = purchaseAmount();
+        const std::int64_t vat = percent(net, 19);
+        folio(date, Kind::Purchases, "Facture d'achat " + std::to_string(pieces_["ACH"] + 1),
+              {{pick(Role::Purchase), net, 0},
+               {pick(Role::VatDeductible), vat, 0},
+               {pick(Role::Supplier), 0, net + vat}});
+        return true;
+    }
+    bool purchaseTwo(const store::Date& date) {
+        const std::int64_t first = purchaseAmount();
+        const std::int64_t second = random_.amount(10000, 150000);
+        const std::int64_t vat = percent(first + second, 19);
+        folio(date, Kind::Purchases, "Facture d'achat " + std::to_string(pieces_["ACH"] + 1),
+              {{pick(Role::Purchase), first, 0},
+               {pick(Role::Purchase), second, 0},
+               {pick(Role::VatDeductible), vat, 0},
+               {pick(Role::Supplier), 0, first + second + vat}});
+        return true;
+    }
+    bool service(const store::Date& date) {
+        const std::int64_t net = serviceAmount();
+        const std::int64_t vat = percent(net, 19);
+        const int bank = payingBank(net + vat);
+        if (bank < 0) return false;
+        const int account = pick(Role::Service);
+        folio(date, Kind::Bank, year_.accounts[std::size_t(account)].title,
+              {{account, net, 0}, {pick(Role::VatDeductible), vat, 0}, {bank, 0, net + vat}});
+        return true;
+    }
+    bool serviceTwo(const store::Date& date) {
+        const std::int64_t first = serviceAmount();
+        const std::int64_t second = serviceAmount();
+        const std::int64_t vat = percent(first + second, 19);
+        const int bank = payingBank(first + second + vat);
+        if (bank < 0) return false;
+        folio(date, Kind::Bank, "Frais généraux",
+              {{pick(Role::Service), first, 0},
+               {pick(Role::Service), second, 0},
+               {pick(Role::VatDeductible), vat, 0},
+               {bank, 0, first + second + vat}});
+        return true;
+    }
+    bool receipt(const store::Date& date) {
+        const int customer = pickOpen(Role::Customer, true);
+        const int bank = pick(Role::Bank);
+        if (customer < 0 || bank < 0) return false;
+        const std::int64_t due = balance_[std::size_t(customer)];
+        // Most customers settle in full; the others pay on account.
+        const std::int64_t amount =
+            random_.index(10) < 6 ? due : std::max<std::int64_t>(1, percent(due, 30 + random_.index(60)));
+        folio(date, Kind::Bank, "Règlement client " + year_.accounts[std::size_t(customer)].number,
+              {{bank, amount, 0}, {customer, 0, amount}});
+        return true;
+    }
+    bool supplierPayment(const store::Date& date) {
+        const int supplier = pickOpen(Role::Supplier, false);
+        if (supplier < 0) return false;
+        const std::int64_t due = -balance_[std::size_t(supplier)];
+        const std::int64_t amount =
+            random_.index(10) < 6 ? due : std::max<std::int64_t>(1, percent(due, 30 + random_.index(60)));
+        const int bank = payingBank(amount);
+        if (bank < 0) return false;
+        folio(date, Kind::Bank, "Règlement fournisseur " + year_.accounts[std::size_t(supplier)].number,
+              {{supplier, amount, 0}, {bank, 0, amount}});
+        return true;
+    }
+    bool cashTransfer(const store::Date& date) {
+        if (!has(Role::Cash)) return false;
+        const std::int64_t amount = random_.amount(20000, 150000);
+        const int bank = payingBank(amount);
+        if (bank < 0) return false;
+        folio(date, Kind::Cash, "Alimentation caisse", {{pick(Role::Cash), amount, 0}, {bank, 0, amount}});
+        return true;
+    }
+    bool assetPurchase(const store::Date& date) {
+        const int asset = pick(Role::FixedAsset);
+        const std::int64_t net = random_.amount(150000, 2500000);
+        const std::int64_t vat = percent(net, 19);
+        folio(date, Kind::Assets, "Acquisition " + year_.accounts[std::size_t(asset)].title,
+              {{asset, net, 0}, {pick(Role::VatDeductible), vat, 0}, {pick(Role::Supplier), 0, net + vat}});
+        return true;
+    }
+
+    Year& year_;
+    bool large_;
+    Random& random_;
+    std::vector<std::int64_t> balance_;
+    std::map<Role, std::vector<int>> byRole_;
+    std::map<std::string, int> pieces_;
+};
+
+std::vector<Journal> largeJournals() {
+    return {{"ACH", "ACHATS"},   {"VTE", "VENTES"},          {"BQ", "BANQUE"},
+            {"BQ2", "BANQUE 2"}, {"CAI", "CAISSE"},          {"OD", "OPERATIONS DIVERSES"},
+            {"PAIE", "PAIE"},    {"IMMO", "IMMOBILISATIONS"}};
+}
+
+std::vector<Journal> standardJournals() {
+    return {{"ACH", "ACHATS"},
+            {"VTE", "VENTES"},
+            {"BQ", "BANQUE"},
+            {"CAI", "CAISSE"},
+            {"OD", "OPERATIONS DIVERSES"},
+            {"AN", "A NOUVEAUX"}};
+}
+
+// Days from 1 January of `year` to `date`.
+int dayOfYear(const store::Date& date) {
+    return int((store::datenum(date) - store::datenum({date.year, 1, 1})) / 86400);
+}
+
+store::Date dateOfDay(int year, int day) {
+    store::Date d{year, 1, 1};
+    while (day >= store::daysInMonth(year, d.month)) {
+        day -= store::daysInMonth(year, d.month);
+        ++d.month;
+    }
+    d.day = day + 1;
+    return d;
+}
+
+} // namespace
+
+Profile largeProfile(std::uint64_t seed, int year) {
+    return {seed, year, {year, 12, 31}, 250000, 2000};
+}
+
+Profile demoProfile(std::uint64_t seed, const store::Date& today) {
+    return {seed, today.year, today, 300, 0};
+}
+
+Year generateYear(const Profile& profile) {
+    Random random(profile.seed);
+    Year year;
+    year.year = profile.year;
+    const bool large = profile.subAccounts > 0;
+    year.journals = large ? largeJournals() : standardJournals();
+    year.accounts = large ? generatedChart(profile.subAccounts) : demoChart();
+    setOpeningBalances(year.accounts, random);
+
+    // Month ends up to the last day, then ordinary days spread evenly for the remaining folios.
+    const store::Date last = std::min(profile.lastDay, store::Date{profile.year, 12, 31});
+    const int days = dayOfYear(last) + 1;
+    std::vector<int> monthEnds;
+    for (int m = 1; m <= 12; ++m) {
+        const store::Date end{profile.year, m, store::daysInMonth(profile.year, m)};
+        if (end <= last) monthEnds.push_back(dayOfYear(end));
+    }
+    // Each month end: payroll, its payment, the charges, depreciation, the VAT return; a repayment a quarter.
+    int calendar = 0;
+    for (std::size_t m = 0; m < monthEnds.size(); ++m)
+        calendar += 5 + ((m + 1) % 3 == 0 ? 1 : 0);
+    const int ordinary = std::max(0, profile.folios - calendar);
+
+    Builder builder(year, large, random);
+    std::size_t nextMonthEnd = 0;
+    for (int k = 0; k < ordinary; ++k) {
+        const int day = int(std::int64_t(k) * days / std::max(1, ordinary));
+        while (nextMonthEnd < monthEnds.size() && monthEnds[nextMonthEnd] < day)
+            builder.monthEnd(dateOfDay(profile.year, monthEnds[nextMonthEnd++]));
+        builder.ordinary(dateOfDay(profile.year, day));
+    }
+    while (nextMonthEnd < monthEnds.size())
+        builder.monthEnd(dateOfDay(profile.year, monthEnds[nextMonthEnd++]));
+    return year;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Writers
+
+namespace {
+
+class Database {
+  public:
+    Database(const std::filesystem::path& path, std::string& error) : error_(error) {
+        if (sqlite3_open_v2(path.string().c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+            fail("ouverture de " + path.string());
+    }
+    ~Database() {
+        for (auto* s : statements_)
+            sqlite3_finalize(s);
+        sqlite3_close_v2(db_);
+    }
+    bool ok() const { return ok_; }
+    bool exec(const char* sql) {
+        if (ok_ && sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK) fail(sql);
+        return ok_;
+    }
+    sqlite3_stmt* prepare(const char* sql) {
+        sqlite3_stmt* s = nullptr;
+        if (ok_ && sqlite3_prepare_v2(db_, sql, -1, &s, nullptr) != SQLITE_OK) fail(sql);
+        statements_.push_back(s);
+        return s;
+    }
+    bool step(sqlite3_stmt* s, bool wantRow = false) {
+        if (!ok_) return false;
+        const int rc = sqlite3_step(s);
+        if (rc == SQLITE_ROW && wantRow) return true;
+        sqlite3_reset(s);
+        if (rc != SQLITE_DONE && rc != SQLITE_ROW) fail(sqlite3_sql(s));
+        return false;
+    }
+
+  private:
+    void fail(const std::string& what) {
+        if (ok_) error_ = what + ": " + (db_ ? sqlite3_errmsg(db_) : "");
+        ok_ = false;
+    }
+    sqlite3* db_ = nullptr;
+    std::vector<sqlite3_stmt*> statements_;
+    std::string& error_;
+    bool ok_ = true;
+};
+
+void bindText(sqlite3_stmt* s, int column, const std::string& text) {
+    sqlite3_bind_text(s, column, text.data(), int(text.size()), SQLITE_TRANSIENT);
+}
+
+bool writeTables(const Year& year, const std::filesystem::path& file, std::string& error) {
+    Database db(file, error);
+    db.exec("pragma synchronous=off");
+    db.exec("begin");
+    sqlite3_stmt* exists = db.prepare("select 1 from fjl where codejl=?");
+    sqlite3_stmt* journal = db.prepare("insert into fjl (codejl,lib) values (?,?)");
+    for (const Journal& j : year.journals) {
+        if (!db.ok()) break;
+        bindText(exists, 1, j.code);
+        if (db.step(exists, true)) {
+            sqlite3_reset(exists);
+            continue;
+        }
+        bindText(journal, 1, j.code);
+        bindText(journal, 2, j.title);
+        db.step(journal);
+    }
+    sqlite3_stmt* account = db.prepare("insert into fpcd (numcpte,lib,SoldeouvD,SoldeOuvC) values (?,?,?,?)");
+    for (const Account& a : year.accounts) {
+        if (!db.ok()) break;
+        bindText(account, 1, a.number);
+        bindText(account, 2, a.title);
+        sqlite3_bind_int64(account, 3, a.openingDebit);
+        sqlite3_bind_int64(account, 4, a.openingCredit);
+        db.step(account);
+    }
+    return db.exec("commit");
+}
+
+bool writeEntries(const Year& year, const std::filesystem::path& file, std::string& error) {
+    Database db(file, error);
+    db.exec("pragma synchronous=off");
+    db.exec("pragma cache_size=-65536");
+    db.exec("begin");
+    sqlite3_stmt* insert =
+        db.prepare("insert into fimp (folio,datefolio,datenum,jl,piece,ligne,numcpte,libop,debit,credit)"
+                   " values (?,?,?,?,?,?,?,?,?,?)");
+    for (const Folio& f : year.folios) {
+        const std::string date = store::formatDate(f.date);
+        const std::int64_t datenum = store::datenum(f.date);
+        int ligne = 0;
+        for (const Line& l : f.lines) {
+            if (!db.ok()) return false;
+            sqlite3_bind_int64(insert, 1, f.number);
+            bindText(insert, 2, date);
+            sqlite3_bind_int64(insert, 3, datenum);
+            bindText(insert, 4, f.journal);
+            bindText(insert, 5, f.piece);
+            sqlite3_bind_int64(insert, 6, ++ligne);
+            bindText(insert, 7, year.accounts[std::size_t(l.account)].number);
+            bindText(insert, 8, f.label);
+            sqlite3_bind_int64(insert, 9, l.debit);
+            sqlite3_bind_int64(insert, 10, l.credit);
+            db.step(insert);
+        }
+    }
+    return db.exec("commit");
+}
+
+} // namespace
+
+bool writeExercise(const Year& year, const std::filesystem::path& templateData,
+                   const std::filesystem::path& exerciseDir, std::string& error) {
+    std::error_code ec;
+    if (std::filesystem::exists(exerciseDir, ec)) {
+        error = exerciseDir.string() + " existe déjà";
+        return false;
+    }
+    if (!files::copyFolder(templateData, exerciseDir, error)) return false;
+    return writeTables(year, exerciseDir / "table.db", error) &&
+           writeEntries(year, exerciseDir / "imp.db", error);
+}
+
+std::string plainAmount(std::int64_t centimes) {
+    const bool negative = centimes < 0;
+    const std::uint64_t magnitude =
+        negative ? std::uint64_t(0) - std::uint64_t(centimes) : std::uint64_t(centimes);
+    char text[32];
+    std::snprintf(text, sizeof text, "%s%llu.%02llu", negative ? "-" : "",
+                  (unsigned long long)(magnitude / 100), (unsigned long long)(magnitude % 100));
+    return text;
+}
+
+bool writeLedgerJournal(const Year& year, const std::filesystem::path& file, std::string& error) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    if (!out) {
+        error = "écriture impossible de " + file.string();
+        return false;
+    }
+    auto date = [](const store::Date& d) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%04d/%02d/%02d", d.year, d.month, d.day);
+        return std::string(text);
+    };
+    out << "; Exercice " << year.year
+        << " : soldes d'ouverture, puis un folio par transaction (crédits négatifs)\n\n";
+    out << date({year.year, 1, 1}) << " * Soldes d'ouverture\n";
+    for (const Account& a : year.accounts)
+        if (a.openingDebit != a.openingCredit)
+            out << "    " << a.number << "  " << plainAmount(a.openingDebit - a.openingCredit) << "\n";
+    out << "\n";
+    for (const Folio& f : year.folios) {
+        out << date(f.date) << " * (" << f.journal << " " << f.piece << ") " << f.label << "  ; folio "
+            << f.number << "\n";
+        for (const Line& l : f.lines)
+            out << "    " << year.accounts[std::size_t(l.account)].number << "  "
+                << plainAmount(l.debit - l.credit) << "\n";
+        out << "\n";
+    }
+    out.flush();
+    if (!out) {
+        error = "écriture impossible de " + file.string();
+        return false;
+    }
+    return true;
+}
+
+} // namespace yeargen

@@ -1,0 +1,106 @@
+#pragma once
+// A deterministic accounting year: sub-accounts with balanced opening balances and balanced folios
+// drawn from everyday business operations (sales, purchases, settlements, payroll, depreciation).
+// The same year is written as an exercise folder of the program and as a plain-text double-entry
+// journal that other accounting tools read.
+#include "store/dates.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace yeargen {
+
+// What an account is for; decides which operations post to it and on which side it opens.
+enum class Role {
+    Capital,
+    Reserves,
+    Loan,
+    FixedAsset,
+    Depreciation,
+    Stock,
+    Supplier,
+    Customer,
+    Staff,
+    SocialBody,
+    VatDeductible,
+    VatCollected,
+    Bank,
+    Cash,
+    Purchase,
+    Service,
+    StaffCost,
+    SocialCharge,
+    DepreciationCharge,
+    Sales,
+    ServicesSold,
+};
+
+struct Account {
+    std::string number; // six digits
+    std::string title;
+    Role role;
+    std::int64_t openingDebit = 0; // centimes
+    std::int64_t openingCredit = 0;
+};
+
+struct Journal {
+    std::string code;
+    std::string title;
+};
+
+struct Line {
+    int account; // index into Year::accounts
+    std::int64_t debit;
+    std::int64_t credit;
+};
+
+struct Folio {
+    int number;
+    store::Date date;
+    std::string journal;
+    std::string piece;
+    std::string label;
+    std::vector<Line> lines;
+};
+
+struct Year {
+    int year = 0;
+    std::vector<Journal> journals;
+    std::vector<Account> accounts;
+    std::vector<Folio> folios;
+};
+
+struct Profile {
+    std::uint64_t seed = 1;
+    int year = 2026;
+    // Entries are dated from 1 January to this day (31 December for a whole year).
+    store::Date lastDay{2026, 12, 31};
+    int folios = 250000;
+    // Zero keeps the small named chart of a demo company; otherwise that many sub-accounts over
+    // classes 1 to 7.
+    int subAccounts = 2000;
+};
+
+// The large year the benchmark measures.
+Profile largeProfile(std::uint64_t seed, int year);
+// A small, realistic company: about 60 sub-accounts and 300 folios from 1 January to `today`.
+Profile demoProfile(std::uint64_t seed, const store::Date& today);
+
+Year generateYear(const Profile& profile);
+
+// Copies the template folder `templateData` into `exerciseDir` (created) and writes the journals
+// missing from fjl, the sub-accounts into fpcd and the lines into fimp. The same year and template
+// give byte-identical databases.
+bool writeExercise(const Year& year, const std::filesystem::path& templateData,
+                   const std::filesystem::path& exerciseDir, std::string& error);
+
+// One transaction per folio (date, code, label, postings `account  amount`, credits negative),
+// preceded by one transaction carrying the opening balances.
+bool writeLedgerJournal(const Year& year, const std::filesystem::path& file, std::string& error);
+
+// Amount in units with two decimals and no grouping ("-1234.50").
+std::string plainAmount(std::int64_t centimes);
+
+} // namespace yeargen
