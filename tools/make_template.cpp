@@ -1,5 +1,6 @@
 // Creates an SQLite database from SQL files: make_template OUT.db FILE.sql [FILE.sql|FILE.tsv=TABLE ...]
-// A FILE.tsv=TABLE argument loads a tab-separated file (first line is a header) into TABLE's first columns.
+// A FILE.tsv=TABLE argument loads a tab-separated file (first line is a header) into TABLE's first columns;
+// the table's further columns (the opening balances of a chart) get "0".
 #include <sqlite3.h>
 
 #include <cstdio>
@@ -33,9 +34,22 @@ std::vector<std::string> splitTabs(const std::string& line) {
     return cells;
 }
 
+std::vector<std::string> columnNames(sqlite3* db, const std::string& table) {
+    std::vector<std::string> names;
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, ("pragma table_info(" + table + ")").c_str(), -1, &stmt, nullptr) != SQLITE_OK)
+        return names;
+    while (sqlite3_step(stmt) == SQLITE_ROW)
+        names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1)));
+    sqlite3_finalize(stmt);
+    return names;
+}
+
 bool loadTsv(sqlite3* db, const std::string& path, const std::string& table) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return fail(nullptr, "cannot read " + path);
+    const auto names = columnNames(db, table);
+    if (names.empty()) return fail(db, "no table " + table);
     std::string line;
     std::getline(in, line); // header
     sqlite3_exec(db, "begin", nullptr, nullptr, nullptr);
@@ -47,15 +61,20 @@ bool loadTsv(sqlite3* db, const std::string& path, const std::string& table) {
         auto cells = splitTabs(line);
         if (!stmt) {
             columns = cells.size();
-            std::string sql = "insert into " + table + " values (";
-            for (std::size_t i = 0; i < columns; ++i)
+            if (columns > names.size()) return fail(nullptr, path + " has more columns than " + table);
+            std::string sql = "insert into " + table + " (";
+            for (std::size_t i = 0; i < names.size(); ++i)
+                sql += (i ? "," : "") + names[i];
+            sql += ") values (";
+            for (std::size_t i = 0; i < names.size(); ++i)
                 sql += i ? ",?" : "?";
             sql += ")";
             if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK)
                 return fail(db, "prepare " + sql);
         }
         cells.resize(columns);
-        for (std::size_t i = 0; i < columns; ++i)
+        cells.resize(names.size(), "0");
+        for (std::size_t i = 0; i < names.size(); ++i)
             sqlite3_bind_text(stmt, int(i + 1), cells[i].c_str(), -1, SQLITE_TRANSIENT);
         if (sqlite3_step(stmt) != SQLITE_DONE) return fail(db, "insert into " + table);
         sqlite3_reset(stmt);
