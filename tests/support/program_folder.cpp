@@ -13,7 +13,7 @@ namespace fs = std::filesystem;
 
 namespace testing_support {
 
-ProgramFolder::ProgramFolder() {
+ProgramFolder::ProgramFolder(Tables tables) {
     static std::atomic<int> counter{0};
     path_ = fs::temp_directory_path() /
             ("vexcal-test-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
@@ -23,6 +23,12 @@ ProgramFolder::ProgramFolder() {
     std::string error;
     EXPECT_TRUE(files::copyFolder(program / "Data", path_ / "Data", error)) << error;
     fs::copy_file(program / "param.db", path_ / "param.db");
+    if (tables == Tables::Empty) {
+        store::Db db;
+        EXPECT_TRUE(db.open(store::kTables, (path_ / "Data" / "table.db").string()));
+        EXPECT_TRUE(db.update(store::kTables, "delete from fjl"));
+        EXPECT_TRUE(db.update(store::kTables, "delete from fpcg"));
+    }
 }
 
 ProgramFolder::~ProgramFolder() {

@@ -11,7 +11,10 @@ namespace testing_support {
 
 class ProgramFolder {
   public:
-    ProgramFolder();
+    // The template ships a general chart and journals; tests start without them and write the rows
+    // they need, unless they check what ships.
+    enum class Tables { Empty, Shipped };
+    explicit ProgramFolder(Tables tables = Tables::Empty);
     ~ProgramFolder();
     ProgramFolder(const ProgramFolder&) = delete;
     ProgramFolder& operator=(const ProgramFolder&) = delete;

@@ -23,7 +23,7 @@ std::vector<std::pair<std::string, std::string>> chartFile() {
 }
 
 TEST(Template, NewExerciseHasTheChartAndJournalsAndNothingElse) {
-    testing_support::ProgramFolder folder;
+    testing_support::ProgramFolder folder(testing_support::ProgramFolder::Tables::Shipped);
     store::Db db;
     folder.openExercise(db, "1", "2020");
 

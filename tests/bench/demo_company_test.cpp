@@ -1,0 +1,114 @@
+// The demo company a newcomer explores: a small balanced year with a profit and a positive equity,
+// written over the real template, the same bytes for the same seed and day.
+#include "year_generator.h"
+
+#include "store/db.h"
+#include "store/exercise.h"
+#include "support/program_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string fileBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+struct DemoFigures {
+    std::int64_t folios, unbalancedFolios, accounts, unknownAccounts, outsideChart, newDebit, newCredit;
+    std::int64_t income, expenses, equity, firstDatenum, lastDatenum;
+};
+
+DemoFigures figuresOf(store::Db& db) {
+    DemoFigures f{};
+    f.folios = db.scalar(store::kEntries, "select count(distinct folio) from fimp");
+    f.unbalancedFolios = db.scalar(
+        store::kEntries,
+        "select count(*) from (select folio from fimp group by folio having sum(debit)<>sum(credit))");
+    f.accounts = db.scalar(store::kTables, "select count(*) from fpcd");
+    // Each sub-account falls under an account of the general chart.
+    f.outsideChart =
+        db.scalar(store::kTables, "select count(*) from fpcd d where not exists (select 1 from fpcg g "
+                                  "where length(g.numcpte)>=2 and d.numcpte like g.numcpte || '%')");
+    f.firstDatenum = db.scalar(store::kEntries, "select min(datenum) from fimp");
+    f.lastDatenum = db.scalar(store::kEntries, "select max(datenum) from fimp");
+    // New balance of each sub-account (opening plus the year's lines), split as the trial balance does.
+    db.query(store::kTables, "select numcpte, SoldeouvD-SoldeOuvC from fpcd");
+    while (db.next(store::kTables)) {
+        const std::string number = db.text(store::kTables, 0);
+        const std::int64_t net =
+            db.integer(store::kTables, 1) +
+            db.scalar(store::kEntries, "select sum(debit-credit) from fimp where numcpte=?", {number});
+        (net >= 0 ? f.newDebit : f.newCredit) += net >= 0 ? net : -net;
+        if (number[0] == '7') f.income -= net;
+        if (number[0] == '6') f.expenses += net;
+        if (number.rfind("10", 0) == 0) f.equity -= net;
+    }
+    f.equity += f.income - f.expenses;
+    f.unknownAccounts = db.scalar(store::kEntries, "select count(distinct numcpte) from fimp");
+    db.query(store::kEntries, "select distinct numcpte from fimp");
+    while (db.next(store::kEntries))
+        if (db.scalar(store::kTables, "select count(*) from fpcd where numcpte=?",
+                      {db.text(store::kEntries, 0)}) == 1)
+            --f.unknownAccounts;
+    return f;
+}
+
+TEST(DemoCompany, BalancedProfitableYearUpToToday) {
+    const store::Date days[] = {{2020, 6, 15}, {2025, 12, 31}, {2024, 1, 3}, {2024, 2, 29}};
+    for (const store::Date& today : days) {
+        SCOPED_TRACE(store::formatDate(today));
+        testing_support::ProgramFolder folder(testing_support::ProgramFolder::Tables::Shipped);
+        const std::string year = std::to_string(today.year);
+        std::string error;
+        ASSERT_TRUE(yeargen::writeExercise(yeargen::generateYear(yeargen::demoProfile(999, today)),
+                                           folder.path() / "Data", folder.path() / "Dossier 999" / year,
+                                           error))
+            << error;
+        store::Db db;
+        ASSERT_TRUE(store::openExerciseDatabases(db, folder.session("999", year), error)) << error;
+        const DemoFigures f = figuresOf(db);
+        EXPECT_EQ(f.folios, 300);
+        EXPECT_EQ(f.unbalancedFolios, 0);
+        EXPECT_GE(f.accounts, 55);
+        EXPECT_LE(f.accounts, 65);
+        EXPECT_EQ(f.unknownAccounts, 0);
+        EXPECT_EQ(f.outsideChart, 0);
+        EXPECT_EQ(f.newDebit, f.newCredit) << "the netted new balances are 0.00 / 0.00";
+        EXPECT_GT(f.income, f.expenses) << "a profit";
+        EXPECT_GT(f.expenses, 0);
+        EXPECT_GT(f.equity, 0);
+        EXPECT_EQ(f.firstDatenum, store::datenum({today.year, 1, 1}));
+        EXPECT_EQ(f.lastDatenum, store::datenum(today));
+        // The template's chart and journals are kept; the demo posts to the common journals only.
+        EXPECT_EQ(db.scalar(store::kTables, "select count(*) from fpcg"), 812);
+        EXPECT_EQ(db.scalar(store::kTables, "select count(*) from fjl"), 6);
+        EXPECT_EQ(db.scalar(store::kEntries, "select count(*) from fimp where jl not in "
+                                             "('ACH','VTE','BQ','CAI','OD')"),
+                  0);
+    }
+}
+
+TEST(DemoCompany, SameSeedAndDayGiveIdenticalDatabases) {
+    testing_support::ProgramFolder folder(testing_support::ProgramFolder::Tables::Shipped);
+    const store::Date today{2020, 6, 15};
+    std::string error;
+    for (const char* dossier : {"Dossier 1", "Dossier 2"})
+        ASSERT_TRUE(yeargen::writeExercise(yeargen::generateYear(yeargen::demoProfile(999, today)),
+                                           folder.path() / "Data", folder.path() / dossier / "2020", error))
+            << error;
+    for (const char* file : store::kExerciseFiles)
+        EXPECT_EQ(fileBytes(folder.path() / "Dossier 1" / "2020" / file),
+                  fileBytes(folder.path() / "Dossier 2" / "2020" / file))
+            << file;
+}
+
+} // namespace
