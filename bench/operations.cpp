@@ -11,6 +11,7 @@ std::vector<Operation> operations() {
         {"réf. sommes par sous-compte (4 requêtes/compte)", ref::perAccountSums, false, true},
         {"réf. sommes groupées par sous-compte", ref::groupedAccountSums},
         {"réf. sommes par classe (plages)", ref::classRangeSums},
+        {"réf. journal VTE centralisé (2 requêtes/compte)", ref::perAccountJournalSums},
         {"réf. soldes par journal (2 requêtes/journal)", ref::perJournalBalances},
         {"réf. soldes par folio (3 requêtes/folio)", ref::perFolioBalances},
         {"réf. soldes par folio (groupés)", ref::groupedFolioBalances},

@@ -128,6 +128,29 @@ std::int64_t perFolioBalances(Context& c) {
     return rows;
 }
 
+std::int64_t perAccountJournalSums(Context& c) {
+    const std::string start = datenumText(c.firstDay);
+    const std::string end = datenumText(c.lastDay);
+    std::int64_t rows = 0;
+    std::int64_t check = 0;
+    c.db.query(store::kTables, "select * from fpcd order by numcpte");
+    while (c.db.next(store::kTables)) {
+        const std::string number = c.db.text(store::kTables, 0);
+        const std::int64_t debit =
+            c.db.scalar(store::kEntries,
+                        "select SUM(debit) from fimp where numcpte=? And jl=? And datenum>=? And datenum<=?",
+                        {number, "VTE", start, end});
+        const std::int64_t credit =
+            c.db.scalar(store::kEntries,
+                        "select SUM(credit) from fimp where numcpte=? And jl=? And datenum>=? And datenum<=?",
+                        {number, "VTE", start, end});
+        check += debit - credit;
+        if (debit != 0 || credit != 0) ++rows;
+    }
+    if (check != 0) throw std::runtime_error("le journal VTE ne s'équilibre pas");
+    return rows;
+}
+
 std::int64_t perJournalBalances(Context& c) {
     const std::string start = datenumText(c.firstDay);
     const std::string end = datenumText(c.lastDay);
@@ -173,7 +196,7 @@ std::int64_t refillLedgerScratch(Context& c) {
     c.db.update(store::kLedgerPrint,
                 "insert into fglprint (folio,Datefolio,DateNum,Jl,Piece,Ligne,NumCpte,LibOp,debit,credit)"
                 " select folio,datefolio,datenum,jl,piece,ligne,numcpte,libop,debit,credit from x.fimp"
-                " where numcpte>=? and numcpte<=? and datenum>=? and datenum<=?",
+                " where numcpte>=? and numcpte<=? and datenum>=? and datenum<=? order by numcpte, jl, folio",
                 {c.firstAccount, c.lastAccount, datenumText(c.firstDay), datenumText(c.lastDay)});
     const std::int64_t rows = c.db.changes(store::kLedgerPrint);
     c.db.update(store::kLedgerPrint, "commit");

@@ -15,11 +15,14 @@ std::int64_t classRangeSums(Context& c);
 std::int64_t groupedFolioBalances(Context& c);
 // Three statements per folio number up to the highest one.
 std::int64_t perFolioBalances(Context& c);
+// Two sums per sub-account for one journal (the sales journal).
+std::int64_t perAccountJournalSums(Context& c);
 // Two sums per journal.
 std::int64_t perJournalBalances(Context& c);
 // Every line in account order, turned into grid rows and shown in a grid.
 std::int64_t orderedScanIntoGrid(Context& c);
-// Every line of the period copied into the ledger scratch table in one transaction.
+// Every line of the period copied into the ledger scratch table in one transaction, in the order of
+// that table's index so that the index grows at its end.
 std::int64_t refillLedgerScratch(Context& c);
 // The exercise folder copied into the day's backup folder.
 std::int64_t backupFolder(Context& c);

@@ -5,5 +5,7 @@ create table fimp (
 );
 -- Covering index: per-account sums over a period never touch the table.
 create index fimp_account on fimp (numcpte, datenum, debit, credit);
+-- Covering index for the journal checks and the centralised journal (journal, account, period).
+create index fimp_journal on fimp (jl, numcpte, datenum, debit, credit);
 create index fimp_folio on fimp (folio);
 create index fimp_datenum on fimp (datenum);
