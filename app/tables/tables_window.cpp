@@ -3,12 +3,15 @@
 #include "ui/grid.h"
 #include "ui/widgets.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+
+#include <algorithm>
 
 namespace tables {
 
@@ -60,7 +63,15 @@ TablesWindow::TablesWindow(ui::AppContext& context, int tab, QWidget* parent)
 
     addHeader({ui::toQColor(kBackground), QColor(255, 255, 255), QColor(237, 237, 128)},
               context.fonts[kHeaderFont]);
-    createTabs({10, 10, desktopWidth() - 450, desktopHeight() - 150});
+    QTabWidget* tabs = createTabs({10, 10, desktopWidth() - 450, desktopHeight() - 150});
+    // Only the window itself takes the background colour: the tab panel, its fields and grids keep the
+    // usual colours (every role is set, or the panel would inherit the window's).
+    const QPalette usual = QApplication::palette();
+    QPalette panel = usual;
+    for (int role = 0; role < QPalette::NColorRoles; ++role)
+        for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+            panel.setColor(group, QPalette::ColorRole(role), usual.color(group, QPalette::ColorRole(role)));
+    tabs->setPalette(panel);
     buildJournalTab();
     buildAccountTab(false);
     buildAccountTab(true);
@@ -138,7 +149,8 @@ QWidget* TablesWindow::buildAccountTab(bool subAccounts) {
     if (subAccounts) {
         sortByTitle_ = new QCheckBox("Trier sur le libellé du compte", page);
         sortByTitle_->setObjectName("sortByTitle");
-        sortByTitle_->setGeometry(250, 193, 150, 20);
+        // Wider than its place when the face needs it, so that the caption is never cut.
+        sortByTitle_->setGeometry(250, 193, std::max(150, sortByTitle_->sizeHint().width()), 20);
         connect(sortByTitle_, &QCheckBox::toggled, this, &TablesWindow::reloadSubAccounts);
     }
     auto* remove = ui::makeButton(page, "Supprimer", deleteName.constData(), {10, 193, 100, 30});

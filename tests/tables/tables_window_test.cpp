@@ -132,13 +132,23 @@ TEST_F(TablesWindowTest, WindowTabsAndControlsAtTheirPlaces) {
         {"subAccountDebit", {160, 133, 80, 20}},  {"subAccountCredit", {470, 133, 100, 20}},
         {"subAccountSave", {740, 193, 100, 30}},  {"subAccountDelete", {10, 193, 100, 30}},
         {"subAccountGrid", {10, 243, 830, 300}},  {"subAccountsTitle", {20, 30, 350, 30}},
-        {"sortByTitle", {250, 193, 150, 20}},
     };
     for (const auto& [name, rect] : places) {
         auto* widget = child<QWidget>(name);
         ASSERT_TRUE(widget);
         EXPECT_EQ(widget->geometry(), rect) << name;
     }
+    // The check box may be wider than its place when the face needs it, never narrower.
+    const QRect sort = child<QWidget>("sortByTitle")->geometry();
+    EXPECT_EQ(sort.topLeft(), QPoint(250, 193));
+    EXPECT_EQ(sort.height(), 20);
+    EXPECT_GE(sort.width(), 150);
+    EXPECT_GE(sort.width(), child<QWidget>("sortByTitle")->sizeHint().width());
+    // Only the window is coloured: fields and grids keep their usual white.
+    for (const char* name : {"journalCode", "subAccountTitle", "accountGrid"})
+        EXPECT_EQ(child<QWidget>(name)->palette().color(QPalette::Base),
+                  QApplication::palette().color(QPalette::Base))
+            << name;
     EXPECT_EQ(child<QLabel>("subAccountsTitle")->text(), "TABLE DES SOUS-COMPTES");
     EXPECT_EQ(child<QLabel>("accountsTitle")->font(), context.fonts[13]);
     EXPECT_EQ(child<QCheckBox>("sortByTitle")->text(), "Trier sur le libellé du compte");
