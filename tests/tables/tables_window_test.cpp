@@ -234,6 +234,15 @@ TEST_F(TablesWindowTest, ReturnRoutesThroughTheJournalForm) {
 
 TEST_F(TablesWindowTest, JournalRowsCopyIntoTheFormAndDelete) {
     open(0);
+    // Reaching the grid with Tab copies nothing; a key that selects a row copies it.
+    child("journalCode")->setText("TYPED");
+    auto* grid = child<ui::GridView>("journalGrid");
+    grid->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(child("journalCode")->text(), "TYPED");
+    QTest::keyClick(grid, Qt::Key_Down);
+    EXPECT_EQ(texts({"journalCode", "journalTitle"}), (std::vector<QString>{"BQ", "BANQUE"}));
+    clickRow("journalGrid", 0);
+    EXPECT_EQ(texts({"journalCode", "journalTitle"}), (std::vector<QString>{"ACH", "ACHATS"}));
     clickRow("journalGrid", 1);
     EXPECT_EQ(texts({"journalCode", "journalTitle", "journalDebit", "journalCredit"}),
               (std::vector<QString>{"BQ", "BANQUE", "", ""}));
