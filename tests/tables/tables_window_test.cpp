@@ -13,6 +13,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace tables;
@@ -339,4 +340,24 @@ TEST_F(TablesWindowTest, GeneralAccountTabHasNoReturnRoutingAndCorrectsItsGrid) 
     EXPECT_EQ(texts({"accountNumber", "accountTitle", "accountDebit", "accountCredit"}),
               (std::vector<QString>{"", "", "", ""}));
     EXPECT_EQ(gridCells("accountGrid"), (Cells{{"101", "capital social", "0.00", "0.00"}}));
+}
+
+TEST_F(TablesWindowTest, MenuOpenerRunsTheWindowMaximisedUntilFermer) {
+    int shownTab = -1;
+    bool maximised = false, closedByFermer = false;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* opened = qobject_cast<TablesWindow*>(top); opened && opened->isVisible()) {
+                auto* tabs = opened->findChild<QTabWidget*>("tabs");
+                shownTab = tabs->currentIndex();
+                maximised = opened->windowState() & Qt::WindowMaximized;
+                tabs->setCurrentIndex(3);
+                closedByFermer = !opened->isVisible();
+                opened->close(); // never leave the loop running
+            }
+    });
+    openTablesWindow(context, 2);
+    EXPECT_EQ(shownTab, 2);
+    EXPECT_TRUE(maximised);
+    EXPECT_TRUE(closedByFermer);
 }
