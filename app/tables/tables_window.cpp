@@ -168,7 +168,7 @@ QWidget* TablesWindow::buildAccountTab(bool subAccounts) {
 }
 
 void TablesWindow::connectGrid(const Form& form, int columns) {
-    // A click, or a key moving the current row, copies the row into the form.
+    // A click, or a key moving the selected row, copies the row into the form.
     auto copy = [this, &form, columns](int row) {
         if (row < 0 || row >= int(form.grid->rows().size())) return;
         QLineEdit* fields[] = {form.key, form.title, form.debit, form.credit};
@@ -177,7 +177,11 @@ void TablesWindow::connectGrid(const Form& form, int columns) {
     };
     connect(form.grid, &ui::GridView::rowClicked, this, copy);
     connect(form.grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [copy](const QModelIndex& current) { copy(current.isValid() ? current.row() : -1); });
+            [copy, grid = form.grid](const QModelIndex& current) {
+                // Focus alone can make a row current without selecting it: that copies nothing.
+                if (current.isValid() && grid->selectionModel()->isRowSelected(current.row()))
+                    copy(current.row());
+            });
 }
 
 void TablesWindow::routeReturn() {

@@ -13,6 +13,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace tables;
@@ -234,6 +235,15 @@ TEST_F(TablesWindowTest, ReturnRoutesThroughTheJournalForm) {
 
 TEST_F(TablesWindowTest, JournalRowsCopyIntoTheFormAndDelete) {
     open(0);
+    // Reaching the grid with Tab copies nothing; a key that selects a row copies it.
+    child("journalCode")->setText("TYPED");
+    auto* grid = child<ui::GridView>("journalGrid");
+    grid->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(child("journalCode")->text(), "TYPED");
+    QTest::keyClick(grid, Qt::Key_Down);
+    EXPECT_EQ(texts({"journalCode", "journalTitle"}), (std::vector<QString>{"BQ", "BANQUE"}));
+    clickRow("journalGrid", 0);
+    EXPECT_EQ(texts({"journalCode", "journalTitle"}), (std::vector<QString>{"ACH", "ACHATS"}));
     clickRow("journalGrid", 1);
     EXPECT_EQ(texts({"journalCode", "journalTitle", "journalDebit", "journalCredit"}),
               (std::vector<QString>{"BQ", "BANQUE", "", ""}));
@@ -330,4 +340,24 @@ TEST_F(TablesWindowTest, GeneralAccountTabHasNoReturnRoutingAndCorrectsItsGrid) 
     EXPECT_EQ(texts({"accountNumber", "accountTitle", "accountDebit", "accountCredit"}),
               (std::vector<QString>{"", "", "", ""}));
     EXPECT_EQ(gridCells("accountGrid"), (Cells{{"101", "capital social", "0.00", "0.00"}}));
+}
+
+TEST_F(TablesWindowTest, MenuOpenerRunsTheWindowMaximisedUntilFermer) {
+    int shownTab = -1;
+    bool maximised = false, closedByFermer = false;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* opened = qobject_cast<TablesWindow*>(top); opened && opened->isVisible()) {
+                auto* tabs = opened->findChild<QTabWidget*>("tabs");
+                shownTab = tabs->currentIndex();
+                maximised = opened->windowState() & Qt::WindowMaximized;
+                tabs->setCurrentIndex(3);
+                closedByFermer = !opened->isVisible();
+                opened->close(); // never leave the loop running
+            }
+    });
+    openTablesWindow(context, 2);
+    EXPECT_EQ(shownTab, 2);
+    EXPECT_TRUE(maximised);
+    EXPECT_TRUE(closedByFermer);
 }
