@@ -63,15 +63,7 @@ TablesWindow::TablesWindow(ui::AppContext& context, int tab, QWidget* parent)
 
     addHeader({ui::toQColor(kBackground), QColor(255, 255, 255), QColor(237, 237, 128)},
               context.fonts[kHeaderFont]);
-    QTabWidget* tabs = createTabs({10, 10, desktopWidth() - 450, desktopHeight() - 150});
-    // Only the window itself takes the background colour: the tab panel, its fields and grids keep the
-    // usual colours (every role is set, or the panel would inherit the window's).
-    const QPalette usual = QApplication::palette();
-    QPalette panel = usual;
-    for (int role = 0; role < QPalette::NColorRoles; ++role)
-        for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-            panel.setColor(group, QPalette::ColorRole(role), usual.color(group, QPalette::ColorRole(role)));
-    tabs->setPalette(panel);
+    createTabs({10, 10, desktopWidth() - 450, desktopHeight() - 150});
     buildJournalTab();
     buildAccountTab(false);
     buildAccountTab(true);
