@@ -1,8 +1,10 @@
 // Vexcalv13: general accounting under the SCF. Starts in the program folder (the current folder).
 #include "shell/startup.h"
+#include "tools/tools_window.h"
 
 int main(int argc, char** argv) {
     shell::ModuleOpeners openers;
     // Each module window registers here as it is built.
+    openers[shell::ModuleWindow::Tools] = tools::openToolsWindow;
     return shell::runProgram(argc, argv, openers);
 }
