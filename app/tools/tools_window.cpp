@@ -29,10 +29,40 @@ ui::Rgb defaultBackground() {
     return {std::uint8_t(c.red()), std::uint8_t(c.green()), std::uint8_t(c.blue())};
 }
 
-QLabel* remark(QWidget* page, const char* text, const QRect& geometry) {
-    QLabel* label = ui::makeLabel(page, QString::fromUtf8(text), geometry);
-    ui::setTextColour(label, kRemarkText);
-    return label;
+// The red lines of the closing and initialisation tabs.
+struct Remark {
+    const char* text;
+    QRect geometry;
+};
+
+const Remark kClosingRemarks[] = {
+    {"CE MODULE CONSISTE A CLOTURER L'ANNEE EN COURS POUR PASSER A L'ANNEE SUIVANTE. TOUTES LES DONNEES DE "
+     "L'EXERCICE EN COURS",
+     {20, 90, 850, 30}},
+    {"SERONT INITIALISEES, DONC, TOUS LES MOUVEMENTS DE L'EXERCICE SERONT SUPPRIMES SAUF LES TABLES DE "
+     "REFERENCE TELLES QUE LE PCG",
+     {20, 110, 850, 30}},
+    {"LA TABLE DES SOUS-COMPTES AINSI QUE LA TABLE DES JOURNAUX.", {20, 130, 850, 30}},
+    {"Il EST RECOMMANDE DE CLOTURER L'EXERCICE AVANT D'ENTAMER UNE NOUVELLE ANNEE, C'EST A DIRE AVANT LE 1ER "
+     "JANVIER DE CHAQUE ",
+     {20, 150, 850, 30}},
+    {"EXERCICE. N'OUBLIEZ SURTOUT PAS DE SAUVEGARDER VOTRE BASE DE DONNEES ACTUELLE AVANT DE CLOTURER "
+     "(OPERATION OBLIGATOIRE).",
+     {20, 170, 850, 30}},
+};
+
+const Remark kInitialisationRemarks[] = {
+    {"CE MODULE VA SUPPRIMER TOUTES LES DONNEES DE L'EXERCICE EN COURS. CES DONNEES DEVIENNENT "
+     "IRRECUPERABLES.",
+     {20, 110, 750, 20}},
+    {"VOUS POUVEZ INITIALISER UNE OU PLUSIEURS BASES DE DONNEES. MAIS IL EST RECOMMANDE DE FAIRE UNE "
+     "SAUVEGARDE",
+     {20, 130, 780, 20}},
+    {"AVANT DE LANCER L'INITIALISATION.", {20, 150, 400, 20}},
+};
+
+void remark(QWidget* page, const Remark& r) {
+    ui::setTextColour(ui::makeLabel(page, QString::fromUtf8(r.text), r.geometry), kRemarkText);
 }
 
 Status statusOf(QLabel* label) {
@@ -120,25 +150,8 @@ void ToolsWindow::buildClosingTab(QWidget* page) {
     auto* remarks = new QGroupBox("R E M A R Q U E S    I M P O R T A N T E S", page);
     remarks->setGeometry(10, 70, 870, 150);
     remarks->lower();
-    remark(page,
-           "CE MODULE CONSISTE A CLOTURER L'ANNEE EN COURS POUR PASSER A L'ANNEE SUIVANTE. TOUTES LES "
-           "DONNEES DE "
-           "L'EXERCICE EN COURS",
-           QRect(20, 90, 850, 30));
-    remark(page,
-           "SERONT INITIALISEES, DONC, TOUS LES MOUVEMENTS DE L'EXERCICE SERONT SUPPRIMES SAUF LES TABLES DE "
-           "REFERENCE TELLES QUE LE PCG",
-           QRect(20, 110, 850, 30));
-    remark(page, "LA TABLE DES SOUS-COMPTES AINSI QUE LA TABLE DES JOURNAUX.", QRect(20, 130, 850, 30));
-    remark(page,
-           "Il EST RECOMMANDE DE CLOTURER L'EXERCICE AVANT D'ENTAMER UNE NOUVELLE ANNEE, C'EST A DIRE AVANT "
-           "LE 1ER "
-           "JANVIER DE CHAQUE ",
-           QRect(20, 150, 850, 30));
-    remark(page,
-           "EXERCICE. N'OUBLIEZ SURTOUT PAS DE SAUVEGARDER VOTRE BASE DE DONNEES ACTUELLE AVANT DE CLOTURER "
-           "(OPERATION OBLIGATOIRE).",
-           QRect(20, 170, 850, 30));
+    for (const Remark& r : kClosingRemarks)
+        remark(page, r);
     ui::makeLabel(page, "B O N N E   A N N E E !", QRect(20, 190, 850, 20))->setAlignment(Qt::AlignCenter);
     QPushButton* close = ui::makeButton(page, QString::fromUtf8("Clôturer l'exercice"), "closeExerciseButton",
                                         QRect(740, 240, 140, 30));
@@ -155,15 +168,8 @@ void ToolsWindow::buildInitialisationTab(QWidget* page) {
                   &fonts[5]);
     ui::makeFrame(page, QRect(10, 70, 800, 110));
     ui::makeLabel(page, "A V E R T I S S E M E N T", QRect(20, 85, 700, 20))->setAlignment(Qt::AlignCenter);
-    remark(page,
-           "CE MODULE VA SUPPRIMER TOUTES LES DONNEES DE L'EXERCICE EN COURS. CES DONNEES DEVIENNENT "
-           "IRRECUPERABLES.",
-           QRect(20, 110, 750, 20));
-    remark(page,
-           "VOUS POUVEZ INITIALISER UNE OU PLUSIEURS BASES DE DONNEES. MAIS IL EST RECOMMANDE DE FAIRE UNE "
-           "SAUVEGARDE",
-           QRect(20, 130, 780, 20));
-    remark(page, "AVANT DE LANCER L'INITIALISATION.", QRect(20, 150, 400, 20));
+    for (const Remark& r : kInitialisationRemarks)
+        remark(page, r);
     ui::makeLabel(page, "SELECTIONNEZ LES BASES DE DONNEES A INITIALISER", QRect(10, 220, 800, 20))
         ->setAlignment(Qt::AlignCenter);
     ui::makeFrame(page, QRect(10, 240, 800, 50));

@@ -5,9 +5,6 @@
 
 using namespace tools;
 using namespace tools_testing;
-using testing_support::addLine;
-using testing_support::addSubAccount;
-using testing_support::Box;
 
 namespace {
 
@@ -32,6 +29,20 @@ const std::vector<Account> kAccounts = {
     {"602000", 0, 0, {{3000000000, 0}, {3000000000, 0}}, 6000000000, 0},
 };
 
+// Every sub-account with its closing balance as opening, and no entry: what a trial balance then reads.
+void expectClosedExercise(store::Db& d) {
+    d.query(store::kTables, "select numcpte,SoldeouvD,SoldeOuvC,lib from fpcd order by rowid");
+    for (const Account& a : kAccounts) {
+        ASSERT_TRUE(d.next(store::kTables)) << a.number;
+        EXPECT_EQ(d.text(store::kTables, 0), a.number);
+        EXPECT_EQ(d.integer(store::kTables, 1), a.closedDebit) << a.number;
+        EXPECT_EQ(d.integer(store::kTables, 2), a.closedCredit) << a.number;
+        EXPECT_EQ(d.text(store::kTables, 3), "COMPTE");
+    }
+    EXPECT_FALSE(d.next(store::kTables));
+    EXPECT_EQ(d.scalar(store::kEntries, "select count(*) from fimp"), 0);
+}
+
 struct ClosingTest : ToolsTest {
     void SetUp() override {
         ToolsTest::SetUp();
@@ -55,17 +66,7 @@ struct ClosingTest : ToolsTest {
             out.push_back(r);
         return out;
     }
-    void expectClosedBalances() {
-        for (const Account& a : kAccounts) {
-            db.query(store::kTables, "select SoldeouvD,SoldeOuvC,lib from fpcd where numcpte=?", {a.number});
-            ASSERT_TRUE(db.next(store::kTables)) << a.number;
-            EXPECT_EQ(db.integer(store::kTables, 0), a.closedDebit) << a.number;
-            EXPECT_EQ(db.integer(store::kTables, 1), a.closedCredit) << a.number;
-            EXPECT_EQ(db.text(store::kTables, 2), "COMPTE");
-        }
-        EXPECT_EQ(count(store::kTables, "fpcd"), std::int64_t(kAccounts.size()));
-        EXPECT_EQ(count(store::kEntries, "fimp"), 0);
-    }
+    void expectClosedBalances() { expectClosedExercise(db); }
 };
 
 } // namespace
@@ -216,13 +217,5 @@ TEST_F(ClosingTest, NextYearStartsFromTheClosedFolder) {
     ASSERT_TRUE(close());
     store::Db next;
     folder.openExercise(next, "1", "2021");
-    // Balances per account as a trial balance reads them: new openings, no movement.
-    next.query(store::kTables, "select numcpte,SoldeouvD,SoldeOuvC from fpcd order by rowid");
-    for (const Account& a : kAccounts) {
-        ASSERT_TRUE(next.next(store::kTables));
-        EXPECT_EQ(next.text(store::kTables, 0), a.number);
-        EXPECT_EQ(next.integer(store::kTables, 1), a.closedDebit);
-        EXPECT_EQ(next.integer(store::kTables, 2), a.closedCredit);
-    }
-    EXPECT_EQ(next.scalar(store::kEntries, "select count(*) from fimp"), 0);
+    expectClosedExercise(next);
 }

@@ -16,6 +16,9 @@
 namespace tools_testing {
 
 namespace fs = std::filesystem;
+using testing_support::addLine;
+using testing_support::addSubAccount;
+using testing_support::Box;
 
 struct ToolsTest : ::testing::Test {
     testing_support::ProgramFolder folder;

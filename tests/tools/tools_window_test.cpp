@@ -12,9 +12,6 @@
 
 using namespace tools;
 using namespace tools_testing;
-using testing_support::addLine;
-using testing_support::addSubAccount;
-using testing_support::Box;
 
 namespace {
 
