@@ -54,8 +54,9 @@ struct ClosingTest : ToolsTest {
                 addLine(db, folio, "10/03/2020", "OD", "1", line++, a.number, "LIGNE", debit, credit);
             ++folio;
         }
-        // Entries of a number with no sub-account: deleted, carried nowhere.
+        // Entries of a number with no sub-account, or of none at all: deleted, carried nowhere.
         addLine(db, folio, "11/03/2020", "OD", "2", 1, "999999", "ORPHELINE", 123, 0);
+        addLine(db, folio, "11/03/2020", "OD", "2", 2, "", "SANS COMPTE", 0, 123);
     }
     bool close() { return closeExercise(db, dialogs, session, status(), bar()); }
     std::vector<std::string> state() {
