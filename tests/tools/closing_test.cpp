@@ -3,6 +3,8 @@
 #include "store/exercise.h"
 #include "tools_fixture.h"
 
+#include <unistd.h>
+
 using namespace tools;
 using namespace tools_testing;
 
@@ -196,6 +198,33 @@ TEST_F(ClosingTest, FailureAfterTheBalancesLeavesTheExerciseAsItWas) {
     // Nothing stays attached or locked: the closing then goes through.
     errors.clear();
     dialogs.clear();
+    dialogs.answerYesNoCancel(ui::Answer::Yes);
+    EXPECT_TRUE(close());
+    expectClosedBalances();
+    EXPECT_TRUE(errors.empty());
+}
+
+// The program stopped short of the end (power cut, killed): the next start finds the exercise as it was.
+TEST_F(ClosingTest, InterruptionLeavesTheExerciseAsItWas) {
+    const auto before = state();
+    GTEST_FLAG_SET(death_test_style, "fast");
+    EXPECT_EXIT(
+        {
+            // Connections of its own: a connection does not cross a fork.
+            store::Db interrupted;
+            std::string failure;
+            if (!store::openExerciseDatabases(interrupted, session, failure)) _exit(1);
+            testing_support::ScriptedDialogs answers;
+            answers.answerYesNoCancel(ui::Answer::Yes);
+            // The new openings are written, the entries not yet deleted.
+            auto stopAtDeletion = [](const std::string& s) {
+                if (s == "Suppression des mouvements de l'exercice") _exit(3);
+            };
+            closeExercise(interrupted, answers, session, stopAtDeletion, [](int, int) {});
+            _exit(0);
+        },
+        ::testing::ExitedWithCode(3), "");
+    EXPECT_EQ(state(), before);
     dialogs.answerYesNoCancel(ui::Answer::Yes);
     EXPECT_TRUE(close());
     expectClosedBalances();
