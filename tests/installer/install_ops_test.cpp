@@ -51,19 +51,22 @@ TEST(InstallerFolders, PlacesComeFromTheSessionAndXdgUserDirs) {
     Scratch scratch;
     const fs::path home = scratch.root() / "home";
     const std::string savedHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+    const std::string savedPath = std::getenv("PATH") ? std::getenv("PATH") : "";
     setenv("HOME", home.c_str(), 1);
     setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
     fs::create_directories(home / ".config");
-
-    const installer::Places unconfigured = installer::systemPlaces();
     writeFile(home / ".config" / "user-dirs.dirs", "XDG_DESKTOP_DIR=\"$HOME/Bureau\"\n");
+
     const installer::Places configured = installer::systemPlaces();
+    setenv("PATH", scratch.root().c_str(), 1);
+    const installer::Places withoutXdgUserDirs = installer::systemPlaces();
+    setenv("PATH", savedPath.c_str(), 1);
     setenv("HOME", savedHome.c_str(), 1);
     unsetenv("XDG_CONFIG_HOME");
 
-    EXPECT_EQ(unconfigured.home, home);
-    EXPECT_EQ(unconfigured.desktop, home / "Desktop");
+    EXPECT_EQ(configured.home, home);
     EXPECT_EQ(configured.desktop, home / "Bureau");
+    EXPECT_EQ(withoutXdgUserDirs.desktop, home / "Desktop");
     EXPECT_EQ(configured.programFiles, access("/opt", W_OK) == 0 ? fs::path("/opt") : home / ".local/opt");
     EXPECT_EQ(installer::defaultInstallFolder({"/opt", home, home}), "/opt/Vexcalv13");
 }
