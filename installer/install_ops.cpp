@@ -41,6 +41,19 @@ std::vector<std::string> bundleEntries(const fs::path& folder) {
     return names;
 }
 
+// Copying a folder into itself would fill it with ever deeper copies of itself.
+bool copyBundle(const fs::path& from, const fs::path& to, std::string& error) {
+    std::error_code ec;
+    const fs::path source = fs::weakly_canonical(from, ec);
+    const fs::path target = fs::weakly_canonical(to, ec);
+    if (!source.empty() &&
+        std::mismatch(source.begin(), source.end(), target.begin(), target.end()).first == source.end()) {
+        error = "Le dossier d'installation ne peut pas être dans le dossier " + from.string();
+        return false;
+    }
+    return files::copyFolder(from, to, error);
+}
+
 } // namespace
 
 std::string completeFolder(const std::string& text) {
@@ -88,7 +101,7 @@ InstallOutcome install(const std::string& fieldText, const Bundle& bundle, const
     screen.showStatus("Installation en cours...");
 
     std::string error;
-    if (!files::copyFolder(bundle.dataFile(), folder, error)) {
+    if (!copyBundle(bundle.dataFile(), folder, error)) {
         // Nothing is recorded for a copy that did not happen.
         dialogs.message("Erreur", error);
         screen.showStatus("");

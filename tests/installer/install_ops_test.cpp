@@ -153,6 +153,9 @@ TEST(Installing, ACopyThatFailsIsReportedAndRecordsNothing) {
          "Dossier introuvable : " + scratch.bundle().dataFile().string()},
         {true, (scratch.root() / "afile" / "Apps").string(),
          "Impossible de créer le dossier " + (scratch.root() / "afile/Apps/Vexcalv13").string() + " : "},
+        {true, (scratch.bundle().dataFile() / "sauvegardes").string(),
+         "Le dossier d'installation ne peut pas être dans le dossier " +
+             scratch.bundle().dataFile().string()},
     };
     for (const auto& c : cases) {
         if (c.withBundle) scratch.fillSmallBundle();
@@ -169,6 +172,7 @@ TEST(Installing, ACopyThatFailsIsReportedAndRecordsNothing) {
         EXPECT_FALSE(fs::exists(scratch.places().desktop / "Vexcalv13.desktop"));
         EXPECT_EQ(screen.buttons, (std::vector<bool>{false, true}));
         EXPECT_EQ(screen.progress.back(), 0);
+        EXPECT_FALSE(fs::exists(scratch.bundle().dataFile() / "sauvegardes" / "Vexcalv13"));
     }
 }
 
