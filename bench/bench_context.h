@@ -29,6 +29,8 @@ class SilentDialogs : public ui::Dialogs {
     std::optional<std::string> chooseFolder(const std::string&, const std::string&) override {
         return folder_;
     }
+    // Printing is not measured: the print dialog is cancelled.
+    std::shared_ptr<ui::PrintCanvas> choosePrinter() override { return nullptr; }
 
     std::vector<std::string> told;
 

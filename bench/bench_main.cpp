@@ -90,7 +90,8 @@ void writeAll(int fd, const std::string& text) {
         const std::int64_t rows = op.run(context);
         const double ms = millisecondsSince(start);
         std::string note = firstError;
-        if (note.empty() && !dialogs.told.empty()) note = dialogs.told.front();
+        for (const auto& told : dialogs.told)
+            if (note.empty() && told.rfind("Erreur", 0) == 0) note = told;
         report << rows << " " << ms << " " << (errors > 0 ? 1 : 0) << "\n" << note;
     } catch (const std::exception& e) {
         report.str("");

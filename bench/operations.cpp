@@ -3,7 +3,34 @@
 #include "bench_context.h"
 #include "reference_queries.h"
 
+#include "tools/backup_ops.h"
+#include "tools/closing_ops.h"
+
 namespace bench {
+
+namespace {
+
+std::int64_t backup(Context& c) {
+    const std::string name = tools::backupFolderName(store::today());
+    if (!tools::backupData(c.dialogs, c.session, name, [](const std::string&) {}))
+        throw std::runtime_error("sauvegarde refusée");
+    std::int64_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(tools::backupFolderPath(c.session, name)))
+        files += entry.is_regular_file();
+    return files;
+}
+
+std::int64_t closing(Context& c) {
+    const std::int64_t accounts = c.db.scalar(store::kTables, "select count(*) from fpcd");
+    if (!tools::closeExercise(
+            c.db, c.dialogs, c.session, [](const std::string&) {}, [](int, int) {}))
+        throw std::runtime_error("clôture refusée");
+    if (c.db.scalar(store::kEntries, "select count(*) from fimp") != 0)
+        throw std::runtime_error("la clôture a laissé des écritures");
+    return accounts;
+}
+
+} // namespace
 
 std::vector<Operation> operations() {
     namespace ref = reference;
@@ -17,7 +44,9 @@ std::vector<Operation> operations() {
         {"réf. soldes par folio (groupés)", ref::groupedFolioBalances},
         {"réf. lignes par compte, triées, en grille", ref::orderedScanIntoGrid},
         {"réf. remplissage de fglprint (1 transaction)", ref::refillLedgerScratch},
-        {"Sauvegarde du dossier (copie)", ref::backupFolder, true},
+        {"réf. copie du dossier", ref::backupFolder, true},
+        {"Sauvegarde (backupData)", backup, true},
+        {"Clôture sur une copie (closeExercise)", closing, true},
     };
 }
 

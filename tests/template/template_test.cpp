@@ -1,6 +1,7 @@
 // A new company starts from the template: the whole SCF chart, the common journals, nothing else.
 #include "store/db.h"
 #include "support/program_folder.h"
+#include "tools/initialisation_ops.h"
 
 #include <gtest/gtest.h>
 
@@ -63,6 +64,8 @@ TEST(Template, NewExerciseHasTheChartAndJournalsAndNothingElse) {
 
     EXPECT_EQ(db.scalar(store::kTables, "select count(*) from fpcd"), 0);
     EXPECT_EQ(db.scalar(store::kEntries, "select count(*) from fimp"), 0);
+    // So the tools window offers nothing to reinitialise.
+    EXPECT_EQ(tools::initialisationChoices(db), (tools::InitialisationChoices{false, false}));
 }
 
 } // namespace
