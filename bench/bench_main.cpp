@@ -38,6 +38,7 @@ struct Measure {
     bool failed = false; // threw, or its statements failed
     std::int64_t rows = 0;
     double ms = 0;
+    double cpuMs = 0; // processor time of the operation (user + system)
     long peakKiB = 0;
     std::string note;
 };
@@ -48,6 +49,17 @@ struct Where {
     std::string year;
     fs::path exercise() const { return programDir / ("Dossier " + dossier) / year; }
 };
+
+double cpuMilliseconds(const rusage& usage) {
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
+}
+
+double cpuMilliseconds() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return cpuMilliseconds(usage);
+}
 
 double millisecondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
@@ -86,16 +98,18 @@ void writeAll(int fd, const std::string& text) {
         bench::SilentDialogs dialogs((scratch / "choix").string());
         bench::Context context{db,       dialogs, session, "01/01/" + where.year, "31/12/" + where.year,
                                "000000", "999999"};
+        const double cpuStart = cpuMilliseconds();
         const auto start = std::chrono::steady_clock::now();
         const std::int64_t rows = op.run(context);
         const double ms = millisecondsSince(start);
+        const double cpuMs = cpuMilliseconds() - cpuStart;
         std::string note = firstError;
         for (const auto& told : dialogs.told)
             if (note.empty() && told.rfind("Erreur", 0) == 0) note = told;
-        report << rows << " " << ms << " " << (errors > 0 ? 1 : 0) << "\n" << note;
+        report << rows << " " << ms << " " << cpuMs << " " << (errors > 0 ? 1 : 0) << "\n" << note;
     } catch (const std::exception& e) {
         report.str("");
-        report << "0 0 1\n" << e.what();
+        report << "0 0 0 1\n" << e.what();
     }
     writeAll(out, report.str());
     ::close(out);
@@ -108,7 +122,7 @@ Measure measure(const bench::Operation& op, const Where& where, const fs::path& 
     fs::remove_all(scratch);
     fs::create_directories(scratch);
     int pipeFds[2];
-    if (::pipe(pipeFds) != 0) return {false, true, 0, 0, 0, "pipe"};
+    if (::pipe(pipeFds) != 0) return {false, true, 0, 0, 0, 0, "pipe"};
     std::fflush(nullptr);
     const pid_t child = ::fork();
     if (child == 0) {
@@ -146,7 +160,7 @@ Measure measure(const bench::Operation& op, const Where& where, const fs::path& 
     }
     std::istringstream in(text);
     int failed = 1;
-    if (!(in >> m.rows >> m.ms >> failed)) {
+    if (!(in >> m.rows >> m.ms >> m.cpuMs >> failed)) {
         m.failed = true;
         m.note = "le processus de mesure s'est arrêté (état " + std::to_string(status) + ")";
         return m;
@@ -213,6 +227,7 @@ Measure timeProgram(const std::vector<std::string>& command) {
     rusage usage{};
     ::wait4(child, &status, 0, &usage);
     m.ms = millisecondsSince(start);
+    m.cpuMs = cpuMilliseconds(usage);
     m.peakKiB = usage.ru_maxrss;
     m.done = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     m.failed = !m.done;
@@ -308,7 +323,8 @@ int main(int argc, char** argv) {
     std::cout << "Machine : " << machine() << "\n";
     std::cout << "Exercice : " << where.exercise().string() << " (temporisation nulle)\n\n";
     const std::string header =
-        pad("opération", 50) + pad("lignes", 9, true) + pad("ms", 9, true) + pad("Mio max", 9, true) +
+        pad("opération", 50) + pad("lignes", 9, true) + pad("ms", 9, true) + pad("cpu ms", 9, true) +
+        pad("Mio max", 9, true) +
         (naive ? pad("naïf ms", 10, true) + pad("naïf Mio", 10, true) + pad("naïf÷nous", 11, true) : "");
     std::cout << header << "\n" << std::string(header.size(), '-') << "\n";
 
@@ -319,7 +335,8 @@ int main(int argc, char** argv) {
         if (!only.empty() && op.name.find(only) == std::string::npos) continue;
         const Measure ours = measure(op, where, work / "scratch", timeout);
         std::string line = pad(op.name, 50) + pad(std::to_string(ours.rows), 9, true) +
-                           pad(cell(ours), 9, true) + pad(mebibytes(ours), 9, true);
+                           pad(cell(ours), 9, true) + pad(ours.done ? fixed(ours.cpuMs, 0) : "", 9, true) +
+                           pad(mebibytes(ours), 9, true);
         if (!ours.note.empty()) notes.push_back(op.name + " : " + ours.note);
         if (naive) {
             const Measure base = measure(op, naiveWhere, work / "scratch", naiveTimeout);
@@ -343,7 +360,7 @@ int main(int argc, char** argv) {
         const Measure m = timeProgram({*ledger, "-f", journal, "bal"});
         std::cout << "\n"
                   << pad("ledger -f <journal> bal", 50) << pad("", 9) << pad(cell(m), 9, true)
-                  << pad(mebibytes(m), 9, true) << "\n";
+                  << pad(fixed(m.cpuMs, 0), 9, true) << pad(mebibytes(m), 9, true) << "\n";
         if (trialBalance && m.done)
             std::cout << trialBalanceName << " ÷ ledger bal = " << fixed(trialBalance->ms / m.ms, 3)
                       << " (soit " << fixed(m.ms / trialBalance->ms, 1) << "× plus rapide)\n";
