@@ -363,7 +363,9 @@ int main(int argc, char** argv) {
                   << pad(fixed(m.cpuMs, 0), 9, true) << pad(mebibytes(m), 9, true) << "\n";
         if (trialBalance && m.done)
             std::cout << trialBalanceName << " ÷ ledger bal = " << fixed(trialBalance->ms / m.ms, 3)
-                      << " (soit " << fixed(m.ms / trialBalance->ms, 1) << "× plus rapide)\n";
+                      << " (soit " << fixed(m.ms / trialBalance->ms, 1)
+                      << "× plus rapide ; en temps processeur "
+                      << fixed(m.cpuMs / std::max(1.0, trialBalance->cpuMs), 1) << "×)\n";
     } else {
         std::cout << "\nledger : " << (ledger ? "pas de journal texte (--journal)" : "non installé") << "\n";
     }
