@@ -69,18 +69,12 @@ JournalDisplay showAuxiliaryJournal(store::Db& db, ui::Dialogs& dialogs, const s
 
 namespace {
 
-constexpr double kColumnsCm[] = {1.2, 2.5, 4.3, 5.5, 7, 14, 17, 20};
+const std::vector<double> kColumnsCm{1.2, 2.5, 4.3, 5.5, 7, 14, 17, 20};
 constexpr double kOffset = 0.4, kPitch = 0.18;
 
 void drawAuxiliaryHeader(PrintJob& job, const JournalPrint& print) {
     PageCursor& at = job.cursor;
-    job.drawLetterhead();
-    at.columns.clear();
-    for (double cm : kColumnsCm)
-        at.columns.push_back(job.pageX(cm));
-    job.selectFont(job.fonts().title);
-    job.drawText(job.pageX(1.2), job.pageY(4.0), "JOURNAL AUXILIAIRE ");
-    job.selectFont(job.fonts().heading);
+    job.beginPageHeader(kColumnsCm, 1.2, "JOURNAL AUXILIAIRE ");
     int periodY = job.pageY(4.0);
     if (!print.journalTitle.empty()) {
         periodY = job.pageY(5.4);
@@ -96,7 +90,6 @@ void drawAuxiliaryHeader(PrintJob& job, const JournalPrint& print) {
                          {job.pageX(9.0), "Libellé de l'opération"},
                          {job.pageX(14.9), "Débit"},
                          {job.pageX(17.8), "Crédit"}});
-    job.selectFont(job.fonts().row);
 }
 
 void drawAuxiliaryRow(PrintJob& job, const ui::GridRow& row) {
@@ -125,20 +118,14 @@ void printAuxiliaryJournal(ui::Dialogs& dialogs, const QImage& letterhead, const
     if (!job) return;
     PageCursor& at = job->cursor;
     at.linesOnPage = 0;
-    drawAuxiliaryHeader(*job, print);
-    for (std::size_t i = 0; i < print.rows.size(); ++i) {
-        drawAuxiliaryRow(*job, print.rows[i]);
-        at.y += job->pageY(0.6);
-        ++at.linesOnPage;
-        // A full page is closed only when another row follows: the totals always fit below the last
-        // row, so a page holding nothing but an empty table is never printed.
-        if (at.y >= job->pageY(24.0) && i + 1 < print.rows.size()) {
-            job->ruleTable(at.columns, at.y);
-            job->newPage();
-            drawAuxiliaryHeader(*job, print);
-            at.linesOnPage = 0;
-        }
-    }
+    const auto header = [&] {
+        drawAuxiliaryHeader(*job, print);
+        job->selectFont(job->fonts().row);
+    };
+    header();
+    drawRows(
+        *job, print.rows.size(), 0.6, [&](std::size_t i) { drawAuxiliaryRow(*job, print.rows[i]); },
+        [&] { return at.y >= job->pageY(24.0); }, header);
     drawJournalTotals(*job, print.totals, 4, at.columns[4] + job->pageX(3.0));
     job->drawFooterBar(at.columns.front(), at.columns.back() - at.columns.front());
     job->endPrintJob();

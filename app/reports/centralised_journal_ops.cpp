@@ -43,18 +43,12 @@ JournalDisplay showCentralisedJournal(store::Db& db, ui::Dialogs& dialogs, const
 
 namespace {
 
-constexpr double kColumnsCm[] = {1.2, 4, 12, 15, 18};
+const std::vector<double> kColumnsCm{1.2, 4, 12, 15, 18};
 constexpr int kRowsPerPage = 25;
 
 void drawCentralisedHeader(PrintJob& job, const JournalPrint& print) {
     PageCursor& at = job.cursor;
-    job.drawLetterhead();
-    at.columns.clear();
-    for (double cm : kColumnsCm)
-        at.columns.push_back(job.pageX(cm));
-    job.selectFont(job.fonts().title);
-    job.drawText(job.pageX(1.2), job.pageY(4.0), "JOURNAL CENTRALISE ");
-    job.selectFont(job.fonts().heading);
+    job.beginPageHeader(kColumnsCm, 1.2, "JOURNAL CENTRALISE ");
     job.drawText(job.pageX(12), job.pageY(4.0), "Période du: " + print.start + " au " + print.end);
     job.drawText(job.pageX(1.2), job.pageY(5.4), "Journal  : " + print.journalTitle);
     at.y = job.pageY(6.4);
@@ -63,7 +57,6 @@ void drawCentralisedHeader(PrintJob& job, const JournalPrint& print) {
                          {job.pageX(6.0), "INTITULE DU COMPTE"},
                          {job.pageX(12.9), "D E B I T"},
                          {job.pageX(15.8), "C R E D I T"}});
-    job.selectFont(job.fonts().row);
 }
 
 } // namespace
@@ -73,24 +66,22 @@ void printCentralisedJournal(ui::Dialogs& dialogs, const QImage& letterhead, con
     if (!job) return;
     PageCursor& at = job->cursor;
     at.linesOnPage = 0;
-    drawCentralisedHeader(*job, print);
-    for (std::size_t i = 0; i < print.rows.size(); ++i) {
-        const ui::GridRow& row = print.rows[i];
-        const std::vector<int>& c = at.columns;
-        job->drawText(c[0] + job->pageX(0.2), at.y, row.cell(0));
-        job->drawText(c[1] + job->pageX(0.1), at.y, row.cell(1));
-        job->drawAmountRight(row.cell(2), c[3], 0.4, 0.18);
-        job->drawAmountRight(row.cell(3), c[4], 0.4, 0.18);
-        at.y += job->pageY(0.6);
-        ++at.linesOnPage;
-        // As in the auxiliary journal, a full page is closed only when another row follows.
-        if (at.linesOnPage == kRowsPerPage && i + 1 < print.rows.size()) {
-            job->ruleTable(at.columns, at.y);
-            job->newPage();
-            drawCentralisedHeader(*job, print);
-            at.linesOnPage = 0;
-        }
-    }
+    const auto header = [&] {
+        drawCentralisedHeader(*job, print);
+        job->selectFont(job->fonts().row);
+    };
+    header();
+    const std::vector<int>& c = at.columns;
+    drawRows(
+        *job, print.rows.size(), 0.6,
+        [&](std::size_t i) {
+            const ui::GridRow& row = print.rows[i];
+            job->drawText(c[0] + job->pageX(0.2), at.y, row.cell(0));
+            job->drawText(c[1] + job->pageX(0.1), at.y, row.cell(1));
+            job->drawAmountRight(row.cell(2), c[3], 0.4, 0.18);
+            job->drawAmountRight(row.cell(3), c[4], 0.4, 0.18);
+        },
+        [&] { return at.linesOnPage == kRowsPerPage; }, header);
     drawJournalTotals(*job, print.totals, 1, at.columns[1] + job->pageX(5.0));
     job->drawFooterBar(at.columns.front(), job->pageX(19.0));
     job->endPrintJob();

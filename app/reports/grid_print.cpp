@@ -8,13 +8,7 @@ namespace {
 
 void drawGridHeader(PrintJob& job, const GridPrint& print) {
     PageCursor& at = job.cursor;
-    job.drawLetterhead();
-    at.columns.clear();
-    for (double cm : print.boundariesCm)
-        at.columns.push_back(job.pageX(cm));
-    job.selectFont(job.fonts().title);
-    job.drawText(job.pageX(1.2), job.pageY(4.0), print.title);
-    job.selectFont(job.fonts().heading);
+    job.beginPageHeader(print.boundariesCm, 1.2, print.title);
     if (!print.periodLine.empty()) job.drawText(job.pageX(13.5), job.pageY(4.0), print.periodLine);
     int lastLineY = job.pageY(4.0);
     if (!print.subtitle.empty()) {
@@ -31,7 +25,6 @@ void drawGridHeader(PrintJob& job, const GridPrint& print) {
             {print.columns[i].amount ? left + width / 3 : left + job.pageX(0.2), print.columns[i].heading});
     }
     job.drawHeadingBand(at.columns.front(), at.columns.back(), job.fonts().heading, headings);
-    job.selectFont(job.fonts().row);
 }
 
 } // namespace
@@ -42,24 +35,23 @@ void printGridReport(ui::Dialogs& dialogs, const QImage& letterhead, const GridP
     if (!job) return;
     PageCursor& at = job->cursor;
     at.linesOnPage = 0;
-    drawGridHeader(*job, print);
-    for (std::size_t r = 0; r < print.rows.size(); ++r) {
-        for (std::size_t i = 0; i < print.columns.size(); ++i) {
-            const std::string& text = print.rows[r].cell(print.columns[i].cell);
-            if (print.columns[i].amount)
-                job->drawAmountRight(text, at.columns[i + 1], 0.4, 0.18);
-            else
-                job->drawText(at.columns[i] + job->pageX(0.2), at.y, text);
-        }
-        at.y += job->pageY(0.6);
-        ++at.linesOnPage;
-        if (at.y >= job->pageY(24.0) && r + 1 < print.rows.size()) {
-            job->ruleTable(at.columns, at.y);
-            job->newPage();
-            drawGridHeader(*job, print);
-            at.linesOnPage = 0;
-        }
-    }
+    const auto header = [&] {
+        drawGridHeader(*job, print);
+        job->selectFont(job->fonts().row);
+    };
+    header();
+    drawRows(
+        *job, print.rows.size(), 0.6,
+        [&](std::size_t r) {
+            for (std::size_t i = 0; i < print.columns.size(); ++i) {
+                const std::string& text = print.rows[r].cell(print.columns[i].cell);
+                if (print.columns[i].amount)
+                    job->drawAmountRight(text, at.columns[i + 1], 0.4, 0.18);
+                else
+                    job->drawText(at.columns[i] + job->pageX(0.2), at.y, text);
+            }
+        },
+        [&] { return at.y >= job->pageY(24.0); }, header);
     const std::size_t labelColumn = print.columns.size() - 3;
     drawJournalTotals(*job, print.totals, labelColumn, at.columns[labelColumn] + job->pageX(1.5));
     job->drawFooterBar(at.columns.front(), at.columns.back() - at.columns.front());
