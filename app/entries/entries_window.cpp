@@ -5,6 +5,7 @@
 #include "ui/grid.h"
 #include "ui/widgets.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGroupBox>
@@ -12,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QTabBar>
 #include <QTabWidget>
 
 #include <type_traits>
@@ -51,12 +53,22 @@ void setFieldText(QLineEdit* field, const std::string& text) {
 EntriesWindow::EntriesWindow(ui::AppContext& context, QWidget* parent)
     : ui::ModuleWindow(context, "Ecritures comptables...", kWindowColour, parent), db_(context.db),
       dialogs_(context.dialogs) {
-    // This window's faces replace fonts 1 to 3 for the rest of the run.
+    // This window's faces replace fonts 1 to 3 for the rest of the run. The face name is not an
+    // installed font: like the desktop it was chosen on, fall back on an Arial-metric face.
+    QFont::insertSubstitution("Trebushet ms", "Liberation Sans");
     context.fonts.set(1, "Trebushet ms", 13, true);
     context.fonts.set(2, "Trebushet ms", 10, true);
     context.fonts.set(3, "Trebushet ms", 9, true);
     addHeader({ui::toQColor(kWindowColour), QColor(108, 108, 108), QColor(50, 50, 50)}, context.fonts[16]);
-    createTabs(QRect(10, 10, desktopWidth() - 310, desktopHeight() - 150), &context.fonts[1]);
+    QTabWidget* panel =
+        createTabs(QRect(10, 10, desktopWidth() - 310, desktopHeight() - 150), &context.fonts[1]);
+    // Inside the panel the fields keep the usual colours, not the window's.
+    const QPalette usual = QApplication::palette();
+    QPalette inside = usual;
+    for (int role = 0; role < QPalette::NColorRoles; ++role)
+        for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+            inside.setColor(group, QPalette::ColorRole(role), usual.color(group, QPalette::ColorRole(role)));
+    panel->setPalette(inside);
 
     buildEntryTab(addPage("Ecritures comptables", "entriesPage"));
     buildConsultationTab(addPage("Consultation des écritures comptables", "consultationPage"));
@@ -246,6 +258,9 @@ void EntriesWindow::buildConsultationTab(QWidget* page) {
     ui::makeSeparator(page, {20, 60, 390, 4});
     auto* frame = new QGroupBox("Période", page);
     frame->setGeometry(630, 30, 300, 50);
+    // The caption sits on the frame's top line, the period fields inside it.
+    frame->setStyleSheet("QGroupBox { border: 1px solid gray; margin-top: 6px; }"
+                         "QGroupBox::title { subcontrol-origin: margin; left: 8px; padding: 0 2px; }");
     frame->lower();
     makeLabel(page, "Du:", {640, 45, 30, 20});
     consultationPeriod_.from = ui::makeDateField(page, "consultationFrom", {680, 45, 90, 20});
