@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QLabel>
@@ -175,6 +176,17 @@ void EntriesWindow::buildEntryTab(QWidget* page) {
     entryTotals_ = makeTotals(page, 530, 468, "entry");
     status_ = makeLabel(page, "", {20, 518, 400, 30}, f2, "folioStatus");
     ui::setTextColour(status_, kStatusColour);
+
+    // Typing must not be completed in place: a completed account number or title would start its
+    // reaction and move the focus before the user has finished typing. Matches show in a list instead.
+    for (QComboBox* combo : {folio_, journalTitle_, account_, accountTitle_})
+        combo->completer()->setCompletionMode(QCompleter::PopupCompletion);
+
+    // Tab follows the line as it is typed: journal, piece, account, label, amounts.
+    QWidget* order[] = {folio_,   date_,         journalCode_, journalTitle_, piece_,
+                        account_, accountTitle_, label_,       debit_,        credit_};
+    for (std::size_t i = 0; i + 1 < std::size(order); ++i)
+        setTabOrder(order[i], order[i + 1]);
 
     // Return moves along the line and records it; see returnPressed.
     const std::pair<QWidget*, Field> returnFields[] = {{piece_, Field::Piece},

@@ -47,6 +47,8 @@ QString labelText(QWidget& window, const char* name) {
 TEST_F(EntriesWindowTest, KeyboardAloneTypesABalancedFolio) {
     EntriesWindow window(context);
     window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     window.showTab(0);
     QComboBox* account = child<QComboBox>(window, "account");
     QComboBox* folio = child<QComboBox>(window, "folio");
@@ -68,7 +70,12 @@ TEST_F(EntriesWindowTest, KeyboardAloneTypesABalancedFolio) {
     QTest::keyClick(label, Qt::Key_Return);
     EXPECT_EQ(window.focusWidget(), debit);
 
-    QTest::keyClicks(account->lineEdit(), "411001");
+    // What is typed is not completed in place, so the account is checked only once fully typed.
+    account->setFocus();
+    QTest::keyClicks(account->lineEdit(), "4");
+    EXPECT_EQ(account->currentText(), "4");
+    EXPECT_EQ(window.focusWidget(), account);
+    QTest::keyClicks(account->lineEdit(), "11001");
     EXPECT_EQ(child<QComboBox>(window, "accountTitle")->currentText(), "CLIENT A");
     EXPECT_EQ(window.focusWidget(), label);
 
