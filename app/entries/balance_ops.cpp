@@ -35,7 +35,8 @@ ui::GridRows showJournalBalances(store::Db& db, ui::Dialogs& dialogs, const std:
     // One grouped read of the period instead of two per journal: each would scan the whole year.
     std::map<std::string, std::pair<std::string, std::string>> sums;
     db.query(store::kEntries,
-             "select jl,sum(debit),sum(credit) from fimp where datenum>=? and datenum<=? group by jl",
+             "select jl,sum(debit),sum(credit) from fimp where datenum>=? and datenum<=? and jl is not null "
+             "group by jl",
              {a, b});
     while (db.next(store::kEntries))
         sums[db.text(store::kEntries, 0)] = {db.text(store::kEntries, 1), db.text(store::kEntries, 2)};

@@ -149,6 +149,36 @@ TEST_F(EntriesWindowTest, UnknownAccountIsOfferedAndJoinsTheList) {
     EXPECT_EQ(window.focusWidget(), line(window, "label"));
 }
 
+TEST_F(EntriesWindowTest, ReturnInTitlesLooksTheCodeUpAndMovesOn) {
+    EntriesWindow window(context);
+    window.show();
+    window.showTab(0);
+    auto* journalTitle = child<QComboBox>(window, "journalTitle");
+    auto* accountTitle = child<QComboBox>(window, "accountTitle");
+    QLineEdit* journalCode = line(window, "journalCode");
+
+    journalTitle->setCurrentIndex(journalTitle->findText("ACHATS"));
+    EXPECT_EQ(journalCode->text(), "ACH");
+    journalCode->setText("ZZ");
+    QTest::keyClick(journalTitle->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(journalCode->text(), "ACH");
+
+    // A title that names no account: the number stays, Return still moves on to the label.
+    child<QComboBox>(window, "account")->setEditText("707000");
+    EXPECT_EQ(accountTitle->currentText(), "VENTES MARCHANDISES");
+    accountTitle->setEditText("");
+    QTest::keyClicks(accountTitle->lineEdit(), "TVA");
+    EXPECT_EQ(child<QComboBox>(window, "account")->currentText(), "707000");
+    QTest::keyClicks(accountTitle->lineEdit(), " COLLECTEE");
+    EXPECT_EQ(child<QComboBox>(window, "account")->currentText(), "445700");
+    EXPECT_EQ(window.focusWidget(), line(window, "label"));
+    accountTitle->setEditText("INCONNU");
+    accountTitle->setFocus();
+    QTest::keyClick(accountTitle->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(window.focusWidget(), line(window, "label"));
+    EXPECT_EQ(child<QComboBox>(window, "account")->currentText(), "445700");
+}
+
 TEST_F(EntriesWindowTest, FolioChoiceShowsItAndCancellingDropsIt) {
     addLine(db, 1, "10/03/2020", "VTE", "B", 1, "411001", "VENTE", 100, 0);
     addLine(db, 2, "11/03/2020", "ACH", "C", 1, "411001", "ACHAT", 0, 100);
