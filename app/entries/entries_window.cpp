@@ -524,6 +524,8 @@ void EntriesWindow::fillListsIfEmpty() {
 void openEntriesWindow(ui::AppContext& context, int tab) {
     EntriesWindow window(context);
     window.showTab(tab);
+    // Maximised, the window fills the desktop with its title bar under any window manager.
+    window.setWindowState(Qt::WindowMaximized);
     window.exec();
 }
 

@@ -4,6 +4,7 @@
 #include "ui/grid.h"
 #include "ui/widgets.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
@@ -11,6 +12,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 
 using namespace entries;
 using entries_testing::EntriesTest;
@@ -232,4 +234,16 @@ TEST_F(EntriesWindowTest, OtherTabsShowTheirListsAndFermerCloses) {
     EXPECT_EQ(child<QComboBox>(window, "account")->count(), 3);
     window.tabs()->setCurrentIndex(4);
     EXPECT_FALSE(window.isVisible());
+}
+
+TEST_F(EntriesWindowTest, MenuOpenerShowsItsTabUntilFermer) {
+    int shownTab = -1;
+    QTimer::singleShot(0, [&] {
+        auto* window = qobject_cast<EntriesWindow*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(window);
+        shownTab = window->tabs()->currentIndex();
+        window->tabs()->setCurrentIndex(4);
+    });
+    openEntriesWindow(context, 2);
+    EXPECT_EQ(shownTab, 2);
 }
