@@ -7,7 +7,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QCompleter>
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QLabel>
@@ -177,10 +176,11 @@ void EntriesWindow::buildEntryTab(QWidget* page) {
     status_ = makeLabel(page, "", {20, 518, 400, 30}, f2, "folioStatus");
     ui::setTextColour(status_, kStatusColour);
 
-    // Typing must not be completed in place: a completed account number or title would start its
-    // reaction and move the focus before the user has finished typing. Matches show in a list instead.
+    // No completion while typing: a completed account number or title would start its reaction and
+    // move the focus before the user has finished typing, and a completion list left open would
+    // take the next keys. The lists open from their arrows.
     for (QComboBox* combo : {folio_, journalTitle_, account_, accountTitle_})
-        combo->completer()->setCompletionMode(QCompleter::PopupCompletion);
+        combo->setCompleter(nullptr);
 
     // Tab follows the line as it is typed: journal, piece, account, label, amounts.
     QWidget* order[] = {folio_,   date_,         journalCode_, journalTitle_, piece_,
