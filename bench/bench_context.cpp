@@ -8,7 +8,7 @@
 
 namespace bench {
 
-void Context::showInGrid(ui::GridRows rows, int columns) {
+void Context::showInGrid(ui::GridRows rows) {
     // Each operation runs in a process of its own, so the application lives until that process ends.
     static int argc = 1;
     static char name[] = "vx_bench";
@@ -19,7 +19,8 @@ void Context::showInGrid(ui::GridRows rows, int columns) {
         app = std::make_unique<QApplication>(argc, argv);
     }
     ui::GridView grid;
-    std::vector<ui::GridColumn> titles(std::size_t(columns), ui::GridColumn{"", 100, 0});
+    std::vector<ui::GridColumn> titles(rows.empty() ? 1 : rows.front().cells.size(),
+                                       ui::GridColumn{"", 100, 0});
     grid.setColumns(std::move(titles));
     grid.setRows(std::move(rows));
     grid.resize(1200, 600);

@@ -48,7 +48,7 @@ struct Context {
     std::string lastAccount;  // "999999"
 
     // Shows rows in a real list grid (offscreen), as a window would after the operation.
-    void showInGrid(ui::GridRows rows, int columns);
+    void showInGrid(ui::GridRows rows);
 };
 
 struct Operation {

@@ -3,6 +3,10 @@
 #include "bench_context.h"
 #include "reference_queries.h"
 
+#include "entries/balance_ops.h"
+#include "entries/consultation_ops.h"
+#include "reports/auxiliary_journal_ops.h"
+#include "reports/centralised_journal_ops.h"
 #include "tools/backup_ops.h"
 #include "tools/closing_ops.h"
 
@@ -30,6 +34,33 @@ std::int64_t closing(Context& c) {
     return accounts;
 }
 
+// Rows shown in a grid, as the window shows them after the operation.
+std::int64_t shown(Context& c, ui::GridRows rows) {
+    const auto count = std::int64_t(rows.size());
+    c.showInGrid(std::move(rows));
+    return count;
+}
+
+std::int64_t auxiliaryJournal(Context& c) {
+    return shown(c, reports::showAuxiliaryJournal(c.db, c.dialogs, "", c.firstDay, c.lastDay).rows);
+}
+
+std::int64_t centralisedJournal(Context& c) {
+    return shown(c, reports::showCentralisedJournal(c.db, c.dialogs, "VTE", c.firstDay, c.lastDay).rows);
+}
+
+std::int64_t consultation(Context& c) {
+    return shown(c, entries::showConsultation(c.db, c.dialogs, c.firstDay, c.lastDay).rows);
+}
+
+std::int64_t journalBalances(Context& c) {
+    return shown(c, entries::showJournalBalances(c.db, c.dialogs, c.firstDay, c.lastDay));
+}
+
+std::int64_t folioBalances(Context& c) {
+    return shown(c, entries::showFolioBalances(c.db, c.dialogs, c.firstDay, c.lastDay));
+}
+
 } // namespace
 
 std::vector<Operation> operations() {
@@ -45,6 +76,11 @@ std::vector<Operation> operations() {
         {"réf. lignes par compte, triées, en grille", ref::orderedScanIntoGrid},
         {"réf. remplissage de fglprint (1 transaction)", ref::refillLedgerScratch},
         {"réf. copie du dossier", ref::backupFolder, true},
+        {"Journal auxiliaire, tous journaux, en grille", auxiliaryJournal},
+        {"Journal centralisé VTE, en grille", centralisedJournal},
+        {"Consultation de l'année, en grille", consultation},
+        {"Soldes par journal", journalBalances},
+        {"Soldes par folio", folioBalances},
         {"Sauvegarde (backupData)", backup, true},
         {"Clôture sur une copie (closeExercise)", closing, true},
     };

@@ -184,7 +184,7 @@ std::int64_t orderedScanIntoGrid(Context& c) {
             store::formatCentimes(c.db.integer(store::kEntries, 9))});
     }
     const std::int64_t count = std::int64_t(rows.size());
-    c.showInGrid(std::move(rows), 8);
+    c.showInGrid(std::move(rows));
     return count;
 }
 
