@@ -594,7 +594,8 @@ Year generateYear(const Profile& profile) {
     Builder builder(year, large, random);
     std::size_t nextMonthEnd = 0;
     for (int k = 0; k < ordinary; ++k) {
-        const int day = int(std::int64_t(k) * days / std::max(1, ordinary));
+        // The first ordinary day is 1 January and the last is the last day.
+        const int day = ordinary > 1 ? int(std::int64_t(k) * (days - 1) / (ordinary - 1)) : 0;
         while (nextMonthEnd < monthEnds.size() && monthEnds[nextMonthEnd] < day)
             builder.monthEnd(dateOfDay(profile.year, monthEnds[nextMonthEnd++]));
         builder.ordinary(dateOfDay(profile.year, day));

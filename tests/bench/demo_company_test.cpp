@@ -63,7 +63,7 @@ DemoFigures figuresOf(store::Db& db) {
 }
 
 TEST(DemoCompany, BalancedProfitableYearUpToToday) {
-    const store::Date days[] = {{2020, 6, 15}, {2025, 12, 31}, {2024, 1, 3}, {2024, 2, 29}};
+    const store::Date days[] = {{2020, 6, 15}, {2025, 12, 31}, {2024, 1, 3}, {2024, 2, 29}, {2026, 12, 12}};
     for (const store::Date& today : days) {
         SCOPED_TRACE(store::formatDate(today));
         testing_support::ProgramFolder folder(testing_support::ProgramFolder::Tables::Shipped);
