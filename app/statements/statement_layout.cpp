@@ -62,7 +62,7 @@ const std::vector<TabLayout>& statementTabs() {
                 50,
                 110,
                 {{"Rubriques", 350},
-                 {"Capital social", 80},
+                 {"Capital social", 120}, // as wide as its neighbours: 80 cuts the capital short
                  {"Prime d'émission", 120},
                  {"Ecart d'évaluation", 120},
                  {"Ecart de réévaluation", 120},
