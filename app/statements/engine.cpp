@@ -125,6 +125,14 @@ Condition numbers(std::int64_t from, std::int64_t to) {
     return c;
 }
 
+std::vector<Rule> rulesAdding(const std::array<Source, kValueTables>& adds,
+                              std::initializer_list<RowRule> lines) {
+    std::vector<Rule> rules;
+    for (const RowRule& line : lines)
+        rules.push_back({line.when, line.row, adds});
+    return rules;
+}
+
 std::vector<int> rows(int first, int last) {
     std::vector<int> r;
     for (int i = first; i <= last; ++i)

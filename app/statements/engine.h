@@ -104,6 +104,14 @@ struct Rule {
     std::array<Source, kValueTables> adds{};
 };
 
+// Statements whose rules all add the same sources write each rule as (condition, row).
+struct RowRule {
+    Condition when;
+    int row = 0;
+};
+std::vector<Rule> rulesAdding(const std::array<Source, kValueTables>& adds,
+                              std::initializer_list<RowRule> lines);
+
 // row = sum of `plus` - sum of `minus`, in every value table (or only in `onlyTable`).
 struct Subtotal {
     int row = 0;

@@ -33,12 +33,9 @@ const Statement& fixedAssetEvolution() {
         };
         st.gridColumns = 5;
         st.colours = {{{1, 4, 10, 14, 20}, ui::Rgb{211, 211, 211}, ui::Rgb{0, 0, 128}}};
-        struct Line {
-            Condition when;
-            int row;
-        };
         // clang-format off
-        const Line lines[] = {
+        // Valeur brute (Ouv.), Augmentation, Diminution, Valeur brute (Clot.)
+        st.rules = rulesAdding({OpeningNet, TotalDebit, TotalCredit, ClosingBalance}, {
             {prefix("207"),                                                        0},
             {prefix("204", "2051"),                                                2},
             {prefix("20").except({"204", "2051", "207"}),                          3},
@@ -55,7 +52,7 @@ const Statement& fixedAssetEvolution() {
             {prefix("26").except({"261", "265", "269"}),                          17},
             {prefix("271", "272", "273"),                                         18},
             {prefix("274", "275", "276"),                                         19},
-        };
+        });
         st.tables = 4;
         st.subtotals = {
             {1,  {2, 3}},
@@ -65,9 +62,6 @@ const Statement& fixedAssetEvolution() {
             {20, {1, 4, 10, 14}},
         };
         // clang-format on
-        // Valeur brute (Ouv.), Augmentation, Diminution, Valeur brute (Clot.)
-        for (const Line& l : lines)
-            st.rules.push_back({l.when, l.row, {OpeningNet, TotalDebit, TotalCredit, ClosingBalance}});
         st.columns = {{1, {0}}, {2, {1}}, {3, {2}}, {4, {3}}};
         return st;
     }();
@@ -91,12 +85,9 @@ const Statement& depreciationSchedule() {
         };
         st.gridColumns = 6;
         st.colours = {{{0, 3, 9}, ui::Rgb{211, 211, 211}, ui::Rgb{0, 0, 128}}};
-        struct Line {
-            Condition when;
-            int row;
-        };
         // clang-format off
-        const Line lines[] = {
+        // Opening depreciation, augmentations, diminutions, closing depreciation.
+        st.rules = rulesAdding({minus(OpeningNet), TotalCredit, TotalDebit, minus(ClosingBalance)}, {
             {prefix("2804", "28051"),                                        1},
             {prefix("280").except({"2804", "28051", "2807"}),                2},
             {prefix("2812"),                                                 4},
@@ -104,7 +95,7 @@ const Statement& depreciationSchedule() {
             {prefix("2815"),                                                 6},
             {prefix("28182"),                                                7},
             {prefix("281", "282").except({"2812", "2813", "2815", "28182"}), 8},
-        };
+        });
         st.tables = 4;
         st.subtotals = {
             {0, {1, 2}},
@@ -112,10 +103,6 @@ const Statement& depreciationSchedule() {
             {9, {0, 3}},
         };
         // clang-format on
-        // Opening depreciation, augmentations, diminutions, closing depreciation.
-        for (const Line& l : lines)
-            st.rules.push_back(
-                {l.when, l.row, {minus(OpeningNet), TotalCredit, TotalDebit, minus(ClosingBalance)}});
         st.columns = {{2, {0}}, {3, {1}}, {4, {2}}, {5, {3}}};
         return st;
     }();

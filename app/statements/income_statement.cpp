@@ -47,13 +47,9 @@ const Statement& incomeStatement() {
         st.gridColumns = 4;
         st.colours = {
             {{4, 7, 8, 11, 16, 19, 20, 23, 24, 25, 28, 29, 31}, ui::Rgb{211, 211, 211}, ui::Rgb{0, 0, 128}}};
-        struct ByNature {
-            Condition when;
-            int row;
-        };
         // clang-format off
         // Every rule adds the year's balance to N and the opening balance to N - 1.
-        const ByNature byNature[] = {
+        st.rules = rulesAdding({Movement, OpeningNet}, {
             {prefix("70"),           0},
             {prefix("72"),           1},
             {prefix("73"),           2},
@@ -72,7 +68,7 @@ const Statement& incomeStatement() {
             {prefix("692", "693"),  22},
             {prefix("77"),          26},
             {prefix("67"),          27},
-        };
+        });
         st.tables = 2;
         st.subtotals = {
             {4,  {0, 1, 2, 3}},
@@ -91,8 +87,6 @@ const Statement& incomeStatement() {
             {33, {31}, /* minus */ {32}},
         };
         // clang-format on
-        for (const ByNature& r : byNature)
-            st.rules.push_back({r.when, r.row, {Movement, OpeningNet}});
         st.columns = {{2, {0}}, {3, {1}}};
         return st;
     }();
