@@ -1,6 +1,7 @@
 #include "statements/statements_window.h"
 
 #include "statements/statement_ops.h"
+#include "statements/statement_print.h"
 #include "ui/grid.h"
 #include "ui/widgets.h"
 
@@ -100,8 +101,17 @@ void StatementsWindow::display(int t) {
         ui::setColumnAlignment(grid, column, 1);
 }
 
-void StatementsWindow::print(int) {
-    // Printing of the statements comes with the page framework.
+void StatementsWindow::print(int t) {
+    if (!displayActionOf(t)) return; // layouts only: nothing to print
+    const ui::GridView* grid = grids_[std::size_t(t)];
+    const TabLayout& layout = statementTabs()[std::size_t(t)];
+    std::vector<bool> amounts;
+    for (const ui::GridColumn& c : grid->gridModel()->columns())
+        amounts.push_back(c.alignment == 1);
+    const StatementPrint job{
+        layout.title, context().session.dossier, context().session.exercise, layout.columns, amounts,
+        grid->rows()};
+    printStatement(context().dialogs, context().pictures[ui::kLetterheadPicture], job);
 }
 
 void openStatementsWindow(ui::AppContext& context, int tab) {
