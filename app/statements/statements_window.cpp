@@ -36,10 +36,6 @@ StatementsWindow::StatementsWindow(ui::AppContext& context, QWidget* parent)
 
 void StatementsWindow::buildTab(int t, const TabLayout& layout) {
     QWidget* page = addPage(ui::qs(layout.caption), nameOf("tab", t).constData());
-    // Grids and date fields keep the default white ground, not the window's colour.
-    QPalette palette = page->palette();
-    palette.setColor(QPalette::Base, Qt::white);
-    page->setPalette(palette);
     QLabel* title = ui::makeLabel(page, ui::qs(layout.title), {20, 50, layout.titleWidth, 30},
                                   &context().fonts[21], nameOf("title", t).constData());
     // Where the title face is missing, its substitute can be wider: a smaller size keeps the whole
@@ -66,9 +62,6 @@ void StatementsWindow::buildTab(int t, const TabLayout& layout) {
     grid->setObjectName(nameOf("grid", t));
     grid->setGeometry(10, 110, layout.gridWidth, 400);
     grid->setFont(context().fonts[8]);
-    QPalette gridPalette = grid->palette();
-    gridPalette.setColor(QPalette::Window, Qt::white); // the header beyond the last column
-    grid->setPalette(gridPalette);
     grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
     std::vector<ui::GridColumn> columns;
     for (const ColumnTitle& c : layout.columns)
