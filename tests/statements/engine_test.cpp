@@ -359,3 +359,31 @@ TEST_F(Exercise, SubtotalIdentitiesHoldInEveryColumn) {
     }
     EXPECT_TRUE(errors.empty());
 }
+
+// Right after a closing, before any entry: the balance sheet shows the balances brought forward,
+// and the liabilities' year N equals its year N - 1 in every row.
+TEST_F(Exercise, WithoutEntryLinesTheBalanceSheetShowsTheBalancesBroughtForward) {
+    constexpr long long DA = 100;
+    addSubAccount(db, "101000", "Capital", 0, 25'000'000 * DA);
+    addSubAccount(db, "164000", "Emprunt", 0, 40'000 * DA);
+    addSubAccount(db, "213000", "Bâtiments", 23'000'000 * DA, 0);
+    addSubAccount(db, "281300", "Amortissements", 0, 100'000 * DA);
+    addSubAccount(db, "421000", "Personnel", 0, 5'000 * DA);
+    addSubAccount(db, "445700", "TVA collectée", 0, 7'000 * DA);
+    addSubAccount(db, "512000", "Banque", 360'000 * DA, 0);
+    addSubAccount(db, "519000", "Concours bancaires", 0, 8'000 * DA);
+
+    const StatementView liabilities = computeBalanceSheetLiabilities(workspace, db);
+    for (int r = 0; r < 24; ++r)
+        EXPECT_EQ(liabilities.rows[std::size_t(r)].cell(2), liabilities.rows[std::size_t(r)].cell(3)) << r;
+    EXPECT_EQ(liabilities.rows[1].cell(2), "-25 000 000.00");
+    EXPECT_EQ(liabilities.rows[20].cell(2), "5 000.00");
+    EXPECT_EQ(liabilities.rows[21].cell(2), "0.00"); // 519: its balance -8 000.00 and its credits 8 000.00
+
+    const StatementView assets = computeBalanceSheetAssets(workspace, db);
+    EXPECT_EQ(assets.rows[3].cell(1), "23 000 000.00");
+    EXPECT_EQ(assets.rows[3].cell(2), "- 100 000.00");
+    EXPECT_EQ(assets.rows[3].cell(3), "22 900 000.00");
+    EXPECT_EQ(assets.rows[20].cell(1), "352 000.00"); // 512 by its debits, 519 by its balance
+    EXPECT_TRUE(errors.empty());
+}
