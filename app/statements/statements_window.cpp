@@ -110,6 +110,7 @@ void StatementsWindow::print(int t) {
 void openStatementsWindow(ui::AppContext& context, int tab) {
     StatementsWindow window(context);
     window.showTab(tab);
+    window.setWindowState(Qt::WindowMaximized);
     window.exec();
 }
 
