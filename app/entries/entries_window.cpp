@@ -2,6 +2,7 @@
 
 #include "entries/balance_ops.h"
 #include "entries/consultation_ops.h"
+#include "reports/grid_print.h"
 #include "ui/grid.h"
 #include "ui/widgets.h"
 
@@ -151,8 +152,8 @@ void EntriesWindow::buildEntryTab(QWidget* page) {
     credit_ = ui::makeLineEdit(page, "credit", {840, 168, 90, 20});
     credit_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
-    // Printing a folio comes with the page framework; until then the button does nothing.
-    makeButton(page, "Imprimer", "printFolio", {10, 218, 100, 30})->setEnabled(false);
+    connect(makeButton(page, "Imprimer", "printFolio", {10, 218, 100, 30}), &QPushButton::clicked, this,
+            &EntriesWindow::printFolioGrid);
     auto* remove = makeButton(page, "Supprimer l'écriture", "deleteLine", {150, 218, 140, 30});
     auto* next = makeButton(page, "Nouveau folio", "newFolio", {550, 218, 150, 30});
     auto* record = makeButton(page, "Valider la saisie", "recordLine", {810, 218, 150, 30});
@@ -278,8 +279,8 @@ void EntriesWindow::buildConsultationTab(QWidget* page) {
     consultationPeriod_.from = ui::makeDateField(page, "consultationFrom", {680, 45, 90, 20});
     makeLabel(page, "Au:", {790, 45, 30, 20});
     consultationPeriod_.to = ui::makeDateField(page, "consultationTo", {820, 45, 90, 20});
-    // Printing the consultation comes with the page framework; until then the button does nothing.
-    makeButton(page, "Imprimer", "printConsultation", {10, 95, 100, 30})->setEnabled(false);
+    connect(makeButton(page, "Imprimer", "printConsultation", {10, 95, 100, 30}), &QPushButton::clicked, this,
+            &EntriesWindow::printConsultationGrid);
     auto* show = makeButton(page, "Afficher", "consultationShow", {830, 95, 100, 30});
 
     consultationGrid_ = new ui::GridView(page);
@@ -301,6 +302,8 @@ void EntriesWindow::buildConsultationTab(QWidget* page) {
         Consultation shown = showConsultation(db_, dialogs_, ui::dateText(consultationPeriod_.from),
                                               ui::dateText(consultationPeriod_.to));
         consultationGrid_->setRows(std::move(shown.rows));
+        consultedFrom_ = ui::dateText(consultationPeriod_.from);
+        consultedTo_ = ui::dateText(consultationPeriod_.to);
         if (shown.totals) showTotals(consultationTotals_, *shown.totals);
     });
 }
@@ -371,6 +374,29 @@ void EntriesWindow::applyForm(const EntryForm& form) {
     if (!sameCells(entryGrid_->rows(), form.grid)) entryGrid_->setRows(form.grid);
     showTotals(entryTotals_, form.totals);
     focusField(form.focus);
+}
+
+namespace {
+
+reports::JournalTotals printedTotals(QLabel* debit, QLabel* credit, QLabel* debitBalance,
+                                     QLabel* creditBalance) {
+    return {ss(debit->text()), ss(credit->text()), ss(debitBalance->text()), ss(creditBalance->text())};
+}
+
+} // namespace
+
+void EntriesWindow::printFolioGrid() {
+    const TotalLabels& t = entryTotals_;
+    reports::printFolio(dialogs_, context().pictures[ui::kLetterheadPicture], ss(folio_->currentText()),
+                        entryGrid_->rows(),
+                        printedTotals(t.debit, t.credit, t.debitBalance, t.creditBalance));
+}
+
+void EntriesWindow::printConsultationGrid() {
+    const TotalLabels& t = consultationTotals_;
+    reports::printConsultation(dialogs_, context().pictures[ui::kLetterheadPicture], consultedFrom_,
+                               consultedTo_, consultationGrid_->rows(),
+                               printedTotals(t.debit, t.credit, t.debitBalance, t.creditBalance));
 }
 
 void EntriesWindow::showTotals(const TotalLabels& labels, const Totals& totals) {

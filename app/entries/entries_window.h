@@ -40,6 +40,8 @@ class EntriesWindow : public ui::ModuleWindow {
                                   const ui::Rgb& background, std::vector<ui::GridColumn> columns,
                                   Period& period);
     TotalLabels makeTotals(QWidget* page, int x, int y, const char* prefix);
+    void printFolioGrid();
+    void printConsultationGrid();
 
     EntryForm readForm() const;
     void applyForm(const EntryForm& form);
@@ -73,6 +75,7 @@ class EntriesWindow : public ui::ModuleWindow {
     Period consultationPeriod_{};
     ui::GridView* consultationGrid_ = nullptr;
     TotalLabels consultationTotals_{};
+    std::string consultedFrom_, consultedTo_; // the period the consultation grid shows
 
     Period journalPeriod_{};
     ui::GridView* journalGrid_ = nullptr;

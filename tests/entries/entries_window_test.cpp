@@ -1,6 +1,7 @@
 #include "entries/entries_window.h"
 
 #include "entries_fixture.h"
+#include "support/recording_canvas.h"
 #include "ui/grid.h"
 #include "ui/widgets.h"
 
@@ -13,6 +14,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 
 using namespace entries;
 using entries_testing::EntriesTest;
@@ -246,4 +248,33 @@ TEST_F(EntriesWindowTest, MenuOpenerShowsItsTabUntilFermer) {
     });
     openEntriesWindow(context, 2);
     EXPECT_EQ(shownTab, 2);
+}
+
+TEST_F(EntriesWindowTest, ImprimerPrintsTheFolioAndTheConsultationShown) {
+    addLine(db, 1, "10/03/2020", "VTE", "B", 1, "411001", "VENTE COMPTOIR", 123450, 0);
+    addLine(db, 1, "10/03/2020", "VTE", "B", 2, "700000", "VENTE COMPTOIR", 0, 123450);
+    EntriesWindow window(context);
+    window.show();
+    window.showTab(0);
+    child<QComboBox>(window, "folio")->setCurrentIndex(0);
+    auto folioCanvas = std::make_shared<testing_support::RecordingCanvas>();
+    dialogs.answerPrinter(folioCanvas);
+    QTest::mouseClick(child<QPushButton>(window, "printFolio"), Qt::LeftButton);
+    auto texts = folioCanvas->texts();
+    for (const char* expected : {"FOLIO N° : 1", "VENTE COMPTOIR", "700000"})
+        EXPECT_NE(std::find(texts.begin(), texts.end(), expected), texts.end()) << expected;
+
+    window.tabs()->setCurrentIndex(1);
+    ui::setDateText(child<QDateEdit>(window, "consultationFrom"), "01/03/2020");
+    ui::setDateText(child<QDateEdit>(window, "consultationTo"), "31/03/2020");
+    QTest::mouseClick(child<QPushButton>(window, "consultationShow"), Qt::LeftButton);
+    // The period printed is the one shown, even if the fields changed since.
+    ui::setDateText(child<QDateEdit>(window, "consultationTo"), "30/04/2020");
+    auto consultationCanvas = std::make_shared<testing_support::RecordingCanvas>();
+    dialogs.answerPrinter(consultationCanvas);
+    QTest::mouseClick(child<QPushButton>(window, "printConsultation"), Qt::LeftButton);
+    texts = consultationCanvas->texts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Période du: 01/03/2020 au 31/03/2020"), texts.end());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "VENTE COMPTOIR"), texts.end());
+    EXPECT_TRUE(dialogs.allAnswered());
 }
