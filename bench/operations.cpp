@@ -7,6 +7,7 @@
 #include "entries/consultation_ops.h"
 #include "reports/auxiliary_journal_ops.h"
 #include "reports/centralised_journal_ops.h"
+#include "statements/statement_ops.h"
 #include "tools/backup_ops.h"
 #include "tools/closing_ops.h"
 
@@ -61,6 +62,14 @@ std::int64_t folioBalances(Context& c) {
     return shown(c, entries::showFolioBalances(c.db, c.dialogs, c.firstDay, c.lastDay));
 }
 
+// A computed statement, shown in its grid.
+std::function<std::int64_t(Context&)> statement(statements::DisplayAction compute) {
+    return [compute](Context& c) {
+        statements::Workspace workspace;
+        return shown(c, compute(workspace, c.db, {}).rows);
+    };
+}
+
 } // namespace
 
 std::vector<Operation> operations() {
@@ -81,6 +90,13 @@ std::vector<Operation> operations() {
         {"Consultation de l'année, en grille", consultation},
         {"Soldes par journal", journalBalances},
         {"Soldes par folio", folioBalances},
+        {"Bilan actif", statement(statements::computeBalanceSheetAssets)},
+        {"Bilan passif", statement(statements::computeBalanceSheetLiabilities)},
+        {"Compte de résultat", statement(statements::computeIncomeStatement)},
+        {"Flux de trésorerie", statement(statements::computeCashFlow)},
+        {"Variation des capitaux propres", statement(statements::computeEquityChanges)},
+        {"Évolution des immobilisations", statement(statements::computeFixedAssetEvolution)},
+        {"Tableau des amortissements", statement(statements::computeDepreciationSchedule)},
         {"Sauvegarde (backupData)", backup, true},
         {"Clôture sur une copie (closeExercise)", closing, true},
     };
