@@ -1,0 +1,203 @@
+#include "reports/ledger_ops.h"
+
+#include "store/amounts.h"
+#include "store/dates.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace reports {
+
+namespace {
+
+using store::formatCentimes;
+
+constexpr const char* kHeaderPrefix = "COMPTE ";
+
+bool isAccountNumber(const std::string& text) {
+    return store::isValidAmount(text) && text.size() == 6;
+}
+
+// The main database file of a connection, so that another connection can attach it.
+std::string databaseFile(store::Db& db, int conn) {
+    if (!db.query(conn, "pragma database_list")) return {};
+    while (db.next(conn))
+        if (db.text(conn, 1) == "main") return db.text(conn, 2);
+    return {};
+}
+
+// fglprint receives every line of the period of every sub-account of the range, in the order the
+// grid lists them. One statement over the attached tables, instead of one insert per line.
+void refillLedgerPrint(store::Db& db, const std::string& first, const std::string& last, std::int64_t start,
+                       std::int64_t end) {
+    const int conn = store::kLedgerPrint;
+    const bool tables =
+        db.update(conn, "attach database ? as ledger_tables", {databaseFile(db, store::kTables)});
+    const bool entries =
+        db.update(conn, "attach database ? as ledger_entries", {databaseFile(db, store::kEntries)});
+    {
+        ScratchTransaction transaction(db, conn);
+        db.update(conn, "delete from fglprint");
+        if (tables && entries)
+            db.update(
+                conn,
+                "insert into fglprint (folio,Datefolio,DateNum,Jl,Piece,Ligne,NumCpte,LibOp,debit,credit) "
+                "select f.folio,f.datefolio,f.datenum,f.jl,f.piece,f.ligne,p.numcpte,f.libop,f.debit,"
+                "f.credit from ledger_tables.fpcd p join ledger_entries.fimp f on f.numcpte=p.numcpte "
+                "where p.numcpte>=? and p.numcpte<=? and f.datenum>=? and f.datenum<=? "
+                "order by p.numcpte,p.rowid,f.folio,f.datefolio,f.jl,f.ligne,f.rowid",
+                {first, last, std::to_string(start), std::to_string(end)});
+    }
+    if (entries) db.update(conn, "detach database ledger_entries");
+    if (tables) db.update(conn, "detach database ledger_tables");
+}
+
+// Account rows other than the lines carry the yellow band over the four first cells.
+ui::GridRow bandRow(std::string label, std::string debit = {}, std::string credit = {}) {
+    ui::GridRow row({"", "", "", "", std::move(label), std::move(debit), std::move(credit)});
+    for (int column = 0; column < 4; ++column)
+        row.cellColours.push_back({column, std::nullopt, kLedgerBandColour});
+    return row;
+}
+
+ui::GridRow bandRow(std::string label, std::int64_t debit, std::int64_t credit) {
+    return bandRow(std::move(label), formatCentimes(debit), formatCentimes(credit));
+}
+
+ui::GridRow separatorRow() {
+    ui::GridRow row(std::vector<std::string>(7));
+    row.background = kLedgerSeparatorColour;
+    return row;
+}
+
+} // namespace
+
+LedgerDisplay showGeneralLedger(store::Db& db, ui::Dialogs& dialogs, const LedgerRequest& request,
+                                const store::Progress& progress) {
+    LedgerDisplay out;
+    const char* refusal = !isAccountNumber(request.firstAccount)     ? kFirstAccountWrong
+                          : !isAccountNumber(request.lastAccount)    ? kLastAccountWrong
+                          : !store::isValidDate(request.periodStart) ? kStartDateWrong
+                          : !store::isValidDate(request.periodEnd)   ? kEndDateWrong
+                                                                     : nullptr;
+    if (refusal) {
+        dialogs.message(kErrorTitle, refusal);
+        return out;
+    }
+    const std::int64_t start = store::dateToDatenum(request.periodStart);
+    const std::int64_t end = store::dateToDatenum(request.periodEnd);
+    ProgressCounter bar(progress, kLedgerProgressMax);
+    bar.start();
+
+    refillLedgerPrint(db, request.firstAccount, request.lastAccount, start, end);
+    const std::vector<SubAccount> accounts = readSubAccounts(db, request.firstAccount, request.lastAccount);
+    const auto sums = sumEntries(db, request.firstAccount, request.lastAccount, start, end);
+
+    // The movement rows are read back from fglprint, so that it holds exactly what the grid shows.
+    const int lines = store::kLedgerPrint;
+    db.query(lines,
+             "select folio,Datefolio,Jl,Piece,LibOp,debit,credit,NumCpte from fglprint order by rowid");
+    bool moreLines = db.next(lines);
+
+    std::int64_t openingDebit = 0, openingCredit = 0, periodDebit = 0, periodCredit = 0;
+    std::int64_t cumulatedDebit = 0, cumulatedCredit = 0;
+    const AccountSums none;
+    for (const SubAccount& account : accounts) {
+        bar.step();
+        auto found = sums.find(account.number);
+        const AccountSums& s = found == sums.end() ? none : found->second;
+        if (!request.movedOnly || s.periodLines > 0) {
+            openingDebit += account.openingDebit;
+            openingCredit += account.openingCredit;
+            out.rows.push_back(bandRow(kHeaderPrefix + account.number + " " + account.title));
+            out.rows.push_back(bandRow("SOLDE OUVERTURE...", account.openingDebit, account.openingCredit));
+
+            for (std::int64_t taken = 0;
+                 moreLines && taken < s.periodLines && db.text(lines, 7) == account.number; ++taken) {
+                out.rows.push_back(
+                    ui::GridRow({db.text(lines, 0), db.text(lines, 1), db.text(lines, 2), db.text(lines, 3),
+                                 db.text(lines, 4), formatCentimes(db.integer(lines, 5)),
+                                 formatCentimes(db.integer(lines, 6))}));
+                moreLines = db.next(lines);
+            }
+
+            const OneSided balance =
+                oneSided(account.openingDebit - account.openingCredit + s.cumulatedDebit - s.cumulatedCredit);
+            periodDebit += s.periodDebit;
+            periodCredit += s.periodCredit;
+            cumulatedDebit += s.cumulatedDebit;
+            cumulatedCredit += s.cumulatedCredit;
+            out.rows.push_back(bandRow("MVTS DE LA PERIODE...", s.periodDebit, s.periodCredit));
+            out.rows.push_back(bandRow("MVTS CUMULES...", s.cumulatedDebit, s.cumulatedCredit));
+            out.rows.push_back(bandRow("S O L D E...", balance.debit, balance.credit));
+            out.rows.push_back(separatorRow());
+        }
+        store::pause(50);
+    }
+    while (moreLines) // leaves no open read on the connection
+        moreLines = db.next(lines);
+
+    const OneSided net = oneSided(openingDebit - openingCredit + cumulatedDebit - cumulatedCredit);
+    out.summary = {formatCentimes(openingDebit),   formatCentimes(openingCredit),
+                   formatCentimes(periodDebit),    formatCentimes(periodCredit),
+                   formatCentimes(cumulatedDebit), formatCentimes(cumulatedCredit),
+                   formatCentimes(net.debit),      formatCentimes(net.credit)};
+    out.shown = true;
+    bar.finish();
+    return out;
+}
+
+std::string ledgerHeaderAccount(const ui::GridRow& row) {
+    const std::string& label = row.cell(kLedgerLabelCell);
+    if (!row.cell(0).empty() || !label.starts_with(kHeaderPrefix)) return {};
+    const std::size_t begin = std::char_traits<char>::length(kHeaderPrefix);
+    return label.substr(begin, label.find(' ', begin) - begin);
+}
+
+void computeBroughtForward(store::Db& db, const ui::GridRows& grid, const std::string& periodStart) {
+    struct Header {
+        std::string number;
+        const std::string* label;
+    };
+    std::vector<Header> headers;
+    std::string low, high;
+    for (const ui::GridRow& row : grid) {
+        std::string number = ledgerHeaderAccount(row);
+        if (number.empty()) continue;
+        if (headers.empty() || number < low) low = number;
+        if (headers.empty() || number > high) high = number;
+        headers.push_back({std::move(number), &row.cell(kLedgerLabelCell)});
+    }
+
+    ScratchTransaction transaction(db, store::kLastSolde);
+    db.update(store::kLastSolde, "delete from fLastSolde");
+    if (headers.empty()) return;
+
+    std::unordered_map<std::string, std::int64_t> opening; // debit - credit of the first fpcd row
+    if (db.query(
+            store::kTables,
+            "select numcpte,SoldeouvD,SoldeOuvC from fpcd where numcpte>=? and numcpte<=? order by rowid",
+            {low, high}))
+        while (db.next(store::kTables))
+            opening.try_emplace(db.text(store::kTables, 0),
+                                db.integer(store::kTables, 1) - db.integer(store::kTables, 2));
+
+    std::unordered_map<std::string, std::int64_t> earlier; // net of the lines before the period
+    if (db.query(store::kEntries,
+                 "select numcpte,coalesce(sum(debit-credit),0) from fimp "
+                 "where numcpte>=? and numcpte<=? and datenum<? group by numcpte",
+                 {low, high, std::to_string(store::dateToDatenum(periodStart))}))
+        while (db.next(store::kEntries))
+            earlier[db.text(store::kEntries, 0)] = db.integer(store::kEntries, 1);
+
+    for (const Header& header : headers) {
+        auto account = opening.find(header.number);
+        if (account == opening.end()) continue;
+        auto net = earlier.find(header.number);
+        const OneSided b = oneSided(account->second + (net == earlier.end() ? 0 : net->second));
+        db.update(store::kLastSolde, "insert into flastsolde (numcpte,lib,soldeD,soldeC) values (?,?,?,?)",
+                  {header.number, *header.label, std::to_string(b.debit), std::to_string(b.credit)});
+    }
+}
+
+} // namespace reports

@@ -1,0 +1,230 @@
+#include "reports/ledger_ops.h"
+
+#include "sample_year.h"
+#include "store/dates.h"
+#include "support/program_folder.h"
+#include "support/scripted_dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace reports;
+using testing_support::addLine;
+using testing_support::addSubAccount;
+using testing_support::Box;
+using testing_support::Cells;
+using testing_support::cellsOf;
+using testing_support::ledgerPrintTable;
+
+namespace {
+
+constexpr long long kFiftyMillion = 5'000'000'000LL; // 50 000 000.00, above 2^31 centimes
+
+struct LedgerTest : ::testing::Test {
+    testing_support::ProgramFolder folder;
+    store::Db db;
+    testing_support::ScriptedDialogs dialogs;
+    std::vector<std::string> errors;
+    std::vector<int> progress;
+
+    void SetUp() override {
+        db.setErrorReporter([this](const std::string& e) { errors.push_back(e); });
+        folder.openExercise(db);
+    }
+    void TearDown() override { EXPECT_EQ(errors, std::vector<std::string>{}); }
+
+    LedgerDisplay show(bool movedOnly, std::string first = "000000", std::string last = "999999",
+                       std::string start = "01/03/2020", std::string end = "31/03/2020") {
+        return showGeneralLedger(db, dialogs, {first, last, start, end, movedOnly},
+                                 [this](int done, int total) {
+                                     EXPECT_EQ(total, kLedgerProgressMax);
+                                     progress.push_back(done);
+                                 });
+    }
+
+    // Capital with a huge opening, a client with lines before, inside and after March, a supplier
+    // without lines, a bank with a line before March only.
+    void writeSmallYear() {
+        addSubAccount(db, "101000", "Capital", 0, kFiftyMillion);
+        addSubAccount(db, "401000", "Fournisseur", 0, 25000);
+        addSubAccount(db, "411000", "Client", 100000, 0);
+        addSubAccount(db, "512000", "Banque", 0, 0);
+        addLine(db, 3, "15/02/2020", "VT", "F3", 1, "411000", "Avoir", 0, 30000);
+        addLine(db, 3, "15/02/2020", "VT", "F3", 2, "512000", "Avoir", 30000, 0);
+        addLine(db, 9, "20/03/2020", "VT", "F9", 1, "411000", "Facture 9", 20000, 0);
+        addLine(db, 5, "05/03/2020", "BQ", "R5", 1, "411000", "Facture 5", 30000, 0);
+        addLine(db, 7, "10/03/2020", "OD", "A7", 1, "101000", "Apport", 0, 100000);
+        addLine(db, 12, "02/04/2020", "VT", "F12", 1, "411000", "Facture 12", 99900, 0);
+    }
+};
+
+const std::vector<std::string> kSeparator(7);
+
+std::vector<std::string> band(std::string label, std::string debit = {}, std::string credit = {}) {
+    return {"", "", "", "", label, debit, credit};
+}
+
+TEST_F(LedgerTest, MovedAccountsWithTheirBlocksAndSummary) {
+    writeSmallYear();
+    const LedgerDisplay shown = show(true);
+    ASSERT_TRUE(shown.shown);
+    EXPECT_EQ(cellsOf(shown.rows),
+              (Cells{band("COMPTE 101000 Capital"),
+                     band("SOLDE OUVERTURE...", "0.00", "50 000 000.00"),
+                     {"7", "10/03/2020", "OD", "A7", "Apport", "0.00", "1 000.00"},
+                     band("MVTS DE LA PERIODE...", "0.00", "1 000.00"),
+                     band("MVTS CUMULES...", "0.00", "1 000.00"),
+                     band("S O L D E...", "0.00", "50 001 000.00"),
+                     kSeparator,
+                     band("COMPTE 411000 Client"),
+                     band("SOLDE OUVERTURE...", "1 000.00", "0.00"),
+                     {"5", "05/03/2020", "BQ", "R5", "Facture 5", "300.00", "0.00"},
+                     {"9", "20/03/2020", "VT", "F9", "Facture 9", "200.00", "0.00"},
+                     band("MVTS DE LA PERIODE...", "500.00", "0.00"),
+                     band("MVTS CUMULES...", "500.00", "300.00"), // the February credit counts here only
+                     band("S O L D E...", "1 200.00", "0.00"),
+                     kSeparator}));
+    EXPECT_EQ(shown.summary, (Totals{"1 000.00", "50 000 000.00", "500.00", "1 000.00", "500.00", "1 300.00",
+                                     "0.00", "49 999 800.00"}));
+    EXPECT_TRUE(dialogs.messages.empty());
+
+    // Yellow band over the four first cells of every account row, grey separator, plain lines.
+    for (int index : {0, 1, 3, 4, 5}) {
+        const ui::GridRow& row = shown.rows[index];
+        for (int column = 0; column < 4; ++column)
+            EXPECT_EQ(row.backgroundColour(column), kLedgerBandColour) << index << "/" << column;
+        EXPECT_EQ(row.backgroundColour(4), std::nullopt);
+    }
+    EXPECT_EQ(shown.rows[6].background, kLedgerSeparatorColour);
+    EXPECT_EQ(shown.rows[2].backgroundColour(0), std::nullopt);
+
+    // fglprint holds the movement rows of the grid, in its order, with the account listed.
+    EXPECT_EQ(ledgerPrintTable(db),
+              (Cells{{"7", "10/03/2020", std::to_string(store::dateToDatenum("10/03/2020")), "OD", "A7", "1",
+                      "101000", "Apport", "0", "100000"},
+                     {"5", "05/03/2020", std::to_string(store::dateToDatenum("05/03/2020")), "BQ", "R5", "1",
+                      "411000", "Facture 5", "30000", "0"},
+                     {"9", "20/03/2020", std::to_string(store::dateToDatenum("20/03/2020")), "VT", "F9", "1",
+                      "411000", "Facture 9", "20000", "0"}}));
+}
+
+TEST_F(LedgerTest, ClearedBoxListsEveryAccountOfTheRange) {
+    writeSmallYear();
+    const LedgerDisplay shown = show(false, "400000", "599999");
+    EXPECT_EQ(cellsOf(shown.rows),
+              (Cells{band("COMPTE 401000 Fournisseur"),
+                     band("SOLDE OUVERTURE...", "0.00", "250.00"),
+                     band("MVTS DE LA PERIODE...", "0.00", "0.00"),
+                     band("MVTS CUMULES...", "0.00", "0.00"),
+                     band("S O L D E...", "0.00", "250.00"), // an opening credit stays on its side
+                     kSeparator,
+                     band("COMPTE 411000 Client"),
+                     band("SOLDE OUVERTURE...", "1 000.00", "0.00"),
+                     {"5", "05/03/2020", "BQ", "R5", "Facture 5", "300.00", "0.00"},
+                     {"9", "20/03/2020", "VT", "F9", "Facture 9", "200.00", "0.00"},
+                     band("MVTS DE LA PERIODE...", "500.00", "0.00"),
+                     band("MVTS CUMULES...", "500.00", "300.00"),
+                     band("S O L D E...", "1 200.00", "0.00"),
+                     kSeparator,
+                     band("COMPTE 512000 Banque"), // lines before the period only
+                     band("SOLDE OUVERTURE...", "0.00", "0.00"),
+                     band("MVTS DE LA PERIODE...", "0.00", "0.00"),
+                     band("MVTS CUMULES...", "300.00", "0.00"),
+                     band("S O L D E...", "300.00", "0.00"),
+                     kSeparator}));
+    EXPECT_EQ(shown.summary,
+              (Totals{"1 000.00", "250.00", "500.00", "0.00", "800.00", "300.00", "1 250.00", "0.00"}));
+    EXPECT_EQ(ledgerPrintTable(db).size(), 2u);
+    // Started at 1, one step per account, full at the end.
+    EXPECT_EQ(progress, (std::vector<int>{1, 2, 3, 4, 200}));
+}
+
+TEST_F(LedgerTest, RefusedFieldsShowTheirMessageAndKeepThePrintTable) {
+    writeSmallYear();
+    show(true);
+    const Cells before = ledgerPrintTable(db);
+    struct Case {
+        const char *first, *last, *start, *end, *message;
+    } cases[] = {
+        {"41100", "999999", "01/03/2020", "31/03/2020", "N° de compte début incorrect! "},
+        {"4110A0", "999999", "01/03/2020", "31/03/2020", "N° de compte début incorrect! "},
+        {"000000", "9999999", "01/03/2020", "31/03/2020", "N° de compte fin incorrect! "},
+        {"000000", "999999", "31/02/2020", "31/03/2020", "Date début incorrecte ! "},
+        {"000000", "999999", "01/03/2020", "", "Date fin incorrecte ! "},
+    };
+    for (const Case& c : cases) {
+        dialogs.clear();
+        progress.clear();
+        const LedgerDisplay shown = show(true, c.first, c.last, c.start, c.end);
+        EXPECT_FALSE(shown.shown) << c.message;
+        EXPECT_TRUE(shown.rows.empty()) << c.message;
+        EXPECT_EQ(dialogs.messages, (std::vector<Box>{{"Erreur", c.message}}));
+        EXPECT_TRUE(progress.empty()) << c.message;
+        EXPECT_EQ(ledgerPrintTable(db), before) << c.message;
+    }
+}
+
+TEST_F(LedgerTest, GroupedReadingMatchesOneQueryPerAccount) {
+    testing_support::writeSampleYear(db, 230, 1500);
+    struct Case {
+        const char *first, *last, *start, *end;
+        bool movedOnly;
+    } cases[] = {
+        {"000000", "999999", "01/03/2019", "30/09/2019", true},
+        {"000000", "999999", "01/03/2019", "30/09/2019", false},
+        {"400000", "599999", "01/01/2019", "31/12/2019", true},
+        {"100000", "300000", "01/10/2019", "01/02/2019", false}, // start after end
+    };
+    for (const Case& c : cases) {
+        progress.clear();
+        const LedgerDisplay shown = show(c.movedOnly, c.first, c.last, c.start, c.end);
+        const auto plain = testing_support::plainLedger(db, c.first, c.last, c.start, c.end, c.movedOnly);
+        EXPECT_GT(plain.rows.size(), 100u) << c.first << c.start;
+        EXPECT_EQ(cellsOf(shown.rows), plain.rows) << c.first << c.start;
+        EXPECT_EQ(shown.summary, plain.summary) << c.first << c.start;
+        EXPECT_EQ(ledgerPrintTable(db), plain.printLines) << c.first << c.start;
+        // One step per account of the range, listed or not; past 200 accounts the bar stays full.
+        const auto accounts = db.scalar(
+            store::kTables, "select count(*) from fpcd where numcpte>=? and numcpte<=?", {c.first, c.last});
+        ASSERT_EQ(progress.size(), std::size_t(accounts + 2)) << c.first;
+        EXPECT_EQ(progress.back(), kLedgerProgressMax);
+        EXPECT_EQ(*std::max_element(progress.begin(), progress.end()), kLedgerProgressMax);
+        EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+    }
+}
+
+struct BroughtForwardTest : LedgerTest {
+    Cells lastSolde() {
+        Cells out;
+        db.query(store::kLastSolde, "select numcpte,lib,soldeD,soldeC from flastsolde order by rowid");
+        while (db.next(store::kLastSolde))
+            out.push_back({db.text(store::kLastSolde, 0), db.text(store::kLastSolde, 1),
+                           db.text(store::kLastSolde, 2), db.text(store::kLastSolde, 3)});
+        return out;
+    }
+};
+
+TEST_F(BroughtForwardTest, OpeningPlusEarlierLinesOnTheirSide) {
+    addSubAccount(db, "401000", "Fournisseur", 0, 10000);
+    addSubAccount(db, "411000", "Client", 100000, 0);
+    addSubAccount(db, "512000", "Banque", 0, 0);
+    addLine(db, 1, "15/01/2020", "VT", "F1", 1, "411000", "Facture", 20000, 0);
+    addLine(db, 2, "15/02/2020", "BQ", "R2", 1, "411000", "Reglement", 0, 50000);
+    addLine(db, 2, "15/02/2020", "BQ", "R2", 2, "401000", "Avance", 0, 5000);
+    addLine(db, 3, "01/03/2020", "VT", "F3", 1, "411000", "Facture du premier jour", 99900, 0);
+    // A line whose label reads like an account header is not taken for one.
+    addLine(db, 4, "02/03/2020", "OD", "X4", 1, "512000", "COMPTE 411000 regularisation", 100, 0);
+    LedgerDisplay shown = show(false);
+    shown.rows.push_back(ui::GridRow({"", "", "", "", "COMPTE 999999 absent du plan", "", ""}));
+
+    computeBroughtForward(db, shown.rows, "01/03/2020");
+    EXPECT_EQ(lastSolde(), (Cells{{"401000", "COMPTE 401000 Fournisseur", "0", "15000"},
+                                  {"411000", "COMPTE 411000 Client", "70000", "0"},
+                                  {"512000", "COMPTE 512000 Banque", "0", "0"}}));
+
+    computeBroughtForward(db, {}, "01/03/2020");
+    EXPECT_TRUE(lastSolde().empty());
+}
+
+} // namespace
