@@ -1,0 +1,122 @@
+#include "reports/class_balance_ops.h"
+
+#include "sample_year.h"
+#include "store/amounts.h"
+#include "support/program_folder.h"
+#include "support/scripted_dialogs.h"
+
+#include <gtest/gtest.h>
+
+using namespace reports;
+using testing_support::addLine;
+using testing_support::addSubAccount;
+using testing_support::Box;
+using testing_support::Cells;
+using testing_support::cellsOf;
+
+namespace {
+
+struct ClassBalanceTest : ::testing::Test {
+    testing_support::ProgramFolder folder;
+    store::Db db;
+    testing_support::ScriptedDialogs dialogs;
+    std::vector<std::string> errors;
+
+    void SetUp() override {
+        db.setErrorReporter([this](const std::string& e) { errors.push_back(e); });
+        folder.openExercise(db);
+    }
+    void TearDown() override { EXPECT_EQ(errors, std::vector<std::string>{}); }
+
+    BalanceDisplay show(std::string start = "01/03/2020", std::string end = "31/03/2020") {
+        return showClassBalance(db, dialogs, {start, end});
+    }
+};
+
+std::vector<std::string> zeroClass(const char* digit) {
+    std::vector<std::string> row{digit};
+    row.resize(9, "0.00");
+    return row;
+}
+
+TEST_F(ClassBalanceTest, EightClassesFromTheirNumberRanges) {
+    addSubAccount(db, "411000", "Client", 100000, 0);
+    addSubAccount(db, "401000", "Fournisseur", 0, 60000);
+    addSubAccount(db, "512000", "Banque", 30000, 0);
+    addSubAccount(db, "530000", "Caisse", 0, 0);
+    addSubAccount(db, "900000", "Hors classe", 77700, 0);
+    addLine(db, 1, "10/03/2020", "BQ", "R1", 1, "512000", "Versement", 10000, 0);
+    addLine(db, 1, "10/03/2020", "BQ", "R1", 2, "530000", "Versement", 0, 10000);
+    addLine(db, 2, "15/02/2020", "OD", "X2", 1, "512000", "Ancien", 5000, 0);
+    addLine(db, 2, "15/02/2020", "OD", "X2", 2, "900000", "Ancien", 0, 5000);
+
+    const BalanceDisplay shown = show();
+    ASSERT_TRUE(shown.shown);
+    EXPECT_EQ(cellsOf(shown.rows),
+              (Cells{zeroClass("1"),
+                     zeroClass("2"),
+                     zeroClass("3"),
+                     // A client debit and a supplier credit offset each other in the class balance.
+                     {"4", "1 000.00", "600.00", "0.00", "0.00", "0.00", "0.00", "400.00", "0.00"},
+                     {"5", "300.00", "0.00", "100.00", "100.00", "150.00", "100.00", "350.00", "0.00"},
+                     zeroClass("6"),
+                     zeroClass("7"),
+                     zeroClass("8")}));
+    // No trailing space here, unlike the trial balance.
+    EXPECT_EQ(shown.totals,
+              (Totals{"1 300.00", "600.00", "100.00", "100.00", "150.00", "100.00", "750.00", "0.00"}));
+    EXPECT_EQ(db.scalar(store::kBalance,
+                        "select count(*) from fbal where numcpte in ('1','2','3','4','5','6','7','8')"),
+              8);
+}
+
+TEST_F(ClassBalanceTest, RefusedDatesLeaveTheTableAlone) {
+    addSubAccount(db, "411000", "Client", 100000, 0);
+    show();
+    struct Case {
+        const char *start, *end, *message;
+    } cases[] = {
+        {"32/03/2020", "31/03/2020", "Date début incorrecte ! "},
+        {"01/03/2020", "31/03/2021", "Date fin incorrecte ! "}, // after the current year
+    };
+    for (const Case& c : cases) {
+        dialogs.clear();
+        const BalanceDisplay shown = show(c.start, c.end);
+        EXPECT_FALSE(shown.shown);
+        EXPECT_TRUE(shown.rows.empty());
+        EXPECT_EQ(dialogs.messages, (std::vector<Box>{{"Erreur", c.message}}));
+        EXPECT_EQ(db.scalar(store::kBalance, "select count(*) from fbal"), 8);
+    }
+}
+
+// Each class equals the sum of its sub-accounts in the trial balance, netted within the class.
+TEST_F(ClassBalanceTest, ClassesAddUpTheTrialBalanceOfTheirAccounts) {
+    testing_support::writeSampleYear(db, 230, 1500);
+    addSubAccount(db, "455999", "Compte des lignes hors plan"); // every line now has its sub-account
+    const BalanceDisplay accounts =
+        showTrialBalance(db, dialogs, {"100000", "899999", "01/03/2019", "30/09/2019"});
+    std::int64_t sums[9][6] = {};
+    db.query(store::kBalance, "select numcpte,AsD,AsC,Mvtd,MvtC,CumD,CumC from fbal");
+    while (db.next(store::kBalance)) {
+        const int k = db.text(store::kBalance, 0)[0] - '0';
+        for (int i = 0; i < 6; ++i)
+            sums[k][i] += db.integer(store::kBalance, i + 1);
+    }
+    Cells expected;
+    for (int k = 1; k <= 8; ++k) {
+        std::vector<std::string> row{std::to_string(k)};
+        for (int i = 0; i < 6; ++i)
+            row.push_back(store::formatCentimes(sums[k][i]));
+        const OneSided balance = oneSided(sums[k][0] - sums[k][1] + sums[k][4] - sums[k][5]);
+        row.push_back(store::formatCentimes(balance.debit));
+        row.push_back(store::formatCentimes(balance.credit));
+        expected.push_back(row);
+    }
+
+    const BalanceDisplay classes = show("01/03/2019", "30/09/2019");
+    EXPECT_EQ(cellsOf(classes.rows), expected);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(classes.totals[i] + " ", accounts.totals[i]) << i;
+}
+
+} // namespace

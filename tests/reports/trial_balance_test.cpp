@@ -1,0 +1,167 @@
+#include "reports/trial_balance_ops.h"
+
+#include "sample_year.h"
+#include "support/program_folder.h"
+#include "support/scripted_dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace reports;
+using testing_support::addLine;
+using testing_support::addSubAccount;
+using testing_support::Box;
+using testing_support::Cells;
+using testing_support::cellsOf;
+
+namespace {
+
+const Totals kZeroTotals{"0.00 ", "0.00 ", "0.00 ", "0.00 ", "0.00 ", "0.00 ", "0.00 ", "0.00 "};
+
+struct TrialBalanceTest : ::testing::Test {
+    testing_support::ProgramFolder folder;
+    store::Db db;
+    testing_support::ScriptedDialogs dialogs;
+    std::vector<std::string> errors;
+    std::vector<int> progress;
+
+    void SetUp() override {
+        db.setErrorReporter([this](const std::string& e) { errors.push_back(e); });
+        folder.openExercise(db);
+    }
+    void TearDown() override { EXPECT_EQ(errors, std::vector<std::string>{}); }
+
+    BalanceDisplay show(std::string first = "100000", std::string last = "499999",
+                        std::string start = "01/03/2020", std::string end = "31/03/2020") {
+        return showTrialBalance(db, dialogs, {first, last, start, end}, [this](int done, int total) {
+            EXPECT_EQ(total, kBalanceProgressMax);
+            progress.push_back(done);
+        });
+    }
+    Cells balanceTable() {
+        Cells out;
+        db.query(store::kBalance, "select * from fbal order by rowid");
+        while (db.next(store::kBalance)) {
+            std::vector<std::string> row;
+            for (int column = 0; column < 10; ++column)
+                row.push_back(db.text(store::kBalance, column));
+            out.push_back(row);
+        }
+        return out;
+    }
+    void writeSmallYear() {
+        addSubAccount(db, "411000", "Client", 100000, 0);
+        addSubAccount(db, "401000", "Fournisseur", 0, 25000);
+        addSubAccount(db, "101000", "Capital", 0, 5'000'000'000LL); // above 2^31 centimes
+        addLine(db, 4, "10/03/2020", "VT", "F4", 1, "411000", "Facture", 50000, 0);
+        addLine(db, 2, "15/02/2020", "BQ", "R2", 1, "411000", "Reglement", 0, 30000);
+        addLine(db, 6, "01/04/2020", "VT", "F6", 1, "411000", "Facture d'avril", 77700, 0);
+    }
+};
+
+TEST_F(TrialBalanceTest, OneLinePerSubAccountWithNettedTotals) {
+    writeSmallYear();
+    const BalanceDisplay shown = show();
+    ASSERT_TRUE(shown.shown);
+    EXPECT_EQ(cellsOf(shown.rows), (Cells{{"101000", "Capital", "0.00", "50 000 000.00", "0.00", "0.00",
+                                           "0.00", "0.00", "0.00", "50 000 000.00"},
+                                          {"401000", "Fournisseur", "0.00", "250.00", "0.00", "0.00", "0.00",
+                                           "0.00", "0.00", "250.00"},
+                                          {"411000", "Client", "1 000.00", "0.00", "500.00", "0.00", "500.00",
+                                           "300.00", "1 200.00", "0.00"}}));
+    EXPECT_EQ(shown.totals, (Totals{"1 000.00 ", "50 000 250.00 ", "500.00 ", "0.00 ", "500.00 ", "300.00 ",
+                                    "0.00 ", "49 999 050.00 "}));
+    EXPECT_EQ(balanceTable()[2], (std::vector<std::string>{"411000", "Client", "100000", "0", "50000", "0",
+                                                           "50000", "30000", "120000", "0"}));
+    // 1, one step per account, one per grid line, seven for the totals, then full.
+    EXPECT_EQ(progress, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 300}));
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(TrialBalanceTest, StartAfterEndLeavesOnlyTheCumulatedColumns) {
+    writeSmallYear();
+    const BalanceDisplay shown = show("411000", "411000", "31/03/2020", "01/03/2020");
+    EXPECT_EQ(cellsOf(shown.rows), (Cells{{"411000", "Client", "1 000.00", "0.00", "0.00", "0.00", "0.00",
+                                           "300.00", "700.00", "0.00"}}));
+}
+
+TEST_F(TrialBalanceTest, EmptyRangeGivesNoLineAndZeroTotals) {
+    writeSmallYear();
+    show();
+    const BalanceDisplay shown = show("200000", "299999");
+    EXPECT_TRUE(shown.shown);
+    EXPECT_TRUE(shown.rows.empty());
+    EXPECT_EQ(shown.totals, kZeroTotals);
+    EXPECT_TRUE(balanceTable().empty());
+}
+
+TEST_F(TrialBalanceTest, RefusalsComeInTheirOrderAndLeaveTheTableAlone) {
+    writeSmallYear();
+    show();
+    const Cells before = balanceTable();
+    struct Case {
+        const char *first, *last, *start, *end, *message;
+    } cases[] = {
+        {"4110A0", "40100", "", "", "N° de compte début incorrect! "},
+        {"411000", "4O0000", "", "", "N° de compte fin incorrect! "},
+        {"41100", "40000", "", "", "N° de compte début incorrect! "},
+        {"411000", "4000000", "", "", "N° de compte fin incorrect! "},
+        {"401000", "400000", "", "", "N° de compte fin doit être supérieur (ou égal) au compte début! "},
+        {"400000", "401000", "31/02/2020", "", "Date début incorrecte ! "},
+        {"400000", "401000", "01/03/2020", "1/3/20", "Date fin incorrecte ! "},
+    };
+    for (const Case& c : cases) {
+        dialogs.clear();
+        progress.clear();
+        const BalanceDisplay shown = show(c.first, c.last, c.start, c.end);
+        EXPECT_FALSE(shown.shown) << c.message;
+        EXPECT_TRUE(shown.rows.empty()) << c.message;
+        EXPECT_EQ(dialogs.messages, (std::vector<Box>{{"Erreur", c.message}}));
+        EXPECT_TRUE(progress.empty()) << c.message;
+        EXPECT_EQ(balanceTable(), before) << c.message;
+    }
+}
+
+TEST_F(TrialBalanceTest, NewBalanceTotalsAreNetted) {
+    struct Case {
+        long long clientDebit, supplierCredit;
+        const char *debit, *credit;
+    } cases[] = {
+        {1'050'000, 1'000'000, "500.00 ", "0.00 "},
+        {1'000'000, 1'000'000, "0.00 ", "0.00 "},
+        {900'000, 1'000'000, "0.00 ", "1 000.00 "},
+    };
+    for (const Case& c : cases) {
+        db.update(store::kTables, "delete from fpcd");
+        addSubAccount(db, "411000", "Client", c.clientDebit, 0);
+        addSubAccount(db, "401000", "Fournisseur", 0, c.supplierCredit);
+        const BalanceDisplay shown = show();
+        EXPECT_EQ(shown.totals[kBalanceDebit], c.debit) << c.clientDebit;
+        EXPECT_EQ(shown.totals[kBalanceCredit], c.credit) << c.clientDebit;
+    }
+}
+
+TEST_F(TrialBalanceTest, GroupedSumsMatchOneQueryPerAccount) {
+    testing_support::writeSampleYear(db, 230, 1500);
+    struct Case {
+        const char *first, *last, *start, *end;
+    } cases[] = {
+        {"000000", "999999", "01/03/2019", "30/09/2019"},
+        {"400000", "599999", "01/01/2019", "31/12/2019"},
+        {"100000", "300000", "01/10/2019", "01/02/2019"},
+    };
+    for (const Case& c : cases) {
+        progress.clear();
+        const BalanceDisplay shown = show(c.first, c.last, c.start, c.end);
+        const auto plain = testing_support::plainTrialBalance(db, c.first, c.last, c.start, c.end);
+        EXPECT_GT(plain.rows.size(), 40u);
+        EXPECT_EQ(cellsOf(shown.rows), plain.rows) << c.first;
+        EXPECT_EQ(shown.totals, plain.totals) << c.first;
+        EXPECT_EQ(progress.back(), kBalanceProgressMax);
+        EXPECT_EQ(*std::max_element(progress.begin(), progress.end()), kBalanceProgressMax);
+        EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+    }
+}
+
+} // namespace
