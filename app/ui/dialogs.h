@@ -1,10 +1,13 @@
 #pragma once
 // Every box the program shows or question it asks goes through this seam, so that operations can be
 // tested without a person: the program uses QtDialogs, tests use ScriptedDialogs.
+#include <memory>
 #include <optional>
 #include <string>
 
 namespace ui {
+
+class PrintCanvas;
 
 enum class Answer { Yes, No, Cancel };
 
@@ -20,6 +23,8 @@ class Dialogs {
                                                const std::string& defaultText) = 0;
     // A folder choice; nullopt when cancelled.
     virtual std::optional<std::string> chooseFolder(const std::string& title, const std::string& start) = 0;
+    // The printer dialog (one copy, pages from 1): a canvas on the chosen printer, nullptr when cancelled.
+    virtual std::shared_ptr<PrintCanvas> choosePrinter() = 0;
 };
 
 } // namespace ui

@@ -1,9 +1,13 @@
 #include "ui/qt_dialogs.h"
 
+#include "ui/print_canvas.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 
 namespace ui {
@@ -63,6 +67,18 @@ std::optional<std::string> QtDialogs::chooseFolder(const std::string& title, con
     QString folder = QFileDialog::getExistingDirectory(owner(), q(title), q(start));
     if (folder.isEmpty()) return std::nullopt;
     return folder.toStdString();
+}
+
+std::shared_ptr<PrintCanvas> QtDialogs::choosePrinter() {
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer->setPageSize(QPageSize(QPageSize::A4));
+    printer->setPageOrientation(QPageLayout::Portrait);
+    printer->setCopyCount(1);
+    printer->setFromTo(1, 1);
+    QPrintDialog dialog(printer.get(), owner());
+    dialog.setMinMax(1, 9999);
+    if (dialog.exec() != QDialog::Accepted) return nullptr;
+    return std::make_shared<QPainterCanvas>(std::move(printer));
 }
 
 } // namespace ui

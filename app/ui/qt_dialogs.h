@@ -14,6 +14,7 @@ class QtDialogs : public Dialogs {
     std::optional<std::string> askText(const std::string& title, const std::string& prompt,
                                        const std::string& defaultText) override;
     std::optional<std::string> chooseFolder(const std::string& title, const std::string& start) override;
+    std::shared_ptr<PrintCanvas> choosePrinter() override;
 };
 
 } // namespace ui

@@ -40,6 +40,10 @@ std::optional<std::string> ScriptedDialogs::chooseFolder(const std::string& titl
     return take<FolderAnswer>(title, start, FolderAnswer{}).folder;
 }
 
+std::shared_ptr<ui::PrintCanvas> ScriptedDialogs::choosePrinter() {
+    return take<PrinterAnswer>("Imprimer", "", PrinterAnswer{}).canvas;
+}
+
 std::vector<std::string> ScriptedDialogs::texts() const {
     std::vector<std::string> out;
     for (const Box& b : messages)

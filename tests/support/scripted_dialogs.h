@@ -4,6 +4,7 @@
 #include "ui/dialogs.h"
 
 #include <deque>
+#include <memory>
 #include <string>
 #include <variant>
 #include <vector>
@@ -27,6 +28,10 @@ class ScriptedDialogs : public ui::Dialogs {
     void answerFolder(std::optional<std::string> folder) {
         answers_.emplace_back(FolderAnswer{std::move(folder)});
     }
+    // The canvas the printer dialog hands out; nullptr stands for a cancelled dialog.
+    void answerPrinter(std::shared_ptr<ui::PrintCanvas> canvas) {
+        answers_.emplace_back(PrinterAnswer{std::move(canvas)});
+    }
 
     void message(const std::string& title, const std::string& text) override;
     bool askYesNo(const std::string& title, const std::string& text) override;
@@ -34,6 +39,8 @@ class ScriptedDialogs : public ui::Dialogs {
     std::optional<std::string> askText(const std::string& title, const std::string& prompt,
                                        const std::string& defaultText) override;
     std::optional<std::string> chooseFolder(const std::string& title, const std::string& start) override;
+    // Recorded among the questions as {"Imprimer", ""}.
+    std::shared_ptr<ui::PrintCanvas> choosePrinter() override;
 
     // Plain boxes shown, and questions asked, in order.
     std::vector<Box> messages;
@@ -52,7 +59,10 @@ class ScriptedDialogs : public ui::Dialogs {
     struct FolderAnswer {
         std::optional<std::string> folder;
     };
-    using Answer = std::variant<bool, ui::Answer, TextAnswer, FolderAnswer>;
+    struct PrinterAnswer {
+        std::shared_ptr<ui::PrintCanvas> canvas;
+    };
+    using Answer = std::variant<bool, ui::Answer, TextAnswer, FolderAnswer, PrinterAnswer>;
     template <class T> T take(const std::string& title, const std::string& text, T fallback);
 
     std::deque<Answer> answers_;

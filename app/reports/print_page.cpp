@@ -1,0 +1,129 @@
+#include "reports/print_page.h"
+
+#include <cmath>
+
+namespace reports {
+
+PrintJob::PrintJob(std::shared_ptr<PrintCanvas> canvas, QImage letterhead)
+    : canvas_(std::move(canvas)), letterhead_(std::move(letterhead)) {
+    fonts_ = {makeFont("verdana", 0.4),  makeFont("arial", 0.25),   makeFont("arial", 0.22),
+              makeFont("verdana", 0.26), makeFont("verdana", 0.29), makeFont("verdana", 0.32),
+              makeFont("arial", 0.32)};
+    font_ = fonts_.row;
+}
+
+PrintJob::~PrintJob() {
+    endPrintJob();
+}
+
+int PrintJob::pageX(double cm) const {
+    return int(std::lround(cm * canvas_->width() / 21.0));
+}
+
+int PrintJob::pageY(double cm) const {
+    return int(std::lround(cm * canvas_->height() / 29.7));
+}
+
+PrintFont PrintJob::makeFont(const std::string& face, double sizeCm) const {
+    const int dpi = canvas_->screenDpi() > 0 ? canvas_->screenDpi() : 96;
+    return {face, int(std::lround(pageY(sizeCm) * double(dpi) / 72.0))};
+}
+
+void PrintJob::drawText(int x, int y, const std::string& text, const std::optional<ui::Rgb>& ink,
+                        const std::optional<ui::Rgb>& background) {
+    canvas_->drawText(x, y, text, font_, ink.value_or(kInk), background);
+}
+
+void PrintJob::drawLine(int x1, int y1, int x2, int y2, const ui::Rgb& colour) {
+    canvas_->drawLine(x1, y1, x2, y2, colour);
+}
+
+void PrintJob::fillRect(int x, int y, int width, int height, const ui::Rgb& colour) {
+    canvas_->fillRect(x, y, width, height, colour);
+}
+
+void PrintJob::drawLetterhead() {
+    canvas_->drawImage(pageX(1.0), pageY(0.2), pageX(19.4), pageY(3.0), letterhead_);
+}
+
+void PrintJob::drawHeadingBand(int left, int right, const PrintFont& font,
+                               const std::vector<Heading>& headings) {
+    cursor.bandTop = cursor.y;
+    cursor.bandBottom = cursor.bandTop + pageY(0.8);
+    canvas_->fillRect(left, cursor.bandTop, right - left, cursor.bandBottom - cursor.bandTop, kBandFill);
+    cursor.y = cursor.bandTop + pageY(0.3);
+    font_ = font;
+    for (const Heading& h : headings)
+        canvas_->drawText(h.x, cursor.y, h.text, font_, kBandText, kBandFill);
+    cursor.y = cursor.bandBottom + pageY(0.4);
+}
+
+void PrintJob::drawAmountRight(const std::string& text, int rightEdge, double offsetCm, double pitchCm,
+                               const std::optional<ui::Rgb>& ink, const std::optional<ui::Rgb>& background) {
+    const std::vector<std::string> characters = utf8Characters(text);
+    const int pitch = pageX(pitchCm);
+    cursor.amountX = rightEdge - pageX(offsetCm);
+    for (auto c = characters.rbegin(); c != characters.rend(); ++c) {
+        canvas_->drawText(cursor.amountX, cursor.y, *c, font_, ink.value_or(kInk), background);
+        cursor.amountX -= pitch;
+    }
+}
+
+void PrintJob::ruleTable(const std::vector<int>& columns, int tableBottom) {
+    cursor.tableBottom = tableBottom;
+    if (columns.empty()) return;
+    const int left = columns.front(), right = columns.back();
+    for (int y : {cursor.bandTop, cursor.bandBottom, tableBottom})
+        canvas_->drawLine(left, y, right, y, kRuleColour);
+    for (int x : columns)
+        canvas_->drawLine(x, cursor.bandTop, x, tableBottom, kRuleColour);
+}
+
+void PrintJob::newPage() {
+    canvas_->newPage();
+    ++page_;
+}
+
+void PrintJob::drawFooterBar(int left, int width) {
+    canvas_->fillRect(left, pageY(28.0), width, pageY(0.2), kFooterBarColour);
+}
+
+void PrintJob::endPrintJob() {
+    if (ended_) return;
+    ended_ = true;
+    canvas_->end();
+}
+
+std::unique_ptr<PrintJob> beginPrintJob(ui::Dialogs& dialogs, std::size_t rowCount,
+                                        const QImage& letterhead) {
+    if (rowCount == 0) {
+        dialogs.message("Erreur", kNothingToPrint);
+        return nullptr;
+    }
+    std::shared_ptr<PrintCanvas> canvas = dialogs.choosePrinter();
+    if (!canvas) return nullptr;
+    if (!canvas->begin(kPrintJobName)) {
+        canvas->end();
+        return nullptr;
+    }
+    return std::make_unique<PrintJob>(std::move(canvas), letterhead);
+}
+
+std::vector<std::string> utf8Characters(const std::string& text) {
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < text.size();) {
+        std::size_t n = 1;
+        const auto lead = static_cast<unsigned char>(text[i]);
+        if (lead >= 0xF0)
+            n = 4;
+        else if (lead >= 0xE0)
+            n = 3;
+        else if (lead >= 0xC0)
+            n = 2;
+        out.push_back(text.substr(i, n));
+        i += n;
+    }
+    return out;
+}
+
+} // namespace reports

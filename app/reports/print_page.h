@@ -1,0 +1,128 @@
+#pragma once
+// The page framework every printed report shares: positions in centimetres of an A4 sheet converted
+// to printer pixels, the print fonts, the letterhead, the grey heading band, amounts drawn from the
+// right, ruled tables, page breaks and the closing bar. A report calls, in this order:
+//   auto job = beginPrintJob(...);  if (!job) return;
+//   per page: its header (drawLetterhead, title, period, drawHeadingBand), rows (drawAmountRight),
+//             ruleTable + newPage at a break;
+//   at the end: ruleTable, its totals, drawFooterBar, endPrintJob.
+#include "reports/print_canvas.h"
+#include "ui/dialogs.h"
+#include "ui/grid_data.h"
+
+#include <QImage>
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace reports {
+
+// Colours of printed pages.
+inline constexpr ui::Rgb kInk{2, 2, 2};              // plain text
+inline constexpr ui::Rgb kBandFill{206, 206, 206};   // heading band and sub-total bands
+inline constexpr ui::Rgb kBandText{69, 69, 69};      // heading texts in the band
+inline constexpr ui::Rgb kRuleColour{0, 0, 0};       // table ruling
+inline constexpr ui::Rgb kTotalsRuleColour{5, 5, 5}; // box of the totals under a journal
+inline constexpr ui::Rgb kFooterBarColour{159, 159, 159};
+
+inline constexpr const char* kPrintJobName = "Print-Doc";
+inline constexpr const char* kNothingToPrint = "Il n'y a rien à imprimer ! ";
+
+// The print fonts of one job, sized for its printer.
+struct PrintFonts {
+    PrintFont title;          // report titles
+    PrintFont heading;        // period and journal lines, column headings, total labels of the journals
+    PrintFont row;            // rows of the journals and of the general ledger
+    PrintFont account;        // account title line of the general ledger
+    PrintFont balancePeriod;  // period line of the trial balance
+    PrintFont balanceHeading; // column headings of the trial balance
+    PrintFont balanceRow;     // rows and totals of the trial balance
+};
+
+// Where the report is on its page, in printer pixels. A report sets every field it reads
+// (its page header first).
+struct PageCursor {
+    int y = 0;                // top of the next text line
+    std::vector<int> columns; // x of the column boundaries of the current report
+    int bandTop = 0;          // top of the heading band, also the top of the ruled table
+    int bandBottom = 0;
+    int tableBottom = 0;
+    int amountX = 0; // x of the next character of an amount drawn from the right
+    int linesOnPage = 0;
+};
+
+// A column heading in the band: its x in pixels and its text.
+struct Heading {
+    int x = 0;
+    std::string text;
+};
+
+class PrintJob {
+  public:
+    // Drawing has begun on `canvas` (see beginPrintJob); the fonts are made for its size.
+    PrintJob(std::shared_ptr<PrintCanvas> canvas, QImage letterhead);
+    ~PrintJob(); // ends the job if the report did not
+    PrintJob(const PrintJob&) = delete;
+    PrintJob& operator=(const PrintJob&) = delete;
+
+    // Centimetres of the A4 sheet to printer pixels: the printable width stands for 21 cm, its
+    // height for 29.7 cm; rounded to the nearest pixel.
+    int pageX(double cm) const;
+    int pageY(double cm) const;
+
+    const PrintFonts& fonts() const { return fonts_; }
+    // A print font of `sizeCm` nominal size: em height = pageY(size) x screen dpi / 72 pixels.
+    PrintFont makeFont(const std::string& face, double sizeCm) const;
+
+    PageCursor cursor;
+
+    // The font and ink of plain text that follows; both carry over page breaks.
+    void selectFont(const PrintFont& font) { font_ = font; }
+    const PrintFont& selectedFont() const { return font_; }
+    void drawText(int x, int y, const std::string& text, const std::optional<ui::Rgb>& ink = std::nullopt,
+                  const std::optional<ui::Rgb>& background = std::nullopt);
+    void drawLine(int x1, int y1, int x2, int y2, const ui::Rgb& colour);
+    void fillRect(int x, int y, int width, int height, const ui::Rgb& colour);
+
+    // The letterhead picture at (1.0 cm, 0.2 cm), 19.4 cm wide and 3.0 cm high.
+    void drawLetterhead();
+    // The grey band from `left` to `right`, 0.8 cm high from the current y, with its headings; leaves
+    // the current y at the top of the first row (band bottom + 0.4 cm).
+    void drawHeadingBand(int left, int right, const PrintFont& font, const std::vector<Heading>& headings);
+    // Draws `text` one character at a time from its last character, which starts at
+    // rightEdge - pageX(offsetCm), each earlier one pageX(pitchCm) further left, at the current y.
+    void drawAmountRight(const std::string& text, int rightEdge, double offsetCm, double pitchCm,
+                         const std::optional<ui::Rgb>& ink = std::nullopt,
+                         const std::optional<ui::Rgb>& background = std::nullopt);
+    // Lines at band top, band bottom and tableBottom from the first to the last boundary, then a
+    // vertical line at each boundary from band top to tableBottom.
+    void ruleTable(const std::vector<int>& columns, int tableBottom);
+    void newPage();
+    // The grey bar that closes the last page: at 28 cm, 0.2 cm high.
+    void drawFooterBar(int left, int width);
+    void endPrintJob();
+
+    int page() const { return page_; } // 0-based
+    PrintCanvas& canvas() { return *canvas_; }
+
+  private:
+    std::shared_ptr<PrintCanvas> canvas_;
+    QImage letterhead_;
+    PrintFonts fonts_;
+    PrintFont font_;
+    int page_ = 0;
+    bool ended_ = false;
+};
+
+// The start every "Imprimer" shares: an empty grid shows "Il n'y a rien à imprimer ! " (box "Erreur")
+// and asks nothing; otherwise the printer dialog, then the job "Print-Doc" on the chosen printer.
+// nullptr when there is nothing to print, the dialog was cancelled or the job could not start.
+std::unique_ptr<PrintJob> beginPrintJob(ui::Dialogs& dialogs, std::size_t rowCount, const QImage& letterhead);
+
+// Splits a UTF-8 text into its characters, each kept as its UTF-8 bytes.
+std::vector<std::string> utf8Characters(const std::string& text);
+
+} // namespace reports

@@ -1,0 +1,208 @@
+#include "reports/print_page.h"
+
+#include "support/recording_canvas.h"
+#include "support/scripted_dialogs.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+using namespace reports;
+using testing_support::CanvasCall;
+using testing_support::RecordingCanvas;
+using testing_support::ScriptedDialogs;
+using Kind = CanvasCall::Kind;
+
+namespace {
+
+// A job begun on a recording canvas, as beginPrintJob leaves it.
+std::unique_ptr<PrintJob> jobOn(const std::shared_ptr<RecordingCanvas>& canvas) {
+    ScriptedDialogs dialogs;
+    dialogs.answerPrinter(canvas);
+    return beginPrintJob(dialogs, 1, QImage(997, 194, QImage::Format_RGB888));
+}
+
+} // namespace
+
+TEST(PrintPage, CentimetresScaleWithThePrintableAreaAndFontsWithTheScreenDpi) {
+    struct Case {
+        int width, height, dpi;
+        double cmX, cmY;
+        int x, y, titleEm, rowEm;
+    };
+    // title 0.4 cm and row 0.22 cm: em = pageY(size) x dpi / 72, 96 dpi when the screen does not say.
+    const Case cases[] = {
+        {4800, 6800, 96, 1.2, 4.0, 274, 916, 123, 67}, // 92 x 96/72; 50 x 96/72
+        {2400, 3400, 96, 1.2, 4.0, 137, 458, 61, 33},  // 46 x 96/72; 25 x 96/72
+        {4800, 6800, 120, 21.0, 29.7, 4800, 6800, 153, 83},
+        {4800, 6800, 0, 0.0, 0.0, 0, 0, 123, 67},
+    };
+    for (const Case& c : cases) {
+        auto canvas = std::make_shared<RecordingCanvas>(c.width, c.height, c.dpi);
+        auto job = jobOn(canvas);
+        ASSERT_TRUE(job);
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " dpi " << c.dpi);
+        EXPECT_EQ(job->pageX(c.cmX), c.x);
+        EXPECT_EQ(job->pageY(c.cmY), c.y);
+        EXPECT_EQ(job->fonts().title, (PrintFont{"verdana", c.titleEm}));
+        EXPECT_EQ(job->fonts().row, (PrintFont{"arial", c.rowEm}));
+    }
+    auto canvas = std::make_shared<RecordingCanvas>();
+    const PrintFonts f = jobOn(canvas)->fonts();
+    EXPECT_EQ((std::vector<std::string>{f.heading.face, f.account.face, f.balancePeriod.face,
+                                        f.balanceHeading.face, f.balanceRow.face}),
+              (std::vector<std::string>{"arial", "verdana", "verdana", "verdana", "arial"}));
+}
+
+TEST(PrintPage, AmountsAreDrawnFromTheRightOneWholePixelPitchPerCharacter) {
+    auto canvas = std::make_shared<RecordingCanvas>();
+    auto job = jobOn(canvas);
+    job->cursor.y = 2000;
+    canvas->calls.clear();
+    // The last character starts at pageX(17) - pageX(0.4) = 3886 - 91; each earlier one 41 pixels left.
+    job->drawAmountRight("1 234.50", job->pageX(17), 0.4, 0.18);
+    const auto drawn = canvas->ofKind(Kind::Text);
+    ASSERT_EQ(drawn.size(), 8u);
+    const std::string reversed = "05.432 1";
+    for (std::size_t i = 0; i < drawn.size(); ++i) {
+        EXPECT_EQ(drawn[i].text, std::string(1, reversed[i]));
+        EXPECT_EQ(drawn[i].x, 3795 - int(i) * 41);
+        EXPECT_EQ(drawn[i].y, 2000);
+        EXPECT_EQ(drawn[i].colour, kInk);
+        EXPECT_FALSE(drawn[i].background);
+    }
+    EXPECT_EQ(drawn.back().x, 3508); // "1": 15.34 cm stepped in whole pixels (exactly 3506.3)
+    EXPECT_EQ(job->cursor.amountX, 3508 - 41);
+
+    canvas->calls.clear();
+    job->drawAmountRight("", job->pageX(17), 0.4, 0.18);
+    EXPECT_TRUE(canvas->calls.empty());
+    job->drawAmountRight("7.5", 1000, 0.2, 0.1, ui::Rgb{2, 2, 2}, kBandFill);
+    ASSERT_EQ(canvas->calls.size(), 3u);
+    EXPECT_EQ(canvas->calls[0].x, 1000 - 46);
+    EXPECT_EQ(canvas->calls[2].x, 1000 - 46 - 2 * 23);
+    EXPECT_EQ(canvas->calls[2].background, kBandFill);
+}
+
+TEST(PrintPage, HeadingBandRuledTableAndFooterBar) {
+    auto canvas = std::make_shared<RecordingCanvas>();
+    auto job = jobOn(canvas);
+    const int top = job->pageY(5.9);
+    job->cursor.y = top;
+    canvas->calls.clear();
+    job->drawHeadingBand(274, 4571, job->fonts().heading, {{320, "Folio"}, {3429, "Débit"}});
+    const int bottom = top + job->pageY(0.8);
+    EXPECT_EQ(job->cursor.bandTop, top);
+    EXPECT_EQ(job->cursor.bandBottom, bottom);
+    EXPECT_EQ(job->cursor.y, bottom + job->pageY(0.4));
+    EXPECT_EQ(job->selectedFont(), job->fonts().heading);
+    ASSERT_EQ(canvas->calls.size(), 3u);
+    const CanvasCall& band = canvas->calls[0];
+    EXPECT_EQ(band.kind, Kind::Fill);
+    EXPECT_EQ((std::vector<int>{band.x, band.y, band.w, band.h}),
+              (std::vector<int>{274, top, 4571 - 274, 183}));
+    EXPECT_EQ(band.colour, kBandFill);
+    for (const CanvasCall* heading : {&canvas->calls[1], &canvas->calls[2]}) {
+        EXPECT_EQ(heading->y, top + job->pageY(0.3));
+        EXPECT_EQ(heading->colour, kBandText);
+        EXPECT_EQ(heading->background, kBandFill);
+        EXPECT_EQ(heading->font, job->fonts().heading);
+    }
+    EXPECT_EQ(canvas->calls[2].text, "Débit");
+    EXPECT_EQ(canvas->calls[2].x, 3429);
+
+    canvas->calls.clear();
+    job->ruleTable({274, 571, 4571}, 5000);
+    EXPECT_EQ(job->cursor.tableBottom, 5000);
+    std::vector<std::vector<int>> lines;
+    for (const CanvasCall& l : canvas->ofKind(Kind::Line)) {
+        EXPECT_EQ(l.colour, kRuleColour);
+        lines.push_back({l.x, l.y, l.x2, l.y2});
+    }
+    EXPECT_EQ(lines, (std::vector<std::vector<int>>{{274, top, 4571, top},
+                                                    {274, bottom, 4571, bottom},
+                                                    {274, 5000, 4571, 5000},
+                                                    {274, top, 274, 5000},
+                                                    {571, top, 571, 5000},
+                                                    {4571, top, 4571, 5000}}));
+
+    canvas->calls.clear();
+    job->cursor.y = 100; // the bar goes at 28 cm whatever the cursor
+    job->drawFooterBar(274, job->pageX(18.8));
+    ASSERT_EQ(canvas->calls.size(), 1u);
+    EXPECT_EQ(
+        (std::vector<int>{canvas->calls[0].x, canvas->calls[0].y, canvas->calls[0].w, canvas->calls[0].h}),
+        (std::vector<int>{274, 6411, 4297, 46}));
+    EXPECT_EQ(canvas->calls[0].colour, kFooterBarColour);
+}
+
+TEST(PrintPage, JobStartsOnlyWithRowsAndAChosenPrinterAndEndsOnce) {
+    {
+        ScriptedDialogs dialogs; // no printer answer: asking for one would fail the test
+        EXPECT_FALSE(beginPrintJob(dialogs, 0, QImage()));
+        EXPECT_EQ(dialogs.messages,
+                  (std::vector<testing_support::Box>{{"Erreur", "Il n'y a rien à imprimer ! "}}));
+        EXPECT_TRUE(dialogs.questions.empty());
+    }
+    {
+        ScriptedDialogs dialogs;
+        dialogs.answerPrinter(nullptr); // cancelled
+        EXPECT_FALSE(beginPrintJob(dialogs, 3, QImage()));
+        EXPECT_TRUE(dialogs.messages.empty());
+        EXPECT_EQ(dialogs.questions.size(), 1u);
+    }
+    {
+        ScriptedDialogs dialogs;
+        auto canvas = std::make_shared<RecordingCanvas>();
+        canvas->refuseBegin = true;
+        dialogs.answerPrinter(canvas);
+        EXPECT_FALSE(beginPrintJob(dialogs, 3, QImage()));
+        EXPECT_EQ(canvas->jobName(), "Print-Doc");
+        EXPECT_TRUE(canvas->calls.empty());
+    }
+    auto canvas = std::make_shared<RecordingCanvas>();
+    {
+        auto job = jobOn(canvas);
+        ASSERT_TRUE(job);
+        job->drawLetterhead();
+        job->newPage();
+        job->drawText(10, 20, "x");
+        job->endPrintJob();
+    } // the destructor does not end it twice
+    EXPECT_EQ(canvas->jobName(), "Print-Doc");
+    EXPECT_EQ(canvas->pages(), 2);
+    ASSERT_EQ(canvas->calls.size(), 5u);
+    const CanvasCall& letterhead = canvas->calls[1];
+    EXPECT_EQ(letterhead.kind, Kind::Image);
+    EXPECT_EQ((std::vector<int>{letterhead.x, letterhead.y, letterhead.w, letterhead.h}),
+              (std::vector<int>{229, 46, 4434, 687}));
+    EXPECT_EQ(canvas->calls[3].page, 1);
+    EXPECT_EQ(canvas->calls[3].colour, kInk); // plain text ink once drawing has begun
+    EXPECT_EQ(canvas->calls[4].kind, Kind::End);
+}
+
+TEST(PrintPage, PainterCanvasWritesAnA4PdfOfOnePagePerPageBreak) {
+    const std::string path = testing::TempDir() + "/canvas.pdf";
+    std::remove(path.c_str());
+    {
+        auto canvas = std::shared_ptr<PrintCanvas>(QPainterCanvas::toPdf(path));
+        // A4 portrait: the printable area keeps the sheet's proportions within the margins.
+        EXPECT_GT(canvas->width(), 0);
+        EXPECT_NEAR(double(canvas->height()) / canvas->width(), 29.7 / 21.0, 0.12);
+        ScriptedDialogs dialogs;
+        dialogs.answerPrinter(canvas);
+        auto job = beginPrintJob(dialogs, 1, QImage(997, 194, QImage::Format_RGB888));
+        ASSERT_TRUE(job);
+        job->selectFont(job->fonts().title);
+        job->drawText(job->pageX(1.2), job->pageY(4), "JOURNAL AUXILIAIRE ");
+        job->newPage();
+        job->drawFooterBar(job->pageX(1.2), job->pageX(18.8));
+        job->endPrintJob();
+    }
+    QFile pdf(QString::fromStdString(path));
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    const QByteArray bytes = pdf.readAll();
+    EXPECT_TRUE(bytes.startsWith("%PDF"));
+    EXPECT_EQ(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") + bytes.count("/Type /Page "), 2);
+}
