@@ -4,6 +4,14 @@
 
 namespace reports {
 
+namespace {
+
+std::string classCaption(const std::string& digit) {
+    return "CLASSE " + digit;
+}
+
+} // namespace
+
 BalanceDisplay showClassBalance(store::Db& db, ui::Dialogs& dialogs, const ClassBalanceRequest& request,
                                 const store::Progress& progress) {
     BalanceDisplay out;
@@ -42,7 +50,7 @@ BalanceDisplay showClassBalance(store::Db& db, ui::Dialogs& dialogs, const Class
                 db.next(store::kEntries))
                 for (int i = 0; i < 4; ++i)
                     moves[i] = db.integer(store::kEntries, i);
-            insertBalanceRow(db, digit, "CLASSE " + digit, opening[0], opening[1], moves[0], moves[1],
+            insertBalanceRow(db, digit, classCaption(digit), opening[0], opening[1], moves[0], moves[1],
                              moves[2], moves[3]);
             bar.step();
         }
@@ -51,6 +59,18 @@ BalanceDisplay showClassBalance(store::Db& db, ui::Dialogs& dialogs, const Class
     out.shown = true;
     bar.finish();
     return out;
+}
+
+void printClassBalance(ui::Dialogs& dialogs, const QImage& letterhead, const BalancePrint& print) {
+    ui::GridRows rows;
+    for (const ui::GridRow& row : print.rows) {
+        ui::GridRow withCaption(row.cells);
+        if (!withCaption.cells.empty())
+            withCaption.cells.insert(withCaption.cells.begin() + 1, classCaption(row.cells.front()));
+        rows.push_back(std::move(withCaption));
+    }
+    printBalance(dialogs, letterhead, {rows, print.totals, print.start, print.end},
+                 {"BALANCE PAR CLASSE", "Classe", "INTITULE DE LA CLASSE"});
 }
 
 } // namespace reports

@@ -15,4 +15,7 @@ struct ClassBalanceRequest {
 BalanceDisplay showClassBalance(store::Db& db, ui::Dialogs& dialogs, const ClassBalanceRequest& request,
                                 const store::Progress& progress = {});
 
+// "Imprimer" of the class tab: the page layout of the trial balance, a class caption in the title column.
+void printClassBalance(ui::Dialogs& dialogs, const QImage& letterhead, const BalancePrint& print);
+
 } // namespace reports

@@ -1,5 +1,6 @@
 #include "reports/ledger_ops.h"
 
+#include "reports/print_page.h"
 #include "store/amounts.h"
 #include "store/dates.h"
 
@@ -198,6 +199,147 @@ void computeBroughtForward(store::Db& db, const ui::GridRows& grid, const std::s
         db.update(store::kLastSolde, "insert into flastsolde (numcpte,lib,soldeD,soldeC) values (?,?,?,?)",
                   {header.number, *header.label, std::to_string(b.debit), std::to_string(b.credit)});
     }
+}
+
+namespace {
+
+// One printed ledger: the page cursor plus the account being printed.
+class LedgerPrinter {
+  public:
+    LedgerPrinter(store::Db& db, PrintJob& job, const LedgerPrint& print)
+        : db_(db), job_(job), print_(print) {}
+
+    void run() {
+        pageHeader();
+        job_.selectFont(job_.fonts().row);
+        const int conn = store::kLedgerPrint;
+        db_.query(conn, "select folio,Datefolio,Jl,Piece,NumCpte,LibOp,debit,credit from fglprint "
+                        "order by numcpte,jl,folio,rowid");
+        while (db_.next(conn)) {
+            const std::string account = db_.text(conn, 4);
+            if (account != account_) {
+                if (!account_.empty()) closeAccount();
+                account_ = account;
+                openAccount();
+            }
+            const std::int64_t debit = db_.integer(conn, 6), credit = db_.integer(conn, 7);
+            debitSum_ += debit;
+            creditSum_ += credit;
+            int y = job_.cursor.y;
+            job_.drawText(column(1) + job_.pageX(0.2), y, db_.text(conn, 0));
+            job_.drawText(column(2) + job_.pageX(0.1), y, db_.text(conn, 1));
+            job_.drawText(column(3) + job_.pageX(0.1), y, db_.text(conn, 2));
+            job_.drawText(column(4) + job_.pageX(0.2), y, db_.text(conn, 3));
+            job_.drawText(column(5) + job_.pageX(0.2), y, db_.text(conn, 5));
+            amounts(debit, credit);
+            job_.cursor.y += job_.pageY(0.6);
+            if (job_.cursor.y > job_.pageY(24)) {
+                job_.ruleTable(job_.cursor.columns, job_.cursor.y + job_.pageY(0.2));
+                job_.newPage();
+                pageHeader();
+                accountTitleAndBand();
+                job_.selectFont(job_.fonts().row);
+            }
+        }
+        if (!account_.empty()) closeAccount();
+        job_.drawFooterBar(column(1), job_.pageX(18.8));
+        job_.endPrintJob();
+    }
+
+  private:
+    // Boundaries c1 to c8 of the page, numbered from 1.
+    int column(int n) const { return job_.cursor.columns[std::size_t(n - 1)]; }
+
+    void pageHeader() {
+        job_.drawLetterhead();
+        job_.cursor.columns.clear();
+        for (double cm : {1.2, 2.5, 4.3, 5.5, 7.0, 14.0, 17.0, 20.0})
+            job_.cursor.columns.push_back(job_.pageX(cm));
+        job_.selectFont(job_.fonts().title);
+        job_.drawText(job_.pageX(1.2), job_.pageY(4.0), "GRAND LIVRE");
+        job_.selectFont(job_.fonts().heading);
+        job_.drawText(job_.pageX(13.5), job_.pageY(4.0), "Période du: " + print_.start + " au " + print_.end);
+        job_.cursor.y = job_.pageY(5.0);
+    }
+
+    void amounts(std::int64_t debit, std::int64_t credit) {
+        job_.drawAmountRight(store::formatCentimes(debit), column(7), 0.4, 0.18);
+        job_.drawAmountRight(store::formatCentimes(credit), column(8), 0.4, 0.18);
+    }
+
+    void accountTitleAndBand() {
+        job_.selectFont(job_.fonts().account);
+        job_.drawText(column(1), job_.cursor.y, title_);
+        job_.cursor.y += job_.pageY(0.6);
+        job_.drawHeadingBand(column(1), column(8), job_.fonts().heading,
+                             {{job_.pageX(1.4), "Folio"},
+                              {job_.pageX(3.1), "Date"},
+                              {job_.pageX(4.6), "JL"},
+                              {job_.pageX(5.7), "Pce"},
+                              {job_.pageX(9.0), "Libellé de l'opération"},
+                              {job_.pageX(14.9), "Débit"},
+                              {job_.pageX(17.8), "Crédit"}});
+    }
+
+    void openAccount() {
+        const int conn = store::kLastSolde;
+        std::int64_t debit = 0, credit = 0;
+        // An account printed without a brought-forward row (the grid did not list it) is named by its number.
+        title_ = kHeaderPrefix + account_;
+        if (db_.query(conn, "select * from flastsolde where numcpte=?", {account_}) && db_.next(conn)) {
+            title_ = db_.text(conn, 1);
+            debit = db_.integer(conn, 2);
+            credit = db_.integer(conn, 3);
+        }
+        debitSum_ = debit;
+        creditSum_ = credit;
+        accountTitleAndBand();
+        job_.selectFont(job_.fonts().row);
+        job_.drawText(column(5) + job_.pageX(0.2), job_.cursor.y, "ANCIEN SOLDE...");
+        amounts(debit, credit);
+        job_.cursor.y += job_.pageY(0.5);
+    }
+
+    void closeAccount() {
+        job_.ruleTable(job_.cursor.columns, job_.cursor.y + job_.pageY(0.2));
+        job_.cursor.y += job_.pageY(0.5);
+        const int x = column(5) + job_.pageX(2.0);
+        job_.drawText(x, job_.cursor.y, "T O T A L...");
+        amounts(debitSum_, creditSum_);
+        job_.cursor.y += job_.pageY(0.5);
+        const OneSided balance = oneSided(debitSum_ - creditSum_);
+        job_.drawText(x, job_.cursor.y, "S O L D E...");
+        amounts(balance.debit, balance.credit);
+        job_.cursor.y += job_.pageY(0.5);
+        for (int n : {5, 6, 7, 8})
+            job_.drawLine(column(n), job_.cursor.bandTop, column(n), job_.cursor.y, kRuleColour);
+        job_.drawLine(column(5), job_.cursor.y, column(8), job_.cursor.y, kRuleColour);
+        job_.cursor.y += job_.pageY(0.5);
+        if (job_.cursor.y > job_.pageY(24)) {
+            job_.newPage();
+            pageHeader();
+        }
+    }
+
+    store::Db& db_;
+    PrintJob& job_;
+    const LedgerPrint& print_;
+    std::string account_; // the account being printed, empty before the first line
+    std::string title_;
+    std::int64_t debitSum_ = 0;
+    std::int64_t creditSum_ = 0;
+};
+
+} // namespace
+
+void printGeneralLedger(store::Db& db, ui::Dialogs& dialogs, const QImage& letterhead,
+                        const LedgerPrint& print) {
+    // Only accounts with lines are printed: without any line the page would hold its header alone.
+    const bool hasLines =
+        db.scalar(store::kLedgerPrint, "select count(*) from (select 1 from fglprint limit 1)") > 0;
+    auto job = beginPrintJob(dialogs, hasLines ? print.rows.size() : 0, letterhead);
+    if (!job) return;
+    LedgerPrinter(db, *job, print).run();
 }
 
 } // namespace reports

@@ -8,6 +8,8 @@
 #include "ui/dialogs.h"
 #include "ui/grid_data.h"
 
+#include <QImage>
+
 #include <string>
 
 namespace reports {
@@ -41,5 +43,19 @@ std::string ledgerHeaderAccount(const ui::GridRow& row);
 // Refills flastsolde from the ledger grid: for each account header row whose account exists, the
 // balance brought forward to the period start (opening balance + net of the earlier lines).
 void computeBroughtForward(store::Db& db, const ui::GridRows& grid, const std::string& periodStart);
+
+// What "Imprimer" reads from the ledger tab: the grid as displayed and the period fields as they are
+// at the time of printing (not checked).
+struct LedgerPrint {
+    const ui::GridRows& rows;
+    std::string start;
+    std::string end;
+};
+
+// Prints the lines of fglprint grouped by account, then journal, then folio: per account its title,
+// the balance brought forward from flastsolde (computeBroughtForward runs first), its lines, its total
+// and its balance. When fglprint holds no line there is nothing to print, whatever the grid shows.
+void printGeneralLedger(store::Db& db, ui::Dialogs& dialogs, const QImage& letterhead,
+                        const LedgerPrint& print);
 
 } // namespace reports

@@ -1,5 +1,6 @@
 #include "reports/trial_balance_ops.h"
 
+#include "reports/print_page.h"
 #include "store/amounts.h"
 #include "store/dates.h"
 
@@ -99,6 +100,123 @@ BalanceDisplay showTrialBalance(store::Db& db, ui::Dialogs& dialogs, const Trial
     out.shown = true;
     bar.finish();
     return out;
+}
+
+const BalanceLayout kTrialBalanceLayout{"BALANCE GENERALE", "N. Cpte", "INTITULE DU COMPTE"};
+
+namespace {
+
+constexpr double kBoundaries[] = {1.0, 2.0, 6.4, 8.1, 9.8, 11.5, 13.2, 14.9, 16.6, 18.3, 20.0};
+
+std::vector<int> boundaries(const PrintJob& job) {
+    std::vector<int> out;
+    for (double cm : kBoundaries)
+        out.push_back(job.pageX(cm));
+    return out;
+}
+
+// A sum of centimetres is converted term by term, as every position of the page.
+int at(const PrintJob& job, double cm, double plus) {
+    return job.pageX(cm) + job.pageX(plus);
+}
+
+// The eight amounts against the right boundaries 8.1 to 20.0 cm.
+void drawAmounts(PrintJob& job, const std::vector<std::string>& amounts) {
+    for (std::size_t i = 0; i < amounts.size() && i < 8; ++i)
+        job.drawAmountRight(amounts[i], job.cursor.columns[i + 3], 0.2, 0.1);
+}
+
+std::string firstCharacters(const std::string& text, std::size_t count) {
+    std::string out;
+    const auto characters = utf8Characters(text);
+    for (std::size_t i = 0; i < characters.size() && i < count; ++i)
+        out += characters[i];
+    return out;
+}
+
+} // namespace
+
+void trialBalancePageHeader(PrintJob& job, const std::string& start, const std::string& end,
+                            const BalanceLayout& layout) {
+    job.drawLetterhead();
+    job.cursor.y = job.pageY(4.0);
+    job.cursor.columns = boundaries(job);
+    job.selectFont(job.fonts().title);
+    job.drawText(job.pageX(1.0), job.pageY(4.0), layout.title);
+    job.selectFont(job.fonts().balancePeriod);
+    job.drawText(job.pageX(14.9), job.pageY(4.0), "Période du: " + start + " au " + end);
+
+    const int top = job.pageY(5.0), bottom = job.pageY(6.0);
+    job.cursor.y = top;
+    const ui::Rgb groupColour{5, 5, 5};
+    job.drawLine(job.pageX(6.4), top, job.pageX(20.0), top, groupColour);
+    for (double cm : {6.4, 9.8, 13.2, 16.6, 20.0})
+        job.drawLine(job.pageX(cm), top, job.pageX(cm), bottom, groupColour);
+    job.selectFont(job.fonts().balanceHeading);
+    const int captions = job.pageY(5.3);
+    job.drawText(at(job, 6.4, 0.6), captions, "SOLDE D'OUVERTURE");
+    job.drawText(at(job, 9.8, 0.6), captions, "MVTS DE LA PERIODE");
+    job.drawText(at(job, 13.2, 0.8), captions, "MVTS CUMULES");
+    job.drawText(at(job, 16.6, 0.7), captions, "NOUVEAU SOLDE");
+
+    job.cursor.y = job.pageY(6.0);
+    std::vector<Heading> headings{{at(job, 1.0, 0.15), layout.numberHeading},
+                                  {at(job, 2.0, 1.0), layout.titleHeading}};
+    for (auto [debit, credit] : {std::pair{6.4, 8.1}, {9.8, 11.5}, {13.2, 14.9}, {16.6, 18.3}}) {
+        headings.push_back({at(job, debit, 0.5), "D E B I T"});
+        headings.push_back({at(job, credit, 0.4), "C R E D I T"});
+    }
+    job.drawHeadingBand(job.pageX(1.0), job.pageX(20.0), job.fonts().balanceHeading, headings);
+}
+
+void printBalance(ui::Dialogs& dialogs, const QImage& letterhead, const BalancePrint& print,
+                  const BalanceLayout& layout) {
+    auto job = beginPrintJob(dialogs, print.rows.size(), letterhead);
+    if (!job) return;
+    PageCursor& cursor = job->cursor;
+    cursor.linesOnPage = 0;
+    auto newPage = [&] {
+        job->newPage();
+        trialBalancePageHeader(*job, print.start, print.end, layout);
+        job->selectFont(job->fonts().balanceRow);
+        cursor.linesOnPage = 0;
+    };
+    trialBalancePageHeader(*job, print.start, print.end, layout);
+    job->selectFont(job->fonts().balanceRow);
+    for (const ui::GridRow& row : print.rows) {
+        job->drawText(at(*job, 1.0, 0.2), cursor.y, row.cell(0));
+        job->drawText(at(*job, 2.0, 0.2), cursor.y, firstCharacters(row.cell(1), 28));
+        drawAmounts(*job,
+                    std::vector<std::string>(row.cells.begin() + std::min<std::size_t>(2, row.cells.size()),
+                                             row.cells.end()));
+        cursor.y += job->pageY(0.6);
+        if (++cursor.linesOnPage >= 25) {
+            job->ruleTable(cursor.columns, cursor.y);
+            newPage();
+        }
+    }
+    job->ruleTable(cursor.columns, cursor.y);
+    int y0 = cursor.tableBottom;
+    if (cursor.linesOnPage >= 23) {
+        newPage();
+        y0 = cursor.bandBottom;
+    }
+
+    cursor.y = y0 + job->pageY(0.3);
+    job->drawText(at(*job, 2.0, 2.0), cursor.y, "T O T A U X");
+    drawAmounts(*job, std::vector<std::string>(print.totals.begin(), print.totals.end()));
+    const int boxBottom = y0 + job->pageY(1.0);
+    for (std::size_t i = 0; i + 1 < cursor.columns.size(); ++i)
+        job->drawLine(cursor.columns[i], y0, cursor.columns[i], boxBottom, kInk);
+    job->drawLine(cursor.columns.back(), cursor.bandTop, cursor.columns.back(), boxBottom, kRuleColour);
+    job->drawLine(cursor.columns.front(), boxBottom, cursor.columns.back(), boxBottom, kInk);
+
+    job->drawFooterBar(job->pageX(1.0), job->pageX(20.0) - job->pageX(1.0));
+    job->endPrintJob();
+}
+
+void printTrialBalance(ui::Dialogs& dialogs, const QImage& letterhead, const BalancePrint& print) {
+    printBalance(dialogs, letterhead, print, kTrialBalanceLayout);
 }
 
 } // namespace reports

@@ -7,9 +7,13 @@
 #include "ui/dialogs.h"
 #include "ui/grid_data.h"
 
+#include <QImage>
+
 #include <string>
 
 namespace reports {
+
+class PrintJob;
 
 struct TrialBalanceRequest {
     std::string firstAccount;
@@ -39,5 +43,35 @@ void listBalanceTable(store::Db& db, ProgressCounter& bar, bool withTitles, cons
 void insertBalanceRow(store::Db& db, const std::string& number, const std::string& title,
                       std::int64_t openingDebit, std::int64_t openingCredit, std::int64_t periodDebit,
                       std::int64_t periodCredit, std::int64_t cumulatedDebit, std::int64_t cumulatedCredit);
+
+// What "Imprimer" reads from a balance tab: the grid and the total labels as displayed, and the period
+// fields as they are at the time of printing (not checked).
+struct BalancePrint {
+    const ui::GridRows& rows;
+    Totals totals;
+    std::string start;
+    std::string end;
+};
+
+// Titles of a printed balance; the trial balance and the balance by class share one page layout.
+struct BalanceLayout {
+    std::string title;
+    std::string numberHeading;
+    std::string titleHeading;
+};
+extern const BalanceLayout kTrialBalanceLayout;
+
+// Prints the grid 25 lines a page (number, title cut to 28 characters, eight amounts), then the totals
+// box, which moves to a page of its own when 23 lines or more are on the last page.
+void printTrialBalance(ui::Dialogs& dialogs, const QImage& letterhead, const BalancePrint& print);
+
+// The header of every page: letterhead, title, period line, group captions and the heading band; sets
+// the eleven column boundaries and leaves the current y on the first row (7.2 cm).
+void trialBalancePageHeader(PrintJob& job, const std::string& start, const std::string& end,
+                            const BalanceLayout& layout = kTrialBalanceLayout);
+
+// The print of both balances; `rows` hold the number, the title and the eight amounts.
+void printBalance(ui::Dialogs& dialogs, const QImage& letterhead, const BalancePrint& print,
+                  const BalanceLayout& layout);
 
 } // namespace reports

@@ -1,5 +1,6 @@
 #include "reports/ledger_ops.h"
 
+#include "printed_page.h"
 #include "sample_year.h"
 #include "store/dates.h"
 #include "support/program_folder.h"
@@ -13,9 +14,14 @@ using namespace reports;
 using testing_support::addLine;
 using testing_support::addSubAccount;
 using testing_support::Box;
+using testing_support::CanvasCall;
+using testing_support::canvasX;
+using testing_support::canvasY;
 using testing_support::Cells;
 using testing_support::cellsOf;
 using testing_support::ledgerPrintTable;
+using testing_support::printedTexts;
+using testing_support::RecordingCanvas;
 
 namespace {
 
@@ -225,6 +231,127 @@ TEST_F(BroughtForwardTest, OpeningPlusEarlierLinesOnTheirSide) {
 
     computeBroughtForward(db, {}, "01/03/2020");
     EXPECT_TRUE(lastSolde().empty());
+}
+
+struct LedgerPrintTest : LedgerTest {
+    std::shared_ptr<RecordingCanvas> canvas = std::make_shared<RecordingCanvas>();
+    const QImage letterhead{997, 194, QImage::Format_RGB888};
+    std::vector<int> columns;
+
+    void SetUp() override {
+        LedgerTest::SetUp();
+        for (double cm : {1.2, 2.5, 4.3, 5.5, 7.0, 14.0, 17.0, 20.0})
+            columns.push_back(canvasX(cm));
+    }
+    // "Imprimer" after "Afficher" with the same period: brought forward, then the print.
+    void displayAndPrint(bool movedOnly = true) {
+        const LedgerDisplay shown = show(movedOnly);
+        computeBroughtForward(db, shown.rows, "01/03/2020");
+        dialogs.answerPrinter(canvas);
+        printGeneralLedger(db, dialogs, letterhead, {shown.rows, "01/03/2020", "31/03/2020"});
+    }
+    std::vector<std::string> page(int n) { return printedTexts(*canvas, n, columns); }
+    void addLines(const std::string& account, int count, int firstFolio) {
+        for (int i = 0; i < count; ++i)
+            addLine(db, firstFolio + i, "10/03/2020", "VT", "F", 1, account, "Vente", 100, 0);
+    }
+};
+
+const std::string kLedgerBand = "|Folio|Date|JL|Pce|Libellé de l'opération|Débit|Crédit|";
+
+TEST_F(LedgerPrintTest, AccountsWithBroughtForwardLinesByJournalThenFolioTotalAndBalance) {
+    addSubAccount(db, "401000", "Fournisseur", 0, 10000);
+    addSubAccount(db, "411000", "Client", 100000, 0);
+    addSubAccount(db, "512000", "Banque", 0, 0); // no line in March: not printed
+    addLine(db, 1, "15/01/2020", "VT", "F1", 1, "411000", "Facture", 20000, 0);
+    addLine(db, 2, "15/02/2020", "BQ", "R2", 1, "411000", "Reglement", 0, 50000);
+    addLine(db, 2, "15/02/2020", "BQ", "R2", 2, "401000", "Avance", 0, 5000);
+    addLine(db, 2, "15/02/2020", "BQ", "R2", 3, "512000", "Banque", 55000, 0);
+    addLine(db, 6, "06/03/2020", "AC", "F6", 1, "401000", "Achat", 0, 100000);
+    addLine(db, 9, "20/03/2020", "VT", "F9", 1, "411000", "Facture 9", 20000, 0);
+    addLine(db, 5, "05/03/2020", "BQ", "R5", 1, "411000", "Cheque", 30000, 0);
+    addLine(db, 3, "03/03/2020", "VT", "F3", 1, "411000", "Facture 3", 5000, 0);
+    displayAndPrint();
+
+    ASSERT_EQ(canvas->pages(), 1);
+    EXPECT_EQ(canvas->jobName(), "Print-Doc");
+    EXPECT_EQ(page(0), (std::vector<std::string>{
+                           "|GRAND LIVRE||||Période du: 01/03/2020 au 31/03/2020|||",
+                           "|COMPTE 401000 Fournisseur|||||||",
+                           kLedgerBand,
+                           "|||||ANCIEN SOLDE...|0.00|150.00|", // opening credit + earlier credit
+                           "|6|06/03/2020|AC|F6|Achat|0.00|1 000.00|",
+                           "|||||T O T A L...|0.00|1 150.00|",
+                           "|||||S O L D E...|0.00|1 150.00|",
+                           "|COMPTE 411000 Client|||||||",
+                           kLedgerBand,
+                           "|||||ANCIEN SOLDE...|700.00|0.00|", // 1 000.00 + 200.00 - 500.00
+                           "|5|05/03/2020|BQ|R5|Cheque|300.00|0.00|",
+                           "|3|03/03/2020|VT|F3|Facture 3|50.00|0.00|",
+                           "|9|20/03/2020|VT|F9|Facture 9|200.00|0.00|",
+                           "|||||T O T A L...|1 250.00|0.00|",
+                           "|||||S O L D E...|1 250.00|0.00|",
+                       }));
+    // Title at 5 cm, band from 5.6 cm, brought forward at 6.8 cm, first line at 7.3 cm.
+    const CanvasCall* first = canvas->findText("6");
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->y, canvasY(5.0) + canvasY(0.6) + canvasY(0.8) + canvasY(0.4) + canvasY(0.5));
+    EXPECT_EQ(first->font, canvas->findText("ANCIEN SOLDE...")->font);
+    EXPECT_NE(canvas->findText("COMPTE 401000 Fournisseur")->font, first->font);
+    const auto bars = canvas->ofKind(CanvasCall::Kind::Fill);
+    EXPECT_EQ(bars.back().colour, (ui::Rgb{159, 159, 159}));
+    EXPECT_EQ(bars.back().y, canvasY(28.0));
+    EXPECT_TRUE(canvas->ended());
+}
+
+TEST_F(LedgerPrintTest, LongAccountContinuesOnTheNextPageWithoutBroughtForward) {
+    addSubAccount(db, "411000", "Client", 100000, 0);
+    addLines("411000", 40, 1);
+    displayAndPrint();
+    ASSERT_EQ(canvas->pages(), 2);
+    const auto first = page(0), second = page(1);
+    auto lines = [](const std::vector<std::string>& texts) {
+        return std::count_if(texts.begin(), texts.end(),
+                             [](const std::string& t) { return t.find("|VT|") != t.npos; });
+    };
+    EXPECT_EQ(lines(first), 28);
+    EXPECT_EQ(lines(second), 12);
+    EXPECT_EQ(std::vector<std::string>(second.begin(), second.begin() + 4),
+              (std::vector<std::string>{"|GRAND LIVRE||||Période du: 01/03/2020 au 31/03/2020|||",
+                                        "|COMPTE 411000 Client|||||||", kLedgerBand,
+                                        "|29|10/03/2020|VT|F|Vente|1.00|0.00|"}));
+    EXPECT_EQ(second.back(), "|||||S O L D E...|1 040.00|0.00|");
+    EXPECT_EQ(std::count(second.begin(), second.end(), "|||||ANCIEN SOLDE...|1 000.00|0.00|"), 0);
+    // The rows of the continuation keep the row font; the page was ruled 0.2 cm under its last row.
+    EXPECT_EQ(canvas->findText("29")->font, canvas->findText("27")->font);
+    const auto rules = canvas->ofKind(CanvasCall::Kind::Line, 0);
+    EXPECT_EQ(rules[2].y, canvas->findText("28")->y + canvasY(0.6) + canvasY(0.2));
+    EXPECT_EQ(canvas->ofKind(CanvasCall::Kind::Fill, 0).size(), 1u); // the band, no closing bar yet
+}
+
+TEST_F(LedgerPrintTest, AccountEndingLowStartsTheNextOneOnANewPage) {
+    addSubAccount(db, "401000", "Fournisseur");
+    addSubAccount(db, "411000", "Client");
+    addLines("401000", 26, 1); // the closing block ends below 24 cm
+    addLines("411000", 1, 100);
+    displayAndPrint();
+    ASSERT_EQ(canvas->pages(), 2);
+    EXPECT_EQ(page(0).back(), "|||||S O L D E...|26.00|0.00|");
+    EXPECT_EQ(page(1)[1], "|COMPTE 411000 Client|||||||");
+    EXPECT_EQ(canvas->findText("COMPTE 411000 Client")->y, canvasY(5.0));
+    EXPECT_EQ(canvas->ofKind(CanvasCall::Kind::Fill, 0).size(), 1u);
+}
+
+TEST_F(LedgerPrintTest, NothingToPrintWithoutLines) {
+    addSubAccount(db, "411000", "Client", 100000, 0);
+    // The grid lists the account (box cleared) but it has no line: nothing would be printed.
+    const LedgerDisplay shown = show(false);
+    ASSERT_FALSE(shown.rows.empty());
+    printGeneralLedger(db, dialogs, letterhead, {shown.rows, "01/03/2020", "31/03/2020"});
+    const ui::GridRows empty;
+    printGeneralLedger(db, dialogs, letterhead, {empty, "01/03/2020", "31/03/2020"});
+    EXPECT_EQ(dialogs.messages, (std::vector<Box>(2, {"Erreur", "Il n'y a rien à imprimer ! "})));
+    EXPECT_TRUE(dialogs.questions.empty());
 }
 
 } // namespace
