@@ -1,5 +1,6 @@
 #include "reports/class_balance_ops.h"
 
+#include "printed_page.h"
 #include "sample_year.h"
 #include "store/amounts.h"
 #include "support/program_folder.h"
@@ -117,6 +118,39 @@ TEST_F(ClassBalanceTest, ClassesAddUpTheTrialBalanceOfTheirAccounts) {
     EXPECT_EQ(cellsOf(classes.rows), expected);
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(classes.totals[i] + " ", accounts.totals[i]) << i;
+}
+
+TEST_F(ClassBalanceTest, PrintsWithTheTrialBalanceLayout) {
+    addSubAccount(db, "411000", "Client", 100000, 0);
+    addSubAccount(db, "401000", "Fournisseur", 0, 60000);
+    const BalanceDisplay shown = show();
+    auto canvas = std::make_shared<testing_support::RecordingCanvas>();
+    dialogs.answerPrinter(canvas);
+    printClassBalance(dialogs, QImage(997, 194, QImage::Format_RGB888),
+                      {shown.rows, shown.totals, "01/03/2020", "31/03/2020"});
+    std::vector<int> columns;
+    for (double cm : {1.0, 2.0, 6.4, 8.1, 9.8, 11.5, 13.2, 14.9, 16.6, 18.3, 20.0})
+        columns.push_back(testing_support::canvasX(cm));
+    const std::string zeros = "|0.00|0.00|0.00|0.00|0.00|0.00|0.00|0.00|";
+    EXPECT_EQ(testing_support::printedTexts(*canvas, 0, columns),
+              (std::vector<std::string>{
+                  "|BALANCE PAR CLASSE|||||||Période du: 01/03/2020 au 31/03/2020|||",
+                  "|||SOLDE D'OUVERTURE||MVTS DE LA PERIODE||MVTS CUMULES||NOUVEAU SOLDE||",
+                  "|Classe|INTITULE DE LA CLASSE|D E B I T|C R E D I T|D E B I T|C R E D I T|D E B I T|C R E "
+                  "D I T|D E B "
+                  "I T|C R E D I T|",
+                  "|1|CLASSE 1" + zeros,
+                  "|2|CLASSE 2" + zeros,
+                  "|3|CLASSE 3" + zeros,
+                  "|4|CLASSE 4|1 000.00|600.00|0.00|0.00|0.00|0.00|400.00|0.00|",
+                  "|5|CLASSE 5" + zeros,
+                  "|6|CLASSE 6" + zeros,
+                  "|7|CLASSE 7" + zeros,
+                  "|8|CLASSE 8" + zeros,
+                  "||T O T A U X|1 000.00|600.00|0.00|0.00|0.00|0.00|400.00|0.00|",
+              }));
+    EXPECT_EQ(canvas->pages(), 1);
+    EXPECT_TRUE(canvas->ended());
 }
 
 } // namespace

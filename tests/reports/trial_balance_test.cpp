@@ -1,5 +1,6 @@
 #include "reports/trial_balance_ops.h"
 
+#include "printed_page.h"
 #include "sample_year.h"
 #include "support/program_folder.h"
 #include "support/scripted_dialogs.h"
@@ -7,13 +8,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <tuple>
 
 using namespace reports;
 using testing_support::addLine;
 using testing_support::addSubAccount;
 using testing_support::Box;
+using testing_support::CanvasCall;
+using testing_support::canvasX;
+using testing_support::canvasY;
 using testing_support::Cells;
 using testing_support::cellsOf;
+using testing_support::printedTexts;
+using testing_support::RecordingCanvas;
 
 namespace {
 
@@ -162,6 +169,114 @@ TEST_F(TrialBalanceTest, GroupedSumsMatchOneQueryPerAccount) {
         EXPECT_EQ(*std::max_element(progress.begin(), progress.end()), kBalanceProgressMax);
         EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
     }
+}
+
+struct TrialBalancePrintTest : TrialBalanceTest {
+    std::shared_ptr<RecordingCanvas> canvas = std::make_shared<RecordingCanvas>();
+    const QImage letterhead{997, 194, QImage::Format_RGB888};
+    std::vector<int> columns;
+    void SetUp() override {
+        TrialBalanceTest::SetUp();
+        for (double cm : {1.0, 2.0, 6.4, 8.1, 9.8, 11.5, 13.2, 14.9, 16.6, 18.3, 20.0})
+            columns.push_back(canvasX(cm));
+    }
+    void print(const BalanceDisplay& shown) {
+        dialogs.answerPrinter(canvas);
+        printTrialBalance(dialogs, letterhead, {shown.rows, shown.totals, "01/01/2020", "31/03/2020"});
+    }
+    int rowsOn(int page) {
+        int rows = 0;
+        for (const CanvasCall& c : canvas->ofKind(CanvasCall::Kind::Text, page))
+            rows += c.x == canvasX(1.0) + canvasX(0.2) && c.y >= canvasY(7.2);
+        return rows;
+    }
+};
+
+const std::vector<std::string> kBalanceHeader{
+    "|BALANCE GENERALE|||||||Période du: 01/01/2020 au 31/03/2020|||",
+    "|||SOLDE D'OUVERTURE||MVTS DE LA PERIODE||MVTS CUMULES||NOUVEAU SOLDE||",
+    "|N. Cpte|INTITULE DU COMPTE|D E B I T|C R E D I T|D E B I T|C R E D I T|D E B I T|C R E D I T|D E B I "
+    "T|C R E D I T|",
+};
+
+TEST_F(TrialBalancePrintTest, HeaderRowsAndTotalsBox) {
+    addSubAccount(db, "404000", "Fournisseurs d'immobilisations étrangères", 0, 5'000'000'000LL);
+    addSubAccount(db, "411000", "Client", 100000, 0);
+    print(show());
+    ASSERT_EQ(canvas->pages(), 1);
+    std::vector<std::string> expected = kBalanceHeader;
+    expected.insert(
+        expected.end(),
+        {// The title is cut to its first 28 characters.
+         "|404000|Fournisseurs d'immobilisatio|0.00|50 000 000.00|0.00|0.00|0.00|0.00|0.00|50 000 000.00|",
+         "|411000|Client|1 000.00|0.00|0.00|0.00|0.00|0.00|1 000.00|0.00|",
+         "||T O T A U X|1 000.00 |50 000 000.00 |0.00 |0.00 |0.00 |0.00 |0.00 |49 999 000.00 |"});
+    EXPECT_EQ(printedTexts(*canvas, 0, columns), expected);
+
+    // Rows from 7.2 cm, 0.6 cm apart; a total's last digit stands one pitch left of a row's.
+    const CanvasCall* first = canvas->findText("404000");
+    EXPECT_EQ(first->y, canvasY(6.0) + canvasY(0.8) + canvasY(0.4));
+    const auto texts = canvas->ofKind(CanvasCall::Kind::Text);
+    const int rowY = first->y, totalY = first->y + 2 * canvasY(0.6) + canvasY(0.3);
+    auto lastCharacterX = [&](int y) {
+        for (const CanvasCall& c : texts)
+            if (c.y == y && c.x < canvasX(8.1) && c.x > canvasX(6.4) && c.text != " ") return c.x;
+        return -1;
+    };
+    EXPECT_EQ(lastCharacterX(rowY), canvasX(8.1) - canvasX(0.2));
+    EXPECT_EQ(lastCharacterX(totalY), canvasX(8.1) - canvasX(0.2) - canvasX(0.1));
+
+    // Totals box: ink lines from its top, the right edge in black from the band top.
+    const auto lines = canvas->ofKind(CanvasCall::Kind::Line);
+    const int y0 = first->y + 2 * canvasY(0.6);
+    const CanvasCall& right = lines[lines.size() - 2];
+    EXPECT_EQ(std::make_tuple(right.x, right.y, right.y2),
+              std::make_tuple(columns.back(), canvasY(6.0), y0 + canvasY(1.0)));
+    EXPECT_EQ(right.colour, (ui::Rgb{0, 0, 0}));
+    EXPECT_EQ(lines.back().colour, (ui::Rgb{2, 2, 2}));
+    EXPECT_EQ(lines.back().y, y0 + canvasY(1.0));
+    EXPECT_EQ(lines[lines.size() - 3].y, y0);
+    EXPECT_EQ(lines.front().colour, (ui::Rgb{5, 5, 5})); // the group box of the header
+    EXPECT_EQ(canvas->findText("Client")->font, canvas->findText("T O T A U X")->font);
+}
+
+TEST_F(TrialBalancePrintTest, TwentyFiveRowsAPageAndTheTotalsBoxAfterThem) {
+    struct Case {
+        int accounts;
+        std::vector<int> rows;
+        int totalsPage;
+        bool ownPage;
+    } cases[] = {{30, {25, 5}, 1, false}, {48, {25, 23, 0}, 2, true}, {25, {25, 0}, 1, false}};
+    for (const Case& c : cases) {
+        db.update(store::kTables, "delete from fpcd");
+        for (int i = 0; i < c.accounts; ++i)
+            addSubAccount(db, std::to_string(411000 + i), "Client", 100, 0);
+        canvas = std::make_shared<RecordingCanvas>();
+        print(show());
+        ASSERT_EQ(canvas->pages(), int(c.rows.size())) << c.accounts;
+        for (std::size_t page = 0; page < c.rows.size(); ++page) {
+            EXPECT_EQ(rowsOn(int(page)), c.rows[page]) << c.accounts << " page " << page;
+            const auto texts = printedTexts(*canvas, int(page), columns);
+            EXPECT_EQ(std::vector<std::string>(texts.begin(), texts.begin() + 3), kBalanceHeader);
+        }
+        const CanvasCall* totals = canvas->findText("T O T A U X");
+        ASSERT_TRUE(totals);
+        EXPECT_EQ(totals->page, c.totalsPage) << c.accounts;
+        // Right under the band on a page of its own, otherwise under the table of the last page.
+        const int bandBottom = canvasY(6.0) + canvasY(0.8);
+        const int y0 = c.ownPage ? bandBottom : bandBottom + canvasY(0.4) + c.rows.back() * canvasY(0.6);
+        EXPECT_EQ(totals->y, y0 + canvasY(0.3)) << c.accounts;
+        const auto bars = canvas->ofKind(CanvasCall::Kind::Fill);
+        EXPECT_EQ(bars.back().page, int(c.rows.size()) - 1);
+        EXPECT_EQ(bars.back().colour, (ui::Rgb{159, 159, 159}));
+    }
+}
+
+TEST_F(TrialBalancePrintTest, EmptyGridPrintsNothing) {
+    const BalanceDisplay shown = show("200000", "299999");
+    printTrialBalance(dialogs, letterhead, {shown.rows, shown.totals, "01/01/2020", "31/03/2020"});
+    EXPECT_EQ(dialogs.messages, (std::vector<Box>{{"Erreur", "Il n'y a rien à imprimer ! "}}));
+    EXPECT_TRUE(dialogs.questions.empty());
 }
 
 } // namespace
