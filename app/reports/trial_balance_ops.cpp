@@ -126,6 +126,20 @@ void drawAmounts(PrintJob& job, const std::vector<std::string>& amounts) {
         job.drawAmountRight(amounts[i], job.cursor.columns[i + 3], 0.2, 0.1);
 }
 
+// The balance draws its amounts at a pitch of 0.1 cm and its headings in 1.7 cm columns: its fonts are
+// sized in centimetres of the page so that digits (0.56 em in arial) stay inside their pitch and
+// headings inside their columns, whatever the screen. Fonts derived from 0.29 and 0.32 cm point sizes
+// (em about 0.43 cm) overlapped every digit and ran the period line off the sheet.
+PrintFont periodFont(const PrintJob& job) {
+    return {"verdana", job.pageY(0.22)};
+}
+PrintFont headingFont(const PrintJob& job) {
+    return {"verdana", job.pageY(0.21)};
+}
+PrintFont rowFont(const PrintJob& job) {
+    return {"arial", job.pageY(0.17)};
+}
+
 std::string firstCharacters(const std::string& text, std::size_t count) {
     std::string out;
     const auto characters = utf8Characters(text);
@@ -143,7 +157,7 @@ void trialBalancePageHeader(PrintJob& job, const std::string& start, const std::
     job.cursor.columns = boundaries(job);
     job.selectFont(job.fonts().title);
     job.drawText(job.pageX(1.0), job.pageY(4.0), layout.title);
-    job.selectFont(job.fonts().balancePeriod);
+    job.selectFont(periodFont(job));
     job.drawText(job.pageX(14.9), job.pageY(4.0), "Période du: " + start + " au " + end);
 
     const int top = job.pageY(5.0), bottom = job.pageY(6.0);
@@ -152,7 +166,7 @@ void trialBalancePageHeader(PrintJob& job, const std::string& start, const std::
     job.drawLine(job.pageX(6.4), top, job.pageX(20.0), top, groupColour);
     for (double cm : {6.4, 9.8, 13.2, 16.6, 20.0})
         job.drawLine(job.pageX(cm), top, job.pageX(cm), bottom, groupColour);
-    job.selectFont(job.fonts().balanceHeading);
+    job.selectFont(headingFont(job));
     const int captions = job.pageY(5.3);
     job.drawText(at(job, 6.4, 0.6), captions, "SOLDE D'OUVERTURE");
     job.drawText(at(job, 9.8, 0.6), captions, "MVTS DE LA PERIODE");
@@ -166,7 +180,7 @@ void trialBalancePageHeader(PrintJob& job, const std::string& start, const std::
         headings.push_back({at(job, debit, 0.5), "D E B I T"});
         headings.push_back({at(job, credit, 0.4), "C R E D I T"});
     }
-    job.drawHeadingBand(job.pageX(1.0), job.pageX(20.0), job.fonts().balanceHeading, headings);
+    job.drawHeadingBand(job.pageX(1.0), job.pageX(20.0), headingFont(job), headings);
 }
 
 void printBalance(ui::Dialogs& dialogs, const QImage& letterhead, const BalancePrint& print,
@@ -178,11 +192,11 @@ void printBalance(ui::Dialogs& dialogs, const QImage& letterhead, const BalanceP
     auto newPage = [&] {
         job->newPage();
         trialBalancePageHeader(*job, print.start, print.end, layout);
-        job->selectFont(job->fonts().balanceRow);
+        job->selectFont(rowFont(*job));
         cursor.linesOnPage = 0;
     };
     trialBalancePageHeader(*job, print.start, print.end, layout);
-    job->selectFont(job->fonts().balanceRow);
+    job->selectFont(rowFont(*job));
     for (const ui::GridRow& row : print.rows) {
         job->drawText(at(*job, 1.0, 0.2), cursor.y, row.cell(0));
         job->drawText(at(*job, 2.0, 0.2), cursor.y, firstCharacters(row.cell(1), 28));

@@ -237,7 +237,10 @@ TEST_F(TrialBalancePrintTest, HeaderRowsAndTotalsBox) {
     EXPECT_EQ(lines.back().y, y0 + canvasY(1.0));
     EXPECT_EQ(lines[lines.size() - 3].y, y0);
     EXPECT_EQ(lines.front().colour, (ui::Rgb{5, 5, 5})); // the group box of the header
-    EXPECT_EQ(canvas->findText("Client")->font, canvas->findText("T O T A U X")->font);
+    // One font for rows and totals, whose digits (0.56 em wide) fit the 0.1 cm pitch.
+    const ui::PrintFont rowFont = canvas->findText("Client")->font;
+    EXPECT_EQ(rowFont, canvas->findText("T O T A U X")->font);
+    EXPECT_LE(rowFont.pixelHeight * 0.56, canvasX(0.1));
 }
 
 TEST_F(TrialBalancePrintTest, TwentyFiveRowsAPageAndTheTotalsBoxAfterThem) {
