@@ -2,7 +2,7 @@
 
 #include "ui/widgets.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
@@ -14,7 +14,7 @@ ModuleWindow::ModuleWindow(AppContext& context, const QString& title, const Rgb&
     setWindowTitle(title);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                    Qt::WindowCloseButtonHint);
-    const QRect desktop = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry()
+    const QRect desktop = QApplication::primaryScreen() ? QApplication::primaryScreen()->geometry()
                                                            : QRect(0, 0, 1366, 768);
     desktopWidth_ = desktop.width();
     desktopHeight_ = desktop.height();
@@ -31,6 +31,14 @@ QTabWidget* ModuleWindow::createTabs(const QRect& geometry, const QFont* tabFont
     tabs_->setObjectName("tabs");
     tabs_->setGeometry(geometry);
     if (tabFont) tabs_->tabBar()->setFont(*tabFont);
+    // Only the window takes its background colour: the tab panel, its fields and grids keep the usual
+    // colours (every role is set explicitly, or the panel would inherit the window's).
+    const QPalette usual = QApplication::palette();
+    QPalette panel = usual;
+    for (int role = 0; role < QPalette::NColorRoles; ++role)
+        for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+            panel.setColor(group, QPalette::ColorRole(role), usual.color(group, QPalette::ColorRole(role)));
+    tabs_->setPalette(panel);
     connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) {
         if (index == closingTab_) {
             close();

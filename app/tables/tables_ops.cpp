@@ -1,0 +1,190 @@
+#include "tables/tables_ops.h"
+
+#include "store/amounts.h"
+
+#include <algorithm>
+
+namespace tables {
+
+using store::kTables;
+
+namespace {
+
+// Does the table hold a row whose key column equals `key`? Reads the connection's result set.
+bool exists(store::Db& db, const char* sql, const std::string& key) {
+    db.query(kTables, sql, {key});
+    return db.next(kTables);
+}
+
+// An opening balance as typed, in centimes; what cannot be read as an amount counts as zero.
+std::string openingCentimes(const std::string& typed) {
+    return store::amountToCentimes(store::isValidAmount(typed) ? typed : "0");
+}
+
+std::string groupedAmount(const std::string& centimes) {
+    return store::groupThousands(store::centimesToAmount(centimes));
+}
+
+void removeLines(ui::GridRows& grid, const std::string& number) {
+    std::erase_if(grid, [&](const ui::GridRow& row) { return row.cell(0) == number; });
+}
+
+} // namespace
+
+// ---- Journals ----
+
+ui::GridRows loadJournalGrid(store::Db& db) {
+    ui::GridRows rows;
+    db.query(kTables, "select * from fjl order by lib");
+    while (db.next(kTables))
+        rows.push_back(ui::GridRow({db.text(kTables, 0), db.text(kTables, 1), "", ""}));
+    return rows;
+}
+
+std::optional<std::string> lookUpJournal(store::Db& db, const std::string& code) {
+    if (!exists(db, "select * from fjl where codejl=?", code)) return std::nullopt;
+    return db.text(kTables, 1);
+}
+
+bool saveJournal(store::Db& db, ui::Dialogs& dialogs, const std::string& code, const std::string& title,
+                 ui::GridRows& grid) {
+    if (code.empty()) {
+        dialogs.message(kErrorTitle, "Code journal incorrect!");
+        return false;
+    }
+    if (title.empty()) {
+        dialogs.message(kErrorTitle, "Libellé du joiurnal incorrect ! ");
+        return false;
+    }
+    if (exists(db, "select * from fjl where codejl=?", code))
+        db.update(kTables, "Update fjl set lib=? where codejl=?", {title, code});
+    else
+        db.update(kTables, "insert into fjl (codejl,lib)  values (?,?)", {code, title});
+    grid = loadJournalGrid(db);
+    return true;
+}
+
+bool deleteJournal(store::Db& db, ui::Dialogs& dialogs, const std::string& code, ui::GridRows& grid) {
+    if (!exists(db, "select * from fjl where codejl=?", code)) {
+        dialogs.message(kErrorTitle, "Code journal introuvable dans la table !");
+        return false;
+    }
+    db.update(kTables, "delete from fjl where codejl=?", {code});
+    grid = loadJournalGrid(db);
+    return true;
+}
+
+// ---- General chart of accounts ----
+
+ui::GridRows loadGeneralAccountGrid(store::Db& db) {
+    // The opening balances are shown as a save shows them: a row copied into the form and saved again
+    // keeps its balances instead of overwriting them with zero.
+    ui::GridRows rows;
+    db.query(kTables, "select * from fpcg order by numcpte");
+    while (db.next(kTables))
+        rows.push_back(ui::GridRow({db.text(kTables, 0), db.text(kTables, 1),
+                                    store::centimesToAmount(db.text(kTables, 2)),
+                                    store::centimesToAmount(db.text(kTables, 3))}));
+    return rows;
+}
+
+bool saveGeneralAccount(store::Db& db, ui::Dialogs& dialogs, const AccountForm& form, ui::GridRows& grid) {
+    if (form.number.empty()) {
+        dialogs.message(kErrorTitle, "N° de compte incorrect!");
+        return false;
+    }
+    if (form.title.empty()) {
+        dialogs.message(kErrorTitle, "Intitulé du compte incorrect ! ");
+        return false;
+    }
+    const std::string debit = openingCentimes(form.openingDebit);
+    const std::string credit = openingCentimes(form.openingCredit);
+    // This grid shows plain amounts, not grouped.
+    ui::GridRow line(
+        {form.number, form.title, store::centimesToAmount(debit), store::centimesToAmount(credit)});
+
+    if (exists(db, "select * from fpcg where numcpte=?", form.number)) {
+        db.update(kTables, "Update fpcg set LibCpte=?,soldeouvD=?,soldeouvC=? where numcpte=?",
+                  {form.title, debit, credit, form.number});
+        auto it = std::find_if(grid.begin(), grid.end(),
+                               [&](const ui::GridRow& row) { return row.cell(0) == form.number; });
+        if (it != grid.end()) *it = std::move(line);
+    } else {
+        db.update(kTables, "insert into fpcg (numcpte,LibCpte,SoldeouvD, SoldeOuvC)  values (?,?,?,?)",
+                  {form.number, form.title, debit, credit});
+        grid.push_back(std::move(line));
+    }
+    return true;
+}
+
+bool deleteGeneralAccount(store::Db& db, ui::Dialogs& dialogs, const std::string& number,
+                          ui::GridRows& grid) {
+    if (!exists(db, "select * from fpcg where numcpte=?", number)) {
+        dialogs.message(kErrorTitle, "N° de compte introuvable dans le plan comptable !");
+        return false;
+    }
+    db.update(kTables, "delete from fpcg where numcpte=?", {number});
+    removeLines(grid, number);
+    return true;
+}
+
+// ---- Sub-accounts ----
+
+ui::GridRows loadSubAccountGrid(store::Db& db, bool sortByTitle) {
+    ui::GridRows rows;
+    db.query(kTables,
+             sortByTitle ? "select * from fpcd order by lib" : "select * from fpcd order by numcpte");
+    while (db.next(kTables))
+        rows.push_back(ui::GridRow({db.text(kTables, 0), db.text(kTables, 1),
+                                    groupedAmount(db.text(kTables, 2)), groupedAmount(db.text(kTables, 3))}));
+    return rows;
+}
+
+std::optional<AccountForm> lookUpSubAccount(store::Db& db, const std::string& number) {
+    if (!exists(db, "select * from fpcd where numcpte=?", number)) return std::nullopt;
+    return AccountForm{number, db.text(kTables, 1), groupedAmount(db.text(kTables, 2)),
+                       groupedAmount(db.text(kTables, 3))};
+}
+
+bool saveSubAccount(store::Db& db, ui::Dialogs& dialogs, const AccountForm& form, bool sortByTitle,
+                    ui::GridRows& grid) {
+    if (form.number.empty()) {
+        dialogs.message(kErrorTitle, "N° de compte incorrect!");
+        return false;
+    }
+    if (form.title.empty()) {
+        dialogs.message(kErrorTitle, "Intitulé du compte incorrect ! ");
+        return false;
+    }
+    // The number passes the amount check on its raw text, then must have exactly six characters.
+    if (!store::isValidAmount(form.number)) {
+        dialogs.message(kErrorTitle, "N° de compte incorrect!");
+        return false;
+    }
+    if (form.number.size() != 6) {
+        dialogs.message(kErrorTitle, "N° de compte incorrect! (6 chiffres obligatoires)");
+        return false;
+    }
+    const std::string debit = openingCentimes(form.openingDebit);
+    const std::string credit = openingCentimes(form.openingCredit);
+    if (exists(db, "select * from fpcd where numcpte=?", form.number))
+        db.update(kTables, "Update fpcd set lib=?,soldeouvD=?,soldeouvC=? where numcpte=?",
+                  {form.title, debit, credit, form.number});
+    else
+        db.update(kTables, "insert into fpcd (numcpte,lib,SoldeouvD, SoldeOuvC)  values (?,?,?,?)",
+                  {form.number, form.title, debit, credit});
+    grid = loadSubAccountGrid(db, sortByTitle);
+    return true;
+}
+
+bool deleteSubAccount(store::Db& db, ui::Dialogs& dialogs, const std::string& number, ui::GridRows& grid) {
+    if (!exists(db, "select * from fpcd where numcpte=?", number)) {
+        dialogs.message(kErrorTitle, "N° de compte introuvable dans la table des sous-comptes !");
+        return false;
+    }
+    db.update(kTables, "delete from fpcd where numcpte=?", {number});
+    removeLines(grid, number);
+    return true;
+}
+
+} // namespace tables

@@ -1,0 +1,59 @@
+#pragma once
+// The reference tables of an exercise (connection 0): journals (fjl), the general chart of accounts
+// (fpcg) and the six-digit sub-accounts (fpcd). Every change is written at once and asks nothing.
+// Save and delete operations keep the grid the window shows in step: they take its rows and either
+// reload them or correct them in place.
+#include "store/db.h"
+#include "ui/dialogs.h"
+#include "ui/grid_data.h"
+
+#include <optional>
+#include <string>
+
+namespace tables {
+
+inline constexpr const char* kErrorTitle = "Erreur";
+
+// The four fields of an account tab (number, title, opening debit, opening credit) as typed.
+struct AccountForm {
+    std::string number;
+    std::string title;
+    std::string openingDebit;
+    std::string openingCredit;
+    bool operator==(const AccountForm&) const = default;
+};
+
+// Journals: code and title, listed in the order of their titles; the two opening-balance columns stay
+// empty (a journal has no balance).
+ui::GridRows loadJournalGrid(store::Db& db);
+// The title of the journal `code`; nullopt when there is none (the title field then keeps its text).
+std::optional<std::string> lookUpJournal(store::Db& db, const std::string& code);
+// Creates or updates the journal; refuses an empty code or title with a box. On success `grid` is
+// reloaded. Returns whether the journal was written.
+bool saveJournal(store::Db& db, ui::Dialogs& dialogs, const std::string& code, const std::string& title,
+                 ui::GridRows& grid);
+// Deletes the journal `code` and reloads `grid`; an unknown code gets a box and changes nothing.
+// Returns true when deleted: the window then empties the code and title fields.
+bool deleteJournal(store::Db& db, ui::Dialogs& dialogs, const std::string& code, ui::GridRows& grid);
+
+// General chart of accounts, by number; opening balances as plain amounts ("1250000.00").
+ui::GridRows loadGeneralAccountGrid(store::Db& db);
+// Creates or updates the account of the form (no rule on the number's length); an unreadable opening
+// amount counts as zero. `grid` is corrected in place: the account's first line, or a new last line.
+bool saveGeneralAccount(store::Db& db, ui::Dialogs& dialogs, const AccountForm& form, ui::GridRows& grid);
+// Deletes the account and removes its lines from `grid`; true when deleted (empty the four fields).
+bool deleteGeneralAccount(store::Db& db, ui::Dialogs& dialogs, const std::string& number, ui::GridRows& grid);
+
+// Sub-accounts by number, or by title when `sortByTitle`; opening balances grouped ("1 250.50").
+ui::GridRows loadSubAccountGrid(store::Db& db, bool sortByTitle);
+// The stored sub-account as the form shows it; nullopt when the number is unknown (a new sub-account).
+std::optional<AccountForm> lookUpSubAccount(store::Db& db, const std::string& number);
+// Creates or updates the sub-account; its number must be six characters that read as an amount
+// (so -40100 passes); an unreadable opening amount counts as zero. On success `grid` is reloaded.
+bool saveSubAccount(store::Db& db, ui::Dialogs& dialogs, const AccountForm& form, bool sortByTitle,
+                    ui::GridRows& grid);
+// Deletes the sub-account and removes its lines from `grid`; true when deleted (empty the four fields).
+// Entries posted to it are left as they are.
+bool deleteSubAccount(store::Db& db, ui::Dialogs& dialogs, const std::string& number, ui::GridRows& grid);
+
+} // namespace tables

@@ -1,0 +1,252 @@
+#include "tables/tables_window.h"
+
+#include "ui/grid.h"
+#include "ui/widgets.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include <algorithm>
+
+namespace tables {
+
+using ui::qs;
+using ui::ss;
+
+namespace {
+
+const ui::Rgb kBackground{184, 135, 166};
+constexpr int kTitleFont = 13;
+constexpr int kHeaderFont = 16;
+
+std::vector<ui::GridColumn> accountColumns(bool subAccounts) {
+    // Sub-accounts: number centred, balances on the right; the general chart keeps every column left.
+    return {{"N° COMPTE", 80, subAccounts ? 2 : 0},
+            {"I N T I T U L E   D U   C O M P T E", 500, 0},
+            {"SOLDE OUV. DEBIT", 120, subAccounts ? 1 : 0},
+            {"SOLDE OUV. CREDIT", 120, subAccounts ? 1 : 0}};
+}
+
+ui::GridView* makeGrid(QWidget* parent, const char* name, const QRect& geometry,
+                       std::vector<ui::GridColumn> columns) {
+    auto* grid = new ui::GridView(parent);
+    grid->setObjectName(name);
+    grid->setGeometry(geometry);
+    grid->setColumns(std::move(columns));
+    return grid;
+}
+
+} // namespace
+
+AccountForm TablesWindow::Form::read() const {
+    return {ss(key->text()), ss(title->text()), ss(debit->text()), ss(credit->text())};
+}
+
+void TablesWindow::Form::clear() const {
+    for (QLineEdit* field : {key, title, debit, credit})
+        field->clear();
+}
+
+TablesWindow::TablesWindow(ui::AppContext& context, int tab, QWidget* parent)
+    : ui::ModuleWindow(context, "Logiciel de comptabilité (normes ias-ifrs) - Mise à jour des tables",
+                       kBackground, parent),
+      db_(context.db), dialogs_(context.dialogs) {
+    setObjectName("tablesWindow");
+    // A sizing border and a minimise box, no maximise box.
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+
+    addHeader({ui::toQColor(kBackground), QColor(255, 255, 255), QColor(237, 237, 128)},
+              context.fonts[kHeaderFont]);
+    createTabs({10, 10, desktopWidth() - 450, desktopHeight() - 150});
+    buildJournalTab();
+    buildAccountTab(false);
+    buildAccountTab(true);
+    addClosingTab(" FERMER");
+
+    journals_.grid->setRows(loadJournalGrid(db_));
+    accounts_.grid->setRows(loadGeneralAccountGrid(db_));
+    reloadSubAccounts();
+    routeReturn();
+
+    connect(this, &ui::ModuleWindow::tabShown, this, [this](int shown) {
+        const Form* forms[] = {&journals_, &accounts_, &subAccounts_};
+        if (shown >= 0 && shown < 3) forms[shown]->key->setFocus();
+    });
+    showTab(tab);
+}
+
+QWidget* TablesWindow::buildJournalTab() {
+    QWidget* page = addPage(" Table des journaux", "journalsPage");
+    const QFont& titleFont = context().fonts[kTitleFont];
+    ui::makeLabel(page, "TABLE DES JOURNAUX", {20, 30, 244, 30}, &titleFont, "journalsTitle");
+    ui::makeSeparator(page, {20, 60, 220, 4});
+    ui::makeFrame(page, {10, 90, 750, 80});
+    ui::makeLabel(page, "Code journal:", {20, 108, 80, 20});
+    journals_.key = ui::makeLineEdit(page, "journalCode", {150, 108, 100, 20});
+    ui::setCapitals(journals_.key);
+    ui::makeLabel(page, "Libellé du journal:", {320, 108, 120, 20});
+    journals_.title = ui::makeLineEdit(page, "journalTitle", {480, 108, 250, 20});
+    ui::setCapitals(journals_.title);
+    // A journal has no opening balance: these two fields are read by nothing.
+    ui::makeLabel(page, "Solde d'ouverture (débit):", {20, 133, 150, 20});
+    journals_.debit = ui::makeLineEdit(page, "journalDebit", {150, 133, 100, 20});
+    ui::makeLabel(page, "Solde d'ouverture (crédit):", {320, 133, 150, 20});
+    journals_.credit = ui::makeLineEdit(page, "journalCredit", {480, 133, 100, 20});
+    auto* save = ui::makeButton(page, "Valider", "journalSave", {660, 193, 100, 30});
+    auto* remove = ui::makeButton(page, "Supprimer", "journalDelete", {10, 193, 100, 30});
+    journals_.grid = makeGrid(page, "journalGrid", {10, 243, 750, 250},
+                              {{"Code", 80, 2},
+                               {"LIBELLE DU JOURNAL", 260, 2},
+                               {"SOLDE OUV. DEBIT", 120, 0},
+                               {"SOLDE OUV. CREDIT", 120, 0}});
+
+    connect(save, &QPushButton::clicked, this, &TablesWindow::onSaveJournal);
+    connect(remove, &QPushButton::clicked, this, &TablesWindow::onDeleteJournal);
+    connectGrid(journals_, 2);
+    return page;
+}
+
+QWidget* TablesWindow::buildAccountTab(bool subAccounts) {
+    Form& form = subAccounts ? subAccounts_ : accounts_;
+    const char* prefix = subAccounts ? "subAccount" : "account";
+    auto name = [&](const char* part) { return QByteArray(prefix) + part; };
+    const QByteArray numberName = name("Number"), titleName = name("Title"), debitName = name("Debit"),
+                     creditName = name("Credit"), saveName = name("Save"), deleteName = name("Delete"),
+                     gridName = name("Grid");
+
+    QWidget* page = subAccounts ? addPage("Table des sous-comptes", "subAccountsPage")
+                                : addPage("Plan comptable général", "accountsPage");
+    const QFont& titleFont = context().fonts[kTitleFont];
+    ui::makeLabel(page, subAccounts ? "TABLE DES SOUS-COMPTES" : "PLAN COMPTABLE GENERAL",
+                  {20, 30, subAccounts ? 350 : 600, 30}, &titleFont,
+                  subAccounts ? "subAccountsTitle" : "accountsTitle");
+    ui::makeSeparator(page, {20, 60, 270, 4});
+    ui::makeFrame(page, {10, 90, 830, 80});
+    ui::makeLabel(page, "N° de compte:", {20, 108, 80, 20});
+    form.key = ui::makeLineEdit(page, numberName.constData(), {160, 108, 80, 20});
+    ui::makeLabel(page, "Désignation du compte:", {320, 108, 150, 20});
+    form.title = ui::makeLineEdit(page, titleName.constData(), {470, 108, 350, 20});
+    if (subAccounts) ui::setCapitals(form.title);
+    ui::makeLabel(page, "Solde d'ouverture (débit):", {20, 133, 150, 20});
+    form.debit = ui::makeLineEdit(page, debitName.constData(), {160, 133, 80, 20});
+    ui::makeLabel(page, "Solde d'ouverture (crédit):", {320, 133, 150, 20});
+    form.credit = ui::makeLineEdit(page, creditName.constData(), {470, 133, 100, 20});
+    auto* save = ui::makeButton(page, "Valider", saveName.constData(), {740, 193, 100, 30});
+    if (subAccounts) {
+        sortByTitle_ = new QCheckBox("Trier sur le libellé du compte", page);
+        sortByTitle_->setObjectName("sortByTitle");
+        // Wider than its place when the face needs it, so that the caption is never cut.
+        sortByTitle_->setGeometry(250, 193, std::max(150, sortByTitle_->sizeHint().width()), 20);
+        connect(sortByTitle_, &QCheckBox::toggled, this, &TablesWindow::reloadSubAccounts);
+    }
+    auto* remove = ui::makeButton(page, "Supprimer", deleteName.constData(), {10, 193, 100, 30});
+    form.grid = makeGrid(page, gridName.constData(), {10, 243, 830, 300}, accountColumns(subAccounts));
+
+    if (subAccounts) {
+        connect(save, &QPushButton::clicked, this, &TablesWindow::onSaveSubAccount);
+        connect(remove, &QPushButton::clicked, this, &TablesWindow::onDeleteSubAccount);
+    } else {
+        connect(save, &QPushButton::clicked, this, &TablesWindow::onSaveGeneralAccount);
+        connect(remove, &QPushButton::clicked, this, &TablesWindow::onDeleteGeneralAccount);
+    }
+    connectGrid(form, 4);
+    return page;
+}
+
+void TablesWindow::connectGrid(const Form& form, int columns) {
+    // A click, or a key moving the selected row, copies the row into the form.
+    auto copy = [this, &form, columns](int row) {
+        if (row < 0 || row >= int(form.grid->rows().size())) return;
+        QLineEdit* fields[] = {form.key, form.title, form.debit, form.credit};
+        for (int c = 0; c < columns; ++c)
+            fields[c]->setText(form.grid->cellText(row, c));
+    };
+    connect(form.grid, &ui::GridView::rowClicked, this, copy);
+    connect(form.grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [copy, grid = form.grid](const QModelIndex& current) {
+                // Focus alone can make a row current without selecting it: that copies nothing.
+                if (current.isValid() && grid->selectionModel()->isRowSelected(current.row()))
+                    copy(current.row());
+            });
+}
+
+void TablesWindow::routeReturn() {
+    // Return moves through the journal and sub-account forms; the general chart has no routing.
+    ui::onReturn(journals_.key, [this] {
+        if (auto title = lookUpJournal(db_, ss(journals_.key->text()))) journals_.title->setText(qs(*title));
+        journals_.title->setFocus();
+    });
+    ui::onReturn(journals_.title, [this] { onSaveJournal(); });
+    ui::onReturn(subAccounts_.key, [this] {
+        onLookUpSubAccount();
+        subAccounts_.title->setFocus();
+    });
+    ui::onReturn(subAccounts_.title, [this] { subAccounts_.debit->setFocus(); });
+    ui::onReturn(subAccounts_.debit, [this] { subAccounts_.credit->setFocus(); });
+    ui::onReturn(subAccounts_.credit, [this] { onSaveSubAccount(); });
+}
+
+void TablesWindow::onSaveJournal() {
+    ui::GridRows rows = journals_.grid->rows();
+    if (saveJournal(db_, dialogs_, ss(journals_.key->text()), ss(journals_.title->text()), rows))
+        journals_.grid->setRows(std::move(rows));
+}
+
+void TablesWindow::onDeleteJournal() {
+    ui::GridRows rows = journals_.grid->rows();
+    if (!deleteJournal(db_, dialogs_, ss(journals_.key->text()), rows)) return;
+    journals_.key->clear();
+    journals_.title->clear();
+    journals_.grid->setRows(std::move(rows));
+}
+
+void TablesWindow::onSaveGeneralAccount() {
+    ui::GridRows rows = accounts_.grid->rows();
+    if (saveGeneralAccount(db_, dialogs_, accounts_.read(), rows)) accounts_.grid->setRows(std::move(rows));
+}
+
+void TablesWindow::onDeleteGeneralAccount() {
+    ui::GridRows rows = accounts_.grid->rows();
+    if (!deleteGeneralAccount(db_, dialogs_, ss(accounts_.key->text()), rows)) return;
+    accounts_.clear();
+    accounts_.grid->setRows(std::move(rows));
+}
+
+void TablesWindow::onLookUpSubAccount() {
+    if (auto found = lookUpSubAccount(db_, ss(subAccounts_.key->text()))) {
+        subAccounts_.title->setText(qs(found->title));
+        subAccounts_.debit->setText(qs(found->openingDebit));
+        subAccounts_.credit->setText(qs(found->openingCredit));
+    }
+}
+
+void TablesWindow::onSaveSubAccount() {
+    ui::GridRows rows = subAccounts_.grid->rows();
+    if (saveSubAccount(db_, dialogs_, subAccounts_.read(), sortByTitle_->isChecked(), rows))
+        subAccounts_.grid->setRows(std::move(rows));
+}
+
+void TablesWindow::onDeleteSubAccount() {
+    ui::GridRows rows = subAccounts_.grid->rows();
+    if (!deleteSubAccount(db_, dialogs_, ss(subAccounts_.key->text()), rows)) return;
+    subAccounts_.clear();
+    subAccounts_.grid->setRows(std::move(rows));
+}
+
+void TablesWindow::reloadSubAccounts() {
+    subAccounts_.grid->setRows(loadSubAccountGrid(db_, sortByTitle_->isChecked()));
+}
+
+void openTablesWindow(ui::AppContext& context, int tab) {
+    TablesWindow window(context, tab);
+    window.setWindowState(Qt::WindowMaximized);
+    window.exec();
+}
+
+} // namespace tables

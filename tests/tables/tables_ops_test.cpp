@@ -1,0 +1,317 @@
+#include "tables/tables_ops.h"
+
+#include "support/program_folder.h"
+#include "support/scripted_dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace tables;
+using testing_support::Box;
+using testing_support::ProgramFolder;
+using testing_support::ScriptedDialogs;
+using Cells = std::vector<std::vector<std::string>>;
+
+namespace {
+
+struct TablesTest : ::testing::Test {
+    ProgramFolder folder;
+    store::Db db;
+    ScriptedDialogs dialogs;
+    std::vector<std::string> errors;
+
+    void SetUp() override {
+        db.setErrorReporter([this](const std::string& e) { errors.push_back(e); });
+        folder.openExercise(db);
+    }
+    void TearDown() override { EXPECT_TRUE(errors.empty()) << errors.front(); }
+
+    // Every row of a table, each column read as text, plus the storage class of the amounts.
+    Cells stored(const std::string& sql) {
+        Cells rows;
+        db.query(store::kTables, sql);
+        while (db.next(store::kTables)) {
+            std::vector<std::string> row;
+            for (int c = 0; c < 4; ++c)
+                row.push_back(db.text(store::kTables, c));
+            rows.push_back(row);
+        }
+        return rows;
+    }
+    std::vector<Box> boxes(std::initializer_list<const char*> texts) {
+        std::vector<Box> out;
+        for (const char* t : texts)
+            out.push_back({"Erreur", t});
+        return out;
+    }
+};
+
+Cells cells(const ui::GridRows& rows) {
+    Cells out;
+    for (const auto& r : rows)
+        out.push_back(r.cells);
+    return out;
+}
+
+} // namespace
+
+// ---- Journals ----
+
+TEST_F(TablesTest, JournalsAreCreatedUpdatedAndListedByTitle) {
+    ui::GridRows grid;
+    EXPECT_TRUE(saveJournal(db, dialogs, "VTE", "VENTES", grid));
+    EXPECT_TRUE(saveJournal(db, dialogs, "ACH", "ACHATS", grid));
+    EXPECT_TRUE(saveJournal(db, dialogs, "BQ", "BANQUE", grid));
+    EXPECT_EQ(cells(grid),
+              (Cells{{"ACH", "ACHATS", "", ""}, {"BQ", "BANQUE", "", ""}, {"VTE", "VENTES", "", ""}}));
+
+    // An existing code gets the new title and moves with it in the title order.
+    EXPECT_TRUE(saveJournal(db, dialogs, "ACH", "ZACHATS DIVERS", grid));
+    EXPECT_EQ(
+        cells(grid),
+        (Cells{{"BQ", "BANQUE", "", ""}, {"VTE", "VENTES", "", ""}, {"ACH", "ZACHATS DIVERS", "", ""}}));
+    EXPECT_EQ(db.scalar(store::kTables, "select count(*) from fjl where codejl='ACH'"), 1);
+
+    // Texts are taken as they are: a code of one space is a code, quotes are stored verbatim.
+    EXPECT_TRUE(saveJournal(db, dialogs, " ", "AN \"NOUVEAU\" L'AN", grid));
+    EXPECT_EQ(grid.front().cells, (std::vector<std::string>{" ", "AN \"NOUVEAU\" L'AN", "", ""}));
+    EXPECT_EQ(lookUpJournal(db, " "), "AN \"NOUVEAU\" L'AN");
+    EXPECT_EQ(lookUpJournal(db, "BQ"), "BANQUE");
+    EXPECT_EQ(lookUpJournal(db, "bq"), std::nullopt);
+    EXPECT_EQ(lookUpJournal(db, "X\" or \"1\"=\"1"), std::nullopt);
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(TablesTest, JournalWithoutCodeOrTitleIsRefused) {
+    testing_support::addJournal(db, "ACH", "ACHATS");
+    ui::GridRows grid = {ui::GridRow({"shown", "before"})};
+    EXPECT_FALSE(saveJournal(db, dialogs, "", "VENTES", grid));
+    EXPECT_FALSE(saveJournal(db, dialogs, "VTE", "", grid));
+    EXPECT_FALSE(saveJournal(db, dialogs, "", "", grid));
+    EXPECT_FALSE(saveJournal(db, dialogs, "ACH", "", grid)); // an existing code keeps its title
+    EXPECT_EQ(dialogs.messages, boxes({"Code journal incorrect!", "Libellé du joiurnal incorrect ! ",
+                                       "Code journal incorrect!", "Libellé du joiurnal incorrect ! "}));
+    EXPECT_EQ(stored("select codejl, lib, '', '' from fjl"), (Cells{{"ACH", "ACHATS", "", ""}}));
+    EXPECT_EQ(cells(grid), (Cells{{"shown", "before"}}));
+}
+
+TEST_F(TablesTest, DeletingAJournal) {
+    testing_support::addJournal(db, "ACH", "ACHATS");
+    testing_support::addJournal(db, "VTE", "VENTES");
+    testing_support::addLine(db, 1, "02/01/2020", "ACH", "F1", 1, "401000", "ACHAT", 1000, 0);
+    ui::GridRows grid = loadJournalGrid(db);
+
+    EXPECT_FALSE(deleteJournal(db, dialogs, "ach", grid));
+    EXPECT_FALSE(deleteJournal(db, dialogs, "", grid));
+    EXPECT_EQ(dialogs.messages, boxes({"Code journal introuvable dans la table !",
+                                       "Code journal introuvable dans la table !"}));
+    EXPECT_EQ(grid.size(), 2u);
+
+    EXPECT_TRUE(deleteJournal(db, dialogs, "ACH", grid));
+    EXPECT_EQ(cells(grid), (Cells{{"VTE", "VENTES", "", ""}}));
+    EXPECT_EQ(stored("select codejl, lib, '', '' from fjl"), (Cells{{"VTE", "VENTES", "", ""}}));
+    // Entries keep the code of a deleted journal.
+    EXPECT_EQ(db.scalar(store::kEntries, "select count(*) from fimp where jl='ACH'"), 1);
+}
+
+// ---- Sub-accounts ----
+
+TEST_F(TablesTest, NewSubAccountStoresCentimesAndShowsGroupedAmounts) {
+    ui::GridRows grid;
+    EXPECT_TRUE(saveSubAccount(db, dialogs, {"411001", "CLIENT A", "1 250,5", ""}, false, grid));
+    EXPECT_EQ(stored("select numcpte, lib, SoldeouvD, SoldeOuvC from fpcd"),
+              (Cells{{"411001", "CLIENT A", "125050", "0"}}));
+    EXPECT_EQ(stored("select typeof(numcpte), typeof(lib), typeof(SoldeouvD), typeof(SoldeOuvC) from fpcd"),
+              (Cells{{"text", "text", "integer", "integer"}}));
+    EXPECT_EQ(cells(grid), (Cells{{"411001", "CLIENT A", "1 250.50", "0.00"}}));
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(TablesTest, SubAccountNumberMustReadAsAnAmountOfSixCharacters) {
+    const char* wrong = "N° de compte incorrect!";
+    const char* length = "N° de compte incorrect! (6 chiffres obligatoires)";
+    struct Case {
+        const char* number;
+        const char* title;
+        const char* message; // nullptr: accepted
+    };
+    const Case cases[] = {
+        {"41100", "X", length},
+        {"4010000", "X", length},
+        {"41100a", "X", wrong},
+        {"40A100", "X", wrong},
+        {"4110a", "X", wrong}, // the amount check comes before the length
+        {"", "X", wrong},
+        {"411002", "", "Intitulé du compte incorrect ! "},
+        {"", "", wrong},
+        {"401000", "FOURNISSEUR", nullptr},
+        {"-40100", "MOINS", nullptr}, // six characters that read as an amount
+    };
+    for (const Case& c : cases) {
+        dialogs.clear();
+        ui::GridRows grid = {ui::GridRow({"untouched"})};
+        const bool saved = saveSubAccount(db, dialogs, {c.number, c.title, "10", "20"}, false, grid);
+        EXPECT_EQ(saved, c.message == nullptr) << c.number;
+        EXPECT_EQ(dialogs.messages, c.message ? boxes({c.message}) : std::vector<Box>{}) << c.number;
+        const bool listed =
+            std::any_of(grid.begin(), grid.end(), [&](auto& r) { return r.cell(0) == c.number; });
+        EXPECT_EQ(listed, c.message == nullptr) << c.number;
+    }
+    EXPECT_EQ(stored("select numcpte, lib, SoldeouvD, SoldeOuvC from fpcd order by numcpte"),
+              (Cells{{"-40100", "MOINS", "1000", "2000"}, {"401000", "FOURNISSEUR", "1000", "2000"}}));
+}
+
+TEST_F(TablesTest, OpeningAmountsThatDoNotReadAreStoredAsZeroWithoutAMessage) {
+    struct Case {
+        const char* typed;
+        const char* centimes;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"abc", "0", "0.00"},
+        {"", "0", "0.00"},
+        {"1.2.3", "0", "0.00"},
+        {"7654321.8", "765432180", "7 654 321.80"},
+        {"0.129", "12", "0.12"},
+        {"-3.75", "-375", "-3.75"},
+        {"999 999 999 999 999", "99999999999999900", "999 999 999 999 999.00"},
+        // Sixteen integer digits could not be summed exactly: refused as an amount, hence zero.
+        {"1234567890123456", "0", "0.00"},
+    };
+    for (const Case& c : cases) {
+        ui::GridRows grid;
+        ASSERT_TRUE(saveSubAccount(db, dialogs, {"512000", "BANQUE", c.typed, c.typed}, false, grid));
+        EXPECT_EQ(stored("select numcpte, lib, SoldeouvD, SoldeOuvC from fpcd"),
+                  (Cells{{"512000", "BANQUE", c.centimes, c.centimes}}))
+            << c.typed;
+        EXPECT_EQ(cells(grid), (Cells{{"512000", "BANQUE", c.shown, c.shown}})) << c.typed;
+    }
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(TablesTest, SubAccountUpdateLookUpAndRoundTripOfTheShownAmounts) {
+    testing_support::addSubAccount(db, "401000", "FOURNISSEUR", 123456789, -12345);
+    testing_support::addSubAccount(db, "411001", "CLIENT \"A\"", 5, 0);
+    EXPECT_EQ(lookUpSubAccount(db, "401000"),
+              (AccountForm{"401000", "FOURNISSEUR", "1 234 567.89", "- 123.45"}));
+    EXPECT_EQ(lookUpSubAccount(db, "411001"), (AccountForm{"411001", "CLIENT \"A\"", "0.05", "0.00"}));
+    EXPECT_EQ(lookUpSubAccount(db, "999999"), std::nullopt);
+
+    // What the grid and the form show converts back to the same centimes.
+    ui::GridRows grid;
+    for (const ui::GridRow& row : loadSubAccountGrid(db, false))
+        ASSERT_TRUE(
+            saveSubAccount(db, dialogs, {row.cell(0), row.cell(1), row.cell(2), row.cell(3)}, false, grid));
+    const Cells before = {{"401000", "FOURNISSEUR", "123456789", "-12345"},
+                          {"411001", "CLIENT \"A\"", "5", "0"}};
+    EXPECT_EQ(stored("select * from fpcd order by numcpte"), before);
+
+    // An existing number is updated, not doubled.
+    ASSERT_TRUE(saveSubAccount(db, dialogs, {"401000", "FOURNISSEURS DIVERS", "", "10"}, false, grid));
+    EXPECT_EQ(stored("select * from fpcd where numcpte='401000'"),
+              (Cells{{"401000", "FOURNISSEURS DIVERS", "0", "1000"}}));
+    EXPECT_EQ(db.scalar(store::kTables, "select count(*) from fpcd"), 2);
+    EXPECT_EQ(grid.front().cells,
+              (std::vector<std::string>{"401000", "FOURNISSEURS DIVERS", "0.00", "10.00"}));
+}
+
+TEST_F(TablesTest, SubAccountGridOrderedByNumberOrByTitle) {
+    testing_support::addSubAccount(db, "512000", "BANQUE");
+    testing_support::addSubAccount(db, "401000", "FOURNISSEUR");
+    testing_support::addSubAccount(db, "411001", "CLIENT");
+    auto numbers = [](const ui::GridRows& rows) {
+        std::vector<std::string> out;
+        for (const auto& r : rows)
+            out.push_back(r.cell(0));
+        return out;
+    };
+    EXPECT_EQ(numbers(loadSubAccountGrid(db, false)),
+              (std::vector<std::string>{"401000", "411001", "512000"}));
+    EXPECT_EQ(numbers(loadSubAccountGrid(db, true)),
+              (std::vector<std::string>{"512000", "411001", "401000"}));
+    // A save reloads in the order asked for.
+    ui::GridRows grid;
+    ASSERT_TRUE(saveSubAccount(db, dialogs, {"100000", "CAPITAL", "", ""}, true, grid));
+    EXPECT_EQ(numbers(grid), (std::vector<std::string>{"512000", "100000", "411001", "401000"}));
+}
+
+TEST_F(TablesTest, DeletingASubAccountCorrectsTheGridInPlace) {
+    testing_support::addSubAccount(db, "401000", "FOURNISSEUR", 100, 0);
+    testing_support::addSubAccount(db, "411001", "CLIENT");
+    testing_support::addLine(db, 1, "02/01/2020", "ACH", "F1", 1, "401000", "ACHAT", 0, 1000);
+    // The grid as shown, with a line that is not in the table: only lines of the number go.
+    ui::GridRows grid = {ui::GridRow({"401000", "FOURNISSEUR", "1.00", "0.00"}),
+                         ui::GridRow({"400000", "OTHER"}), ui::GridRow({"401000", "AGAIN"})};
+
+    EXPECT_FALSE(deleteSubAccount(db, dialogs, "401001", grid));
+    EXPECT_EQ(dialogs.messages, boxes({"N° de compte introuvable dans la table des sous-comptes !"}));
+    EXPECT_EQ(grid.size(), 3u);
+
+    EXPECT_TRUE(deleteSubAccount(db, dialogs, "401000", grid));
+    EXPECT_EQ(cells(grid), (Cells{{"400000", "OTHER"}}));
+    EXPECT_EQ(stored("select numcpte, lib, '', '' from fpcd"), (Cells{{"411001", "CLIENT", "", ""}}));
+    EXPECT_EQ(db.scalar(store::kEntries, "select count(*) from fimp where numcpte='401000'"), 1);
+}
+
+// ---- General chart of accounts ----
+
+TEST_F(TablesTest, GeneralAccountsHaveNoLengthRuleAndShowPlainAmounts) {
+    ui::GridRows grid = loadGeneralAccountGrid(db);
+    EXPECT_TRUE(grid.empty());
+    EXPECT_TRUE(saveGeneralAccount(db, dialogs, {"10", "CAPITAL", "", "abc"}, grid));
+    EXPECT_TRUE(saveGeneralAccount(db, dialogs, {"101", "CAPITAL SOCIAL", "1250000", "0,5"}, grid));
+    EXPECT_TRUE(saveGeneralAccount(db, dialogs, {"1", "COMPTES DE CAPITAUX", "", ""}, grid));
+    // Appended where they come, not sorted; amounts with a point, not grouped.
+    EXPECT_EQ(cells(grid), (Cells{{"10", "CAPITAL", "0.00", "0.00"},
+                                  {"101", "CAPITAL SOCIAL", "1250000.00", "0.50"},
+                                  {"1", "COMPTES DE CAPITAUX", "0.00", "0.00"}}));
+    EXPECT_EQ(stored("select * from fpcg order by numcpte"),
+              (Cells{{"1", "COMPTES DE CAPITAUX", "0", "0"},
+                     {"10", "CAPITAL", "0", "0"},
+                     {"101", "CAPITAL SOCIAL", "125000000", "50"}}));
+
+    // An update corrects the first line of the number in place.
+    grid.push_back(ui::GridRow({"10", "SECOND LINE"}));
+    EXPECT_TRUE(saveGeneralAccount(db, dialogs, {"10", "CAPITAL ET RESERVES", "7.5", ""}, grid));
+    EXPECT_EQ(grid[0].cells, (std::vector<std::string>{"10", "CAPITAL ET RESERVES", "7.50", "0.00"}));
+    EXPECT_EQ(grid[3].cells, (std::vector<std::string>{"10", "SECOND LINE"}));
+    EXPECT_EQ(stored("select * from fpcg where numcpte='10'"),
+              (Cells{{"10", "CAPITAL ET RESERVES", "750", "0"}}));
+    EXPECT_EQ(db.scalar(store::kTables, "select count(*) from fpcg"), 3);
+
+    // An update of a number the grid does not show leaves the grid alone.
+    ui::GridRows other = {ui::GridRow({"2"})};
+    EXPECT_TRUE(saveGeneralAccount(db, dialogs, {"1", "CLASSE 1", "", ""}, other));
+    EXPECT_EQ(cells(other), (Cells{{"2"}}));
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(TablesTest, GeneralAccountRefusalsAndDeletion) {
+    ui::GridRows grid;
+    EXPECT_FALSE(saveGeneralAccount(db, dialogs, {"", "CAPITAL", "", ""}, grid));
+    EXPECT_FALSE(saveGeneralAccount(db, dialogs, {"10", "", "", ""}, grid));
+    EXPECT_FALSE(deleteGeneralAccount(db, dialogs, "10", grid));
+    EXPECT_EQ(dialogs.messages, boxes({"N° de compte incorrect!", "Intitulé du compte incorrect ! ",
+                                       "N° de compte introuvable dans le plan comptable !"}));
+    EXPECT_TRUE(grid.empty());
+    EXPECT_EQ(db.scalar(store::kTables, "select count(*) from fpcg"), 0);
+
+    ASSERT_TRUE(saveGeneralAccount(db, dialogs, {"10", "CAPITAL", "", ""}, grid));
+    ASSERT_TRUE(saveGeneralAccount(db, dialogs, {"101", "CAPITAL SOCIAL", "", ""}, grid));
+    grid.push_back(ui::GridRow({"10", "SHOWN TWICE"}));
+    EXPECT_TRUE(deleteGeneralAccount(db, dialogs, "10", grid));
+    EXPECT_EQ(cells(grid), (Cells{{"101", "CAPITAL SOCIAL", "0.00", "0.00"}}));
+    EXPECT_EQ(stored("select numcpte, LibCpte, '', '' from fpcg"),
+              (Cells{{"101", "CAPITAL SOCIAL", "", ""}}));
+}
+
+TEST_F(TablesTest, GeneralAccountCopiedFromTheLoadedGridKeepsItsBalancesWhenSavedAgain) {
+    ui::GridRows grid;
+    ASSERT_TRUE(saveGeneralAccount(db, dialogs, {"101", "CAPITAL SOCIAL", "1 250 000", "-3,2"}, grid));
+    grid = loadGeneralAccountGrid(db);
+    EXPECT_EQ(cells(grid), (Cells{{"101", "CAPITAL SOCIAL", "1250000.00", "-3.20"}}));
+    const ui::GridRow row = grid.front();
+    ASSERT_TRUE(saveGeneralAccount(db, dialogs, {row.cell(0), "CAPITAL", row.cell(2), row.cell(3)}, grid));
+    EXPECT_EQ(stored("select * from fpcg"), (Cells{{"101", "CAPITAL", "125000000", "-320"}}));
+}

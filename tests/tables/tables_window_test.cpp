@@ -1,0 +1,363 @@
+#include "tables/tables_window.h"
+
+#include "support/program_folder.h"
+#include "support/scripted_dialogs.h"
+#include "ui/grid.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace tables;
+using testing_support::Box;
+using Cells = std::vector<std::vector<std::string>>;
+
+namespace {
+
+struct TablesWindowTest : ::testing::Test {
+    testing_support::ProgramFolder folder;
+    store::Db db;
+    testing_support::ScriptedDialogs dialogs;
+    ui::AppContext context{db, dialogs, {}, {}, {}};
+    std::unique_ptr<TablesWindow> window;
+
+    void SetUp() override {
+        context.session = folder.openExercise(db, "3", "2020");
+        context.fonts.load();
+        testing_support::addJournal(db, "ACH", "ACHATS");
+        testing_support::addJournal(db, "BQ", "BANQUE");
+        testing_support::addSubAccount(db, "512000", "BANQUE", 123456789, 0);
+        testing_support::addSubAccount(db, "401000", "FOURNISSEUR", 0, 5);
+        EXPECT_TRUE(db.update(store::kTables, "insert into fpcg values ('10','CAPITAL',125000000,0)"));
+    }
+    void open(int tab) {
+        window = std::make_unique<TablesWindow>(context, tab);
+        window->show();
+        QApplication::setActiveWindow(window.get());
+    }
+    template <class T = QLineEdit> T* child(const char* name) {
+        T* widget = window->findChild<T*>(name);
+        EXPECT_TRUE(widget) << name;
+        return widget;
+    }
+    // Types into a field that has the focus, then presses Return.
+    void typeReturn(const char* name, const QString& text) {
+        QLineEdit* field = child(name);
+        ASSERT_EQ(QApplication::focusWidget(), field) << name;
+        QTest::keyClicks(field, text);
+        QTest::keyClick(field, Qt::Key_Return);
+    }
+    QString focusName() {
+        return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : "";
+    }
+    void clickRow(const char* gridName, int row) {
+        auto* grid = child<ui::GridView>(gridName);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                          grid->visualRect(grid->model()->index(row, 1)).center());
+    }
+    void click(const char* button) { QTest::mouseClick(child<QPushButton>(button), Qt::LeftButton); }
+    Cells gridCells(const char* gridName) {
+        Cells out;
+        for (const auto& row : child<ui::GridView>(gridName)->rows())
+            out.push_back(row.cells);
+        return out;
+    }
+    std::vector<QString> texts(std::initializer_list<const char*> names) {
+        std::vector<QString> out;
+        for (const char* n : names)
+            out.push_back(child(n)->text());
+        return out;
+    }
+    Cells stored(const std::string& sql) {
+        Cells rows;
+        db.query(store::kTables, sql);
+        while (db.next(store::kTables))
+            rows.push_back({db.text(store::kTables, 0), db.text(store::kTables, 1),
+                            db.text(store::kTables, 2), db.text(store::kTables, 3)});
+        return rows;
+    }
+};
+
+} // namespace
+
+TEST_F(TablesWindowTest, WindowTabsAndControlsAtTheirPlaces) {
+    open(0);
+    EXPECT_EQ(window->windowTitle(), "Logiciel de comptabilité (normes ias-ifrs) - Mise à jour des tables");
+    EXPECT_FALSE(window->windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(window->windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_EQ(window->palette().color(QPalette::Window), QColor(184, 135, 166));
+    const int w = window->desktopWidth(), h = window->desktopHeight();
+
+    auto* tabs = child<QTabWidget>("tabs");
+    EXPECT_EQ(tabs->geometry(), QRect(10, 10, w - 450, h - 150));
+    const QString titles[] = {" Table des journaux", "Plan comptable général", "Table des sous-comptes",
+                              " FERMER"};
+    ASSERT_EQ(tabs->count(), 4);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(tabs->tabText(i), titles[i]);
+
+    // Company header: captions in white, values in yellow, all on the window colour, font 16.
+    const std::tuple<const char*, QString, QRect, QColor> header[] = {
+        {"headerDossierCaption", "DOSSIER N°: ", {20, h - 70, 100, 30}, QColor(255, 255, 255)},
+        {"headerDossier", "3", {110, h - 70, 100, 30}, QColor(237, 237, 128)},
+        {"headerExerciseCaption", "EXERCICE : ", {230, h - 70, 100, 30}, QColor(255, 255, 255)},
+        {"headerExercise", "2020", {320, h - 70, 100, 30}, QColor(237, 237, 128)},
+    };
+    for (const auto& [name, text, rect, colour] : header) {
+        auto* label = child<QLabel>(name);
+        EXPECT_EQ(label->text(), text);
+        EXPECT_EQ(label->geometry(), rect) << name;
+        EXPECT_EQ(label->palette().color(QPalette::WindowText), colour) << name;
+        EXPECT_EQ(label->palette().color(QPalette::Window), QColor(184, 135, 166)) << name;
+        EXPECT_EQ(label->font(), context.fonts[16]) << name;
+    }
+
+    const std::pair<const char*, QRect> places[] = {
+        {"journalCode", {150, 108, 100, 20}},     {"journalTitle", {480, 108, 250, 20}},
+        {"journalDebit", {150, 133, 100, 20}},    {"journalCredit", {480, 133, 100, 20}},
+        {"journalSave", {660, 193, 100, 30}},     {"journalDelete", {10, 193, 100, 30}},
+        {"journalGrid", {10, 243, 750, 250}},     {"journalsTitle", {20, 30, 244, 30}},
+        {"accountNumber", {160, 108, 80, 20}},    {"accountTitle", {470, 108, 350, 20}},
+        {"accountDebit", {160, 133, 80, 20}},     {"accountCredit", {470, 133, 100, 20}},
+        {"accountSave", {740, 193, 100, 30}},     {"accountDelete", {10, 193, 100, 30}},
+        {"accountGrid", {10, 243, 830, 300}},     {"accountsTitle", {20, 30, 600, 30}},
+        {"subAccountNumber", {160, 108, 80, 20}}, {"subAccountTitle", {470, 108, 350, 20}},
+        {"subAccountDebit", {160, 133, 80, 20}},  {"subAccountCredit", {470, 133, 100, 20}},
+        {"subAccountSave", {740, 193, 100, 30}},  {"subAccountDelete", {10, 193, 100, 30}},
+        {"subAccountGrid", {10, 243, 830, 300}},  {"subAccountsTitle", {20, 30, 350, 30}},
+    };
+    for (const auto& [name, rect] : places) {
+        auto* widget = child<QWidget>(name);
+        ASSERT_TRUE(widget);
+        EXPECT_EQ(widget->geometry(), rect) << name;
+    }
+    // The check box may be wider than its place when the face needs it, never narrower.
+    const QRect sort = child<QWidget>("sortByTitle")->geometry();
+    EXPECT_EQ(sort.topLeft(), QPoint(250, 193));
+    EXPECT_EQ(sort.height(), 20);
+    EXPECT_GE(sort.width(), 150);
+    EXPECT_GE(sort.width(), child<QWidget>("sortByTitle")->sizeHint().width());
+    // Only the window is coloured: fields and grids keep their usual white.
+    for (const char* name : {"journalCode", "subAccountTitle", "accountGrid"})
+        EXPECT_EQ(child<QWidget>(name)->palette().color(QPalette::Base),
+                  QApplication::palette().color(QPalette::Base))
+            << name;
+    EXPECT_EQ(child<QLabel>("subAccountsTitle")->text(), "TABLE DES SOUS-COMPTES");
+    EXPECT_EQ(child<QLabel>("accountsTitle")->font(), context.fonts[13]);
+    EXPECT_EQ(child<QCheckBox>("sortByTitle")->text(), "Trier sur le libellé du compte");
+    EXPECT_FALSE(child<QCheckBox>("sortByTitle")->isChecked());
+
+    // Grid columns: titles, widths, alignments.
+    struct Column {
+        const char* grid;
+        int column;
+        const char* title;
+        int width;
+        Qt::Alignment align;
+    };
+    const Column columns[] = {
+        {"journalGrid", 0, "Code", 80, Qt::AlignHCenter},
+        {"journalGrid", 1, "LIBELLE DU JOURNAL", 260, Qt::AlignHCenter},
+        {"journalGrid", 3, "SOLDE OUV. CREDIT", 120, Qt::AlignLeft},
+        {"accountGrid", 1, "I N T I T U L E   D U   C O M P T E", 500, Qt::AlignLeft},
+        {"accountGrid", 2, "SOLDE OUV. DEBIT", 120, Qt::AlignLeft},
+        {"subAccountGrid", 0, "N° COMPTE", 80, Qt::AlignHCenter},
+        {"subAccountGrid", 2, "SOLDE OUV. DEBIT", 120, Qt::AlignRight},
+        {"subAccountGrid", 3, "SOLDE OUV. CREDIT", 120, Qt::AlignRight},
+    };
+    for (const Column& c : columns) {
+        auto* grid = child<ui::GridView>(c.grid);
+        auto* model = grid->model();
+        EXPECT_EQ(model->headerData(c.column, Qt::Horizontal).toString(), c.title);
+        EXPECT_EQ(grid->columnWidth(c.column), c.width) << c.grid << c.column;
+        EXPECT_EQ(model->headerData(c.column, Qt::Horizontal, Qt::TextAlignmentRole).value<Qt::Alignment>() &
+                      Qt::AlignHorizontal_Mask,
+                  c.align)
+            << c.grid << c.column;
+    }
+
+    // The three grids are filled at opening.
+    EXPECT_EQ(gridCells("journalGrid"), (Cells{{"ACH", "ACHATS", "", ""}, {"BQ", "BANQUE", "", ""}}));
+    EXPECT_EQ(gridCells("accountGrid"), (Cells{{"10", "CAPITAL", "1250000.00", "0.00"}}));
+    EXPECT_EQ(gridCells("subAccountGrid"), (Cells{{"401000", "FOURNISSEUR", "0.00", "0.05"},
+                                                  {"512000", "BANQUE", "1 234 567.89", "0.00"}}));
+}
+
+TEST_F(TablesWindowTest, OpensOnTheMenuTabAndFermerCloses) {
+    const std::pair<int, const char*> cases[] = {
+        {0, "journalCode"}, {1, "accountNumber"}, {2, "subAccountNumber"}};
+    for (const auto& [tab, field] : cases) {
+        open(tab);
+        auto* tabs = child<QTabWidget>("tabs");
+        EXPECT_EQ(tabs->currentIndex(), tab);
+        EXPECT_EQ(focusName(), field);
+        tabs->setCurrentIndex(3);
+        EXPECT_FALSE(window->isVisible()) << tab;
+    }
+}
+
+TEST_F(TablesWindowTest, ReturnRoutesThroughTheJournalForm) {
+    open(0);
+    child("journalTitle")->setText("KEPT");
+    typeReturn("journalCode", "vte"); // unknown: the title keeps its text
+    EXPECT_EQ(texts({"journalCode", "journalTitle"}), (std::vector<QString>{"VTE", "KEPT"}));
+    EXPECT_EQ(focusName(), "journalTitle");
+    child("journalTitle")->clear();
+    typeReturn("journalTitle", "ventes");
+    EXPECT_EQ(stored("select codejl, lib, '', '' from fjl where codejl='VTE'"),
+              (Cells{{"VTE", "VENTES", "", ""}}));
+    EXPECT_EQ(gridCells("journalGrid").back(), (std::vector<std::string>{"VTE", "VENTES", "", ""}));
+
+    // A known code brings its title; Return there saves the changed title.
+    child("journalCode")->clear();
+    child("journalCode")->setFocus();
+    typeReturn("journalCode", "ach");
+    EXPECT_EQ(child("journalTitle")->text(), "ACHATS");
+    typeReturn("journalTitle", " generaux");
+    EXPECT_EQ(stored("select codejl, lib, '', '' from fjl where codejl='ACH'"),
+              (Cells{{"ACH", "ACHATS GENERAUX", "", ""}}));
+    EXPECT_TRUE(dialogs.messages.empty());
+
+    // Return in a field without routing does nothing.
+    child("journalDebit")->setFocus();
+    QTest::keyClick(child("journalDebit"), Qt::Key_Return);
+    EXPECT_EQ(focusName(), "journalDebit");
+    EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(TablesWindowTest, JournalRowsCopyIntoTheFormAndDelete) {
+    open(0);
+    // Reaching the grid with Tab copies nothing; a key that selects a row copies it.
+    child("journalCode")->setText("TYPED");
+    auto* grid = child<ui::GridView>("journalGrid");
+    grid->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(child("journalCode")->text(), "TYPED");
+    QTest::keyClick(grid, Qt::Key_Down);
+    EXPECT_EQ(texts({"journalCode", "journalTitle"}), (std::vector<QString>{"BQ", "BANQUE"}));
+    clickRow("journalGrid", 0);
+    EXPECT_EQ(texts({"journalCode", "journalTitle"}), (std::vector<QString>{"ACH", "ACHATS"}));
+    clickRow("journalGrid", 1);
+    EXPECT_EQ(texts({"journalCode", "journalTitle", "journalDebit", "journalCredit"}),
+              (std::vector<QString>{"BQ", "BANQUE", "", ""}));
+    click("journalDelete");
+    EXPECT_EQ(texts({"journalCode", "journalTitle"}), (std::vector<QString>{"", ""}));
+    EXPECT_EQ(gridCells("journalGrid"), (Cells{{"ACH", "ACHATS", "", ""}}));
+
+    child("journalCode")->setText("BQ");
+    child("journalTitle")->setText("BANQUE");
+    click("journalDelete");
+    EXPECT_EQ(dialogs.messages, (std::vector<Box>{{"Erreur", "Code journal introuvable dans la table !"}}));
+    EXPECT_EQ(texts({"journalCode", "journalTitle"}), (std::vector<QString>{"BQ", "BANQUE"}));
+
+    child("journalTitle")->clear();
+    click("journalSave");
+    EXPECT_EQ(dialogs.messages.back(), (Box{"Erreur", "Libellé du joiurnal incorrect ! "}));
+}
+
+TEST_F(TablesWindowTest, ReturnRoutesThroughTheSubAccountForm) {
+    open(2);
+    typeReturn("subAccountNumber", "411001");
+    EXPECT_EQ(focusName(), "subAccountTitle");
+    typeReturn("subAccountTitle", "client a");
+    EXPECT_EQ(focusName(), "subAccountDebit");
+    typeReturn("subAccountDebit", "1 250,5");
+    EXPECT_EQ(focusName(), "subAccountCredit");
+    EXPECT_EQ(db.scalar(store::kTables, "select count(*) from fpcd where numcpte='411001'"), 0);
+    typeReturn("subAccountCredit", "");
+    EXPECT_EQ(stored("select * from fpcd where numcpte='411001'"),
+              (Cells{{"411001", "CLIENT A", "125050", "0"}}));
+    EXPECT_EQ(gridCells("subAccountGrid")[1],
+              (std::vector<std::string>{"411001", "CLIENT A", "1 250.50", "0.00"}));
+
+    // A known number fills the form with the shown amounts.
+    for (const char* name : {"subAccountNumber", "subAccountTitle", "subAccountDebit", "subAccountCredit"})
+        child(name)->clear();
+    child("subAccountNumber")->setFocus();
+    typeReturn("subAccountNumber", "512000");
+    EXPECT_EQ(texts({"subAccountTitle", "subAccountDebit", "subAccountCredit"}),
+              (std::vector<QString>{"BANQUE", "1 234 567.89", "0.00"}));
+    EXPECT_TRUE(dialogs.messages.empty());
+
+    // A wrongly sized number is refused at the last Return.
+    child("subAccountNumber")->setText("41100");
+    child("subAccountCredit")->setFocus();
+    QTest::keyClick(child("subAccountCredit"), Qt::Key_Return);
+    EXPECT_EQ(dialogs.messages,
+              (std::vector<Box>{{"Erreur", "N° de compte incorrect! (6 chiffres obligatoires)"}}));
+}
+
+TEST_F(TablesWindowTest, SubAccountRowSavedAgainKeepsItsCentimesAndSortFollowsTheCheckBox) {
+    open(2);
+    clickRow("subAccountGrid", 1);
+    EXPECT_EQ(texts({"subAccountNumber", "subAccountTitle", "subAccountDebit", "subAccountCredit"}),
+              (std::vector<QString>{"512000", "BANQUE", "1 234 567.89", "0.00"}));
+    click("subAccountSave");
+    EXPECT_EQ(stored("select * from fpcd order by numcpte"),
+              (Cells{{"401000", "FOURNISSEUR", "0", "5"}, {"512000", "BANQUE", "123456789", "0"}}));
+
+    child<QCheckBox>("sortByTitle")->click();
+    EXPECT_EQ(gridCells("subAccountGrid")[0][0], "512000");
+    child<QCheckBox>("sortByTitle")->click();
+    EXPECT_EQ(gridCells("subAccountGrid")[0][0], "401000");
+
+    clickRow("subAccountGrid", 0);
+    click("subAccountDelete");
+    EXPECT_EQ(texts({"subAccountNumber", "subAccountTitle", "subAccountDebit", "subAccountCredit"}),
+              (std::vector<QString>{"", "", "", ""}));
+    EXPECT_EQ(gridCells("subAccountGrid"), (Cells{{"512000", "BANQUE", "1 234 567.89", "0.00"}}));
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(TablesWindowTest, GeneralAccountTabHasNoReturnRoutingAndCorrectsItsGrid) {
+    open(1);
+    typeReturn("accountNumber", "101");
+    EXPECT_EQ(focusName(), "accountNumber");
+    child("accountTitle")->setText("capital social"); // no capitals on this tab
+    QTest::keyClick(child("accountTitle"), Qt::Key_Return);
+    EXPECT_EQ(db.scalar(store::kTables, "select count(*) from fpcg"), 1);
+    click("accountSave");
+    EXPECT_EQ(gridCells("accountGrid"),
+              (Cells{{"10", "CAPITAL", "1250000.00", "0.00"}, {"101", "capital social", "0.00", "0.00"}}));
+
+    clickRow("accountGrid", 0);
+    EXPECT_EQ(texts({"accountNumber", "accountTitle", "accountDebit", "accountCredit"}),
+              (std::vector<QString>{"10", "CAPITAL", "1250000.00", "0.00"}));
+    child("accountNumber")->setText("2");
+    click("accountDelete");
+    EXPECT_EQ(dialogs.messages,
+              (std::vector<Box>{{"Erreur", "N° de compte introuvable dans le plan comptable !"}}));
+    EXPECT_EQ(child("accountTitle")->text(), "CAPITAL");
+    child("accountNumber")->setText("10");
+    click("accountDelete");
+    EXPECT_EQ(texts({"accountNumber", "accountTitle", "accountDebit", "accountCredit"}),
+              (std::vector<QString>{"", "", "", ""}));
+    EXPECT_EQ(gridCells("accountGrid"), (Cells{{"101", "capital social", "0.00", "0.00"}}));
+}
+
+TEST_F(TablesWindowTest, MenuOpenerRunsTheWindowMaximisedUntilFermer) {
+    int shownTab = -1;
+    bool maximised = false, closedByFermer = false;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* opened = qobject_cast<TablesWindow*>(top); opened && opened->isVisible()) {
+                auto* tabs = opened->findChild<QTabWidget*>("tabs");
+                shownTab = tabs->currentIndex();
+                maximised = opened->windowState() & Qt::WindowMaximized;
+                tabs->setCurrentIndex(3);
+                closedByFermer = !opened->isVisible();
+                opened->close(); // never leave the loop running
+            }
+    });
+    openTablesWindow(context, 2);
+    EXPECT_EQ(shownTab, 2);
+    EXPECT_TRUE(maximised);
+    EXPECT_TRUE(closedByFermer);
+}
