@@ -5,7 +5,12 @@
 #include "store/amounts.h"
 #include "support/program_folder.h"
 #include "support/scripted_dialogs.h"
+#include "window_helpers.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QProgressBar>
 #include <gtest/gtest.h>
 
 using namespace reports;
@@ -20,12 +25,13 @@ namespace {
 struct ClassBalanceTest : ::testing::Test {
     testing_support::ProgramFolder folder;
     store::Db db;
+    store::Session session;
     testing_support::ScriptedDialogs dialogs;
     std::vector<std::string> errors;
 
     void SetUp() override {
         db.setErrorReporter([this](const std::string& e) { errors.push_back(e); });
-        folder.openExercise(db);
+        session = folder.openExercise(db);
     }
     void TearDown() override { EXPECT_EQ(errors, std::vector<std::string>{}); }
 
@@ -151,6 +157,32 @@ TEST_F(ClassBalanceTest, PrintsWithTheTrialBalanceLayout) {
               }));
     EXPECT_EQ(canvas->pages(), 1);
     EXPECT_TRUE(canvas->ended());
+}
+
+TEST_F(ClassBalanceTest, WindowDisplaysAndPrints) {
+    addSubAccount(db, "411000", "Client", 100000, 0);
+    addSubAccount(db, "401000", "Fournisseur", 0, 60000);
+    testing_support::ReportsWindowHarness harness(db, dialogs, session);
+    auto w = harness.open(4);
+    using testing_support::child;
+    testing_support::click(*w, "classShow");
+    auto* grid = child<ui::GridView>(*w, "classGrid");
+    const Cells shown = testing_support::shownCells(grid);
+    ASSERT_EQ(shown.size(), 8u);
+    EXPECT_EQ(shown[3], (std::vector<std::string>{"4", "1 000.00", "600.00", "0.00", "0.00", "0.00", "0.00",
+                                                  "400.00", "0.00"}));
+    EXPECT_EQ(testing_support::horizontalAlignment(grid, 0), Qt::AlignHCenter);
+    EXPECT_EQ(testing_support::horizontalAlignment(grid, 8), Qt::AlignRight);
+    EXPECT_EQ(child<QLabel>(*w, "classClosingDebit")->text(), "400.00");
+    EXPECT_EQ(child<QProgressBar>(*w, "classProgress")->value(), 300);
+
+    auto canvas = std::make_shared<testing_support::RecordingCanvas>();
+    dialogs.answerPrinter(canvas);
+    testing_support::click(*w, "classPrint");
+    EXPECT_TRUE(canvas->findText("BALANCE PAR CLASSE"));
+    EXPECT_TRUE(canvas->findText("CLASSE 8"));
+    EXPECT_TRUE(canvas->ended());
+    EXPECT_TRUE(dialogs.messages.empty());
 }
 
 } // namespace

@@ -5,7 +5,12 @@
 #include "store/dates.h"
 #include "support/program_folder.h"
 #include "support/scripted_dialogs.h"
+#include "window_helpers.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QProgressBar>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -30,13 +35,14 @@ constexpr long long kFiftyMillion = 5'000'000'000LL; // 50 000 000.00, above 2^3
 struct LedgerTest : ::testing::Test {
     testing_support::ProgramFolder folder;
     store::Db db;
+    store::Session session;
     testing_support::ScriptedDialogs dialogs;
     std::vector<std::string> errors;
     std::vector<int> progress;
 
     void SetUp() override {
         db.setErrorReporter([this](const std::string& e) { errors.push_back(e); });
-        folder.openExercise(db);
+        session = folder.openExercise(db);
     }
     void TearDown() override { EXPECT_EQ(errors, std::vector<std::string>{}); }
 
@@ -352,6 +358,47 @@ TEST_F(LedgerPrintTest, NothingToPrintWithoutLines) {
     printGeneralLedger(db, dialogs, letterhead, {empty, "01/03/2020", "31/03/2020"});
     EXPECT_EQ(dialogs.messages, (std::vector<Box>(2, {"Erreur", "Il n'y a rien à imprimer ! "})));
     EXPECT_TRUE(dialogs.questions.empty());
+}
+
+TEST_F(LedgerTest, WindowDisplaysPrintsAndRefuses) {
+    writeSmallYear();
+    testing_support::ReportsWindowHarness harness(db, dialogs, session);
+    auto w = harness.open(2);
+    using testing_support::child;
+    child<QComboBox>(*w, "ledgerFirstAccount")->setEditText("400000");
+    testing_support::setDate(*w, "ledgerStart", "01/03/2020");
+    testing_support::setDate(*w, "ledgerEnd", "31/03/2020");
+    child<QCheckBox>(*w, "ledgerMovedOnly")->setChecked(false);
+    testing_support::click(*w, "ledgerShow");
+    auto* grid = child<ui::GridView>(*w, "ledgerGrid");
+    ASSERT_EQ(grid->rowCountShown(), 20); // 401000, 411000 and 512000, box cleared
+    EXPECT_EQ(testing_support::shownCells(grid)[8],
+              (std::vector<std::string>{"5", "05/03/2020", "BQ", "R5", "Facture 5", "300.00", "0.00"}));
+    EXPECT_EQ(grid->gridModel()->data(grid->model()->index(0, 0), Qt::BackgroundRole).value<QColor>(),
+              QColor(245, 232, 109));
+    EXPECT_EQ(grid->gridModel()->data(grid->model()->index(5, 6), Qt::BackgroundRole).value<QColor>(),
+              QColor(145, 145, 145));
+    EXPECT_EQ(testing_support::horizontalAlignment(grid, 5), Qt::AlignRight);
+    EXPECT_EQ(child<QLabel>(*w, "ledgerOpeningDebit")->text(), "1 000.00");
+    EXPECT_EQ(child<QLabel>(*w, "ledgerCumulatedDebit")->text(), "800.00");
+    EXPECT_EQ(child<QLabel>(*w, "ledgerClosingDebit")->text(), "1 250.00");
+    EXPECT_EQ(child<QProgressBar>(*w, "ledgerProgress")->value(), 200);
+
+    // "Imprimer" brings the balances forward to the start field as it is now, then prints.
+    testing_support::setDate(*w, "ledgerStart", "01/04/2020");
+    auto canvas = std::make_shared<RecordingCanvas>();
+    dialogs.answerPrinter(canvas);
+    testing_support::click(*w, "ledgerPrint");
+    EXPECT_TRUE(canvas->findText("Période du: 01/04/2020 au 31/03/2020"));
+    EXPECT_TRUE(canvas->findText("COMPTE 411000 Client"));
+    EXPECT_FALSE(canvas->findText("COMPTE 512000 Banque")); // no line in the period displayed
+    EXPECT_EQ(db.scalar(store::kLastSolde, "select soldeD from flastsolde where numcpte='411000'"), 120000);
+    EXPECT_TRUE(canvas->ended());
+
+    child<QComboBox>(*w, "ledgerFirstAccount")->setEditText("40100");
+    testing_support::click(*w, "ledgerShow");
+    EXPECT_EQ(grid->rowCountShown(), 0);
+    EXPECT_EQ(dialogs.messages, (std::vector<Box>{{"Erreur", "N° de compte début incorrect! "}}));
 }
 
 } // namespace

@@ -4,7 +4,12 @@
 #include "sample_year.h"
 #include "support/program_folder.h"
 #include "support/scripted_dialogs.h"
+#include "window_helpers.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QProgressBar>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -29,13 +34,14 @@ const Totals kZeroTotals{"0.00 ", "0.00 ", "0.00 ", "0.00 ", "0.00 ", "0.00 ", "
 struct TrialBalanceTest : ::testing::Test {
     testing_support::ProgramFolder folder;
     store::Db db;
+    store::Session session;
     testing_support::ScriptedDialogs dialogs;
     std::vector<std::string> errors;
     std::vector<int> progress;
 
     void SetUp() override {
         db.setErrorReporter([this](const std::string& e) { errors.push_back(e); });
-        folder.openExercise(db);
+        session = folder.openExercise(db);
     }
     void TearDown() override { EXPECT_EQ(errors, std::vector<std::string>{}); }
 
@@ -280,6 +286,42 @@ TEST_F(TrialBalancePrintTest, EmptyGridPrintsNothing) {
     printTrialBalance(dialogs, letterhead, {shown.rows, shown.totals, "01/01/2020", "31/03/2020"});
     EXPECT_EQ(dialogs.messages, (std::vector<Box>{{"Erreur", "Il n'y a rien à imprimer ! "}}));
     EXPECT_TRUE(dialogs.questions.empty());
+}
+
+TEST_F(TrialBalanceTest, WindowDisplaysAndPrintsWhatItShows) {
+    writeSmallYear();
+    testing_support::ReportsWindowHarness harness(db, dialogs, session);
+    auto w = harness.open(3);
+    using testing_support::child;
+    testing_support::setDate(*w, "balanceStart", "01/03/2020");
+    testing_support::setDate(*w, "balanceEnd", "31/03/2020");
+    testing_support::click(*w, "balanceShow");
+    auto* grid = child<ui::GridView>(*w, "balanceGrid");
+    const Cells shown = testing_support::shownCells(grid);
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[2], (std::vector<std::string>{"411000", "Client", "1 000.00", "0.00", "500.00", "0.00",
+                                                  "500.00", "300.00", "1 200.00", "0.00"}));
+    EXPECT_EQ(testing_support::horizontalAlignment(grid, 1), Qt::AlignHCenter);
+    EXPECT_EQ(testing_support::horizontalAlignment(grid, 2), Qt::AlignRight);
+    EXPECT_EQ(child<QLabel>(*w, "balanceOpeningCredit")->text(), "50 000 250.00 ");
+    EXPECT_EQ(child<QLabel>(*w, "balanceClosingCredit")->text(), "49 999 050.00 ");
+    EXPECT_EQ(child<QLabel>(*w, "balanceClosingDebit")->text(), "0.00 ");
+    EXPECT_EQ(child<QProgressBar>(*w, "balanceProgress")->value(), 300);
+
+    auto canvas = std::make_shared<RecordingCanvas>();
+    dialogs.answerPrinter(canvas);
+    testing_support::click(*w, "balancePrint");
+    EXPECT_TRUE(canvas->findText("BALANCE GENERALE"));
+    EXPECT_TRUE(canvas->findText("Client"));
+    EXPECT_TRUE(canvas->ended());
+
+    child<QComboBox>(*w, "balanceFirstAccount")->setEditText("411000");
+    child<QComboBox>(*w, "balanceLastAccount")->setEditText("401000");
+    testing_support::click(*w, "balanceShow");
+    EXPECT_EQ(grid->rowCountShown(), 0);
+    EXPECT_EQ(
+        dialogs.messages,
+        (std::vector<Box>{{"Erreur", "N° de compte fin doit être supérieur (ou égal) au compte début! "}}));
 }
 
 } // namespace
