@@ -1,11 +1,11 @@
 #include "reports/class_balance_ops.h"
 
 #include "printed_page.h"
+#include "reports_fixture.h"
 #include "sample_year.h"
 #include "store/amounts.h"
 #include "support/program_folder.h"
 #include "support/scripted_dialogs.h"
-#include "window_helpers.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -22,18 +22,7 @@ using testing_support::cellsOf;
 
 namespace {
 
-struct ClassBalanceTest : ::testing::Test {
-    testing_support::ProgramFolder folder;
-    store::Db db;
-    store::Session session;
-    testing_support::ScriptedDialogs dialogs;
-    std::vector<std::string> errors;
-
-    void SetUp() override {
-        db.setErrorReporter([this](const std::string& e) { errors.push_back(e); });
-        session = folder.openExercise(db);
-    }
-    void TearDown() override { EXPECT_EQ(errors, std::vector<std::string>{}); }
+struct ClassBalanceTest : testing_support::ReportsTest {
 
     BalanceDisplay show(std::string start = "01/03/2020", std::string end = "31/03/2020") {
         return showClassBalance(db, dialogs, {start, end});

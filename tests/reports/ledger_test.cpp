@@ -1,11 +1,11 @@
 #include "reports/ledger_ops.h"
 
 #include "printed_page.h"
+#include "reports_fixture.h"
 #include "sample_year.h"
 #include "store/dates.h"
 #include "support/program_folder.h"
 #include "support/scripted_dialogs.h"
-#include "window_helpers.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -32,27 +32,11 @@ namespace {
 
 constexpr long long kFiftyMillion = 5'000'000'000LL; // 50 000 000.00, above 2^31 centimes
 
-struct LedgerTest : ::testing::Test {
-    testing_support::ProgramFolder folder;
-    store::Db db;
-    store::Session session;
-    testing_support::ScriptedDialogs dialogs;
-    std::vector<std::string> errors;
-    std::vector<int> progress;
-
-    void SetUp() override {
-        db.setErrorReporter([this](const std::string& e) { errors.push_back(e); });
-        session = folder.openExercise(db);
-    }
-    void TearDown() override { EXPECT_EQ(errors, std::vector<std::string>{}); }
-
+struct LedgerTest : testing_support::ReportsTest {
     LedgerDisplay show(bool movedOnly, std::string first = "000000", std::string last = "999999",
                        std::string start = "01/03/2020", std::string end = "31/03/2020") {
         return showGeneralLedger(db, dialogs, {first, last, start, end, movedOnly},
-                                 [this](int done, int total) {
-                                     EXPECT_EQ(total, kLedgerProgressMax);
-                                     progress.push_back(done);
-                                 });
+                                 recordProgress(kLedgerProgressMax));
     }
 
     // Capital with a huge opening, a client with lines before, inside and after March, a supplier

@@ -1,10 +1,10 @@
 #include "reports/trial_balance_ops.h"
 
 #include "printed_page.h"
+#include "reports_fixture.h"
 #include "sample_year.h"
 #include "support/program_folder.h"
 #include "support/scripted_dialogs.h"
-#include "window_helpers.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -31,26 +31,11 @@ namespace {
 
 const Totals kZeroTotals{"0.00 ", "0.00 ", "0.00 ", "0.00 ", "0.00 ", "0.00 ", "0.00 ", "0.00 "};
 
-struct TrialBalanceTest : ::testing::Test {
-    testing_support::ProgramFolder folder;
-    store::Db db;
-    store::Session session;
-    testing_support::ScriptedDialogs dialogs;
-    std::vector<std::string> errors;
-    std::vector<int> progress;
-
-    void SetUp() override {
-        db.setErrorReporter([this](const std::string& e) { errors.push_back(e); });
-        session = folder.openExercise(db);
-    }
-    void TearDown() override { EXPECT_EQ(errors, std::vector<std::string>{}); }
+struct TrialBalanceTest : testing_support::ReportsTest {
 
     BalanceDisplay show(std::string first = "100000", std::string last = "499999",
                         std::string start = "01/03/2020", std::string end = "31/03/2020") {
-        return showTrialBalance(db, dialogs, {first, last, start, end}, [this](int done, int total) {
-            EXPECT_EQ(total, kBalanceProgressMax);
-            progress.push_back(done);
-        });
+        return showTrialBalance(db, dialogs, {first, last, start, end}, recordProgress(kBalanceProgressMax));
     }
     Cells balanceTable() {
         Cells out;

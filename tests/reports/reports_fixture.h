@@ -1,7 +1,11 @@
 #pragma once
-// Opening the reports window in a test and reaching its controls by name.
+// What the ledger and balance tests share: an open exercise whose failed statements fail the test, the
+// boxes, the progress recorded, and the reports window reached by the names of its controls.
 #include "reports/reports_window.h"
+#include "store/pacing.h"
 #include "store/session.h"
+#include "support/program_folder.h"
+#include "support/scripted_dialogs.h"
 #include "ui/app_context.h"
 #include "ui/grid.h"
 #include "ui/widgets.h"
@@ -12,8 +16,32 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace testing_support {
+
+struct ReportsTest : ::testing::Test {
+    ProgramFolder folder;
+    store::Db db;
+    store::Session session;
+    ScriptedDialogs dialogs;
+    std::vector<std::string> errors;
+    std::vector<int> progress;
+
+    void SetUp() override {
+        db.setErrorReporter([this](const std::string& e) { errors.push_back(e); });
+        session = folder.openExercise(db);
+    }
+    void TearDown() override { EXPECT_EQ(errors, std::vector<std::string>{}); }
+    // Records the values given to a bar of `maximum`.
+    store::Progress recordProgress(int maximum) {
+        return [this, maximum](int done, int total) {
+            EXPECT_EQ(total, maximum);
+            progress.push_back(done);
+        };
+    }
+};
 
 struct ReportsWindowHarness {
     ReportsWindowHarness(store::Db& db, ui::Dialogs& dialogs, const store::Session& session)
