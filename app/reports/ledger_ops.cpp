@@ -5,6 +5,7 @@
 #include "store/dates.h"
 
 #include <algorithm>
+#include <map>
 #include <unordered_map>
 
 namespace reports {
@@ -20,11 +21,14 @@ bool isAccountNumber(const std::string& text) {
 }
 
 // The main database file of a connection, so that another connection can attach it.
-std::string databaseFile(store::Db& db, int conn) {
-    if (!db.query(conn, "pragma database_list")) return {};
-    while (db.next(conn))
-        if (db.text(conn, 1) == "main") return db.text(conn, 2);
-    return {};
+// The databases of a connection by name, with their files. Read to the end, so that no statement
+// stays open on the connection (an open one would keep it from detaching).
+std::map<std::string, std::string> databases(store::Db& db, int conn) {
+    std::map<std::string, std::string> files;
+    if (db.query(conn, "pragma database_list"))
+        while (db.next(conn))
+            files[db.text(conn, 1)] = db.text(conn, 2);
+    return files;
 }
 
 // fglprint receives every line of the period of every sub-account of the range, in the order the
@@ -32,10 +36,13 @@ std::string databaseFile(store::Db& db, int conn) {
 void refillLedgerPrint(store::Db& db, const std::string& first, const std::string& last, std::int64_t start,
                        std::int64_t end) {
     const int conn = store::kLedgerPrint;
+    // A display interrupted before its detach leaves its attachments: they are replaced.
+    for (const auto& [name, file] : databases(db, conn))
+        if (name == "ledger_tables" || name == "ledger_entries") db.update(conn, "detach database " + name);
     const bool tables =
-        db.update(conn, "attach database ? as ledger_tables", {databaseFile(db, store::kTables)});
+        db.update(conn, "attach database ? as ledger_tables", {databases(db, store::kTables)["main"]});
     const bool entries =
-        db.update(conn, "attach database ? as ledger_entries", {databaseFile(db, store::kEntries)});
+        db.update(conn, "attach database ? as ledger_entries", {databases(db, store::kEntries)["main"]});
     {
         ScratchTransaction transaction(db, conn);
         db.update(conn, "delete from fglprint");
@@ -335,8 +342,11 @@ class LedgerPrinter {
 void printGeneralLedger(store::Db& db, ui::Dialogs& dialogs, const QImage& letterhead,
                         const LedgerPrint& print) {
     // Only accounts with lines are printed: without any line the page would hold its header alone.
-    const bool hasLines =
-        db.scalar(store::kLedgerPrint, "select count(*) from (select 1 from fglprint limit 1)") > 0;
+    // The query is read to its end: an open statement would keep the next display from detaching.
+    bool hasLines = false;
+    if (db.query(store::kLedgerPrint, "select 1 from fglprint limit 1"))
+        while (db.next(store::kLedgerPrint))
+            hasLines = true;
     auto job = beginPrintJob(dialogs, hasLines ? print.rows.size() : 0, letterhead);
     if (!job) return;
     LedgerPrinter(db, *job, print).run();

@@ -107,6 +107,8 @@ TEST_F(LedgerTest, MovedAccountsWithTheirBlocksAndSummary) {
 
 TEST_F(LedgerTest, ClearedBoxListsEveryAccountOfTheRange) {
     writeSmallYear();
+    // An attachment left by an interrupted display is replaced.
+    db.update(store::kLedgerPrint, "attach database ? as ledger_entries", {":memory:"});
     const LedgerDisplay shown = show(false, "400000", "599999");
     EXPECT_EQ(cellsOf(shown.rows),
               (Cells{band("COMPTE 401000 Fournisseur"),
@@ -342,6 +344,11 @@ TEST_F(LedgerPrintTest, NothingToPrintWithoutLines) {
     printGeneralLedger(db, dialogs, letterhead, {empty, "01/03/2020", "31/03/2020"});
     EXPECT_EQ(dialogs.messages, (std::vector<Box>(2, {"Erreur", "Il n'y a rien à imprimer ! "})));
     EXPECT_TRUE(dialogs.questions.empty());
+
+    // The next display refills the print table as usual.
+    addLine(db, 1, "10/03/2020", "VT", "F1", 1, "411000", "Vente", 100, 0);
+    show(true);
+    EXPECT_EQ(ledgerPrintTable(db).size(), 1u);
 }
 
 TEST_F(LedgerTest, WindowDisplaysPrintsAndRefuses) {
