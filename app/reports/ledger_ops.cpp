@@ -258,13 +258,7 @@ class LedgerPrinter {
     int column(int n) const { return job_.cursor.columns[std::size_t(n - 1)]; }
 
     void pageHeader() {
-        job_.drawLetterhead();
-        job_.cursor.columns.clear();
-        for (double cm : {1.2, 2.5, 4.3, 5.5, 7.0, 14.0, 17.0, 20.0})
-            job_.cursor.columns.push_back(job_.pageX(cm));
-        job_.selectFont(job_.fonts().title);
-        job_.drawText(job_.pageX(1.2), job_.pageY(4.0), "GRAND LIVRE");
-        job_.selectFont(job_.fonts().heading);
+        job_.beginPageHeader({1.2, 2.5, 4.3, 5.5, 7.0, 14.0, 17.0, 20.0}, 1.2, "GRAND LIVRE");
         job_.drawText(job_.pageX(13.5), job_.pageY(4.0), "Période du: " + print_.start + " au " + print_.end);
         job_.cursor.y = job_.pageY(5.0);
     }

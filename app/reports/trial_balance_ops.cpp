@@ -108,13 +108,6 @@ namespace {
 
 constexpr double kBoundaries[] = {1.0, 2.0, 6.4, 8.1, 9.8, 11.5, 13.2, 14.9, 16.6, 18.3, 20.0};
 
-std::vector<int> boundaries(const PrintJob& job) {
-    std::vector<int> out;
-    for (double cm : kBoundaries)
-        out.push_back(job.pageX(cm));
-    return out;
-}
-
 // A sum of centimetres is converted term by term, as every position of the page.
 int at(const PrintJob& job, double cm, double plus) {
     return job.pageX(cm) + job.pageX(plus);
@@ -152,11 +145,7 @@ std::string firstCharacters(const std::string& text, std::size_t count) {
 
 void trialBalancePageHeader(PrintJob& job, const std::string& start, const std::string& end,
                             const BalanceLayout& layout) {
-    job.drawLetterhead();
-    job.cursor.y = job.pageY(4.0);
-    job.cursor.columns = boundaries(job);
-    job.selectFont(job.fonts().title);
-    job.drawText(job.pageX(1.0), job.pageY(4.0), layout.title);
+    job.beginPageHeader({std::begin(kBoundaries), std::end(kBoundaries)}, 1.0, layout.title);
     job.selectFont(periodFont(job));
     job.drawText(job.pageX(14.9), job.pageY(4.0), "Période du: " + start + " au " + end);
 
