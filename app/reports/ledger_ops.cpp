@@ -225,7 +225,7 @@ class LedgerPrinter {
         while (db_.next(conn)) {
             const std::string account = db_.text(conn, 4);
             if (account != account_) {
-                if (!account_.empty()) closeAccount();
+                if (!account_.empty()) closeAccount(true);
                 account_ = account;
                 openAccount();
             }
@@ -248,7 +248,7 @@ class LedgerPrinter {
                 job_.selectFont(job_.fonts().row);
             }
         }
-        if (!account_.empty()) closeAccount();
+        if (!account_.empty()) closeAccount(false);
         job_.drawFooterBar(column(1), job_.pageX(18.8));
         job_.endPrintJob();
     }
@@ -301,7 +301,8 @@ class LedgerPrinter {
         job_.cursor.y += job_.pageY(0.5);
     }
 
-    void closeAccount() {
+    // `another`: an account follows. After the last one no page is started for the closing bar alone.
+    void closeAccount(bool another) {
         job_.ruleTable(job_.cursor.columns, job_.cursor.y + job_.pageY(0.2));
         job_.cursor.y += job_.pageY(0.5);
         const int x = column(5) + job_.pageX(2.0);
@@ -316,7 +317,7 @@ class LedgerPrinter {
             job_.drawLine(column(n), job_.cursor.bandTop, column(n), job_.cursor.y, kRuleColour);
         job_.drawLine(column(5), job_.cursor.y, column(8), job_.cursor.y, kRuleColour);
         job_.cursor.y += job_.pageY(0.5);
-        if (job_.cursor.y > job_.pageY(24)) {
+        if (another && job_.cursor.y > job_.pageY(24)) {
             job_.newPage();
             pageHeader();
         }

@@ -178,30 +178,28 @@ void printBalance(ui::Dialogs& dialogs, const QImage& letterhead, const BalanceP
     if (!job) return;
     PageCursor& cursor = job->cursor;
     cursor.linesOnPage = 0;
-    auto newPage = [&] {
-        job->newPage();
+    auto pageHeader = [&] {
         trialBalancePageHeader(*job, print.start, print.end, layout);
         job->selectFont(rowFont(*job));
-        cursor.linesOnPage = 0;
     };
-    trialBalancePageHeader(*job, print.start, print.end, layout);
-    job->selectFont(rowFont(*job));
-    for (const ui::GridRow& row : print.rows) {
-        job->drawText(at(*job, 1.0, 0.2), cursor.y, row.cell(0));
-        job->drawText(at(*job, 2.0, 0.2), cursor.y, firstCharacters(row.cell(1), 28));
-        drawAmounts(*job,
-                    std::vector<std::string>(row.cells.begin() + std::min<std::size_t>(2, row.cells.size()),
-                                             row.cells.end()));
-        cursor.y += job->pageY(0.6);
-        if (++cursor.linesOnPage >= 25) {
-            job->ruleTable(cursor.columns, cursor.y);
-            newPage();
-        }
-    }
+    pageHeader();
+    // 25 rows a page; a page is broken only when another row follows, so no page holds an empty table.
+    drawRows(
+        *job, print.rows.size(), 0.6,
+        [&](std::size_t i) {
+            const ui::GridRow& row = print.rows[i];
+            job->drawText(at(*job, 1.0, 0.2), cursor.y, row.cell(0));
+            job->drawText(at(*job, 2.0, 0.2), cursor.y, firstCharacters(row.cell(1), 28));
+            drawAmounts(
+                *job, std::vector<std::string>(row.cells.begin() + std::min<std::size_t>(2, row.cells.size()),
+                                               row.cells.end()));
+        },
+        [&] { return cursor.linesOnPage >= 25; }, pageHeader);
     job->ruleTable(cursor.columns, cursor.y);
     int y0 = cursor.tableBottom;
     if (cursor.linesOnPage >= 23) {
-        newPage();
+        job->newPage();
+        pageHeader();
         y0 = cursor.bandBottom;
     }
 

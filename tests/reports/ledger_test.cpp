@@ -334,6 +334,17 @@ TEST_F(LedgerPrintTest, AccountEndingLowStartsTheNextOneOnANewPage) {
     EXPECT_EQ(canvas->ofKind(CanvasCall::Kind::Fill, 0).size(), 1u);
 }
 
+TEST_F(LedgerPrintTest, LastAccountEndingLowKeepsTheClosingBarOnItsPage) {
+    addSubAccount(db, "401000", "Fournisseur");
+    addLines("401000", 26, 1);
+    displayAndPrint();
+    ASSERT_EQ(canvas->pages(), 1); // no page with the header and the bar alone
+    EXPECT_EQ(page(0).back(), "|||||S O L D E...|26.00|0.00|");
+    const auto fills = canvas->ofKind(CanvasCall::Kind::Fill, 0);
+    EXPECT_EQ(fills.back().y, canvasY(28.0));
+    EXPECT_GT(fills.back().y, canvas->findText("S O L D E...")->y + canvasY(0.5));
+}
+
 TEST_F(LedgerPrintTest, NothingToPrintWithoutLines) {
     addSubAccount(db, "411000", "Client", 100000, 0);
     // The grid lists the account (box cleared) but it has no line: nothing would be printed.

@@ -240,7 +240,7 @@ TEST_F(TrialBalancePrintTest, TwentyFiveRowsAPageAndTheTotalsBoxAfterThem) {
         std::vector<int> rows;
         int totalsPage;
         bool ownPage;
-    } cases[] = {{30, {25, 5}, 1, false}, {48, {25, 23, 0}, 2, true}, {25, {25, 0}, 1, false}};
+    } cases[] = {{30, {25, 5}, 1, false}, {48, {25, 23, 0}, 2, true}, {25, {25, 0}, 1, true}};
     for (const Case& c : cases) {
         db.update(store::kTables, "delete from fpcd");
         for (int i = 0; i < c.accounts; ++i)
@@ -256,7 +256,8 @@ TEST_F(TrialBalancePrintTest, TwentyFiveRowsAPageAndTheTotalsBoxAfterThem) {
         const CanvasCall* totals = canvas->findText("T O T A U X");
         ASSERT_TRUE(totals);
         EXPECT_EQ(totals->page, c.totalsPage) << c.accounts;
-        // Right under the band on a page of its own, otherwise under the table of the last page.
+        // Right under the band on a page of its own, otherwise under the table of the last page; a full
+        // last page sends the totals to the next one, which holds no empty table.
         const int bandBottom = canvasY(6.0) + canvasY(0.8);
         const int y0 = c.ownPage ? bandBottom : bandBottom + canvasY(0.4) + c.rows.back() * canvasY(0.6);
         EXPECT_EQ(totals->y, y0 + canvasY(0.3)) << c.accounts;
