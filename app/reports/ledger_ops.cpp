@@ -20,9 +20,9 @@ bool isAccountNumber(const std::string& text) {
     return store::isValidAmount(text) && text.size() == 6;
 }
 
-// The main database file of a connection, so that another connection can attach it.
 // The databases of a connection by name, with their files. Read to the end, so that no statement
-// stays open on the connection (an open one would keep it from detaching).
+// stays open on the connection (an open one would keep it from detaching). Another connection attaches
+// a connection's "main" file to read its tables in the same statement.
 std::map<std::string, std::string> databases(store::Db& db, int conn) {
     std::map<std::string, std::string> files;
     if (db.query(conn, "pragma database_list"))
@@ -37,8 +37,9 @@ void refillLedgerPrint(store::Db& db, const std::string& first, const std::strin
                        std::int64_t end) {
     const int conn = store::kLedgerPrint;
     // A display interrupted before its detach leaves its attachments: they are replaced.
-    for (const auto& [name, file] : databases(db, conn))
-        if (name == "ledger_tables" || name == "ledger_entries") db.update(conn, "detach database " + name);
+    for (const auto& attached : databases(db, conn))
+        if (attached.first == "ledger_tables" || attached.first == "ledger_entries")
+            db.update(conn, "detach database " + attached.first);
     const bool tables =
         db.update(conn, "attach database ? as ledger_tables", {databases(db, store::kTables)["main"]});
     const bool entries =
