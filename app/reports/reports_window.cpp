@@ -2,7 +2,10 @@
 
 #include "reports/auxiliary_journal_ops.h"
 #include "reports/centralised_journal_ops.h"
+#include "reports/class_balance_ops.h"
 #include "reports/journal_ops.h"
+#include "reports/ledger_ops.h"
+#include "reports/trial_balance_ops.h"
 #include "ui/grid.h"
 #include "ui/widgets.h"
 
@@ -123,6 +126,38 @@ JournalTotals totalsShown(const JournalTab& tab) {
             ui::ss(tab.balance.debit->text()), ui::ss(tab.balance.credit->text())};
 }
 
+void setFigures(const FigureLabels* figures[4], const Totals& totals) {
+    for (int i = 0; i < 4; ++i) {
+        figures[i]->debit->setText(ui::qs(totals[std::size_t(2 * i)]));
+        figures[i]->credit->setText(ui::qs(totals[std::size_t(2 * i + 1)]));
+    }
+}
+
+template <class Tab> void setFigures(Tab& tab, const Totals& totals) {
+    const FigureLabels* figures[4] = {&tab.opening, &tab.period, &tab.cumulated, &tab.closing};
+    setFigures(figures, totals);
+}
+
+Totals figuresShown(const BalanceTab& tab) {
+    Totals totals;
+    const FigureLabels* figures[4] = {&tab.opening, &tab.period, &tab.cumulated, &tab.closing};
+    for (std::size_t i = 0; i < 4; ++i) {
+        totals[2 * i] = ui::ss(figures[i]->debit->text());
+        totals[2 * i + 1] = ui::ss(figures[i]->credit->text());
+    }
+    return totals;
+}
+
+// The bar is repainted at once: the operation runs to its end before the window handles any event.
+store::Progress progressOn(QProgressBar* bar) {
+    return [bar](int done, int total) {
+        if (bar->maximum() != total) bar->setMaximum(total);
+        if (bar->value() == done) return;
+        bar->setValue(done);
+        bar->repaint();
+    };
+}
+
 } // namespace
 
 ReportsWindow::ReportsWindow(ui::AppContext& context, QWidget* parent)
@@ -165,7 +200,12 @@ ReportsWindow::ReportsWindow(ui::AppContext& context, QWidget* parent)
     connect(auxiliary.print, &QPushButton::clicked, this, &ReportsWindow::printAuxiliaryJournal);
     connect(centralised.show, &QPushButton::clicked, this, &ReportsWindow::showCentralisedJournal);
     connect(centralised.print, &QPushButton::clicked, this, &ReportsWindow::printCentralisedJournal);
-    // The ledger and trial-balance tabs are wired by their own operations.
+    connect(ledger.show, &QPushButton::clicked, this, &ReportsWindow::showGeneralLedger);
+    connect(ledger.print, &QPushButton::clicked, this, &ReportsWindow::printGeneralLedger);
+    connect(balance.show, &QPushButton::clicked, this, &ReportsWindow::showTrialBalance);
+    connect(balance.print, &QPushButton::clicked, this, &ReportsWindow::printTrialBalance);
+    connect(classBalance.show, &QPushButton::clicked, this, &ReportsWindow::showClassBalance);
+    connect(classBalance.print, &QPushButton::clicked, this, &ReportsWindow::printClassBalance);
     silenceReturn();
 }
 
@@ -417,6 +457,69 @@ void ReportsWindow::printCentralisedJournal() {
     reports::printCentralisedJournal(context().dialogs, context().pictures[ui::kLetterheadPicture],
                                      {t.grid->rows(), totalsShown(t), ui::ss(t.title->text()),
                                       ui::dateText(t.start), ui::dateText(t.end)});
+}
+
+void ReportsWindow::showGeneralLedger() {
+    LedgerTab& t = ledger;
+    t.grid->clearRows();
+    const LedgerDisplay d = reports::showGeneralLedger(
+        context().db, context().dialogs,
+        {ui::ss(t.firstAccount->currentText()), ui::ss(t.lastAccount->currentText()), ui::dateText(t.start),
+         ui::dateText(t.end), t.movedOnly->isChecked()},
+        progressOn(t.progress));
+    if (!d.shown) return;
+    t.grid->setRows(d.rows);
+    for (int c = 0; c <= 6; ++c)
+        ui::setColumnAlignment(t.grid, c, c <= 3 ? 2 : c == 4 ? 0 : 1);
+    setFigures(t, d.summary);
+}
+
+void ReportsWindow::printGeneralLedger() {
+    const LedgerTab& t = ledger;
+    const std::string start = ui::dateText(t.start);
+    reports::computeBroughtForward(context().db, t.grid->rows(), start);
+    reports::printGeneralLedger(context().db, context().dialogs, context().pictures[ui::kLetterheadPicture],
+                                {t.grid->rows(), start, ui::dateText(t.end)});
+}
+
+void ReportsWindow::showTrialBalance() {
+    BalanceTab& t = balance;
+    t.grid->clearRows();
+    const BalanceDisplay d = reports::showTrialBalance(context().db, context().dialogs,
+                                                       {ui::ss(t.firstAccount->currentText()),
+                                                        ui::ss(t.lastAccount->currentText()),
+                                                        ui::dateText(t.start), ui::dateText(t.end)},
+                                                       progressOn(t.progress));
+    if (!d.shown) return;
+    t.grid->setRows(d.rows);
+    for (int c = 0; c <= 9; ++c)
+        ui::setColumnAlignment(t.grid, c, c <= 1 ? 2 : 1);
+    setFigures(t, d.totals);
+}
+
+void ReportsWindow::printTrialBalance() {
+    const BalanceTab& t = balance;
+    reports::printTrialBalance(context().dialogs, context().pictures[ui::kLetterheadPicture],
+                               {t.grid->rows(), figuresShown(t), ui::dateText(t.start), ui::dateText(t.end)});
+}
+
+void ReportsWindow::showClassBalance() {
+    BalanceTab& t = classBalance;
+    t.grid->clearRows();
+    const BalanceDisplay d =
+        reports::showClassBalance(context().db, context().dialogs,
+                                  {ui::dateText(t.start), ui::dateText(t.end)}, progressOn(t.progress));
+    if (!d.shown) return;
+    t.grid->setRows(d.rows);
+    for (int c = 0; c <= 8; ++c)
+        ui::setColumnAlignment(t.grid, c, c == 0 ? 2 : 1);
+    setFigures(t, d.totals);
+}
+
+void ReportsWindow::printClassBalance() {
+    const BalanceTab& t = classBalance;
+    reports::printClassBalance(context().dialogs, context().pictures[ui::kLetterheadPicture],
+                               {t.grid->rows(), figuresShown(t), ui::dateText(t.start), ui::dateText(t.end)});
 }
 
 void openReportsWindow(ui::AppContext& context, int tab) {

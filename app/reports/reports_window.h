@@ -92,6 +92,13 @@ class ReportsWindow : public ui::ModuleWindow {
     void printAuxiliaryJournal();
     void showCentralisedJournal();
     void printCentralisedJournal();
+    void showGeneralLedger();
+    // Balances brought forward, then the print.
+    void printGeneralLedger();
+    void showTrialBalance();
+    void printTrialBalance();
+    void showClassBalance();
+    void printClassBalance();
 
   private:
     void buildAuxiliaryTab();
