@@ -7,6 +7,9 @@
 #include "entries/consultation_ops.h"
 #include "reports/auxiliary_journal_ops.h"
 #include "reports/centralised_journal_ops.h"
+#include "reports/class_balance_ops.h"
+#include "reports/ledger_ops.h"
+#include "reports/trial_balance_ops.h"
 #include "statements/statement_ops.h"
 #include "tools/backup_ops.h"
 #include "tools/closing_ops.h"
@@ -50,6 +53,22 @@ std::int64_t centralisedJournal(Context& c) {
     return shown(c, reports::showCentralisedJournal(c.db, c.dialogs, "VTE", c.firstDay, c.lastDay).rows);
 }
 
+std::int64_t trialBalance(Context& c) {
+    return shown(
+        c, reports::showTrialBalance(c.db, c.dialogs, {c.firstAccount, c.lastAccount, c.firstDay, c.lastDay})
+               .rows);
+}
+
+std::int64_t classBalance(Context& c) {
+    return shown(c, reports::showClassBalance(c.db, c.dialogs, {c.firstDay, c.lastDay}).rows);
+}
+
+std::int64_t generalLedger(Context& c) {
+    return shown(c, reports::showGeneralLedger(c.db, c.dialogs,
+                                               {c.firstAccount, c.lastAccount, c.firstDay, c.lastDay, true})
+                        .rows);
+}
+
 std::int64_t consultation(Context& c) {
     return shown(c, entries::showConsultation(c.db, c.dialogs, c.firstDay, c.lastDay).rows);
 }
@@ -75,7 +94,7 @@ std::function<std::int64_t(Context&)> statement(statements::DisplayAction comput
 std::vector<Operation> operations() {
     namespace ref = reference;
     return {
-        {"réf. sommes par sous-compte (4 requêtes/compte)", ref::perAccountSums, false, true},
+        {"réf. sommes par sous-compte (4 requêtes/compte)", ref::perAccountSums},
         {"réf. sommes groupées par sous-compte", ref::groupedAccountSums},
         {"réf. sommes par classe (plages)", ref::classRangeSums},
         {"réf. journal VTE centralisé (2 requêtes/compte)", ref::perAccountJournalSums},
@@ -85,6 +104,9 @@ std::vector<Operation> operations() {
         {"réf. lignes par compte, triées, en grille", ref::orderedScanIntoGrid},
         {"réf. remplissage de fglprint (1 transaction)", ref::refillLedgerScratch},
         {"réf. copie du dossier", ref::backupFolder, true},
+        {"Balance générale, tous comptes, en grille", trialBalance, false, true},
+        {"Balance par classe", classBalance},
+        {"Grand livre, tous comptes, en grille", generalLedger},
         {"Journal auxiliaire, tous journaux, en grille", auxiliaryJournal},
         {"Journal centralisé VTE, en grille", centralisedJournal},
         {"Consultation de l'année, en grille", consultation},
