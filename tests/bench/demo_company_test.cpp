@@ -2,9 +2,12 @@
 // written over the real template, the same bytes for the same seed and day.
 #include "year_generator.h"
 
+#include "reports/trial_balance_ops.h"
+#include "store/dates.h"
 #include "store/db.h"
 #include "store/exercise.h"
 #include "support/program_folder.h"
+#include "support/scripted_dialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -82,7 +85,18 @@ TEST(DemoCompany, BalancedProfitableYearUpToToday) {
         EXPECT_LE(f.accounts, 65);
         EXPECT_EQ(f.unknownAccounts, 0);
         EXPECT_EQ(f.outsideChart, 0);
-        EXPECT_EQ(f.newDebit, f.newCredit) << "the netted new balances are 0.00 / 0.00";
+        EXPECT_EQ(f.newDebit, f.newCredit);
+        // The trial balance of the year shows every sub-account and nets its new balances to nothing.
+        store::setToday(today);
+        testing_support::ScriptedDialogs dialogs;
+        const auto balance = reports::showTrialBalance(
+            db, dialogs, {"000000", "999999", "01/01/" + year, store::formatDate(today)});
+        store::setToday({2020, 6, 15});
+        EXPECT_TRUE(balance.shown);
+        EXPECT_EQ(std::int64_t(balance.rows.size()), f.accounts);
+        EXPECT_EQ(balance.totals[6], "0.00 ");
+        EXPECT_EQ(balance.totals[7], "0.00 ");
+        EXPECT_NE(balance.totals[4], "0.00 ");
         EXPECT_GT(f.income, f.expenses) << "a profit";
         EXPECT_GT(f.expenses, 0);
         EXPECT_GT(f.equity, 0);
