@@ -46,6 +46,17 @@ void PrintJob::drawLetterhead() {
     canvas_->drawImage(pageX(1.0), pageY(0.2), pageX(19.4), pageY(3.0), letterhead_);
 }
 
+void PrintJob::beginPageHeader(const std::vector<double>& columnsCm, double titleXCm,
+                               const std::string& title) {
+    drawLetterhead();
+    cursor.columns.clear();
+    for (double cm : columnsCm)
+        cursor.columns.push_back(pageX(cm));
+    font_ = fonts_.title;
+    drawText(pageX(titleXCm), pageY(4.0), title);
+    font_ = fonts_.heading;
+}
+
 void PrintJob::drawHeadingBand(int left, int right, const PrintFont& font,
                                const std::vector<Heading>& headings) {
     cursor.bandTop = cursor.y;
@@ -92,6 +103,23 @@ void PrintJob::endPrintJob() {
     if (ended_) return;
     ended_ = true;
     canvas_->end();
+}
+
+void drawRows(PrintJob& job, std::size_t count, double rowHeightCm,
+              const std::function<void(std::size_t)>& drawRow, const std::function<bool()>& pageFull,
+              const std::function<void()>& pageHeader) {
+    PageCursor& at = job.cursor;
+    for (std::size_t i = 0; i < count; ++i) {
+        drawRow(i);
+        at.y += job.pageY(rowHeightCm);
+        ++at.linesOnPage;
+        if (pageFull() && i + 1 < count) {
+            job.ruleTable(at.columns, at.y);
+            job.newPage();
+            pageHeader();
+            at.linesOnPage = 0;
+        }
+    }
 }
 
 std::unique_ptr<PrintJob> beginPrintJob(ui::Dialogs& dialogs, std::size_t rowCount,

@@ -2,9 +2,9 @@
 // The page framework every printed report shares: positions in centimetres of an A4 sheet converted
 // to printer pixels, the print fonts, the letterhead, the grey heading band, amounts drawn from the
 // right, ruled tables, page breaks and the closing bar. A report calls, in this order:
-//   auto job = beginPrintJob(...);  if (!job) return;
-//   per page: its header (drawLetterhead, title, period, drawHeadingBand), rows (drawAmountRight),
-//             ruleTable + newPage at a break;
+//   auto job = beginPrintJob(dialogs, rows, letterhead);  if (!job) return;
+//   its page header: beginPageHeader (letterhead, columns, title), its period lines, drawHeadingBand;
+//   drawRows with its row drawing (drawText, drawAmountRight), its page-full test and its page header;
 //   at the end: ruleTable, its totals, drawFooterBar, endPrintJob.
 #include "reports/print_canvas.h"
 #include "ui/dialogs.h"
@@ -13,6 +13,7 @@
 #include <QImage>
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -89,6 +90,9 @@ class PrintJob {
 
     // The letterhead picture at (1.0 cm, 0.2 cm), 19.4 cm wide and 3.0 cm high.
     void drawLetterhead();
+    // How every page header starts: the letterhead, the report's column boundaries (in cm) into the
+    // cursor, and the title at (titleX, 4.0 cm) in the title font; leaves the heading font selected.
+    void beginPageHeader(const std::vector<double>& columnsCm, double titleXCm, const std::string& title);
     // The grey band from `left` to `right`, 0.8 cm high from the current y, with its headings; leaves
     // the current y at the top of the first row (band bottom + 0.4 cm).
     void drawHeadingBand(int left, int right, const PrintFont& font, const std::vector<Heading>& headings);
@@ -116,6 +120,13 @@ class PrintJob {
     int page_ = 0;
     bool ended_ = false;
 };
+
+// Draws `count` rows, each by `drawRow(i)` at the current y, then moves down `rowHeightCm`. When
+// `pageFull` says so and another row follows, the page's table is ruled down to the current y and a new
+// page starts with `pageHeader`: a page never holds an empty table, the totals fit under the last row.
+void drawRows(PrintJob& job, std::size_t count, double rowHeightCm,
+              const std::function<void(std::size_t)>& drawRow, const std::function<bool()>& pageFull,
+              const std::function<void()>& pageHeader);
 
 // The start every "Imprimer" shares: an empty grid shows "Il n'y a rien à imprimer ! " (box "Erreur")
 // and asks nothing; otherwise the printer dialog, then the job "Print-Doc" on the chosen printer.

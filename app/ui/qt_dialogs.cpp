@@ -74,7 +74,6 @@ std::shared_ptr<PrintCanvas> QtDialogs::choosePrinter() {
     printer->setPageSize(QPageSize(QPageSize::A4));
     printer->setPageOrientation(QPageLayout::Portrait);
     printer->setCopyCount(1);
-    printer->setFromTo(1, 1);
     QPrintDialog dialog(printer.get(), owner());
     dialog.setMinMax(1, 9999);
     if (dialog.exec() != QDialog::Accepted) return nullptr;

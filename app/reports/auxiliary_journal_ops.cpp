@@ -1,0 +1,134 @@
+#include "reports/auxiliary_journal_ops.h"
+
+#include "reports/print_page.h"
+#include "store/amounts.h"
+#include "store/dates.h"
+
+namespace reports {
+
+namespace {
+
+ui::GridRow subTotalRow(std::int64_t debit, std::int64_t credit) {
+    ui::GridRow row({"", "", "", "", "", "", kSubTotalLabel, store::formatCentimes(debit),
+                     store::formatCentimes(credit)});
+    for (int c = 0; c <= 8; ++c)
+        row.cellColours.push_back({c, std::nullopt, c <= 5 ? kSubTotalCodeColour : kSubTotalAmountColour});
+    return row;
+}
+
+} // namespace
+
+JournalDisplay showAuxiliaryJournal(store::Db& db, ui::Dialogs& dialogs, const std::string& filter,
+                                    const std::string& start, const std::string& end) {
+    JournalDisplay out;
+    if (!checkPeriod(dialogs, start, end)) return out;
+    const std::string a = std::to_string(store::dateToDatenum(start));
+    const std::string b = std::to_string(store::dateToDatenum(end));
+
+    std::string journal;
+    std::int64_t journalDebit = 0, journalCredit = 0, periodDebit = 0, periodCredit = 0;
+    int counter = 0;
+    bool subTotals = false;
+    // Journal, then the date text (day first), then the folio so that the lines of two folios of
+    // the same day never interleave, then the line.
+    db.query(store::kEntries,
+             "select * from fimp where datenum>=? and datenum<=? order by jl,datefolio,folio,ligne", {a, b});
+    while (db.next(store::kEntries)) {
+        const std::string jl = db.text(store::kEntries, 3);
+        if (!filter.empty() && filter != jl) continue;
+        const std::int64_t debit = db.integer(store::kEntries, 8);
+        const std::int64_t credit = db.integer(store::kEntries, 9);
+        if (journal.empty()) journal = jl;
+        if (filter.empty()) {
+            if (journal == jl) {
+                journalDebit += debit;
+                journalCredit += credit;
+            } else {
+                // A new journal begins: close the one just ended. The next line numbers on from the
+                // sub-total row's position.
+                out.rows.push_back(subTotalRow(journalDebit, journalCredit));
+                counter = int(out.rows.size()) - 1;
+                journalDebit = debit;
+                journalCredit = credit;
+                journal = jl;
+                subTotals = true;
+            }
+        }
+        periodDebit += debit;
+        periodCredit += credit;
+        ++counter;
+        out.rows.push_back(ui::GridRow({db.text(store::kEntries, 0), db.text(store::kEntries, 1), jl,
+                                        db.text(store::kEntries, 4), std::to_string(counter),
+                                        db.text(store::kEntries, 6), db.text(store::kEntries, 7),
+                                        store::formatCentimes(debit), store::formatCentimes(credit)}));
+    }
+    if (subTotals) out.rows.push_back(subTotalRow(journalDebit, journalCredit));
+    out.totals = journalTotals(periodDebit, periodCredit);
+    return out;
+}
+
+namespace {
+
+const std::vector<double> kColumnsCm{1.2, 2.5, 4.3, 5.5, 7, 14, 17, 20};
+constexpr double kOffset = 0.4, kPitch = 0.18;
+
+void drawAuxiliaryHeader(PrintJob& job, const JournalPrint& print) {
+    PageCursor& at = job.cursor;
+    job.beginPageHeader(kColumnsCm, 1.2, "JOURNAL AUXILIAIRE ");
+    int periodY = job.pageY(4.0);
+    if (!print.journalTitle.empty()) {
+        periodY = job.pageY(5.4);
+        job.drawText(job.pageX(1.2), periodY, "JOURNAL : " + print.journalTitle);
+    }
+    job.drawText(job.pageX(13.5), periodY, "Période du: " + print.start + " au " + print.end);
+    at.y = periodY + job.pageY(1.5);
+    job.drawHeadingBand(at.columns.front(), at.columns.back(), job.fonts().heading,
+                        {{job.pageX(1.4), "Folio"},
+                         {job.pageX(3.1), "Date"},
+                         {job.pageX(4.6), "JL"},
+                         {job.pageX(5.7), "N.Cpte"},
+                         {job.pageX(9.0), "Libellé de l'opération"},
+                         {job.pageX(14.9), "Débit"},
+                         {job.pageX(17.8), "Crédit"}});
+}
+
+void drawAuxiliaryRow(PrintJob& job, const ui::GridRow& row) {
+    const std::vector<int>& c = job.cursor.columns;
+    const int y = job.cursor.y;
+    if (row.cell(0).empty()) { // sub-total row: on a grey band, without its line number
+        job.fillRect(c[4], y - job.pageY(0.25), c[7] - c[4], job.pageY(0.7), kBandFill);
+        job.drawText(c[4] + job.pageX(0.1), y, "     " + row.cell(6), kInk, kBandFill);
+        job.drawAmountRight(row.cell(7), c[6], kOffset, kPitch, kInk, kBandFill);
+        job.drawAmountRight(row.cell(8), c[7], kOffset, kPitch, kInk, kBandFill);
+        return;
+    }
+    job.drawText(c[0] + job.pageX(0.2), y, row.cell(0));
+    job.drawText(c[1] + job.pageX(0.1), y, row.cell(1));
+    job.drawText(c[2] + job.pageX(0.1), y, row.cell(2));
+    job.drawText(c[3] + job.pageX(0.2), y, row.cell(5));
+    job.drawText(c[4] + job.pageX(0.2), y, row.cell(6));
+    job.drawAmountRight(row.cell(7), c[6], kOffset, kPitch);
+    job.drawAmountRight(row.cell(8), c[7], kOffset, kPitch);
+}
+
+} // namespace
+
+void printAuxiliaryJournal(ui::Dialogs& dialogs, const QImage& letterhead, const JournalPrint& print) {
+    auto job = beginPrintJob(dialogs, print.rows.size(), letterhead);
+    if (!job) return;
+    PageCursor& at = job->cursor;
+    at.linesOnPage = 0;
+    const auto header = [&] {
+        drawAuxiliaryHeader(*job, print);
+        job->selectFont(job->fonts().row);
+    };
+    header();
+    drawRows(
+        *job, print.rows.size(), 0.6, [&](std::size_t i) { drawAuxiliaryRow(*job, print.rows[i]); },
+        [&] { return at.y >= job->pageY(24.0); }, header);
+    drawJournalTotals(*job, print.totals, 4, at.columns[4] + job->pageX(3.0));
+    job->drawFooterBar(at.columns.front(), at.columns.back() - at.columns.front());
+    job->endPrintJob();
+}
+
+} // namespace reports

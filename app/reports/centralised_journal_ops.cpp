@@ -1,0 +1,90 @@
+#include "reports/centralised_journal_ops.h"
+
+#include "reports/print_page.h"
+#include "store/amounts.h"
+#include "store/dates.h"
+
+#include <map>
+#include <utility>
+
+namespace reports {
+
+JournalDisplay showCentralisedJournal(store::Db& db, ui::Dialogs& dialogs, const std::string& code,
+                                      const std::string& start, const std::string& end) {
+    JournalDisplay out;
+    if (!checkPeriod(dialogs, start, end)) return out;
+    const std::string a = std::to_string(store::dateToDatenum(start));
+    const std::string b = std::to_string(store::dateToDatenum(end));
+
+    // One pass over the journal's lines of the period instead of two sums per sub-account of the chart.
+    std::map<std::string, std::pair<std::int64_t, std::int64_t>> sums;
+    db.query(store::kEntries,
+             "select numcpte, SUM(debit), SUM(credit) from fimp where jl=? And datenum>=? And datenum<=? "
+             "group by numcpte",
+             {code, a, b});
+    while (db.next(store::kEntries))
+        sums[db.text(store::kEntries, 0)] = {db.integer(store::kEntries, 1), db.integer(store::kEntries, 2)};
+
+    std::int64_t periodDebit = 0, periodCredit = 0;
+    db.query(store::kTables, "select * from fpcd order by numcpte");
+    while (db.next(store::kTables)) {
+        auto it = sums.find(db.text(store::kTables, 0));
+        if (it == sums.end()) continue;
+        const auto [debit, credit] = it->second;
+        if (debit <= 0 && credit <= 0) continue;
+        periodDebit += debit;
+        periodCredit += credit;
+        out.rows.push_back(ui::GridRow({it->first, db.text(store::kTables, 1), store::formatCentimes(debit),
+                                        store::formatCentimes(credit)}));
+    }
+    out.totals = journalTotals(periodDebit, periodCredit);
+    return out;
+}
+
+namespace {
+
+const std::vector<double> kColumnsCm{1.2, 4, 12, 15, 18};
+constexpr int kRowsPerPage = 25;
+
+void drawCentralisedHeader(PrintJob& job, const JournalPrint& print) {
+    PageCursor& at = job.cursor;
+    job.beginPageHeader(kColumnsCm, 1.2, "JOURNAL CENTRALISE ");
+    job.drawText(job.pageX(12), job.pageY(4.0), "Période du: " + print.start + " au " + print.end);
+    job.drawText(job.pageX(1.2), job.pageY(5.4), "Journal  : " + print.journalTitle);
+    at.y = job.pageY(6.4);
+    job.drawHeadingBand(at.columns.front(), at.columns.back(), job.fonts().heading,
+                        {{job.pageX(1.4), "N° DE COMPTE"},
+                         {job.pageX(6.0), "INTITULE DU COMPTE"},
+                         {job.pageX(12.9), "D E B I T"},
+                         {job.pageX(15.8), "C R E D I T"}});
+}
+
+} // namespace
+
+void printCentralisedJournal(ui::Dialogs& dialogs, const QImage& letterhead, const JournalPrint& print) {
+    auto job = beginPrintJob(dialogs, print.rows.size(), letterhead);
+    if (!job) return;
+    PageCursor& at = job->cursor;
+    at.linesOnPage = 0;
+    const auto header = [&] {
+        drawCentralisedHeader(*job, print);
+        job->selectFont(job->fonts().row);
+    };
+    header();
+    const std::vector<int>& c = at.columns;
+    drawRows(
+        *job, print.rows.size(), 0.6,
+        [&](std::size_t i) {
+            const ui::GridRow& row = print.rows[i];
+            job->drawText(c[0] + job->pageX(0.2), at.y, row.cell(0));
+            job->drawText(c[1] + job->pageX(0.1), at.y, row.cell(1));
+            job->drawAmountRight(row.cell(2), c[3], 0.4, 0.18);
+            job->drawAmountRight(row.cell(3), c[4], 0.4, 0.18);
+        },
+        [&] { return at.linesOnPage == kRowsPerPage; }, header);
+    drawJournalTotals(*job, print.totals, 1, at.columns[1] + job->pageX(5.0));
+    job->drawFooterBar(at.columns.front(), job->pageX(19.0));
+    job->endPrintJob();
+}
+
+} // namespace reports

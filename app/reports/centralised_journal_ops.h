@@ -1,0 +1,19 @@
+#pragma once
+// The centralised journal: for one journal over a period, one row per sub-account it moved with the
+// account's debit and credit totals, then the journal's totals and balance.
+#include "reports/journal_ops.h"
+#include "ui/dialogs.h"
+
+#include <QImage>
+
+namespace reports {
+
+// "Afficher": the sub-accounts journal `code` moved in the period, in number order. An empty code
+// selects nothing. An invalid date shows its box and gives nothing.
+JournalDisplay showCentralisedJournal(store::Db& db, ui::Dialogs& dialogs, const std::string& code,
+                                      const std::string& start, const std::string& end);
+
+// "Imprimer": 25 rows a page, then the totals box.
+void printCentralisedJournal(ui::Dialogs& dialogs, const QImage& letterhead, const JournalPrint& print);
+
+} // namespace reports

@@ -1,0 +1,428 @@
+#include "reports/reports_window.h"
+
+#include "reports/auxiliary_journal_ops.h"
+#include "reports/centralised_journal_ops.h"
+#include "reports/journal_ops.h"
+#include "ui/grid.h"
+#include "ui/widgets.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+
+namespace reports {
+
+namespace {
+
+constexpr ui::Rgb kWindowColour{200, 242, 173};
+constexpr ui::Rgb kWhite{255, 255, 255};
+constexpr ui::Rgb kJournalTitleColour{252, 249, 216};
+
+// A frame with a caption, behind the controls it surrounds.
+QGroupBox* makeCaptionedFrame(QWidget* page, const QString& caption, const QRect& geometry) {
+    auto* frame = new QGroupBox(caption, page);
+    frame->setGeometry(geometry);
+    frame->lower();
+    return frame;
+}
+
+QLabel* makeFigure(QWidget* page, const char* name, const QRect& geometry, const QFont* font = nullptr) {
+    QLabel* label = ui::makeLabel(page, "", geometry, font, name);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return label;
+}
+
+void colour(QLabel* label, const std::optional<ui::Rgb>& text, const ui::Rgb& background) {
+    ui::setBackground(label, background);
+    if (text) ui::setTextColour(label, *text);
+}
+
+std::string name(const char* prefix, const char* suffix) {
+    return std::string(prefix) + suffix;
+}
+
+// The four captioned frames "ANCIEN SOLDE" ... "NOUVEAU SOLDE" with their DEBIT/CREDIT figures.
+struct FigureFrames {
+    int frameX[4];
+    int frameY, frameWidth, frameHeight;
+    int captionX[4];
+    int figureX[4];
+    int captionWidth;
+};
+
+void buildFigureFrames(QWidget* page, const char* prefix, const FigureFrames& f, FigureLabels* figures[4],
+                       const std::optional<ui::Rgb>& text, const std::optional<ui::Rgb>& background) {
+    static const char* const captions[4] = {"ANCIEN SOLDE", "MVTS DE LA PERIODE", "MVTS CUMULES",
+                                            "NOUVEAU SOLDE"};
+    static const char* const names[4] = {"Opening", "Period", "Cumulated", "Closing"};
+    for (int i = 0; i < 4; ++i) {
+        makeCaptionedFrame(page, captions[i], {f.frameX[i], f.frameY, f.frameWidth, f.frameHeight});
+        ui::makeLabel(page, "DEBIT:", {f.captionX[i], f.frameY + 15, f.captionWidth, 20});
+        ui::makeLabel(page, "CREDIT:", {f.captionX[i], f.frameY + 35, f.captionWidth, 20});
+        const std::string debit = name(prefix, names[i]) + "Debit";
+        const std::string credit = name(prefix, names[i]) + "Credit";
+        figures[i]->debit = makeFigure(page, debit.c_str(), {f.figureX[i], f.frameY + 15, 100, 20});
+        figures[i]->credit = makeFigure(page, credit.c_str(), {f.figureX[i], f.frameY + 35, 100, 20});
+        if (background) {
+            colour(figures[i]->debit, text, *background);
+            colour(figures[i]->credit, text, *background);
+        }
+    }
+}
+
+std::vector<ui::GridColumn> balanceColumns(const QString& first, int firstWidth, const QString* second) {
+    std::vector<ui::GridColumn> columns{{first, firstWidth, 2}};
+    if (second) columns.push_back({*second, 200, 2});
+    for (int i = 0; i < 4; ++i) {
+        columns.push_back({"DEBIT", 85, 2});
+        columns.push_back({"CREDIT", 85, 2});
+    }
+    return columns;
+}
+
+ui::GridView* makeHeaderGrid(QWidget* page, const char* name, const QRect& geometry) {
+    auto* header = new ui::GridView(page);
+    header->setObjectName(name);
+    header->setGeometry(geometry);
+    header->setColumns({{"ANCIEN SOLDE", 170, 2},
+                        {"MVTS DE LA PERIODE", 170, 2},
+                        {"MVTS CUMULES", 170, 2},
+                        {"NOUVEAU SOLDE", 170, 2}});
+    header->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    header->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    header->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    header->setFocusPolicy(Qt::NoFocus);
+    return header;
+}
+
+ui::GridView* makeGrid(QWidget* page, const char* name, const QRect& geometry,
+                       std::vector<ui::GridColumn> columns) {
+    auto* grid = new ui::GridView(page);
+    grid->setObjectName(name);
+    grid->setGeometry(geometry);
+    grid->setColumns(std::move(columns));
+    return grid;
+}
+
+void setTotals(JournalTab& tab, const JournalTotals& totals) {
+    tab.total.debit->setText(ui::qs(totals.debit));
+    tab.total.credit->setText(ui::qs(totals.credit));
+    tab.balance.debit->setText(ui::qs(totals.balanceDebit));
+    tab.balance.credit->setText(ui::qs(totals.balanceCredit));
+}
+
+JournalTotals totalsShown(const JournalTab& tab) {
+    return {ui::ss(tab.total.debit->text()), ui::ss(tab.total.credit->text()),
+            ui::ss(tab.balance.debit->text()), ui::ss(tab.balance.credit->text())};
+}
+
+} // namespace
+
+ReportsWindow::ReportsWindow(ui::AppContext& context, QWidget* parent)
+    : ui::ModuleWindow(context, "Comptabilité financière : Rapports et journaux...", kWindowColour, parent) {
+    // The window fonts 1 to 3 (titles, captions, total values) stay for the rest of the run.
+    context.fonts.set(1, "Trebuchet MS", 13, true);
+    context.fonts.set(2, "Trebuchet MS", 10, true);
+    context.fonts.set(3, "Trebuchet MS", 9, true);
+    addHeader({ui::toQColor(kWindowColour), QColor(108, 108, 108), QColor(50, 50, 50)}, context.fonts[16]);
+    createTabs({10, 10, desktopWidth() - 310, desktopHeight() - 150});
+    buildAuxiliaryTab();
+    buildCentralisedTab();
+    buildLedgerTab();
+    buildBalanceTab();
+    buildClassBalanceTab();
+    addClosingTab(" FERMER ");
+
+    fillJournalCombos();
+    fillAccountCombos();
+    for (BalanceTab* tab : {&balance, &classBalance})
+        for (int c = 0; c < tab->grid->gridModel()->columnCount(); ++c)
+            ui::setColumnAlignment(tab->grid, c, 2);
+    for (QComboBox* first : {ledger.firstAccount, balance.firstAccount})
+        first->setCurrentIndex(first->count() > 0 ? 0 : -1);
+    for (QComboBox* last : {ledger.lastAccount, balance.lastAccount})
+        last->setCurrentIndex(last->count() - 1);
+    ledger.movedOnly->setChecked(true);
+    auxiliary.allJournals->setChecked(true);
+
+    connectJournalTab(auxiliary);
+    connectJournalTab(centralised);
+    connect(auxiliary.allJournals, &QCheckBox::toggled, this, [this](bool checked) {
+        if (!checked) return;
+        auxiliary.code->clear();
+        auxiliary.codes->setCurrentIndex(-1);
+        auxiliary.codes->setEditText("");
+        auxiliary.title->clear();
+    });
+    connect(auxiliary.show, &QPushButton::clicked, this, &ReportsWindow::showAuxiliaryJournal);
+    connect(auxiliary.print, &QPushButton::clicked, this, &ReportsWindow::printAuxiliaryJournal);
+    connect(centralised.show, &QPushButton::clicked, this, &ReportsWindow::showCentralisedJournal);
+    connect(centralised.print, &QPushButton::clicked, this, &ReportsWindow::printCentralisedJournal);
+    // The ledger and trial-balance tabs are wired by their own operations.
+    silenceReturn();
+}
+
+void ReportsWindow::buildAuxiliaryTab() {
+    const ui::ScreenFonts& fonts = context().fonts;
+    JournalTab& t = auxiliary;
+    QWidget* p = t.page = addPage("Journal auxiliaire", "auxiliaryPage");
+    ui::makeLabel(p, "JOURNAL AUXILIAIRE", {20, 30, 250, 30}, &fonts[1]);
+    ui::makeSeparator(p, {20, 60, 180, 4});
+    ui::makeFrame(p, {10, 90, 880, 70});
+    ui::makeLabel(p, "J O U R N A L :", {20, 110, 110, 20});
+    t.code = ui::makeLineEdit(p, "auxCode", {130, 110, 70, 20});
+    t.codes = ui::makeComboBox(p, "auxCodes", {130, 130, 70, 20}, true);
+    t.title = ui::makeLabel(p, "", {210, 110, 250, 20}, &fonts[2], "auxTitle");
+    colour(t.title, std::nullopt, kJournalTitleColour);
+    t.allJournals = new QCheckBox("Tous les journaux", p);
+    t.allJournals->setObjectName("auxAll");
+    t.allJournals->setGeometry(20, 130, 110, 20);
+    ui::makeLabel(p, "PERIODE DU:", {540, 110, 110, 20});
+    t.start = ui::makeDateField(p, "auxStart", {630, 110, 90, 20});
+    ui::makeLabel(p, "AU:", {740, 110, 50, 20});
+    t.end = ui::makeDateField(p, "auxEnd", {780, 110, 90, 20});
+    t.show = ui::makeButton(p, "Afficher", "auxShow", {780, 170, 110, 30});
+    t.print = ui::makeButton(p, "Imprimer", "auxPrint", {10, 170, 110, 30});
+    t.grid = makeGrid(p, "auxGrid", {10, 210, 880, 260},
+                      {{"Folio", 60},
+                       {"Date", 80},
+                       {"JL", 50},
+                       {"Pce", 40},
+                       {"Ligne", 50},
+                       {"N° de cpte", 80},
+                       {"LIBELLE DE L'OPERATION", 270},
+                       {"Mnt DEBIT", 120},
+                       {"Mnt CREDIT", 120}});
+    ui::makeLabel(p, "T O T A L :", {540, 480, 110, 20}, &fonts[2])->setAlignment(Qt::AlignCenter);
+    t.total.debit = makeFigure(p, "auxTotalDebit", {650, 480, 110, 20}, &fonts[3]);
+    t.total.credit = makeFigure(p, "auxTotalCredit", {770, 480, 110, 20}, &fonts[3]);
+    ui::makeLabel(p, "S O L D E :", {540, 510, 110, 20}, &fonts[2])->setAlignment(Qt::AlignCenter);
+    t.balance.debit = makeFigure(p, "auxBalanceDebit", {650, 510, 110, 20}, &fonts[3]);
+    t.balance.credit = makeFigure(p, "auxBalanceCredit", {770, 510, 110, 20}, &fonts[3]);
+    for (QLabel* l : {t.total.debit, t.total.credit})
+        colour(l, kWhite, {1, 97, 146});
+    for (QLabel* l : {t.balance.debit, t.balance.credit})
+        colour(l, kWhite, {45, 132, 173});
+}
+
+void ReportsWindow::buildCentralisedTab() {
+    const ui::ScreenFonts& fonts = context().fonts;
+    JournalTab& t = centralised;
+    QWidget* p = t.page = addPage("Journal centralisé", "centralisedPage");
+    ui::makeLabel(p, "JOURNAL CENTRALISE", {20, 30, 250, 30}, &fonts[1]);
+    ui::makeSeparator(p, {20, 60, 200, 4});
+    ui::makeFrame(p, {10, 90, 880, 70});
+    ui::makeLabel(p, "J O U R N A L :", {20, 110, 110, 20});
+    t.code = ui::makeLineEdit(p, "centralCode", {130, 110, 70, 20});
+    t.codes = ui::makeComboBox(p, "centralCodes", {130, 130, 70, 20}, true);
+    t.title = ui::makeLabel(p, "", {210, 110, 250, 20}, &fonts[2], "centralTitle");
+    colour(t.title, std::nullopt, kJournalTitleColour);
+    ui::makeLabel(p, "PERIODE DU:", {540, 110, 110, 20});
+    t.start = ui::makeDateField(p, "centralStart", {630, 110, 90, 20});
+    ui::makeLabel(p, "AU:", {740, 110, 50, 20});
+    t.end = ui::makeDateField(p, "centralEnd", {780, 110, 90, 20});
+    t.show = ui::makeButton(p, "Afficher", "centralShow", {780, 170, 110, 30});
+    t.print = ui::makeButton(p, "Imprimer", "centralPrint", {10, 170, 110, 30});
+    t.grid = makeGrid(
+        p, "centralGrid", {10, 210, 880, 260},
+        {{"N° DE COMPTE", 100}, {"INTITULE DU COMPTE", 400}, {"Mnt DEBIT", 120}, {"Mnt CREDIT", 120}});
+    ui::makeLabel(p, "T O T A L :", {410, 480, 110, 20}, &fonts[2])->setAlignment(Qt::AlignCenter);
+    t.total.debit = makeFigure(p, "centralTotalDebit", {520, 480, 110, 20}, &fonts[3]);
+    t.total.credit = makeFigure(p, "centralTotalCredit", {640, 480, 110, 20}, &fonts[3]);
+    ui::makeLabel(p, "S O L D E :", {410, 510, 110, 20}, &fonts[2])->setAlignment(Qt::AlignCenter);
+    t.balance.debit = makeFigure(p, "centralBalanceDebit", {520, 510, 110, 20}, &fonts[3]);
+    t.balance.credit = makeFigure(p, "centralBalanceCredit", {640, 510, 110, 20}, &fonts[3]);
+    for (QLabel* l : {t.total.debit, t.total.credit, t.balance.debit, t.balance.credit})
+        colour(l, kWhite, {194, 84, 10});
+}
+
+void ReportsWindow::buildLedgerTab() {
+    const ui::ScreenFonts& fonts = context().fonts;
+    LedgerTab& t = ledger;
+    QWidget* p = t.page = addPage("Grand livre", "ledgerPage");
+    ui::makeLabel(p, "GRAND LIVRE", {20, 20, 150, 30}, &fonts[1]);
+    ui::makeSeparator(p, {20, 50, 110, 3});
+    ui::makeFrame(p, {10, 70, 470, 50});
+    ui::makeLabel(p, "N° de compte début:", {20, 85, 100, 20});
+    t.firstAccount = ui::makeComboBox(p, "ledgerFirstAccount", {130, 85, 90, 20}, true);
+    ui::setCapitals(t.firstAccount);
+    ui::makeLabel(p, "N° de compte fin:", {260, 85, 100, 20});
+    t.lastAccount = ui::makeComboBox(p, "ledgerLastAccount", {360, 85, 90, 20}, true);
+    ui::setCapitals(t.lastAccount);
+    makeCaptionedFrame(p, "Période", {540, 70, 350, 50});
+    ui::makeLabel(p, "DU:", {570, 85, 40, 20});
+    t.start = ui::makeDateField(p, "ledgerStart", {620, 85, 90, 20});
+    ui::makeLabel(p, "AU:", {720, 85, 40, 20});
+    t.end = ui::makeDateField(p, "ledgerEnd", {765, 85, 100, 20});
+    t.print = ui::makeButton(p, "Imprimer", "ledgerPrint", {10, 130, 100, 30});
+    t.show = ui::makeButton(p, "Afficher", "ledgerShow", {790, 130, 100, 30});
+    t.progress = ui::makeProgressBar(p, "ledgerProgress", {115, 140, 670, 12}, 200);
+    t.grid = makeGrid(p, "ledgerGrid", {10, 170, 880, 300},
+                      {{"FOLIO", 70},
+                       {"DATE", 80},
+                       {"JL", 70},
+                       {"N° Pièce", 90},
+                       {"LIBELLE DE L'OPERATION", 340},
+                       {"D E B I T", 110},
+                       {"C R E D I T", 110}});
+    FigureLabels* figures[4] = {&t.opening, &t.period, &t.cumulated, &t.closing};
+    buildFigureFrames(p, "ledger",
+                      {{10, 230, 450, 670}, 480, 200, 60, {20, 240, 460, 680}, {100, 310, 530, 750}, 70},
+                      figures, std::nullopt, std::nullopt);
+    t.movedOnly = new QCheckBox("Afficher uniquement les comptes mouvementés", p);
+    t.movedOnly->setObjectName("ledgerMovedOnly");
+    t.movedOnly->setGeometry(10, 545, 300, 20);
+}
+
+void ReportsWindow::buildBalanceTab() {
+    const ui::ScreenFonts& fonts = context().fonts;
+    BalanceTab& t = balance;
+    QWidget* p = t.page = addPage("Balance générale", "balancePage");
+    ui::makeLabel(p, "BALANCE GENERALE", {20, 30, 250, 30}, &fonts[1]);
+    ui::makeFrame(p, {10, 50, 500, 50});
+    ui::makeLabel(p, "N° de compte début:", {20, 65, 100, 20});
+    t.firstAccount = ui::makeComboBox(p, "balanceFirstAccount", {130, 65, 90, 20}, true);
+    ui::setCapitals(t.firstAccount);
+    ui::makeLabel(p, "N° de compte fin:", {260, 65, 100, 20});
+    t.lastAccount = ui::makeComboBox(p, "balanceLastAccount", {360, 65, 90, 20}, true);
+    ui::setCapitals(t.lastAccount);
+    makeCaptionedFrame(p, "Période", {600, 50, 350, 50});
+    ui::makeLabel(p, "DU:", {630, 65, 40, 20});
+    t.start = ui::makeDateField(p, "balanceStart", {670, 65, 90, 20});
+    ui::makeLabel(p, "AU:", {790, 65, 40, 20});
+    t.end = ui::makeDateField(p, "balanceEnd", {820, 65, 100, 20});
+    t.print = ui::makeButton(p, "Imprimer", "balancePrint", {10, 110, 100, 30});
+    ui::makeFrame(p, {120, 110, 720, 30});
+    t.progress = ui::makeProgressBar(p, "balanceProgress", {130, 120, 700, 15}, 300);
+    t.show = ui::makeButton(p, "Afficher", "balanceShow", {850, 110, 100, 30});
+    t.header = makeHeaderGrid(p, "balanceHeader", {270, 150, 690, 20});
+    const QString designation = "DESIGNATION";
+    t.grid = makeGrid(p, "balanceGrid", {10, 170, 950, 300}, balanceColumns("N° CPTE", 60, &designation));
+    FigureLabels* figures[4] = {&t.opening, &t.period, &t.cumulated, &t.closing};
+    buildFigureFrames(p, "balance",
+                      {{10, 250, 490, 730}, 490, 230, 60, {20, 260, 500, 740}, {120, 350, 590, 830}, 100},
+                      figures, kWhite, ui::Rgb{64, 118, 179});
+}
+
+void ReportsWindow::buildClassBalanceTab() {
+    const ui::ScreenFonts& fonts = context().fonts;
+    BalanceTab& t = classBalance;
+    QWidget* p = t.page = addPage("Balance par classe", "classBalancePage");
+    ui::makeLabel(p, "BALANCE PAR CLASSE", {20, 30, 250, 30}, &fonts[1]);
+    makeCaptionedFrame(p, "Période", {600, 40, 350, 50});
+    ui::makeLabel(p, "DU:", {630, 55, 40, 20});
+    t.start = ui::makeDateField(p, "classStart", {670, 55, 90, 20});
+    ui::makeLabel(p, "AU:", {790, 55, 40, 20});
+    t.end = ui::makeDateField(p, "classEnd", {820, 55, 100, 20});
+    t.print = ui::makeButton(p, "Imprimer", "classPrint", {10, 100, 100, 30});
+    ui::makeFrame(p, {120, 100, 720, 30});
+    t.progress = ui::makeProgressBar(p, "classProgress", {130, 110, 700, 15}, 300);
+    t.show = ui::makeButton(p, "Afficher", "classShow", {850, 100, 100, 30});
+    t.header = makeHeaderGrid(p, "classHeader", {70, 140, 690, 20});
+    t.grid = makeGrid(p, "classGrid", {10, 160, 950, 260}, balanceColumns("CLASSE", 60, nullptr));
+    FigureLabels* figures[4] = {&t.opening, &t.period, &t.cumulated, &t.closing};
+    buildFigureFrames(p, "class",
+                      {{10, 250, 490, 730}, 430, 230, 60, {20, 260, 500, 740}, {120, 350, 590, 830}, 100},
+                      figures, std::nullopt, ui::Rgb{245, 234, 189});
+}
+
+void ReportsWindow::connectJournalTab(JournalTab& tab) {
+    // Picking a journal copies its code into the code field, shows its title and empties the list's own
+    // text; on the auxiliary journal it also leaves "all journals".
+    connect(tab.codes, &QComboBox::activated, this, [this, &tab](int index) {
+        if (index < 0 || tab.codes->currentText().isEmpty()) return;
+        const QString code = tab.codes->itemText(index);
+        tab.codes->setCurrentIndex(-1);
+        tab.codes->setEditText("");
+        tab.code->setText(code);
+        showJournalTitle(tab);
+        if (tab.allJournals) tab.allJournals->setChecked(false);
+    });
+}
+
+void ReportsWindow::silenceReturn() {
+    // Return does nothing anywhere in the window: no field displays or prints.
+    for (QLineEdit* field : findChildren<QLineEdit*>())
+        ui::onReturn(field, [] {});
+    for (QComboBox* combo : findChildren<QComboBox*>())
+        ui::onReturn(combo, [] {});
+    for (QDateEdit* date : findChildren<QDateEdit*>())
+        ui::onReturn(date, [] {});
+}
+
+void ReportsWindow::fillJournalCombos() {
+    const std::vector<std::string> codes = journalCodes(context().db);
+    for (QComboBox* combo : {auxiliary.codes, centralised.codes}) {
+        combo->clear();
+        for (const std::string& code : codes)
+            combo->addItem(ui::qs(code));
+        combo->setCurrentIndex(-1);
+    }
+}
+
+void ReportsWindow::fillAccountCombos() {
+    const std::vector<std::string> numbers = subAccountNumbers(context().db);
+    for (QComboBox* combo :
+         {ledger.firstAccount, ledger.lastAccount, balance.firstAccount, balance.lastAccount}) {
+        combo->clear();
+        for (const std::string& number : numbers)
+            combo->addItem(ui::qs(number));
+    }
+}
+
+void ReportsWindow::showJournalTitle(JournalTab& tab) {
+    if (auto title = journalTitle(context().db, ui::ss(tab.code->text()))) tab.title->setText(ui::qs(*title));
+}
+
+void ReportsWindow::showAuxiliaryJournal() {
+    JournalTab& t = auxiliary;
+    t.grid->clearRows();
+    setTotals(t, {});
+    const JournalDisplay d = reports::showAuxiliaryJournal(
+        context().db, context().dialogs, ui::ss(t.code->text()), ui::dateText(t.start), ui::dateText(t.end));
+    t.grid->setRows(d.rows);
+    for (int c = 0; c <= 8; ++c)
+        ui::setColumnAlignment(t.grid, c, c <= 6 ? 2 : 1);
+    setTotals(t, d.totals);
+}
+
+void ReportsWindow::printAuxiliaryJournal() {
+    const JournalTab& t = auxiliary;
+    reports::printAuxiliaryJournal(context().dialogs, context().pictures[ui::kLetterheadPicture],
+                                   {t.grid->rows(), totalsShown(t), ui::ss(t.title->text()),
+                                    ui::dateText(t.start), ui::dateText(t.end)});
+}
+
+void ReportsWindow::showCentralisedJournal() {
+    JournalTab& t = centralised;
+    t.grid->clearRows();
+    setTotals(t, {});
+    const JournalDisplay d = reports::showCentralisedJournal(
+        context().db, context().dialogs, ui::ss(t.code->text()), ui::dateText(t.start), ui::dateText(t.end));
+    t.grid->setRows(d.rows);
+    for (int c = 0; c <= 3; ++c)
+        ui::setColumnAlignment(t.grid, c, c <= 1 ? 2 : 1);
+    setTotals(t, d.totals);
+}
+
+void ReportsWindow::printCentralisedJournal() {
+    const JournalTab& t = centralised;
+    reports::printCentralisedJournal(context().dialogs, context().pictures[ui::kLetterheadPicture],
+                                     {t.grid->rows(), totalsShown(t), ui::ss(t.title->text()),
+                                      ui::dateText(t.start), ui::dateText(t.end)});
+}
+
+void openReportsWindow(ui::AppContext& context, int tab) {
+    ReportsWindow window(context);
+    window.showTab(tab);
+    window.exec();
+}
+
+} // namespace reports

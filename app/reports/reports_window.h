@@ -1,0 +1,106 @@
+#pragma once
+// The reports window: the auxiliary and centralised journals, the general ledger and the two trial
+// balances, one tab each, with their selection fields, "Afficher", "Imprimer", grid and totals.
+#include "ui/app_context.h"
+#include "ui/module_window.h"
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+
+namespace ui {
+class GridView;
+}
+
+namespace reports {
+
+// Opens the window on `tab` (0 auxiliary journal, 1 centralised journal, 2 general ledger, 3 trial
+// balance, 4 trial balance by class) and returns when it is closed.
+void openReportsWindow(ui::AppContext& context, int tab);
+
+// A debit and a credit figure side by side.
+struct FigureLabels {
+    QLabel* debit = nullptr;
+    QLabel* credit = nullptr;
+};
+
+struct JournalTab {
+    QWidget* page = nullptr;
+    QLineEdit* code = nullptr;
+    QComboBox* codes = nullptr;
+    QLabel* title = nullptr;
+    QCheckBox* allJournals = nullptr; // auxiliary journal only
+    QDateEdit* start = nullptr;
+    QDateEdit* end = nullptr;
+    QPushButton* show = nullptr;
+    QPushButton* print = nullptr;
+    ui::GridView* grid = nullptr;
+    FigureLabels total;
+    FigureLabels balance;
+};
+
+struct LedgerTab {
+    QWidget* page = nullptr;
+    QComboBox* firstAccount = nullptr;
+    QComboBox* lastAccount = nullptr;
+    QDateEdit* start = nullptr;
+    QDateEdit* end = nullptr;
+    QPushButton* print = nullptr;
+    QPushButton* show = nullptr;
+    QProgressBar* progress = nullptr;
+    ui::GridView* grid = nullptr;
+    FigureLabels opening, period, cumulated, closing;
+    QCheckBox* movedOnly = nullptr;
+};
+
+// The trial balance and the trial balance by class (which has no account range).
+struct BalanceTab {
+    QWidget* page = nullptr;
+    QComboBox* firstAccount = nullptr;
+    QComboBox* lastAccount = nullptr;
+    QDateEdit* start = nullptr;
+    QDateEdit* end = nullptr;
+    QPushButton* print = nullptr;
+    QPushButton* show = nullptr;
+    QProgressBar* progress = nullptr;
+    ui::GridView* header = nullptr; // the group captions over the grid
+    ui::GridView* grid = nullptr;
+    FigureLabels opening, period, cumulated, closing;
+};
+
+class ReportsWindow : public ui::ModuleWindow {
+    Q_OBJECT
+  public:
+    explicit ReportsWindow(ui::AppContext& context, QWidget* parent = nullptr);
+
+    JournalTab auxiliary;
+    JournalTab centralised;
+    LedgerTab ledger;
+    BalanceTab balance;
+    BalanceTab classBalance;
+
+    void fillJournalCombos();
+    void fillAccountCombos();
+    // The title of the journal whose code is in the tab's code field; kept when there is none.
+    void showJournalTitle(JournalTab& tab);
+
+    void showAuxiliaryJournal();
+    void printAuxiliaryJournal();
+    void showCentralisedJournal();
+    void printCentralisedJournal();
+
+  private:
+    void buildAuxiliaryTab();
+    void buildCentralisedTab();
+    void buildLedgerTab();
+    void buildBalanceTab();
+    void buildClassBalanceTab();
+    void connectJournalTab(JournalTab& tab);
+    void silenceReturn();
+};
+
+} // namespace reports

@@ -1,0 +1,226 @@
+#include "tools/tools_window.h"
+
+#include "tools/backup_ops.h"
+#include "tools/closing_ops.h"
+#include "tools/initialisation_ops.h"
+#include "ui/grid.h"
+#include "ui/widgets.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPixmap>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+
+namespace tools {
+
+namespace {
+
+constexpr ui::Rgb kFolderBackground{253, 242, 176};
+constexpr ui::Rgb kListBackground{221, 242, 228};
+constexpr ui::Rgb kStatusText{59, 63, 196};
+constexpr ui::Rgb kRemarkText{246, 24, 9};
+
+ui::Rgb defaultBackground() {
+    const QColor c = QApplication::palette().color(QPalette::Window);
+    return {std::uint8_t(c.red()), std::uint8_t(c.green()), std::uint8_t(c.blue())};
+}
+
+// The red lines of the closing and initialisation tabs.
+struct Remark {
+    const char* text;
+    QRect geometry;
+};
+
+const Remark kClosingRemarks[] = {
+    {"CE MODULE CONSISTE A CLOTURER L'ANNEE EN COURS POUR PASSER A L'ANNEE SUIVANTE. TOUTES LES DONNEES DE "
+     "L'EXERCICE EN COURS",
+     {20, 90, 850, 30}},
+    {"SERONT INITIALISEES, DONC, TOUS LES MOUVEMENTS DE L'EXERCICE SERONT SUPPRIMES SAUF LES TABLES DE "
+     "REFERENCE TELLES QUE LE PCG",
+     {20, 110, 850, 30}},
+    {"LA TABLE DES SOUS-COMPTES AINSI QUE LA TABLE DES JOURNAUX.", {20, 130, 850, 30}},
+    {"Il EST RECOMMANDE DE CLOTURER L'EXERCICE AVANT D'ENTAMER UNE NOUVELLE ANNEE, C'EST A DIRE AVANT LE 1ER "
+     "JANVIER DE CHAQUE ",
+     {20, 150, 850, 30}},
+    {"EXERCICE. N'OUBLIEZ SURTOUT PAS DE SAUVEGARDER VOTRE BASE DE DONNEES ACTUELLE AVANT DE CLOTURER "
+     "(OPERATION OBLIGATOIRE).",
+     {20, 170, 850, 30}},
+};
+
+const Remark kInitialisationRemarks[] = {
+    {"CE MODULE VA SUPPRIMER TOUTES LES DONNEES DE L'EXERCICE EN COURS. CES DONNEES DEVIENNENT "
+     "IRRECUPERABLES.",
+     {20, 110, 750, 20}},
+    {"VOUS POUVEZ INITIALISER UNE OU PLUSIEURS BASES DE DONNEES. MAIS IL EST RECOMMANDE DE FAIRE UNE "
+     "SAUVEGARDE",
+     {20, 130, 780, 20}},
+    {"AVANT DE LANCER L'INITIALISATION.", {20, 150, 400, 20}},
+};
+
+void remark(QWidget* page, const Remark& r) {
+    ui::setTextColour(ui::makeLabel(page, QString::fromUtf8(r.text), r.geometry), kRemarkText);
+}
+
+Status statusOf(QLabel* label) {
+    return [label](const std::string& text) { label->setText(ui::qs(text)); };
+}
+
+store::Progress progressOf(QProgressBar* bar) {
+    return [bar](int done, int) { bar->setValue(done); };
+}
+
+} // namespace
+
+ToolsWindow::ToolsWindow(ui::AppContext& context)
+    : ui::ModuleWindow(context, QString::fromUtf8("Logiciel de comptabilité - Outils"), defaultBackground()) {
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    backupName_ = backupFolderName(store::today());
+    createTabs(QRect(10, 10, desktopWidth() - 350, desktopHeight() - 200));
+    buildBackupTab(addPage("Sauvegarde générale", "backupPage"), false);
+    buildBackupTab(addPage("Restaurer une sauvegarde", "restorePage"), true);
+    buildClosingTab(addPage(QString::fromUtf8(" Clôture annuelle"), "closingPage"));
+    buildInitialisationTab(
+        addPage(QString::fromUtf8(" Initialisation de bases de données"), "initialisationPage"));
+    addClosingTab(" Fermer ");
+    backupFolder_->setText(ui::qs(backupFolderPath(context.session, backupName_).string()));
+    fillBackupLists();
+
+    const InitialisationChoices offered = initialisationChoices(context.db);
+    subAccounts_->setEnabled(offered.subAccounts);
+    entries_->setEnabled(offered.entries);
+    findChild<QPushButton*>("initialiseButton")->setEnabled(offered.initialise());
+}
+
+void ToolsWindow::buildBackupTab(QWidget* page, bool restore) {
+    const ui::ScreenFonts& fonts = context().fonts;
+    ui::makeLabel(page, restore ? "RESTAURER UNE BASE SAUVEGARDEE" : "SAUVEGARDE GENERALE",
+                  QRect(20, 20, 560, 30), &fonts[5]);
+    ui::makeFrame(page, QRect(10, 50, 600, 50))->setFrameShadow(QFrame::Plain);
+    ui::makeLabel(page, QString::fromUtf8(restore ? "Dossier à restaurer : " : "Dossier de sauvegarde : "),
+                  QRect(20, 68, 150, 20));
+    QLabel* folder =
+        ui::makeLabel(page, "", QRect(170, 68, 400, 20), nullptr, restore ? "restoreFolder" : "backupFolder");
+    ui::setBackground(folder, kFolderBackground);
+    QPushButton* button =
+        ui::makeButton(page,
+                       QString::fromUtf8(restore ? "Restaurer la sauvegarde sélectionnée"
+                                                 : "Sauvegarder la base de données"),
+                       restore ? "restoreButton" : "backupButton", QRect(410, 108, 200, 30));
+    auto* list = new ui::GridView(page);
+    list->setObjectName(restore ? "restoreList" : "backupList");
+    list->setGeometry(10, 158, 600, 260);
+    list->setColumns({{"Date de sauvegarde", 120, 0},
+                      {QString(30, ' ') + QString::fromUtf8(" Nom du dossier sauvegardé"), 400, 0}});
+    list->setBackground(ui::toQColor(kListBackground));
+    QLabel* status = ui::makeLabel(page, "", QRect(20, 438, 600, 20), &fonts[2],
+                                   restore ? "restoreStatus" : "backupStatus");
+    ui::setTextColour(status, kStatusText);
+
+    if (restore) {
+        restoreFolder_ = folder;
+        restoreList_ = list;
+        restoreStatus_ = status;
+        connect(button, &QPushButton::clicked, this, &ToolsWindow::restore);
+        connect(list, &ui::GridView::rowClicked, this, [this](int row) {
+            if (row < 0 || row >= int(restoreList_->rows().size())) return;
+            const std::string& path = restoreList_->rows()[std::size_t(row)].cell(1);
+            if (!path.empty()) restoreFolder_->setText(ui::qs(path));
+        });
+    } else {
+        backupFolder_ = folder;
+        backupList_ = list;
+        backupStatus_ = status;
+        connect(button, &QPushButton::clicked, this, &ToolsWindow::backup);
+    }
+}
+
+void ToolsWindow::buildClosingTab(QWidget* page) {
+    const ui::ScreenFonts& fonts = context().fonts;
+    auto* picture = new QLabel(page);
+    picture->setObjectName("closingPicture");
+    picture->setPixmap(QPixmap::fromImage(context().pictures[ui::kToolsPicture]));
+    picture->move(10, 26);
+    picture->adjustSize();
+    ui::makeLabel(page, " CLOTURE DE L'EXERCICE", QRect(40, 30, 500, 30), &fonts[5]);
+    auto* remarks = new QGroupBox("R E M A R Q U E S    I M P O R T A N T E S", page);
+    remarks->setGeometry(10, 70, 870, 150);
+    remarks->lower();
+    for (const Remark& r : kClosingRemarks)
+        remark(page, r);
+    ui::makeLabel(page, "B O N N E   A N N E E !", QRect(20, 190, 850, 20))->setAlignment(Qt::AlignCenter);
+    QPushButton* close = ui::makeButton(page, QString::fromUtf8("Clôturer l'exercice"), "closeExerciseButton",
+                                        QRect(740, 240, 140, 30));
+    closingProgress_ = ui::makeProgressBar(page, "closingProgress", QRect(160, 245, 575, 15), kClosingSteps);
+    QPushButton* quit = ui::makeButton(page, "Quitter", "closingQuit", QRect(10, 240, 140, 30));
+    closingStatus_ = ui::makeLabel(page, "", QRect(20, 300, 600, 20), nullptr, "closingStatus");
+    connect(close, &QPushButton::clicked, this, &ToolsWindow::closeExercise);
+    connect(quit, &QPushButton::clicked, this, &QDialog::close);
+}
+
+void ToolsWindow::buildInitialisationTab(QWidget* page) {
+    const ui::ScreenFonts& fonts = context().fonts;
+    ui::makeLabel(page, QString::fromUtf8(" INITIALISATION DE BASES DE DONNEES"), QRect(55, 20, 400, 30),
+                  &fonts[5]);
+    ui::makeFrame(page, QRect(10, 70, 800, 110));
+    ui::makeLabel(page, "A V E R T I S S E M E N T", QRect(20, 85, 700, 20))->setAlignment(Qt::AlignCenter);
+    for (const Remark& r : kInitialisationRemarks)
+        remark(page, r);
+    ui::makeLabel(page, "SELECTIONNEZ LES BASES DE DONNEES A INITIALISER", QRect(10, 220, 800, 20))
+        ->setAlignment(Qt::AlignCenter);
+    ui::makeFrame(page, QRect(10, 240, 800, 50));
+    entries_ = new QCheckBox(QString::fromUtf8("Tous les mouvements (écritures comptables)"), page);
+    entries_->setObjectName("entriesCheck");
+    entries_->setGeometry(20, 258, 300, 20);
+    subAccounts_ = new QCheckBox("Table des sous-comptes", page);
+    subAccounts_->setObjectName("subAccountsCheck");
+    subAccounts_->setGeometry(350, 258, 200, 20);
+    ui::makeFrame(page, QRect(10, 298, 800, 50));
+    QPushButton* quit = ui::makeButton(page, "Quitter", "initialisationQuit", QRect(20, 310, 100, 30));
+    initialisationProgress_ =
+        ui::makeProgressBar(page, "initialisationProgress", QRect(130, 315, 540, 14), kInitialisationSteps);
+    QPushButton* initialise =
+        ui::makeButton(page, "Initialiser", "initialiseButton", QRect(680, 310, 120, 30));
+    connect(quit, &QPushButton::clicked, this, &QDialog::close);
+    connect(initialise, &QPushButton::clicked, this, &ToolsWindow::initialise);
+}
+
+void ToolsWindow::fillBackupLists() {
+    const ui::GridRows rows = listBackups(context().session.programDir);
+    backupList_->setRows(rows);
+    restoreList_->setRows(rows);
+}
+
+void ToolsWindow::backup() {
+    backupData(context().dialogs, context().session, backupName_, statusOf(backupStatus_));
+}
+
+void ToolsWindow::restore() {
+    restoreBackup(context().db, context().dialogs, context().session, ui::ss(restoreFolder_->text()),
+                  statusOf(restoreStatus_));
+}
+
+void ToolsWindow::closeExercise() {
+    tools::closeExercise(context().db, context().dialogs, context().session, statusOf(closingStatus_),
+                         progressOf(closingProgress_));
+}
+
+void ToolsWindow::initialise() {
+    const InitialisationChoices shown = initialiseTables(context().db, context().dialogs, context().session,
+                                                         {entries_->isChecked(), subAccounts_->isChecked()},
+                                                         progressOf(initialisationProgress_));
+    entries_->setChecked(shown.entries);
+}
+
+void openToolsWindow(ui::AppContext& context, int tab) {
+    ToolsWindow window(context);
+    window.showTab(tab);
+    window.setWindowState(Qt::WindowMaximized);
+    window.exec();
+}
+
+} // namespace tools

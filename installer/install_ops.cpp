@@ -1,0 +1,142 @@
+#include "installer/install_ops.h"
+
+#include "files/copy_folder.h"
+
+#include <algorithm>
+#include <fstream>
+#include <random>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace installer {
+
+namespace {
+
+// The bar only animates: small random steps, kept below full until the end.
+class ProgressSteps {
+  public:
+    ProgressSteps(InstallScreen& screen) : screen_(screen), random_(std::random_device{}()) {}
+    void set(int value) {
+        value_ = std::min(value, kProgressFull - 1);
+        screen_.showProgress(value_);
+    }
+    void add(int amount) { set(value_ + amount); }
+    void addRandom(int fixed) { add(std::uniform_int_distribution<int>(0, 5)(random_) + fixed); }
+    void full() { screen_.showProgress(kProgressFull); }
+
+  private:
+    InstallScreen& screen_;
+    std::minstd_rand random_;
+    int value_ = 0;
+};
+
+// First-level names of the bundle, in a stable order, for the per-file messages.
+std::vector<std::string> bundleEntries(const fs::path& folder) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        if (const std::string name = it->path().filename().string(); !name.empty()) names.push_back(name);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Copying a folder into itself would fill it with ever deeper copies of itself.
+bool copyBundle(const fs::path& from, const fs::path& to, std::string& error) {
+    std::error_code ec;
+    const fs::path source = fs::weakly_canonical(from, ec);
+    const fs::path target = fs::weakly_canonical(to, ec);
+    if (!source.empty() &&
+        std::mismatch(source.begin(), source.end(), target.begin(), target.end()).first == source.end()) {
+        error = "Le dossier d'installation ne peut pas être dans le dossier " + from.string();
+        return false;
+    }
+    return files::copyFolder(from, to, error);
+}
+
+} // namespace
+
+std::string completeFolder(const std::string& text) {
+    const std::string name = kProgramName;
+    if (text.size() >= name.size() && text.compare(text.size() - name.size(), name.size(), name) == 0)
+        return text;
+    if (!text.empty() && text.back() == kSeparator) return text + name;
+    return text + kSeparator + name;
+}
+
+std::string defaultInstallFolder(const Places& places) {
+    return (places.programFiles / kProgramName).string();
+}
+
+std::string chooseInstallFolder(ui::Dialogs& dialogs) {
+    return completeFolder(dialogs.chooseFolder("Sélectionnez un dossier de destination...", "").value_or(""));
+}
+
+bool writePathFile(const fs::path& file, const std::string& installFolder) {
+    std::error_code ec;
+    fs::remove(file, ec);
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    out << installFolder << "\r\n";
+    return bool(out.flush());
+}
+
+InstallOutcome install(const std::string& fieldText, const Bundle& bundle, const Places& places,
+                       ui::Dialogs& dialogs, InstallScreen& screen) {
+    const std::string folder = completeFolder(fieldText);
+    std::error_code ec;
+    if (fs::is_directory(folder, ec) &&
+        dialogs.askYesNoCancel("Dossier existant",
+                               "ATTENTION, le dossier (" + folder +
+                                   ") existe, s'il contient des fichiers ils seront écrasés. "
+                                   "Voulez-vous continuer?") != ui::Answer::Yes)
+        return InstallOutcome::Declined;
+
+    screen.setButtonsEnabled(false);
+    screen.useWorkingStatusStyle();
+    screen.showStatus("Vérification de l'espace disque disponible ...");
+    ProgressSteps progress(screen);
+    progress.set(1);
+    progress.addRandom(0);
+    screen.showStatus("Installation en cours...");
+
+    std::string error;
+    if (!copyBundle(bundle.dataFile(), folder, error)) {
+        // Nothing is recorded for a copy that did not happen.
+        dialogs.message("Erreur", error);
+        screen.showStatus("");
+        screen.showProgress(0);
+        screen.setButtonsEnabled(true);
+        return InstallOutcome::Failed;
+    }
+    progress.addRandom(1);
+    for (const std::string& name : bundleEntries(bundle.dataFile())) {
+        progress.addRandom(1);
+        screen.showStatus("Copie du fichier " + name);
+        screen.wait(300);
+    }
+
+    screen.showStatus("Mise à jour des fichiers de configuration..");
+    progress.add(1);
+    screen.wait(150);
+    writePathFile(bundle.pathFile(), folder);
+    progress.add(1);
+    screen.wait(200);
+
+    screen.showStatus("Création des icônes..");
+    if (!createDesktopShortcut(folder, places.desktop))
+        dialogs.message("Erreur", "Le raccourci n'a pas pu être créé");
+    progress.add(1);
+    screen.wait(200);
+
+    screen.showStatus("Enregistrement des paramètres ..");
+    progress.add(1);
+    screen.wait(250);
+
+    screen.showStatus("");
+    progress.full();
+    dialogs.message("", "Installation terminée!");
+    return InstallOutcome::Installed;
+}
+
+} // namespace installer

@@ -1,0 +1,241 @@
+#include "reports/reports_window.h"
+
+#include "reports/print_page.h"
+#include "ui/grid.h"
+#include "ui/widgets.h"
+
+#include "support/program_folder.h"
+#include "support/recording_canvas.h"
+#include "support/scripted_dialogs.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace reports;
+using testing_support::addJournal;
+using testing_support::addLine;
+using testing_support::addSubAccount;
+using testing_support::RecordingCanvas;
+using testing_support::ScriptedDialogs;
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+class ReportsWindowTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        session = folder.openExercise(db, "3", "2020");
+        context.session = session;
+        context.fonts.load();
+        context.pictures.load();
+    }
+
+    std::unique_ptr<ReportsWindow> open(int tab) {
+        auto window = std::make_unique<ReportsWindow>(context);
+        window->showTab(tab);
+        window->show();
+        return window;
+    }
+
+    template <class T> T* find(ReportsWindow& w, const char* name) {
+        T* widget = w.findChild<T*>(name);
+        EXPECT_TRUE(widget) << name;
+        return widget;
+    }
+
+    static Strings items(const QComboBox* combo) {
+        Strings out;
+        for (int i = 0; i < combo->count(); ++i)
+            out.push_back(ui::ss(combo->itemText(i)));
+        return out;
+    }
+
+    static Strings column(const ui::GridView* grid, int c) {
+        Strings out;
+        for (int r = 0; r < grid->rowCountShown(); ++r)
+            out.push_back(ui::ss(grid->cellText(r, c)));
+        return out;
+    }
+
+    static void pick(QComboBox* combo, int index) {
+        combo->setCurrentIndex(index);
+        emit combo->activated(index);
+    }
+
+    testing_support::ProgramFolder folder;
+    store::Db db;
+    store::Session session;
+    ScriptedDialogs dialogs;
+    ui::AppContext context{db, dialogs, {}, {}, {}};
+};
+
+} // namespace
+
+TEST_F(ReportsWindowTest, OpensOnTheMenuTabWithListsFilledAndFieldsAtTheirOpeningValues) {
+    addJournal(db, "VT", "Ventes");
+    addJournal(db, "AC", "Achats");
+    addSubAccount(db, "512001", "Banque");
+    addSubAccount(db, "401001", "Fournisseur");
+    addSubAccount(db, "601001", "Achats");
+    auto w = open(2);
+    EXPECT_EQ(w->windowTitle(), "Comptabilité financière : Rapports et journaux...");
+    QTabWidget* tabs = w->tabs();
+    EXPECT_EQ(tabs->currentIndex(), 2);
+    Strings titles;
+    for (int i = 0; i < tabs->count(); ++i)
+        titles.push_back(ui::ss(tabs->tabText(i)));
+    EXPECT_EQ(titles, (Strings{"Journal auxiliaire", "Journal centralisé", "Grand livre", "Balance générale",
+                               "Balance par classe", " FERMER "}));
+    EXPECT_EQ(tabs->geometry(), QRect(10, 10, w->desktopWidth() - 310, w->desktopHeight() - 150));
+
+    for (const char* name : {"auxCodes", "centralCodes"}) {
+        auto* combo = find<QComboBox>(*w, name);
+        EXPECT_EQ(items(combo), (Strings{"AC", "VT"}));
+        EXPECT_EQ(combo->currentText(), "");
+    }
+    for (const char* name :
+         {"ledgerFirstAccount", "ledgerLastAccount", "balanceFirstAccount", "balanceLastAccount"})
+        EXPECT_EQ(items(find<QComboBox>(*w, name)), (Strings{"401001", "512001", "601001"}));
+    EXPECT_EQ(find<QComboBox>(*w, "ledgerFirstAccount")->currentText(), "401001");
+    EXPECT_EQ(find<QComboBox>(*w, "balanceLastAccount")->currentText(), "601001");
+    EXPECT_TRUE(find<QCheckBox>(*w, "auxAll")->isChecked());
+    EXPECT_TRUE(find<QCheckBox>(*w, "ledgerMovedOnly")->isChecked());
+    for (const char* name : {"auxStart", "auxEnd", "centralStart", "centralEnd", "ledgerStart", "ledgerEnd",
+                             "balanceStart", "balanceEnd", "classStart", "classEnd"})
+        EXPECT_EQ(ui::dateText(find<QDateEdit>(*w, name)), "15/06/2020") << name;
+    EXPECT_EQ(find<QProgressBar>(*w, "ledgerProgress")->maximum(), 200);
+    EXPECT_EQ(find<QProgressBar>(*w, "balanceProgress")->maximum(), 300);
+    EXPECT_EQ(find<ui::GridView>(*w, "balanceGrid")->gridModel()->columnCount(), 10);
+    EXPECT_EQ(find<ui::GridView>(*w, "classGrid")->gridModel()->columnCount(), 9);
+    EXPECT_EQ(find<ui::GridView>(*w, "auxGrid")->gridModel()->headerData(6, Qt::Horizontal, Qt::DisplayRole),
+              "LIBELLE DE L'OPERATION");
+    EXPECT_EQ(find<QLabel>(*w, "headerDossier")->text(), "3");
+
+    tabs->setCurrentIndex(5); // " FERMER "
+    EXPECT_FALSE(w->isVisible());
+}
+
+TEST_F(ReportsWindowTest, AnEmptyChartLeavesTheAccountListsEmpty) {
+    auto w = open(0);
+    EXPECT_EQ(w->tabs()->currentIndex(), 0);
+    for (const char* name : {"ledgerFirstAccount", "ledgerLastAccount", "balanceFirstAccount",
+                             "balanceLastAccount", "auxCodes"}) {
+        EXPECT_EQ(find<QComboBox>(*w, name)->count(), 0) << name;
+        EXPECT_EQ(find<QComboBox>(*w, name)->currentText(), "") << name;
+    }
+}
+
+TEST_F(ReportsWindowTest, PickingAJournalFillsCodeAndTitleAndAllJournalsClearsThem) {
+    addJournal(db, "AC", "Achats");
+    addJournal(db, "BQ", "Banque");
+    auto w = open(0);
+    auto* all = find<QCheckBox>(*w, "auxAll");
+    auto* code = find<QLineEdit>(*w, "auxCode");
+    auto* codes = find<QComboBox>(*w, "auxCodes");
+    auto* title = find<QLabel>(*w, "auxTitle");
+    pick(codes, 1);
+    EXPECT_EQ(code->text(), "BQ");
+    EXPECT_EQ(title->text(), "Banque");
+    EXPECT_EQ(codes->currentText(), "");
+    EXPECT_FALSE(all->isChecked());
+    // A code typed by hand is not looked up: the title stays.
+    code->setText("ZZ");
+    w->showJournalTitle(w->auxiliary);
+    EXPECT_EQ(title->text(), "Banque");
+    all->setChecked(true);
+    EXPECT_EQ(code->text(), "");
+    EXPECT_EQ(title->text(), "");
+    EXPECT_EQ(codes->currentText(), "");
+
+    auto* central = find<QComboBox>(*w, "centralCodes");
+    pick(central, 0);
+    EXPECT_EQ(find<QLineEdit>(*w, "centralCode")->text(), "AC");
+    EXPECT_EQ(find<QLabel>(*w, "centralTitle")->text(), "Achats");
+    EXPECT_EQ(central->currentText(), "");
+    EXPECT_EQ(code->text(), ""); // the other tab is untouched
+}
+
+TEST_F(ReportsWindowTest, JournalButtonsDisplayAndPrintTheTabsContent) {
+    addJournal(db, "AC", "Achats divers");
+    addSubAccount(db, "401001", "Fournisseur");
+    addSubAccount(db, "601001", "Achats");
+    addLine(db, 1, "05/01/2020", "AC", "F1", 1, "601001", "Achat", 150000, 0);
+    addLine(db, 1, "05/01/2020", "AC", "F1", 2, "401001", "Achat", 0, 150000);
+    addLine(db, 2, "06/01/2020", "BQ", "B1", 1, "401001", "Paiement", 20000, 0);
+    auto w = open(0);
+    ui::setDateText(find<QDateEdit>(*w, "auxStart"), "01/01/2020");
+    QTest::mouseClick(find<QPushButton>(*w, "auxShow"), Qt::LeftButton);
+    auto* grid = find<ui::GridView>(*w, "auxGrid");
+    EXPECT_EQ(column(grid, 4), (Strings{"1", "2", "", "3", ""}));
+    EXPECT_EQ(find<QLabel>(*w, "auxTotalDebit")->text(), "1 700.00 ");
+    EXPECT_EQ(find<QLabel>(*w, "auxBalanceDebit")->text(), "200.00 ");
+    EXPECT_EQ(find<QLabel>(*w, "auxBalanceCredit")->text(), " ");
+    EXPECT_EQ(
+        grid->gridModel()->data(grid->model()->index(0, 7), Qt::TextAlignmentRole).value<Qt::Alignment>() &
+            Qt::AlignHorizontal_Mask,
+        Qt::AlignRight);
+
+    // The print reads the period fields as they are now, over the rows displayed before.
+    ui::setDateText(find<QDateEdit>(*w, "auxEnd"), "31/12/2020");
+    auto canvas = std::make_shared<RecordingCanvas>();
+    dialogs.answerPrinter(canvas);
+    QTest::mouseClick(find<QPushButton>(*w, "auxPrint"), Qt::LeftButton);
+    EXPECT_TRUE(canvas->findText("Période du: 01/01/2020 au 31/12/2020"));
+    EXPECT_FALSE(canvas->findText("JOURNAL : ", 0)); // no journal picked, no journal line
+    EXPECT_TRUE(canvas->findText("Paiement"));
+    EXPECT_TRUE(canvas->ended());
+
+    w->tabs()->setCurrentIndex(1);
+    pick(find<QComboBox>(*w, "centralCodes"), 0);
+    ui::setDateText(find<QDateEdit>(*w, "centralStart"), "01/01/2020");
+    QTest::mouseClick(find<QPushButton>(*w, "centralShow"), Qt::LeftButton);
+    auto* central = find<ui::GridView>(*w, "centralGrid");
+    EXPECT_EQ(column(central, 0), (Strings{"401001", "601001"}));
+    EXPECT_EQ(column(central, 3), (Strings{"1 500.00", "0.00"}));
+    EXPECT_EQ(find<QLabel>(*w, "centralBalanceDebit")->text(), "0.00 ");
+    auto centralCanvas = std::make_shared<RecordingCanvas>();
+    dialogs.answerPrinter(centralCanvas);
+    QTest::mouseClick(find<QPushButton>(*w, "centralPrint"), Qt::LeftButton);
+    EXPECT_TRUE(centralCanvas->findText("Journal  : Achats divers"));
+    EXPECT_TRUE(centralCanvas->findText("JOURNAL CENTRALISE "));
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(ReportsWindowTest, ReturnDoesNothingAnywhereAndAnEmptyGridIsNotPrinted) {
+    addJournal(db, "AC", "Achats");
+    addLine(db, 1, "15/06/2020", "AC", "F1", 1, "601001", "Achat", 100, 0);
+    auto w = open(0);
+    for (QWidget* field : w->findChildren<QWidget*>()) {
+        QWidget* target = nullptr;
+        if (auto* combo = qobject_cast<QComboBox*>(field))
+            target = combo->lineEdit();
+        else if (qobject_cast<QDateEdit*>(field) || qobject_cast<QLineEdit*>(field))
+            target = field;
+        if (!target) continue;
+        if (auto* line = qobject_cast<QLineEdit*>(target); line && line->text().isEmpty())
+            QTest::keyClicks(line, "AC"); // a journal list would pick "AC" on Return
+        QTest::keyClick(target, Qt::Key_Return);
+    }
+    for (const char* grid : {"auxGrid", "centralGrid", "ledgerGrid", "balanceGrid", "classGrid"})
+        EXPECT_EQ(find<ui::GridView>(*w, grid)->rowCountShown(), 0) << grid;
+    EXPECT_EQ(find<QLabel>(*w, "auxTitle")->text(), "");
+    EXPECT_EQ(find<QLabel>(*w, "centralTitle")->text(), "");
+    EXPECT_TRUE(find<QCheckBox>(*w, "auxAll")->isChecked());
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_TRUE(dialogs.questions.empty());
+    EXPECT_TRUE(w->isVisible());
+
+    find<QLineEdit>(*w, "auxCode")->clear();
+    QTest::mouseClick(find<QPushButton>(*w, "auxPrint"), Qt::LeftButton);
+    EXPECT_EQ(dialogs.messages,
+              (std::vector<testing_support::Box>{{"Erreur", "Il n'y a rien à imprimer ! "}}));
+}

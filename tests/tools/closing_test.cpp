@@ -1,0 +1,251 @@
+#include "tools/closing_ops.h"
+
+#include "store/exercise.h"
+#include "tools_fixture.h"
+
+#include <unistd.h>
+
+using namespace tools;
+using namespace tools_testing;
+
+namespace {
+
+const Box kQuestion{"ATTENTION",
+                    "Vous êtes sur le point de supprimer toutes les données de l'exercice en cours! "
+                    "Etes-vous sûr de vouloir clôturer l'exercice maintenant? "};
+const Box kDone{"Exercice clôturé ", "La clôture de l'exercice est terminée ! "};
+
+struct Account {
+    const char* number;
+    long long openingDebit, openingCredit;
+    std::vector<std::pair<long long, long long>> lines; // debit, credit
+    long long closedDebit, closedCredit;
+};
+
+const std::vector<Account> kAccounts = {
+    {"401000", 100000, 0, {{250000, 0}, {0, 400000}}, 0, 50000}, // 1 000.00 + 2 500.00 - 4 000.00
+    {"411000", 0, 30000, {}, 0, 30000},
+    {"512000", 10000, 0, {{0, 10000}}, 0, 0},
+    {"101000", 5000000000, 0, {}, 5000000000, 0},
+    {"601000", 5000, 2000, {}, 3000, 0},
+    {"602000", 0, 0, {{3000000000, 0}, {3000000000, 0}}, 6000000000, 0},
+};
+
+// Every sub-account with its closing balance as opening, and no entry: what a trial balance then reads.
+void expectClosedExercise(store::Db& d) {
+    d.query(store::kTables, "select numcpte,SoldeouvD,SoldeOuvC,lib from fpcd order by rowid");
+    for (const Account& a : kAccounts) {
+        ASSERT_TRUE(d.next(store::kTables)) << a.number;
+        EXPECT_EQ(d.text(store::kTables, 0), a.number);
+        EXPECT_EQ(d.integer(store::kTables, 1), a.closedDebit) << a.number;
+        EXPECT_EQ(d.integer(store::kTables, 2), a.closedCredit) << a.number;
+        EXPECT_EQ(d.text(store::kTables, 3), "COMPTE");
+    }
+    EXPECT_FALSE(d.next(store::kTables));
+    EXPECT_EQ(d.scalar(store::kEntries, "select count(*) from fimp"), 0);
+}
+
+struct ClosingTest : ToolsTest {
+    void SetUp() override {
+        ToolsTest::SetUp();
+        int folio = 1;
+        for (const Account& a : kAccounts) {
+            addSubAccount(db, a.number, "COMPTE", a.openingDebit, a.openingCredit);
+            int line = 1;
+            for (auto [debit, credit] : a.lines)
+                addLine(db, folio, "10/03/2020", "OD", "1", line++, a.number, "LIGNE", debit, credit);
+            ++folio;
+        }
+        // Entries of a number with no sub-account, or of none at all: deleted, carried nowhere.
+        addLine(db, folio, "11/03/2020", "OD", "2", 1, "999999", "ORPHELINE", 123, 0);
+        addLine(db, folio, "11/03/2020", "OD", "2", 2, "", "SANS COMPTE", 0, 123);
+    }
+    bool close() { return closeExercise(db, dialogs, session, status(), bar()); }
+    std::vector<std::string> state() {
+        auto out = rows(store::kTables, "fpcd");
+        for (const auto& r : rows(store::kEntries, "fimp"))
+            out.push_back(r);
+        for (const auto& r : rows(store::kBalance, "fbal"))
+            out.push_back(r);
+        return out;
+    }
+    void expectClosedBalances() { expectClosedExercise(db); }
+};
+
+} // namespace
+
+TEST_F(ClosingTest, ClosingBalancesBecomeOpeningsAndEntriesGo) {
+    db.update(store::kBalance, "insert into fbal (numcpte,AsD) values ('100000',1)"); // an earlier run
+    // Reads left pending on the files the closing changes, as the window's own checks leave them.
+    db.query(store::kEntries, "select * from fimp");
+    ASSERT_TRUE(db.next(store::kEntries));
+    db.query(store::kBalance, "select * from fbal");
+    ASSERT_TRUE(db.next(store::kBalance));
+    const auto before = folderBytes(session.exercisePath());
+    dialogs.answerYesNoCancel(ui::Answer::Yes);
+
+    EXPECT_TRUE(close());
+
+    expectClosedBalances();
+    // fbal carries exactly one row per sub-account with its closing balance.
+    db.query(store::kBalance, "select numcpte,AsD,AsC,lib,Mvtd from fbal order by rowid");
+    for (const Account& a : kAccounts) {
+        ASSERT_TRUE(db.next(store::kBalance));
+        EXPECT_EQ(db.text(store::kBalance, 0), a.number);
+        EXPECT_EQ(db.integer(store::kBalance, 1), a.closedDebit);
+        EXPECT_EQ(db.integer(store::kBalance, 2), a.closedCredit);
+        EXPECT_EQ(db.text(store::kBalance, 3) + db.text(store::kBalance, 4), "");
+    }
+    EXPECT_FALSE(db.next(store::kBalance));
+    // oldata holds the exercise as it stood before.
+    EXPECT_EQ(folderBytes(folder.path() / "oldata"), before);
+
+    EXPECT_EQ(dialogs.questions, std::vector<Box>{kQuestion});
+    EXPECT_EQ(dialogs.messages, std::vector<Box>{kDone});
+    EXPECT_EQ(statuses,
+              (std::vector<std::string>{
+                  "Sauvegarde de l'exercice en cours...", "Sauvegarde de l'exercice en cours terminée!",
+                  "Initialisation du fichier solde temporaire...",
+                  "Transfert des soldes initiaux vers le fichier des soldes temporaire...",
+                  "Calcul des soldes finaux de l'exercice...",
+                  "Transfert des nouveaux soldes dans la tables des sous-comptes...",
+                  "Suppression des mouvements de l'exercice", ""}));
+    // 1, then one step per sub-account in each of the three passes, then back to 0.
+    std::vector<int> steps = {1, 7};
+    for (int p = 8; p <= 19; ++p)
+        steps.push_back(p);
+    steps.push_back(0);
+    EXPECT_EQ(progress, steps);
+    EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
+TEST_F(ClosingTest, ProgressStopsAtTheEndOfItsRange) {
+    db.update(store::kTables, "begin");
+    for (int i = 0; i < 200; ++i)
+        addSubAccount(db, std::to_string(700000 + i), "COMPTE", i, 0);
+    db.update(store::kTables, "commit");
+    dialogs.answerYesNoCancel(ui::Answer::Yes);
+    EXPECT_TRUE(close());
+    EXPECT_EQ(*std::max_element(progress.begin(), progress.end()), kClosingSteps);
+    EXPECT_EQ(std::count(progress.begin(), progress.end(), kClosingSteps), 1);
+    EXPECT_EQ(db.scalar(store::kTables, "select SoldeouvD from fpcd where numcpte='700199'"), 199);
+}
+
+TEST_F(ClosingTest, AnythingButYesChangesNothing) {
+    for (ui::Answer answer : {ui::Answer::No, ui::Answer::Cancel}) {
+        const auto before = state();
+        dialogs.answerYesNoCancel(answer);
+        EXPECT_FALSE(close());
+        EXPECT_EQ(state(), before);
+        EXPECT_FALSE(fs::exists(folder.path() / "oldata"));
+        EXPECT_TRUE(dialogs.messages.empty());
+        EXPECT_TRUE(statuses.empty());
+        EXPECT_TRUE(progress.empty());
+    }
+}
+
+TEST_F(ClosingTest, FailedSafetyCopyStopsBeforeAnythingChanges) {
+    std::ofstream(folder.path() / "oldata") << "a file where the copy should go";
+    db.update(store::kBalance, "insert into fbal (numcpte,AsD) values ('100000',1)");
+    const auto before = state();
+    dialogs.answerYesNoCancel(ui::Answer::Yes);
+    EXPECT_FALSE(close());
+    EXPECT_EQ(state(), before);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].title, "Erreur");
+    const std::string& text = dialogs.messages[0].text;
+    EXPECT_TRUE(
+        text.starts_with("La copie de sécurité de l'exercice dans oldata a échoué : Impossible de créer"))
+        << text;
+    EXPECT_TRUE(text.ends_with(". L'exercice n'a pas été clôturé.")) << text;
+    EXPECT_EQ(statuses, (std::vector<std::string>{"Sauvegarde de l'exercice en cours...", ""}));
+    EXPECT_EQ(progress, (std::vector<int>{1, 0}));
+}
+
+// A statement refused after the balances are computed: the new openings must not stay without the
+// deletion, nor the deletion without them.
+TEST_F(ClosingTest, FailureAfterTheBalancesLeavesTheExerciseAsItWas) {
+    const struct {
+        int conn;
+        const char* trigger;
+        const char* reason;
+    } cases[] = {
+        {store::kEntries,
+         "create trigger refuse before delete on fimp begin select raise(abort,'fimp verrouillée'); end",
+         "fimp verrouillée"},
+        {store::kTables,
+         "create trigger refuse before update on fpcd begin select raise(abort,'fpcd verrouillée'); end",
+         "fpcd verrouillée"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        ASSERT_TRUE(db.update(c.conn, c.trigger));
+        const auto before = state();
+        errors.clear();
+        dialogs.clear();
+        progress.clear();
+        dialogs.answerYesNoCancel(ui::Answer::Yes);
+
+        EXPECT_FALSE(close());
+        EXPECT_EQ(state(), before);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_TRUE(errors[0].starts_with(c.reason)) << errors[0];
+        EXPECT_EQ(dialogs.messages, (std::vector<Box>{{"Erreur", "La clôture de l'exercice n'a pas abouti : "
+                                                                 "l'exercice est resté tel qu'il était."}}));
+        EXPECT_EQ(progress.back(), 0);
+        ASSERT_TRUE(db.update(c.conn, "drop trigger refuse"));
+    }
+    // Nothing stays attached or locked: the closing then goes through.
+    errors.clear();
+    dialogs.clear();
+    dialogs.answerYesNoCancel(ui::Answer::Yes);
+    EXPECT_TRUE(close());
+    expectClosedBalances();
+    EXPECT_TRUE(errors.empty());
+}
+
+// The program stopped short of the end (power cut, killed): the next start finds the exercise as it was.
+TEST_F(ClosingTest, InterruptionLeavesTheExerciseAsItWas) {
+    const auto before = state();
+    GTEST_FLAG_SET(death_test_style, "fast");
+    EXPECT_EXIT(
+        {
+            // Connections of its own: a connection does not cross a fork.
+            store::Db interrupted;
+            std::string failure;
+            if (!store::openExerciseDatabases(interrupted, session, failure)) _exit(1);
+            testing_support::ScriptedDialogs answers;
+            answers.answerYesNoCancel(ui::Answer::Yes);
+            // The new openings are written, the entries not yet deleted.
+            auto stopAtDeletion = [](const std::string& s) {
+                if (s == "Suppression des mouvements de l'exercice") _exit(3);
+            };
+            closeExercise(interrupted, answers, session, stopAtDeletion, [](int, int) {});
+            _exit(0);
+        },
+        ::testing::ExitedWithCode(3), "");
+    EXPECT_EQ(state(), before);
+    dialogs.answerYesNoCancel(ui::Answer::Yes);
+    EXPECT_TRUE(close());
+    expectClosedBalances();
+    EXPECT_TRUE(errors.empty());
+}
+
+// A second closing finds no entries and writes the same openings again; it is not refused.
+TEST_F(ClosingTest, SecondClosingRewritesTheSameBalances) {
+    for (int run = 0; run < 2; ++run) {
+        dialogs.answerYesNoCancel(ui::Answer::Yes);
+        EXPECT_TRUE(close());
+        expectClosedBalances();
+    }
+    EXPECT_EQ(dialogs.questions, (std::vector<Box>{kQuestion, kQuestion}));
+    EXPECT_EQ(dialogs.messages, (std::vector<Box>{kDone, kDone}));
+}
+
+TEST_F(ClosingTest, NextYearStartsFromTheClosedFolder) {
+    dialogs.answerYesNoCancel(ui::Answer::Yes);
+    ASSERT_TRUE(close());
+    store::Db next;
+    folder.openExercise(next, "1", "2021");
+    expectClosedExercise(next);
+}

@@ -1,0 +1,152 @@
+#include "tools/tools_window.h"
+
+#include "tools_fixture.h"
+#include "ui/grid.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+using namespace tools;
+using namespace tools_testing;
+
+namespace {
+
+struct ToolsWindowTest : ToolsTest {
+    std::unique_ptr<ui::AppContext> context;
+    std::unique_ptr<ToolsWindow> window;
+
+    void open(int tab = 0) {
+        context.reset(new ui::AppContext{db, dialogs, session, {}, {}});
+        context->fonts.load();
+        context->pictures.load();
+        window = std::make_unique<ToolsWindow>(*context);
+        window->showTab(tab);
+        window->show();
+    }
+    template <class T> T* child(const char* name) {
+        T* w = window->findChild<T*>(name);
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    QString text(const char* label) { return child<QLabel>(label)->text(); }
+    void click(const char* button) { QTest::mouseClick(child<QPushButton>(button), Qt::LeftButton); }
+    void clickRow(ui::GridView* grid, int row) {
+        const QRect cell = grid->visualRect(grid->model()->index(row, 0));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    }
+};
+
+} // namespace
+
+TEST_F(ToolsWindowTest, OpensOnTheMenuTabWithItsFiveTabs) {
+    for (int tab = 0; tab < 4; ++tab) {
+        open(tab);
+        QTabWidget* tabs = child<QTabWidget>("tabs");
+        EXPECT_EQ(tabs->currentIndex(), tab);
+        EXPECT_TRUE(window->isVisible());
+    }
+    EXPECT_EQ(window->windowTitle(), "Logiciel de comptabilité - Outils");
+    QTabWidget* tabs = child<QTabWidget>("tabs");
+    QStringList titles;
+    for (int i = 0; i < tabs->count(); ++i)
+        titles << tabs->tabText(i);
+    EXPECT_EQ(titles, (QStringList{"Sauvegarde générale", "Restaurer une sauvegarde", " Clôture annuelle",
+                                   " Initialisation de bases de données", " Fermer "}));
+    EXPECT_EQ(tabs->geometry(), QRect(10, 10, window->desktopWidth() - 350, window->desktopHeight() - 200));
+    EXPECT_FALSE(window->windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_EQ(child<QLabel>("closingPicture")->pixmap().size(), QSize(32, 32));
+}
+
+TEST_F(ToolsWindowTest, ClosesFromTheFifthTabAndBothQuitButtons) {
+    const char* quits[] = {"closingQuit", "initialisationQuit"};
+    for (const char* quit : quits) {
+        open(2);
+        click(quit);
+        EXPECT_FALSE(window->isVisible()) << quit;
+    }
+    open(0);
+    child<QTabWidget>("tabs")->setCurrentIndex(4);
+    EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(ToolsWindowTest, BackupTabsShowTheDayFolderAndBothLists) {
+    const fs::path backups = folder.path() / "sauvegardes";
+    fs::create_directories(backups / "01022024");
+    fs::create_directories(backups / ".old");
+    open(0);
+    // The clock of the tests says 15/06/2020.
+    EXPECT_EQ(text("backupFolder").toStdString(), (backups / "15062020").string());
+    EXPECT_EQ(text("restoreFolder"), "");
+    for (const char* name : {"backupList", "restoreList"}) {
+        auto* list = child<ui::GridView>(name);
+        ASSERT_EQ(list->rowCountShown(), 1) << name;
+        EXPECT_EQ(list->cellText(0, 0), "01/02/2024");
+        EXPECT_EQ(list->cellText(0, 1).toStdString(), (backups / "01022024").string());
+        EXPECT_EQ(list->gridModel()->columns()[1].title, QString(30, ' ') + " Nom du dossier sauvegardé");
+        EXPECT_EQ(list->gridModel()->columns()[1].width, 400);
+    }
+    clickRow(child<ui::GridView>("backupList"), 0); // for reading only
+    EXPECT_EQ(text("restoreFolder"), "");
+    window->showTab(1);
+    clickRow(child<ui::GridView>("restoreList"), 0);
+    EXPECT_EQ(text("restoreFolder").toStdString(), (backups / "01022024").string());
+}
+
+TEST_F(ToolsWindowTest, ButtonsRunTheirOperations) {
+    addSubAccount(db, "411000", "CLIENT", 100000, 0);
+    addLine(db, 1, "02/01/2020", "VTE", "1", 1, "411000", "VENTE", 500, 0);
+    open(0);
+    click("backupButton");
+    EXPECT_TRUE(fs::is_directory(folder.path() / "sauvegardes" / "15062020"));
+    EXPECT_EQ(dialogs.messages, (std::vector<Box>{{"Terminé", "Sauvegarde terminée ! "}}));
+    EXPECT_EQ(text("backupStatus"), "");
+
+    dialogs.clear();
+    window->showTab(1);
+    click("restoreButton");
+    EXPECT_EQ(dialogs.messages, (std::vector<Box>{{"Erreur", "Sélectionnez la sauvegarde à restaurer ! "}}));
+
+    dialogs.clear();
+    window->showTab(2);
+    dialogs.answerYesNoCancel(ui::Answer::Yes);
+    click("closeExerciseButton");
+    EXPECT_EQ(dialogs.messages,
+              (std::vector<Box>{{"Exercice clôturé ", "La clôture de l'exercice est terminée ! "}}));
+    EXPECT_EQ(db.scalar(store::kTables, "select SoldeouvD from fpcd"), 100500);
+    EXPECT_EQ(child<QProgressBar>("closingProgress")->value(), 0);
+    EXPECT_EQ(child<QProgressBar>("closingProgress")->maximum(), 300);
+    EXPECT_EQ(text("closingStatus"), "");
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(ToolsWindowTest, InitialisationBoxesFollowTheDataAndTheRule) {
+    const struct { bool subAccounts, entries; } cases[] = {{false, false}, {true, false}, {true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.subAccounts << c.entries);
+        if (c.subAccounts && !db.scalar(store::kTables, "select count(*) from fpcd"))
+            addSubAccount(db, "411000", "CLIENT", 0, 0);
+        if (c.entries) addLine(db, 1, "02/01/2020", "VTE", "1", 1, "411000", "VENTE", 500, 0);
+        open(3);
+        EXPECT_EQ(child<QCheckBox>("subAccountsCheck")->isEnabled(), c.subAccounts);
+        EXPECT_EQ(child<QCheckBox>("entriesCheck")->isEnabled(), c.entries);
+        EXPECT_EQ(child<QPushButton>("initialiseButton")->isEnabled(), c.subAccounts || c.entries);
+        EXPECT_FALSE(child<QCheckBox>("entriesCheck")->isChecked());
+    }
+    // Sub-accounts checked alone: the entries box becomes checked even when the answer is No.
+    child<QCheckBox>("subAccountsCheck")->setChecked(true);
+    dialogs.answerYesNo(false);
+    click("initialiseButton");
+    EXPECT_TRUE(child<QCheckBox>("entriesCheck")->isChecked());
+    EXPECT_EQ(count(store::kTables, "fpcd"), 1);
+
+    dialogs.answerYesNo(true);
+    click("initialiseButton");
+    EXPECT_EQ(count(store::kTables, "fpcd"), 0);
+    EXPECT_EQ(count(store::kEntries, "fimp"), 0);
+    EXPECT_EQ(child<QProgressBar>("initialisationProgress")->value(), 300);
+    EXPECT_EQ(dialogs.messages.back(), (Box{"Confirmation", "Initialisation terminée ! "}));
+}
