@@ -1,8 +1,67 @@
 #include "exporter/report_catalogue.h"
 
+#include "reports/auxiliary_journal_ops.h"
+#include "reports/centralised_journal_ops.h"
+#include "reports/report_exports.h"
+
 namespace exporter {
 
 namespace {
+
+// The grid's columns as the tab sets them.
+ExportTable tableOf(const std::vector<ui::GridColumn>& columns) {
+    ExportTable table;
+    for (const ui::GridColumn& c : columns) {
+        table.titles.push_back(c.title.toStdString());
+        table.widths.push_back(c.width);
+    }
+    return table;
+}
+
+// A journal tab: its rows, then its four total labels as rows; its own print for the PDF.
+using JournalShow = reports::JournalDisplay (*)(store::Db&, ui::Dialogs&, const std::string&,
+                                                const std::string&, const std::string&);
+using JournalPrintFn = void (*)(ui::Dialogs&, const QImage&, const reports::JournalPrint&);
+
+std::optional<ExportTable> journal(store::Db& db, ui::Dialogs& dialogs, const ExportRequest& request,
+                                   JournalShow show, JournalPrintFn print,
+                                   const std::vector<ui::GridColumn>& columns) {
+    reports::JournalDisplay d = show(db, dialogs, request.journal, request.start, request.end);
+    if (d.totals.debit.empty()) return std::nullopt; // a refused period leaves every label empty
+    ExportTable table = tableOf(columns);
+    table.rows = d.rows;
+    for (ui::GridRow& row : reports::journalTotalRows(d.totals, columns.size()))
+        table.rows.push_back(std::move(row));
+    const std::string title = request.journal.empty()
+                                  ? std::string()
+                                  : reports::journalTitle(db, request.journal).value_or(std::string());
+    table.print = [rows = d.rows, totals = d.totals, title, request, print](ui::Dialogs& pdf) {
+        print(pdf, request.letterhead, {rows, totals, title, request.start, request.end});
+    };
+    return table;
+}
+
+ReportEntry auxiliaryJournal() {
+    return {"journal-auxiliaire", "journal auxiliaire (--journal pour un seul journal)",
+            [](store::Db& db, ui::Dialogs& dialogs, const ExportRequest& request) {
+                return journal(db, dialogs, request, reports::showAuxiliaryJournal,
+                               reports::printAuxiliaryJournal, reports::auxiliaryJournalColumns());
+            }};
+}
+
+ReportEntry centralisedJournal() {
+    return {
+        "journal-centralise", "journal centralisé d'un journal (--journal CODE)",
+        [](store::Db& db, ui::Dialogs& dialogs, const ExportRequest& request) -> std::optional<ExportTable> {
+            // Without a journal the tab lists nothing: not worth a file.
+            if (request.journal.empty()) {
+                dialogs.message("Erreur", "Le journal centralisé demande un journal : --journal CODE ");
+                return std::nullopt;
+            }
+            return journal(db, dialogs, request, reports::showCentralisedJournal,
+                           reports::printCentralisedJournal, reports::centralisedJournalColumns());
+        }};
+}
 
 // A report whose operation this build does not hold yet.
 ReportEntry missing(std::string name, std::string description) {
@@ -18,8 +77,8 @@ ReportEntry missing(std::string name, std::string description) {
 
 const std::vector<ReportEntry>& reportCatalogue() {
     static const std::vector<ReportEntry> catalogue = {
-        missing("journal-auxiliaire", "journal auxiliaire (--journal pour un seul journal)"),
-        missing("journal-centralise", "journal centralisé d'un journal (--journal CODE)"),
+        auxiliaryJournal(),
+        centralisedJournal(),
         missing("grand-livre", "grand livre (comptes mouvementés de la période)"),
         missing("balance", "balance générale"),
         missing("balance-classe", "balance par classe"),

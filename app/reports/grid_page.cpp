@@ -76,15 +76,9 @@ class GridPrinter {
 
     void print() {
         header();
-        for (const ui::GridRow& row : page_.rows) {
-            drawRow(row);
-            job_.cursor.y += job_.pageY(kRowCm);
-            if (job_.cursor.y >= job_.pageY(kBreakCm) && &row != &page_.rows.back()) {
-                job_.ruleTable(columns_, job_.cursor.y);
-                job_.newPage();
-                header();
-            }
-        }
+        drawRows(
+            job_, page_.rows.size(), kRowCm, [this](std::size_t i) { drawRow(page_.rows[i]); },
+            [this] { return job_.cursor.y >= job_.pageY(kBreakCm); }, [this] { header(); });
         job_.ruleTable(columns_, job_.cursor.y);
         job_.drawFooterBar(columns_.front(), columns_.back() - columns_.front());
         job_.endPrintJob();

@@ -3,7 +3,9 @@
 #include "reports/auxiliary_journal_ops.h"
 #include "reports/centralised_journal_ops.h"
 #include "reports/journal_ops.h"
+#include "reports/report_exports.h"
 #include "ui/grid.h"
+#include "ui/grid_export.h"
 #include "ui/widgets.h"
 
 #include <QCheckBox>
@@ -167,6 +169,10 @@ ReportsWindow::ReportsWindow(ui::AppContext& context, QWidget* parent)
     connect(centralised.print, &QPushButton::clicked, this, &ReportsWindow::printCentralisedJournal);
     // The ledger and trial-balance tabs are wired by their own operations.
     silenceReturn();
+    enableJournalExport(auxiliary, "journal-auxiliaire",
+                        [this](ui::Dialogs& d) { printAuxiliaryJournalWith(d); });
+    enableJournalExport(centralised, "journal-centralise",
+                        [this](ui::Dialogs& d) { printCentralisedJournalWith(d); });
 }
 
 void ReportsWindow::buildAuxiliaryTab() {
@@ -190,16 +196,7 @@ void ReportsWindow::buildAuxiliaryTab() {
     t.end = ui::makeDateField(p, "auxEnd", {780, 110, 90, 20});
     t.show = ui::makeButton(p, "Afficher", "auxShow", {780, 170, 110, 30});
     t.print = ui::makeButton(p, "Imprimer", "auxPrint", {10, 170, 110, 30});
-    t.grid = makeGrid(p, "auxGrid", {10, 210, 880, 260},
-                      {{"Folio", 60},
-                       {"Date", 80},
-                       {"JL", 50},
-                       {"Pce", 40},
-                       {"Ligne", 50},
-                       {"N° de cpte", 80},
-                       {"LIBELLE DE L'OPERATION", 270},
-                       {"Mnt DEBIT", 120},
-                       {"Mnt CREDIT", 120}});
+    t.grid = makeGrid(p, "auxGrid", {10, 210, 880, 260}, auxiliaryJournalColumns());
     ui::makeLabel(p, "T O T A L :", {540, 480, 110, 20}, &fonts[2])->setAlignment(Qt::AlignCenter);
     t.total.debit = makeFigure(p, "auxTotalDebit", {650, 480, 110, 20}, &fonts[3]);
     t.total.credit = makeFigure(p, "auxTotalCredit", {770, 480, 110, 20}, &fonts[3]);
@@ -230,9 +227,7 @@ void ReportsWindow::buildCentralisedTab() {
     t.end = ui::makeDateField(p, "centralEnd", {780, 110, 90, 20});
     t.show = ui::makeButton(p, "Afficher", "centralShow", {780, 170, 110, 30});
     t.print = ui::makeButton(p, "Imprimer", "centralPrint", {10, 170, 110, 30});
-    t.grid = makeGrid(
-        p, "centralGrid", {10, 210, 880, 260},
-        {{"N° DE COMPTE", 100}, {"INTITULE DU COMPTE", 400}, {"Mnt DEBIT", 120}, {"Mnt CREDIT", 120}});
+    t.grid = makeGrid(p, "centralGrid", {10, 210, 880, 260}, centralisedJournalColumns());
     ui::makeLabel(p, "T O T A L :", {410, 480, 110, 20}, &fonts[2])->setAlignment(Qt::AlignCenter);
     t.total.debit = makeFigure(p, "centralTotalDebit", {520, 480, 110, 20}, &fonts[3]);
     t.total.credit = makeFigure(p, "centralTotalCredit", {640, 480, 110, 20}, &fonts[3]);
@@ -394,8 +389,12 @@ void ReportsWindow::showAuxiliaryJournal() {
 }
 
 void ReportsWindow::printAuxiliaryJournal() {
+    printAuxiliaryJournalWith(context().dialogs);
+}
+
+void ReportsWindow::printAuxiliaryJournalWith(ui::Dialogs& dialogs) {
     const JournalTab& t = auxiliary;
-    reports::printAuxiliaryJournal(context().dialogs, context().pictures[ui::kLetterheadPicture],
+    reports::printAuxiliaryJournal(dialogs, context().pictures[ui::kLetterheadPicture],
                                    {t.grid->rows(), totalsShown(t), ui::ss(t.title->text()),
                                     ui::dateText(t.start), ui::dateText(t.end)});
 }
@@ -413,10 +412,23 @@ void ReportsWindow::showCentralisedJournal() {
 }
 
 void ReportsWindow::printCentralisedJournal() {
+    printCentralisedJournalWith(context().dialogs);
+}
+
+void ReportsWindow::printCentralisedJournalWith(ui::Dialogs& dialogs) {
     const JournalTab& t = centralised;
-    reports::printCentralisedJournal(context().dialogs, context().pictures[ui::kLetterheadPicture],
+    reports::printCentralisedJournal(dialogs, context().pictures[ui::kLetterheadPicture],
                                      {t.grid->rows(), totalsShown(t), ui::ss(t.title->text()),
                                       ui::dateText(t.start), ui::dateText(t.end)});
+}
+
+void ReportsWindow::enableJournalExport(JournalTab& tab, const std::string& fileName,
+                                        std::function<void(ui::Dialogs&)> print) {
+    const JournalTab* t = &tab;
+    ui::enableExport(
+        tab.grid, {&context().dialogs, fileName,
+                   [t] { return journalTotalRows(totalsShown(*t), t->grid->gridModel()->columns().size()); },
+                   std::move(print)});
 }
 
 void openReportsWindow(ui::AppContext& context, int tab) {

@@ -159,3 +159,50 @@ TEST_F(ExporterTest, ProgramReadsTheCodeOnStandardInputAndAnswersWithItsExitStat
     EXPECT_EQ(process.exitCode(), kExitOk);
     EXPECT_NE(process.readAllStandardOutput().indexOf("Codes de sortie"), -1);
 }
+
+TEST_F(ExporterTest, FieldsAreCheckedByTheTabsOwnOperationAndRefusalsWriteNoFile) {
+    const std::string out = (folder.path() / "sortie.csv").string();
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"--rapport", "journal-auxiliaire", "--du", "31/02/2020"}, "Date début incorrecte ! "},
+        {{"--rapport", "journal-auxiliaire", "--au", "01/13/2020"}, "Date fin incorrecte ! "},
+        {{"--rapport", "journal-centralise", "--du", "1/1/20", "--journal", "AC"},
+         "Date début incorrecte ! "},
+        {{"--rapport", "journal-centralise"}, "Le journal centralisé demande un journal : --journal CODE "},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"--dossier", "1", "--exercice", "2020", "--sortie", out};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        Outcome r = run(args);
+        EXPECT_EQ(r.status, kExitRefused) << c.message;
+        EXPECT_EQ(r.err, c.message + "\n");
+        EXPECT_FALSE(fs::exists(out));
+    }
+}
+
+TEST_F(ExporterTest, PdfIsTheTabsOwnPrintWrittenToTheFile) {
+    const std::string out = (folder.path() / "journal.pdf").string();
+    const std::vector<std::string> args = {
+        "--dossier",          "1",        "--exercice", "2020",     "--rapport",
+        "journal-auxiliaire", "--format", "pdf",        "--sortie", out};
+    Outcome r = run(args); // an empty journal: nothing to print, nothing written
+    EXPECT_EQ(r.status, kExitRefused);
+    EXPECT_EQ(r.err, "Il n'y a rien à imprimer ! \n");
+    EXPECT_FALSE(fs::exists(out));
+
+    {
+        store::Db db;
+        folder.openExercise(db, "1", "2020");
+        testing_support::addLine(db, 1, "05/01/2020", "AC", "F1", 1, "601000", "Achat", 15000000, 0);
+    }
+    r = run(args);
+    EXPECT_EQ(r.status, kExitOk) << r.err;
+    std::ifstream pdf(out, std::ios::binary);
+    std::string head(5, ' ');
+    pdf.read(head.data(), 5);
+    EXPECT_EQ(head, "%PDF-");
+    EXPECT_EQ(r.out, "");
+}
