@@ -1,0 +1,558 @@
+#include "entries/entries_window.h"
+
+#include "entries/balance_ops.h"
+#include "entries/consultation_ops.h"
+#include "reports/grid_print.h"
+#include "ui/grid.h"
+#include "ui/widgets.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTabBar>
+#include <QTabWidget>
+
+#include <type_traits>
+
+namespace entries {
+
+using ui::makeButton;
+using ui::makeLabel;
+using ui::qs;
+using ui::ss;
+
+namespace {
+
+constexpr ui::Rgb kWindowColour{250, 205, 123};
+constexpr ui::Rgb kTitleFieldColour{245, 245, 245};
+constexpr ui::Rgb kTotalColour{222, 239, 131};
+constexpr ui::Rgb kBalanceColour{198, 245, 233};
+constexpr ui::Rgb kStatusColour{246, 114, 9};
+
+bool sameCells(const ui::GridRows& a, const ui::GridRows& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i].cells != b[i].cells) return false;
+    return true;
+}
+
+void setComboText(QComboBox* combo, const std::string& text) {
+    if (combo->currentText() != qs(text)) combo->setEditText(qs(text));
+}
+
+void setFieldText(QLineEdit* field, const std::string& text) {
+    if (field->text() != qs(text)) field->setText(qs(text));
+}
+
+} // namespace
+
+EntriesWindow::EntriesWindow(ui::AppContext& context, QWidget* parent)
+    : ui::ModuleWindow(context, "Ecritures comptables...", kWindowColour, parent), db_(context.db),
+      dialogs_(context.dialogs) {
+    // This window's faces replace fonts 1 to 3 for the rest of the run. The face name is not an
+    // installed font: like the desktop it was chosen on, fall back on an Arial-metric face.
+    QFont::insertSubstitution("Trebushet ms", "Liberation Sans");
+    context.fonts.set(1, "Trebushet ms", 13, true);
+    context.fonts.set(2, "Trebushet ms", 10, true);
+    context.fonts.set(3, "Trebushet ms", 9, true);
+    addHeader({ui::toQColor(kWindowColour), QColor(108, 108, 108), QColor(50, 50, 50)}, context.fonts[16]);
+    QTabWidget* panel =
+        createTabs(QRect(10, 10, desktopWidth() - 310, desktopHeight() - 150), &context.fonts[1]);
+    // Inside the panel the fields keep the usual colours, not the window's.
+    const QPalette usual = QApplication::palette();
+    QPalette inside = usual;
+    for (int role = 0; role < QPalette::NColorRoles; ++role)
+        for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+            inside.setColor(group, QPalette::ColorRole(role), usual.color(group, QPalette::ColorRole(role)));
+    panel->setPalette(inside);
+
+    buildEntryTab(addPage("Ecritures comptables", "entriesPage"));
+    buildConsultationTab(addPage("Consultation des écritures comptables", "consultationPage"));
+    journalGrid_ = buildBalanceTab(addPage("Soldes par journal", "journalBalancePage"),
+                                   "CONTROLE DES SOLDES PAR JOURNAL", 320, "journal", {255, 240, 245},
+                                   {{"CODE", 60, 2},
+                                    {"J O U R N A L", 200, 2},
+                                    {"D E B I T", 110, 1},
+                                    {"C R E D I T", 110, 1},
+                                    {"S O L D E", 110, 1}},
+                                   journalPeriod_);
+    folioGrid_ = buildBalanceTab(addPage("Soldes par folio", "folioBalancePage"),
+                                 "CONTROLE DES SOLDES PAR FOLIO", 300, "folio", {224, 255, 255},
+                                 {{"N° FOLIO", 80, 2},
+                                  {"D A T E", 80, 2},
+                                  {"D E B I T", 110, 1},
+                                  {"C R E D I T", 110, 1},
+                                  {"S O L D E", 110, 1}},
+                                 folioPeriod_);
+    addClosingTab(" FERMER ");
+
+    // The lists are filled whenever the entry tab shows with no folio in its list, also when the
+    // window opens on it.
+    connect(this, &ui::ModuleWindow::tabShown, this, [this](int tab) {
+        if (tab == 0) fillListsIfEmpty();
+    });
+}
+
+template <class Op> auto EntriesWindow::onForm(Op op) {
+    EntryForm form = readForm();
+    if constexpr (std::is_void_v<decltype(op(form))>) {
+        op(form);
+        applyForm(form);
+    } else {
+        auto result = op(form);
+        applyForm(form);
+        return result;
+    }
+}
+
+void EntriesWindow::buildEntryTab(QWidget* page) {
+    const ui::AppContext& c = context();
+    const QFont* f1 = &c.fonts[1];
+    const QFont* f2 = &c.fonts[2];
+
+    makeLabel(page, "ECRITURES COMPTABLES", {20, 30, 250, 30}, f1);
+    ui::makeSeparator(page, {20, 60, 210, 4});
+    makeLabel(page, "N° FOLIO :", {480, 40, 80, 20}, f2);
+    folio_ = ui::makeComboBox(page, "folio", {560, 40, 70, 20}, true);
+    folio_->setFont(*f2);
+    makeLabel(page, "DATE :", {760, 40, 70, 20}, f2);
+    date_ = ui::makeDateField(page, "date", {840, 40, 90, 20});
+    date_->setFont(*f2);
+
+    ui::makeFrame(page, {10, 90, 950, 110});
+    makeLabel(page, "JOURNAL :", {20, 110, 90, 20});
+    journalCode_ = ui::makeLineEdit(page, "journalCode", {120, 110, 80, 20});
+    ui::setCapitals(journalCode_);
+    journalTitle_ = ui::makeComboBox(page, "journalTitle", {230, 110, 400, 20}, true);
+    journalTitle_->setFont(*f2);
+    ui::setCapitals(journalTitle_);
+    ui::setBackground(journalTitle_, kTitleFieldColour);
+    makeLabel(page, "N° DE PIECE:", {750, 110, 80, 20});
+    piece_ = ui::makeLineEdit(page, "piece", {840, 110, 90, 20});
+
+    makeLabel(page, "N° De COMPTE:", {20, 139, 90, 20});
+    account_ = ui::makeComboBox(page, "account", {120, 139, 80, 20}, true);
+    accountTitle_ = ui::makeComboBox(page, "accountTitle", {230, 139, 400, 20}, true);
+    accountTitle_->setFont(*f2);
+    ui::setCapitals(accountTitle_);
+    ui::setBackground(accountTitle_, kTitleFieldColour);
+    makeLabel(page, "Mnt DEBIT:", {750, 139, 100, 20});
+    debit_ = ui::makeLineEdit(page, "debit", {840, 139, 90, 20});
+    debit_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
+    makeLabel(page, "LIBELLE DE L'OPERATION :", {20, 168, 150, 20});
+    label_ = ui::makeLineEdit(page, "label", {230, 168, 400, 20});
+    ui::setCapitals(label_);
+    makeLabel(page, "Mnt CREDIT:", {750, 168, 100, 20});
+    credit_ = ui::makeLineEdit(page, "credit", {840, 168, 90, 20});
+    credit_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
+    connect(makeButton(page, "Imprimer", "printFolio", {10, 218, 100, 30}), &QPushButton::clicked, this,
+            &EntriesWindow::printFolioGrid);
+    auto* remove = makeButton(page, "Supprimer l'écriture", "deleteLine", {150, 218, 140, 30});
+    auto* next = makeButton(page, "Nouveau folio", "newFolio", {550, 218, 150, 30});
+    auto* record = makeButton(page, "Valider la saisie", "recordLine", {810, 218, 150, 30});
+
+    entryGrid_ = new ui::GridView(page);
+    entryGrid_->setObjectName("entryGrid");
+    entryGrid_->setGeometry(10, 258, 950, 200);
+    entryGrid_->setBackground(ui::toQColor({175, 238, 238}));
+    entryGrid_->setColumns({{" DATE", 80, 2},
+                            {"JL", 50, 2},
+                            {"Pièce", 60, 2},
+                            {"Ligne", 50, 2},
+                            {"N° de cpte", 80, 2},
+                            {"LIBELLE DE L'OPERATION", 300, 2},
+                            {"Mnt DEBIT", 120, 1},
+                            {"Mnt CREDIT", 120, 1}});
+
+    auto* cancel = makeButton(page, "Annuler le folio", "cancelFolio", {10, 468, 150, 30});
+    auto* validate = makeButton(page, "Valider le folio", "validateFolio", {180, 468, 150, 30});
+    entryTotals_ = makeTotals(page, 530, 468, "entry");
+    status_ = makeLabel(page, "", {20, 518, 400, 30}, f2, "folioStatus");
+    ui::setTextColour(status_, kStatusColour);
+
+    // No completion while typing: a completed account number or title would start its reaction and
+    // move the focus before the user has finished typing, and a completion list left open would
+    // take the next keys. The lists open from their arrows.
+    for (QComboBox* combo : {folio_, journalTitle_, account_, accountTitle_})
+        combo->setCompleter(nullptr);
+
+    // Tab follows the line as it is typed: journal, piece, account, label, amounts.
+    QWidget* order[] = {folio_,   date_,         journalCode_, journalTitle_, piece_,
+                        account_, accountTitle_, label_,       debit_,        credit_};
+    for (std::size_t i = 0; i + 1 < std::size(order); ++i)
+        setTabOrder(order[i], order[i + 1]);
+
+    // Return moves along the line and records it; see returnPressed.
+    const std::pair<QWidget*, Field> returnFields[] = {{piece_, Field::Piece},
+                                                       {label_, Field::Label},
+                                                       {debit_, Field::Debit},
+                                                       {credit_, Field::Credit},
+                                                       {account_, Field::Account},
+                                                       {accountTitle_, Field::AccountTitle},
+                                                       {journalCode_, Field::JournalCode},
+                                                       {journalTitle_, Field::JournalTitle}};
+    for (const auto& [widget, field] : returnFields)
+        ui::onReturn(widget, [this, field] { returnPressed(field); });
+
+    // Reactions to typing; the window's own changes of a field do not trigger them again.
+    connect(folio_, &QComboBox::editTextChanged, this, [this](const QString& text) {
+        if (folioValue(ss(text)) > 0) onForm([this](EntryForm& f) { showFolio(db_, f); });
+    });
+    connect(journalCode_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (!text.isEmpty()) onForm([this](EntryForm& f) { lookUpJournalTitle(db_, f); });
+    });
+    connect(journalTitle_, &QComboBox::editTextChanged, this,
+            [this] { onForm([this](EntryForm& f) { lookUpJournalCode(db_, f); }); });
+    connect(account_, &QComboBox::editTextChanged, this, [this](const QString& text) {
+        if (text.size() != 6) return;
+        runCheckAccount();
+    });
+    connect(accountTitle_, &QComboBox::editTextChanged, this, [this](const QString& text) {
+        if (text.isEmpty()) return;
+        // Focus leaves the title only once it names an account, so that a title can be typed out.
+        onForm([this](EntryForm& f) {
+            if (lookUpAccountNumber(db_, f)) f.focus = Field::Label;
+        });
+    });
+
+    connect(remove, &QPushButton::clicked, this,
+            [this] { onForm([this](EntryForm& f) { deleteLine(db_, dialogs_, f); }); });
+    connect(next, &QPushButton::clicked, this,
+            [this] { onForm([this](EntryForm& f) { newFolio(db_, f); }); });
+    connect(record, &QPushButton::clicked, this, [this] { returnPressed(Field::Credit); });
+    connect(validate, &QPushButton::clicked, this,
+            [this] { onForm([this](EntryForm& f) { validateFolio(db_, dialogs_, f); }); });
+    connect(cancel, &QPushButton::clicked, this, [this] {
+        const auto cancelled = onForm([this](EntryForm& f) { return cancelFolio(db_, dialogs_, f); });
+        if (!cancelled) return;
+        const QSignalBlocker block(folio_);
+        const QString text = folio_->currentText();
+        const int index = folio_->findText(qs(*cancelled));
+        if (index >= 0) folio_->removeItem(index);
+        folio_->setCurrentIndex(-1);
+        folio_->setEditText(text);
+    });
+    connect(entryGrid_, &ui::GridView::rowClicked, this,
+            [this](int row) { onForm([this, row](EntryForm& f) { loadLine(db_, f, row); }); });
+}
+
+EntriesWindow::TotalLabels EntriesWindow::makeTotals(QWidget* page, int x, int y, const char* prefix) {
+    const ui::AppContext& c = context();
+    auto caption = [&](const QString& text, int top) {
+        makeLabel(page, text, {x, top, 110, 20}, &c.fonts[2])->setAlignment(Qt::AlignCenter);
+    };
+    auto amount = [&](const char* name, int left, int top, const ui::Rgb& colour) {
+        QLabel* label =
+            makeLabel(page, "", {left, top, 110, 20}, &c.fonts[3], (std::string(prefix) + name).c_str());
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        ui::setBackground(label, colour);
+        return label;
+    };
+    caption("T O T A L :", y);
+    caption("S O L D E :", y + 30);
+    TotalLabels labels{amount("TotalDebit", x + 110, y, kTotalColour),
+                       amount("TotalCredit", x + 230, y, kTotalColour),
+                       amount("DebitBalance", x + 110, y + 30, kBalanceColour),
+                       amount("CreditBalance", x + 230, y + 30, kBalanceColour)};
+    showTotals(labels, {"5555", "5555", "6666", "8888"});
+    return labels;
+}
+
+void EntriesWindow::buildConsultationTab(QWidget* page) {
+    const ui::AppContext& c = context();
+    makeLabel(page, "CONSULTATION DES ECRITURES COMPTABLES", {20, 30, 400, 30}, &c.fonts[1]);
+    ui::makeSeparator(page, {20, 60, 390, 4});
+    auto* frame = new QGroupBox("Période", page);
+    frame->setGeometry(630, 30, 300, 50);
+    // The caption sits on the frame's top line, the period fields inside it.
+    frame->setStyleSheet("QGroupBox { border: 1px solid gray; margin-top: 6px; }"
+                         "QGroupBox::title { subcontrol-origin: margin; left: 8px; padding: 0 2px; }");
+    frame->lower();
+    makeLabel(page, "Du:", {640, 45, 30, 20});
+    consultationPeriod_.from = ui::makeDateField(page, "consultationFrom", {680, 45, 90, 20});
+    makeLabel(page, "Au:", {790, 45, 30, 20});
+    consultationPeriod_.to = ui::makeDateField(page, "consultationTo", {820, 45, 90, 20});
+    connect(makeButton(page, "Imprimer", "printConsultation", {10, 95, 100, 30}), &QPushButton::clicked, this,
+            &EntriesWindow::printConsultationGrid);
+    auto* show = makeButton(page, "Afficher", "consultationShow", {830, 95, 100, 30});
+
+    consultationGrid_ = new ui::GridView(page);
+    consultationGrid_->setObjectName("consultationGrid");
+    consultationGrid_->setGeometry(10, 135, 920, 300);
+    consultationGrid_->setBackground(ui::toQColor({255, 215, 0}));
+    consultationGrid_->setColumns({{"Folio", 60, 2},
+                                   {"Date", 80, 2},
+                                   {"JL", 50, 2},
+                                   {"Pièce", 60, 2},
+                                   {"N° de cpte", 80, 2},
+                                   {"LIBELLE DE L'OPERATION", 300, 2},
+                                   {"Mnt DEBIT", 120, 1},
+                                   {"Mnt CREDIT", 120, 1}});
+    consultationTotals_ = makeTotals(page, 590, 445, "consultation");
+
+    connect(show, &QPushButton::clicked, this, [this] {
+        consultationGrid_->clearRows();
+        Consultation shown = showConsultation(db_, dialogs_, ui::dateText(consultationPeriod_.from),
+                                              ui::dateText(consultationPeriod_.to));
+        consultationGrid_->setRows(std::move(shown.rows));
+        consultedFrom_ = ui::dateText(consultationPeriod_.from);
+        consultedTo_ = ui::dateText(consultationPeriod_.to);
+        if (shown.totals) showTotals(consultationTotals_, *shown.totals);
+    });
+}
+
+ui::GridView* EntriesWindow::buildBalanceTab(QWidget* page, const QString& title, int separatorWidth,
+                                             const char* prefix, const ui::Rgb& background,
+                                             std::vector<ui::GridColumn> columns, Period& period) {
+    const ui::AppContext& c = context();
+    const std::string p = prefix;
+    makeLabel(page, title, {20, 30, 400, 30}, &c.fonts[1]);
+    ui::makeSeparator(page, {20, 60, separatorWidth, 4});
+    ui::makeFrame(page, {10, 90, 380, 50});
+    makeLabel(page, "Période du:", {40, 110, 70, 20});
+    period.from = ui::makeDateField(page, (p + "From").c_str(), {110, 110, 90, 20});
+    makeLabel(page, "Au:", {220, 110, 30, 20});
+    period.to = ui::makeDateField(page, (p + "To").c_str(), {260, 110, 90, 20});
+    auto* show = makeButton(page, "Afficher", (p + "Show").c_str(), {560, 100, 100, 30});
+    auto* grid = new ui::GridView(page);
+    grid->setObjectName(qs(p + "Grid"));
+    grid->setGeometry(10, 150, 650, 260);
+    grid->setBackground(ui::toQColor(background));
+    grid->setColumns(std::move(columns));
+    const bool journals = p == "journal";
+    connect(show, &QPushButton::clicked, this, [this, grid, &period, journals] {
+        grid->clearRows();
+        const std::string from = ui::dateText(period.from), to = ui::dateText(period.to);
+        grid->setRows(journals ? showJournalBalances(db_, dialogs_, from, to)
+                               : showFolioBalances(db_, dialogs_, from, to));
+    });
+    return grid;
+}
+
+EntryForm EntriesWindow::readForm() const {
+    EntryForm form;
+    form.folio = ss(folio_->currentText());
+    form.date = ui::dateText(date_);
+    form.journalCode = ss(journalCode_->text());
+    form.journalTitle = ss(journalTitle_->currentText());
+    form.piece = ss(piece_->text());
+    form.account = ss(account_->currentText());
+    form.accountTitle = ss(accountTitle_->currentText());
+    form.label = ss(label_->text());
+    form.debit = ss(debit_->text());
+    form.credit = ss(credit_->text());
+    form.status = ss(status_->text());
+    form.grid = entryGrid_->rows();
+    form.totals = {ss(entryTotals_.debit->text()), ss(entryTotals_.credit->text()),
+                   ss(entryTotals_.debitBalance->text()), ss(entryTotals_.creditBalance->text())};
+    return form;
+}
+
+void EntriesWindow::applyForm(const EntryForm& form) {
+    {
+        // The window's own changes are not typing: they must not start the reactions again.
+        const QSignalBlocker b1(folio_), b2(journalCode_), b3(journalTitle_), b4(account_), b5(accountTitle_);
+        setComboText(folio_, form.folio);
+        if (ui::dateText(date_) != form.date) ui::setDateText(date_, form.date);
+        setFieldText(journalCode_, form.journalCode);
+        setComboText(journalTitle_, form.journalTitle);
+        setFieldText(piece_, form.piece);
+        setComboText(account_, form.account);
+        setComboText(accountTitle_, form.accountTitle);
+        setFieldText(label_, form.label);
+        setFieldText(debit_, form.debit);
+        setFieldText(credit_, form.credit);
+    }
+    status_->setText(qs(form.status));
+    if (!sameCells(entryGrid_->rows(), form.grid)) entryGrid_->setRows(form.grid);
+    showTotals(entryTotals_, form.totals);
+    focusField(form.focus);
+}
+
+namespace {
+
+reports::JournalTotals printedTotals(QLabel* debit, QLabel* credit, QLabel* debitBalance,
+                                     QLabel* creditBalance) {
+    return {ss(debit->text()), ss(credit->text()), ss(debitBalance->text()), ss(creditBalance->text())};
+}
+
+} // namespace
+
+void EntriesWindow::printFolioGrid() {
+    const TotalLabels& t = entryTotals_;
+    reports::printFolio(dialogs_, context().pictures[ui::kLetterheadPicture], ss(folio_->currentText()),
+                        entryGrid_->rows(),
+                        printedTotals(t.debit, t.credit, t.debitBalance, t.creditBalance));
+}
+
+void EntriesWindow::printConsultationGrid() {
+    const TotalLabels& t = consultationTotals_;
+    reports::printConsultation(dialogs_, context().pictures[ui::kLetterheadPicture], consultedFrom_,
+                               consultedTo_, consultationGrid_->rows(),
+                               printedTotals(t.debit, t.credit, t.debitBalance, t.creditBalance));
+}
+
+void EntriesWindow::showTotals(const TotalLabels& labels, const Totals& totals) {
+    labels.debit->setText(qs(totals.debit));
+    labels.credit->setText(qs(totals.credit));
+    labels.debitBalance->setText(qs(totals.debitBalance));
+    labels.creditBalance->setText(qs(totals.creditBalance));
+}
+
+void EntriesWindow::focusField(Field field) {
+    QWidget* widget = nullptr;
+    switch (field) {
+    case Field::None:
+        return;
+    case Field::Folio:
+        widget = folio_;
+        break;
+    case Field::Date:
+        widget = date_;
+        break;
+    case Field::JournalCode:
+        widget = journalCode_;
+        break;
+    case Field::JournalTitle:
+        widget = journalTitle_;
+        break;
+    case Field::Piece:
+        widget = piece_;
+        break;
+    case Field::Account:
+        widget = account_;
+        break;
+    case Field::AccountTitle:
+        widget = accountTitle_;
+        break;
+    case Field::Label:
+        widget = label_;
+        break;
+    case Field::Debit:
+        widget = debit_;
+        break;
+    case Field::Credit:
+        widget = credit_;
+        break;
+    }
+    widget->setFocus(Qt::OtherFocusReason);
+}
+
+void EntriesWindow::runCheckAccount() {
+    std::string created;
+    onForm([this, &created](EntryForm& f) {
+        if (checkAccount(db_, dialogs_, f)) created = f.account;
+        f.focus = Field::Label;
+    });
+    if (created.empty()) return;
+    const QSignalBlocker block(account_);
+    const QString text = account_->currentText();
+    account_->addItem(qs(created));
+    account_->setEditText(text);
+}
+
+void EntriesWindow::returnPressed(Field from) {
+    // First along the line (recording at its end), then the help of the field reached.
+    Field at = from;
+    switch (from) {
+    case Field::Piece:
+        at = Field::Label;
+        break;
+    case Field::Label:
+        at = Field::Debit;
+        break;
+    case Field::Debit:
+        at = amountGiven(ss(debit_->text())) ? recordFromFields(from) : Field::Credit;
+        break;
+    case Field::Credit:
+        at = recordFromFields(from);
+        break;
+    default:
+        break;
+    }
+    focusField(at);
+
+    switch (at) {
+    case Field::Account:
+        if (account_->currentText().size() == 6) runCheckAccount();
+        break;
+    case Field::AccountTitle:
+        if (!accountTitle_->currentText().isEmpty())
+            onForm([this](EntryForm& f) {
+                lookUpAccountNumber(db_, f);
+                f.focus = Field::Label;
+            });
+        break;
+    case Field::JournalCode:
+        if (!journalCode_->text().isEmpty()) onForm([this](EntryForm& f) { lookUpJournalTitle(db_, f); });
+        break;
+    case Field::JournalTitle:
+        if (!journalTitle_->currentText().isEmpty())
+            onForm([this](EntryForm& f) { lookUpJournalCode(db_, f); });
+        break;
+    default:
+        break;
+    }
+}
+
+Field EntriesWindow::recordFromFields(Field from) {
+    Field at = from; // a refused line keeps the focus where Return was pressed
+    std::string folio;
+    const bool recorded = onForm([this, &at, &folio](EntryForm& f) {
+        const bool ok = recordLine(db_, dialogs_, f);
+        if (ok) at = f.focus;
+        folio = f.folio;
+        return ok;
+    });
+    // A new folio joins the folio list in its place, as the next opening of the tab would show it.
+    if (recorded && folio_->findText(qs(folio)) < 0) {
+        const QSignalBlocker block(folio_);
+        const QString text = folio_->currentText();
+        int position = 0;
+        while (position < folio_->count() && folio_->itemText(position).toLongLong() < folioValue(folio))
+            ++position;
+        folio_->insertItem(position, qs(folio));
+        folio_->setCurrentIndex(-1);
+        folio_->setEditText(text);
+    }
+    return at;
+}
+
+void EntriesWindow::setList(QComboBox* combo, const std::vector<std::string>& items) {
+    const QSignalBlocker block(combo);
+    const QString text = combo->currentText();
+    combo->clear();
+    QStringList list;
+    list.reserve(qsizetype(items.size()));
+    for (const auto& item : items)
+        list.append(qs(item));
+    combo->addItems(list);
+    combo->setCurrentIndex(-1);
+    combo->setEditText(text);
+}
+
+void EntriesWindow::fillListsIfEmpty() {
+    if (folio_->count() > 0) return;
+    const EntryLists lists = fillEntryLists(db_);
+    setList(folio_, lists.folios);
+    setList(account_, lists.accounts);
+    setList(accountTitle_, lists.accountTitles);
+    setList(journalTitle_, lists.journalTitles);
+}
+
+void openEntriesWindow(ui::AppContext& context, int tab) {
+    EntriesWindow window(context);
+    window.showTab(tab);
+    // Maximised, the window fills the desktop with its title bar under any window manager.
+    window.setWindowState(Qt::WindowMaximized);
+    window.exec();
+}
+
+} // namespace entries

@@ -1,0 +1,89 @@
+#pragma once
+// The entries window: typing lines into folios (tab 0), consulting a period (tab 1), and checking the
+// balances by journal (tab 2) and by folio (tab 3). Every rule lives in the operations; the window
+// copies its fields into an EntryForm, calls one, and shows the result.
+#include "entries/entry_ops.h"
+#include "entries/totals.h"
+#include "ui/app_context.h"
+#include "ui/grid.h"
+#include "ui/module_window.h"
+
+#include <functional>
+
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QWidget;
+
+namespace entries {
+
+class EntriesWindow : public ui::ModuleWindow {
+    Q_OBJECT
+  public:
+    explicit EntriesWindow(ui::AppContext& context, QWidget* parent = nullptr);
+
+    // What Return does in an entry field: moves along the line, records it, or looks a title up.
+    void returnPressed(Field from);
+
+  private:
+    struct TotalLabels {
+        QLabel *debit, *credit, *debitBalance, *creditBalance;
+    };
+    struct Period {
+        QDateEdit *from, *to;
+    };
+
+    void buildEntryTab(QWidget* page);
+    void buildConsultationTab(QWidget* page);
+    ui::GridView* buildBalanceTab(QWidget* page, const QString& title, int separatorWidth, const char* prefix,
+                                  const ui::Rgb& background, std::vector<ui::GridColumn> columns,
+                                  Period& period);
+    TotalLabels makeTotals(QWidget* page, int x, int y, const char* prefix);
+    void printFolioGrid();
+    void printConsultationGrid();
+
+    EntryForm readForm() const;
+    void applyForm(const EntryForm& form);
+    // Runs an operation on the fields and shows what it changed; returns what the operation returned.
+    template <class Op> auto onForm(Op op);
+    void focusField(Field field);
+    void fillListsIfEmpty();
+    void setList(QComboBox* combo, const std::vector<std::string>& items);
+    // Records the line of the fields; returns the field the focus went to (`from` when refused).
+    Field recordFromFields(Field from);
+    void runCheckAccount();
+    void showTotals(const TotalLabels& labels, const Totals& totals);
+
+    store::Db& db_;
+    ui::Dialogs& dialogs_;
+
+    QComboBox* folio_ = nullptr;
+    QDateEdit* date_ = nullptr;
+    QLineEdit* journalCode_ = nullptr;
+    QComboBox* journalTitle_ = nullptr;
+    QLineEdit* piece_ = nullptr;
+    QComboBox* account_ = nullptr;
+    QComboBox* accountTitle_ = nullptr;
+    QLineEdit* label_ = nullptr;
+    QLineEdit* debit_ = nullptr;
+    QLineEdit* credit_ = nullptr;
+    ui::GridView* entryGrid_ = nullptr;
+    TotalLabels entryTotals_{};
+    QLabel* status_ = nullptr;
+
+    Period consultationPeriod_{};
+    ui::GridView* consultationGrid_ = nullptr;
+    TotalLabels consultationTotals_{};
+    std::string consultedFrom_, consultedTo_; // the period the consultation grid shows
+
+    Period journalPeriod_{};
+    ui::GridView* journalGrid_ = nullptr;
+    Period folioPeriod_{};
+    ui::GridView* folioGrid_ = nullptr;
+};
+
+// Opens the window on `tab` (0 entries, 1 consultation, 2 and 3 balance checks) and returns when it closes.
+void openEntriesWindow(ui::AppContext& context, int tab);
+
+} // namespace entries

@@ -1,0 +1,99 @@
+#pragma once
+// Tab 0 of the entries window: typing entry lines into numbered folios, checking them, and the helps
+// around it (lookups, creating a missing sub-account). The fields of the tab are the only state of a
+// line in progress; every operation reads and updates them through EntryForm.
+#include "entries/totals.h"
+#include "store/db.h"
+#include "ui/dialogs.h"
+#include "ui/grid_data.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace entries {
+
+enum class Field {
+    None,
+    Folio,
+    Date,
+    JournalCode,
+    JournalTitle,
+    Piece,
+    Account,
+    AccountTitle,
+    Label,
+    Debit,
+    Credit
+};
+
+// The texts of the entry tab, its grid and its total labels.
+struct EntryForm {
+    std::string folio, date, journalCode, journalTitle, piece, account, accountTitle, label, debit, credit;
+    std::string status;
+    ui::GridRows grid;
+    Totals totals{"5555", "5555", "6666", "8888"}; // placeholders until a folio is shown
+    // Where the operation moved the focus; None leaves it where it is.
+    Field focus = Field::None;
+};
+
+inline constexpr const char* kPendingFolio = "FOLIO EN INSTANCE DE VALIDATION !";
+inline constexpr const char* kValidFolio = "FOLIO VALIDE !";
+
+// The entry grid: " DATE", "JL", "Pièce", "Ligne", "N° de cpte", label, "Mnt DEBIT", "Mnt CREDIT".
+enum EntryColumn {
+    kDateCol,
+    kJournalCol,
+    kPieceCol,
+    kLineCol,
+    kAccountCol,
+    kLabelCol,
+    kDebitCol,
+    kCreditCol
+};
+
+// The highest folio number plus one (1 for an empty year).
+long long nextFolioNumber(store::Db& db);
+
+// Checks the line of the form and writes it into fimp, replacing a line of the same folio, journal,
+// piece and account. Returns false (with one box "Erreur") when the line is refused.
+bool recordLine(store::Db& db, ui::Dialogs& dialogs, EntryForm& form);
+
+// Shows the title of the account in the account-number field, or offers to create it.
+// Returns true when a sub-account was created (the window adds it to its list).
+bool checkAccount(store::Db& db, ui::Dialogs& dialogs, EntryForm& form);
+
+// Each fills one field from another when the table has a matching row; returns whether it had one.
+bool lookUpJournalTitle(store::Db& db, EntryForm& form);
+bool lookUpJournalCode(store::Db& db, EntryForm& form);
+bool lookUpAccountNumber(store::Db& db, EntryForm& form);
+
+// Refills the grid and totals with the lines of the folio in the folio field.
+void showFolio(store::Db& db, EntryForm& form);
+void showFolioTotals(store::Db& db, EntryForm& form);
+// Checks that the folio balances and says so on the status line; writes nothing.
+void validateFolio(store::Db& db, ui::Dialogs& dialogs, EntryForm& form);
+// Deletes, after confirmation, the line of the folio, journal, piece and account in the fields.
+void deleteLine(store::Db& db, ui::Dialogs& dialogs, EntryForm& form);
+// Deletes, after confirmation, every line of the folio; returns its number so the window can drop it
+// from its folio list.
+std::optional<std::string> cancelFolio(store::Db& db, ui::Dialogs& dialogs, EntryForm& form);
+// Empties the tab except the date and piece fields.
+void clearEntryTab(EntryForm& form);
+void newFolio(store::Db& db, EntryForm& form);
+// Copies a row of the entry grid into the fields, with the journal and account titles.
+void loadLine(store::Db& db, EntryForm& form, int row);
+
+struct EntryLists {
+    std::vector<std::string> folios, accounts, accountTitles, journalTitles;
+};
+EntryLists fillEntryLists(store::Db& db);
+
+// The folio number of a folio text: its leading integer (0 when there is none).
+long long folioValue(const std::string& text);
+// Whether an amount text counts as given: its integer part, after an optional sign, is above 0.
+bool amountGiven(const std::string& text);
+// dd/mm/yyyy of a datenum.
+std::string datenumToDate(long long datenum);
+
+} // namespace entries

@@ -1,0 +1,96 @@
+// The income statement by nature: year N is the year's balance of each account of classes 6 and 7,
+// year N - 1 its opening balance. Debit minus credit: revenue is negative, expense positive, so
+// every subtotal is a plain sum (value added = production + consumption).
+#include "statements/statement_tables.h"
+
+namespace statements {
+
+const Statement& incomeStatement() {
+    static const Statement s = [] {
+        Statement st;
+        st.captions = {
+            " Ventes et produits annexes",
+            " Variation stocks produits finis et en cours",
+            " Production immobilisée",
+            " Subventions d'exploitation",
+            " 1. PRODUCTION DE L'EXERCICE",
+            " Achats consommés",
+            " Services extérieurs et autres consommations",
+            " II. CONSOMMATION DE L'EXERCICE",
+            " III. VALEUR AJOUTEE D'EXPLOITATION (I-II)",
+            " Charges de personnel",
+            " Impôts, taxes et versements assimilés",
+            " IV. EXCEDENT BRUT D'EXPLOITATION",
+            " Autres produits opérationnels",
+            " Autres charges opérationnelles",
+            " Dotations aux amortissements, provisions et pertes de valeur",
+            " Reprise sur pertes de valeurs et provisions",
+            " V. RESULTAT OPERATIONNEL",
+            " Produits financiers",
+            " Charges financières",
+            " VI. RESULTAT FINANCIER",
+            " VII. RESULTAT ORDINAIRE AVANT IMPOTS (V+VI)",
+            " Impôts exigibles sur résultats ordinaires",
+            " Impôts différés (Variations) sur résultats ordinaires",
+            "    TOTAL DES PRODUITS DES ACTIVITES ORDINAIRES",
+            "    TOTAL DES CHARGES DES ACTIVITES ORDINAIRES",
+            " VIII. RESULTAT NET DES ACTIVITES ORDINAIRES",
+            " Eléments extraordinaires (produits) (à préciser)",
+            " Eléments extraordinaires (charges) (à préciser)",
+            " IX. RESULTAT EXTRAORDINAIRE",
+            " X. RESULTAT NET DE L'EXERCICE",
+            " Part dans les résultats nets des sociétés mises en équivalence",
+            " XI. RESULTAT NET DE L'ENSEMBLE CONSOLIDE",
+            " Dont part des minoritaires",
+            " Part du groupe",
+        };
+        st.gridColumns = 4;
+        st.colours = {
+            {{4, 7, 8, 11, 16, 19, 20, 23, 24, 25, 28, 29, 31}, ui::Rgb{211, 211, 211}, ui::Rgb{0, 0, 128}}};
+        // clang-format off
+        // Every rule adds the year's balance to N and the opening balance to N - 1.
+        st.rules = rulesAdding({Movement, OpeningNet}, {
+            {prefix("70"),           0},
+            {prefix("72"),           1},
+            {prefix("73"),           2},
+            {prefix("74"),           3},
+            {prefix("60"),           5},
+            {prefix("61", "62"),     6},
+            {prefix("63"),           9},
+            {prefix("64"),          10},
+            {prefix("75"),          12},
+            {prefix("65"),          13},
+            {prefix("68"),          14},
+            {prefix("78"),          15},
+            {prefix("76"),          17},
+            {prefix("66"),          18},
+            {prefix("695", "698"),  21},
+            {prefix("692", "693"),  22},
+            {prefix("77"),          26},
+            {prefix("67"),          27},
+        });
+        st.tables = 2;
+        st.subtotals = {
+            {4,  {0, 1, 2, 3}},
+            {7,  {5, 6}},
+            {8,  {4, 7}},
+            {11, {8, 9, 10}},
+            {16, {11, 12, 13, 14, 15}},
+            {19, {17, 18}},
+            {20, {16, 19}},
+            {23, {0, 1, 2, 3, 12, 15, 17}},
+            {24, {5, 6, 9, 10, 13, 14, 18, 21, 22}},
+            {25, {23, 24}},
+            {28, {26, 27}},
+            {29, {25, 28}},
+            {31, {29, 30}},
+            {33, {31}, /* minus */ {32}},
+        };
+        // clang-format on
+        st.columns = {{2, {0}}, {3, {1}}};
+        return st;
+    }();
+    return s;
+}
+
+} // namespace statements

@@ -1,0 +1,33 @@
+#pragma once
+// What each tab of the statements window shows around its grid: caption, title, date controls and
+// grid columns (titles keep their leading and trailing blanks). Shared by the window and the print.
+#include <array>
+#include <string>
+#include <vector>
+
+namespace statements {
+
+struct ColumnTitle {
+    std::string title;
+    int width = 0;
+};
+
+struct TabLayout {
+    std::string caption; // on the tab
+    std::string title;   // the label above the grid
+    int titleWidth = 0;
+    bool closingDate = false;   // "ARRETE AU:" and one date, instead of "PERIODE DU" ... "AU" ...
+    std::array<int, 4> dateX{}; // x of "PERIODE DU", first date, "AU", second date
+    int dateY = 50;
+    int periodLabelWidth = 110;
+    std::vector<ColumnTitle> columns;
+    int gridWidth = 750; // and so the "Afficher" button and the progress bar
+};
+
+inline constexpr int kStatementTabs = 15;
+inline constexpr int kComputedTabs = 7;
+
+// Tabs 0 to 14, in the order of the tab panel.
+const std::vector<TabLayout>& statementTabs();
+
+} // namespace statements

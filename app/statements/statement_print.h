@@ -1,0 +1,38 @@
+#pragma once
+// A statement printed as its grid shows it: letterhead, title, the company header, a grey band of
+// column headings, the captions and amounts of every row, coloured rows as grey bands, the ruling
+// of the table and the closing bar.
+#include "statements/statement_layout.h"
+#include "ui/dialogs.h"
+#include "ui/grid_data.h"
+
+#include <QImage>
+
+#include <string>
+#include <vector>
+
+namespace statements {
+
+struct StatementPrint {
+    std::string title;
+    std::string dossier;
+    std::string exercise;
+    std::vector<ColumnTitle> columns; // the grid's, widths in screen pixels
+    std::vector<bool> amounts;        // columns drawn from the right
+    const ui::GridRows& rows;
+};
+
+// "Il n'y a rien à imprimer ! " when nothing is shown yet; otherwise the printer dialog and the job.
+void printStatement(ui::Dialogs& dialogs, const QImage& letterhead, const StatementPrint& print);
+
+// Page geometry of the statements, in centimetres.
+inline constexpr double kPrintLeft = 1.0;
+inline constexpr double kPrintRight = 20.0;
+inline constexpr double kPrintBandTop = 5.8;
+inline constexpr double kPrintRowHeight = 0.55;
+inline constexpr double kPrintLastRowTop = 26.8; // a row below this starts a new page
+
+// Column boundaries in centimetres: the grid's widths spread over the width of the page.
+std::vector<double> printBoundaries(const std::vector<ColumnTitle>& columns);
+
+} // namespace statements

@@ -1,0 +1,117 @@
+#include "statements/statements_window.h"
+
+#include "statements/statement_ops.h"
+#include "statements/statement_print.h"
+#include "ui/grid.h"
+#include "ui/widgets.h"
+
+#include <QDateEdit>
+#include <QHeaderView>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+
+namespace statements {
+
+namespace {
+
+const ui::Rgb kBackground{229, 127, 136};
+
+QByteArray nameOf(const char* kind, int tab) {
+    return QByteArray(kind) + QByteArray::number(tab);
+}
+
+} // namespace
+
+StatementsWindow::StatementsWindow(ui::AppContext& context, QWidget* parent)
+    : ui::ModuleWindow(context, "Tableaux du bilan fiscal...", kBackground, parent) {
+    createTabs({10, 10, desktopWidth() - 100, desktopHeight() - 100});
+    const auto& tabs = statementTabs();
+    for (int t = 0; t < kStatementTabs; ++t)
+        buildTab(t, tabs[std::size_t(t)]);
+    addClosingTab(" FERMER ");
+    addHeader({ui::toQColor(kBackground), QColor(108, 108, 108), QColor(50, 50, 50)}, context.fonts[16]);
+}
+
+void StatementsWindow::buildTab(int t, const TabLayout& layout) {
+    QWidget* page = addPage(ui::qs(layout.caption), nameOf("tab", t).constData());
+    QLabel* title = ui::makeLabel(page, ui::qs(layout.title), {20, 50, layout.titleWidth, 30},
+                                  &context().fonts[21], nameOf("title", t).constData());
+    // Where the title face is missing, its substitute can be wider: a smaller size keeps the whole
+    // title within its place, clear of the date controls.
+    QFont font = title->font();
+    while (font.pointSize() > 8 && QFontMetrics(font).horizontalAdvance(title->text()) > layout.titleWidth) {
+        font.setPointSize(font.pointSize() - 1);
+        title->setFont(font);
+    }
+    if (layout.closingDate) {
+        ui::makeLabel(page, "ARRETE AU:", {580, 50, 110, 20}, nullptr, nameOf("dateCaption", t).constData());
+        ui::makeDateField(page, nameOf("closingDate", t).constData(), {670, 50, 90, 20});
+    } else {
+        const auto& x = layout.dateX;
+        const int y = layout.dateY;
+        ui::makeLabel(page, "PERIODE DU", {x[0], y, layout.periodLabelWidth, 20}, nullptr,
+                      nameOf("dateCaption", t).constData());
+        ui::makeDateField(page, nameOf("dateFrom", t).constData(), {x[1], y, 90, 20});
+        ui::makeLabel(page, "AU", {x[2], y, 40, 20}, nullptr, nameOf("dateToCaption", t).constData());
+        ui::makeDateField(page, nameOf("dateTo", t).constData(), {x[3], y, 90, 20});
+    }
+
+    auto* grid = new ui::GridView(page);
+    grid->setObjectName(nameOf("grid", t));
+    grid->setGeometry(10, 110, layout.gridWidth, 400);
+    grid->setFont(context().fonts[8]);
+    grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
+    std::vector<ui::GridColumn> columns;
+    for (const ColumnTitle& c : layout.columns)
+        columns.push_back({ui::qs(c.title), c.width, 0});
+    grid->setColumns(std::move(columns));
+    grids_[std::size_t(t)] = grid;
+
+    const int right = layout.gridWidth + 10; // the button ends where the grid ends
+    QPushButton* show =
+        ui::makeButton(page, "Afficher", nameOf("display", t).constData(), {right - 110, 530, 110, 30});
+    progress_[std::size_t(t)] = ui::makeProgressBar(page, nameOf("progress", t).constData(),
+                                                    {130, 535, right - 250, 16}, kProgressRange);
+    QPushButton* print = ui::makeButton(page, "Imprimer", nameOf("print", t).constData(), {10, 530, 110, 30});
+    connect(show, &QPushButton::clicked, this, [this, t] { display(t); });
+    connect(print, &QPushButton::clicked, this, [this, t] { this->print(t); });
+}
+
+void StatementsWindow::display(int t) {
+    const DisplayAction action = displayActionOf(t);
+    if (!action) return;
+    ui::GridView* grid = grids_[std::size_t(t)];
+    QProgressBar* bar = progress_[std::size_t(t)];
+    grid->clearRows();
+    StatementView view = action(workspace_, context().db, [bar](int done, int) {
+        bar->setValue(done);
+        bar->repaint();
+    });
+    grid->setRows(std::move(view.rows));
+    for (int column : view.rightAligned)
+        ui::setColumnAlignment(grid, column, 1);
+}
+
+void StatementsWindow::print(int t) {
+    if (!displayActionOf(t)) return; // layouts only: nothing to print
+    const ui::GridView* grid = grids_[std::size_t(t)];
+    const TabLayout& layout = statementTabs()[std::size_t(t)];
+    std::vector<bool> amounts;
+    for (const ui::GridColumn& c : grid->gridModel()->columns())
+        amounts.push_back(c.alignment == 1);
+    const StatementPrint job{
+        layout.title, context().session.dossier, context().session.exercise, layout.columns, amounts,
+        grid->rows()};
+    printStatement(context().dialogs, context().pictures[ui::kLetterheadPicture], job);
+}
+
+void openStatementsWindow(ui::AppContext& context, int tab) {
+    StatementsWindow window(context);
+    window.showTab(tab);
+    window.setWindowState(Qt::WindowMaximized);
+    window.exec();
+}
+
+} // namespace statements

@@ -1,0 +1,40 @@
+#pragma once
+// The statements window: fifteen statement tabs and " FERMER ".
+#include "statements/engine.h"
+#include "statements/statement_layout.h"
+#include "ui/app_context.h"
+#include "ui/module_window.h"
+
+#include <array>
+
+class QProgressBar;
+
+namespace ui {
+class GridView;
+}
+
+namespace statements {
+
+class StatementsWindow : public ui::ModuleWindow {
+    Q_OBJECT
+  public:
+    explicit StatementsWindow(ui::AppContext& context, QWidget* parent = nullptr);
+
+    ui::GridView* grid(int tab) const { return grids_.at(std::size_t(tab)); }
+    // "Afficher" of a tab: runs its display action (tabs 0 to 6; the others have none).
+    void display(int tab);
+    // "Imprimer" of a tab.
+    void print(int tab);
+
+  private:
+    void buildTab(int tab, const TabLayout& layout);
+
+    Workspace workspace_;
+    std::array<ui::GridView*, kStatementTabs> grids_{};
+    std::array<QProgressBar*, kStatementTabs> progress_{};
+};
+
+// Builds the window on `tab` (0 to 14), runs its loop and returns when it is closed.
+void openStatementsWindow(ui::AppContext& context, int tab);
+
+} // namespace statements

@@ -1,0 +1,414 @@
+#include "entries/entry_ops.h"
+
+#include "entries_fixture.h"
+#include "store/amounts.h"
+#include "store/dates.h"
+
+using namespace entries;
+using entries_testing::cellsOf;
+using entries_testing::EntriesTest;
+using entries_testing::Rows;
+using testing_support::addLine;
+using testing_support::Box;
+
+namespace {
+
+EntryForm line(const std::string& account, const std::string& debit, const std::string& credit) {
+    EntryForm f;
+    f.date = "05/02/2020";
+    f.journalCode = "VTE";
+    f.journalTitle = "VENTES";
+    f.piece = "F12";
+    f.account = account;
+    f.accountTitle = "CLIENT A";
+    f.label = "VENTE L'ENTREPRISE \"X\"";
+    f.debit = debit;
+    f.credit = credit;
+    return f;
+}
+
+} // namespace
+
+TEST_F(EntriesTest, FirstLinesOpenFolioOneNumberTheirLinesAndBalanceIt) {
+    EntryForm form = line("411001", "1234,5", "");
+    ASSERT_TRUE(recordLine(db, dialogs, form));
+    EXPECT_EQ(form.folio, "1");
+    EXPECT_EQ(form.status, kPendingFolio);
+    EXPECT_EQ(form.focus, Field::JournalCode);
+    // The account and amounts are cleared for the next line; the rest stays.
+    EXPECT_EQ(form.account + form.debit + form.credit, "");
+    EXPECT_EQ(form.journalCode + form.piece + form.accountTitle, "VTEF12CLIENT A");
+    EXPECT_EQ(form.totals, (Totals{"1 234.50 ", "0.00 ", "1 234.50 ", ""}));
+
+    form.account = "707000";
+    form.credit = "1 234.50";
+    form.focus = Field::None;
+    ASSERT_TRUE(recordLine(db, dialogs, form));
+    const std::string label = "VENTE L'ENTREPRISE \"X\"";
+    EXPECT_EQ(stored(),
+              (Rows{{"1", "05/02/2020", "1580860800", "VTE", "F12", "1", "411001", label, "123450", "0"},
+                    {"1", "05/02/2020", "1580860800", "VTE", "F12", "2", "707000", label, "0", "123450"}}));
+    EXPECT_EQ(cellsOf(form.grid),
+              (Rows{{"05/02/2020", "VTE", "F12", "1", "411001", label, "1 234.50", "0.00"},
+                    {"05/02/2020", "VTE", "F12", "2", "707000", label, "0.00", "1 234.50"}}));
+    EXPECT_EQ(form.totals, (Totals{"1 234.50 ", "1 234.50 ", "0.00 ", ""}));
+
+    validateFolio(db, dialogs, form);
+    EXPECT_EQ(form.status, kValidFolio);
+    EXPECT_TRUE(dialogs.messages.empty());
+
+    // A further line leaves the valid status until the next validation.
+    form.account = "445700";
+    form.debit = "-3.75";
+    ASSERT_TRUE(recordLine(db, dialogs, form));
+    EXPECT_EQ(form.status, kValidFolio);
+    EXPECT_EQ(stored().back()[8], "-375");
+    EXPECT_EQ(stored().back()[5], "3");
+}
+
+TEST_F(EntriesTest, RefusedLinesSayTheFirstFaultInOrderAndWriteNothing) {
+    struct Case {
+        const char* what;
+        void (*change)(EntryForm&);
+        const char* message;
+    };
+    const Case cases[] = {
+        {"day that does not exist", [](EntryForm& f) { f.date = "31/02/2020"; }, "Date incorrecte ! "},
+        {"next year", [](EntryForm& f) { f.date = "02/01/2021"; }, "Date incorrecte ! "},
+        {"date before everything else",
+         [](EntryForm& f) {
+             f.date = "01/01/2014";
+             f.journalCode = "";
+         },
+         "Date incorrecte ! "},
+        {"no journal",
+         [](EntryForm& f) {
+             f.journalCode = "";
+             f.account = "";
+         },
+         "Code journal incorrect!"},
+        {"no account", [](EntryForm& f) { f.account = ""; }, "N° de compte incorrect ! "},
+        {"account with a letter",
+         [](EntryForm& f) {
+             f.account = "12345a";
+             f.label = "";
+         },
+         "N° de compte incorrect ! "},
+        {"no label",
+         [](EntryForm& f) {
+             f.label = "";
+             f.debit = "";
+         },
+         "Libellé de l'opération incorrect ! "},
+        {"half a dinar only", [](EntryForm& f) { f.debit = "0.50"; },
+         "Montants incorrects ! Vous devez saisir soit un montant débit, soit un crédit "},
+        {"both amounts", [](EntryForm& f) { f.credit = "5"; },
+         "Montants incorrects ! Vous devez saisir soit un montant débit, soit un crédit "},
+        {"no amount before a wrong one", [](EntryForm& f) { f.debit = "abc"; },
+         "Montants incorrects ! Vous devez saisir soit un montant débit, soit un crédit "},
+        {"wrong debit", [](EntryForm& f) { f.debit = "12a"; }, "Montant débit incorrect !"},
+        {"wrong credit",
+         [](EntryForm& f) {
+             f.debit = "";
+             f.credit = "1.2.3";
+         },
+         "Montant crédit incorrect !"},
+        {"account with a decimal point", [](EntryForm& f) { f.account = "1234.5"; },
+         "N° de compte inexistant dans la table des sous-comptes !"},
+        {"unknown account before unknown journal",
+         [](EntryForm& f) {
+             f.account = "999999";
+             f.journalCode = "XYZ";
+         },
+         "N° de compte inexistant dans la table des sous-comptes !"},
+        {"unknown journal", [](EntryForm& f) { f.journalCode = "XYZ"; },
+         "Code journal inexistant dans la table des journaux !"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dialogs.clear();
+        EntryForm form = line("411001", "100", "");
+        form.folio = "4";
+        c.change(form);
+        const EntryForm before = form;
+        EXPECT_FALSE(recordLine(db, dialogs, form));
+        EXPECT_EQ(dialogs.messages, (std::vector<Box>{{"Erreur", c.message}}));
+        EXPECT_TRUE(stored().empty());
+        EXPECT_EQ(form.account + "|" + form.debit + "|" + form.credit + "|" + form.folio,
+                  before.account + "|" + before.debit + "|" + before.credit + "|4");
+        EXPECT_EQ(form.status, "");
+    }
+}
+
+TEST_F(EntriesTest, FolioTextThatIsNoPositiveNumberGetsTheNextFolio) {
+    addLine(db, 6, "01/02/2020", "VTE", "1", 1, "411001", "X", 100, 0);
+    const std::pair<const char*, const char*> cases[] = {{"", "7"},    {"0", "7"},   {"abc", "7"},
+                                                         {"12a", "7"}, {" 3", " 3"}, {"9", "9"}};
+    for (const auto& [typed, folio] : cases) {
+        SCOPED_TRACE(typed);
+        EntryForm form = line("411001", "1", "");
+        form.folio = typed;
+        ASSERT_TRUE(recordLine(db, dialogs, form));
+        EXPECT_EQ(form.folio, folio);
+        EXPECT_EQ(db.scalar(store::kEntries, "select count(*) from fimp where folio=?", {store::trim(folio)}),
+                  1);
+        db.update(store::kEntries, "delete from fimp where folio<>6");
+    }
+    EXPECT_EQ(db.scalar(store::kEntries, "select count(*) from fimp where typeof(folio)<>'integer'"), 0);
+}
+
+TEST_F(EntriesTest, SameFolioJournalPieceAndAccountReplacesTheLine) {
+    EntryForm form = line("411001", "100", "");
+    ASSERT_TRUE(recordLine(db, dialogs, form));
+    form.account = "707000";
+    form.credit = "100";
+    ASSERT_TRUE(recordLine(db, dialogs, form));
+    form.account = "411001";
+    form.debit = "250";
+    form.label = "CORRIGE";
+    ASSERT_TRUE(recordLine(db, dialogs, form));
+    const Rows rows = stored();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1][6] + " " + rows[1][7] + " " + rows[1][8], "411001 CORRIGE 25000");
+    // Another piece is another line.
+    form.piece = "F13";
+    form.account = "411001";
+    form.debit = "1";
+    ASSERT_TRUE(recordLine(db, dialogs, form));
+    EXPECT_EQ(stored().size(), 3u);
+}
+
+TEST_F(EntriesTest, CheckAccountShowsTheTitleOrCreatesTheSubAccount) {
+    EntryForm form;
+    for (const char* wrong : {"12345a", "1234.5", "41100", "4110011"}) {
+        form.account = wrong;
+        EXPECT_FALSE(checkAccount(db, dialogs, form));
+    }
+    EXPECT_EQ(dialogs.texts(),
+              std::vector<std::string>(4, "N° de compte incorrect ! (6 chiffres obligatoires)"));
+    dialogs.clear();
+
+    form.account = "707000";
+    EXPECT_FALSE(checkAccount(db, dialogs, form));
+    EXPECT_EQ(form.accountTitle, "VENTES MARCHANDISES");
+
+    // No, then an empty title, create nothing; the line is then refused as unknown.
+    form.account = "512000";
+    dialogs.answerYesNo(false);
+    EXPECT_FALSE(checkAccount(db, dialogs, form));
+    dialogs.answerYesNo(true);
+    dialogs.answerText(std::string(" "));
+    EXPECT_FALSE(checkAccount(db, dialogs, form));
+    dialogs.answerYesNo(true);
+    dialogs.answerText(std::nullopt);
+    EXPECT_FALSE(checkAccount(db, dialogs, form));
+    EXPECT_EQ(dialogs.texts(), std::vector<std::string>(2, "Le libellé du compte est incorrect !"));
+    EXPECT_EQ(db.scalar(store::kTables, "select count(*) from fpcd where numcpte='512000'"), 0);
+    EntryForm record = line("512000", "10", "");
+    EXPECT_FALSE(recordLine(db, dialogs, record));
+    EXPECT_EQ(dialogs.messages.back().text, "N° de compte inexistant dans la table des sous-comptes !");
+    dialogs.clear();
+
+    dialogs.answerYesNo(true);
+    dialogs.answerText(std::string("BANQUE \"BNA\""));
+    EXPECT_TRUE(checkAccount(db, dialogs, form));
+    EXPECT_EQ(dialogs.questions,
+              (std::vector<Box>{{"Nouveau compte", "Ce n° de compte n'existe pas. Voulez-vous le créer?"},
+                                {"Intitulé du compte", "Saisissez le libellé du compte"}}));
+    EXPECT_EQ(dialogs.messages, (std::vector<Box>{{"Confirmation", "Le compte 512000 a été créé !"}}));
+    db.query(store::kTables, "select * from fpcd where numcpte='512000'");
+    ASSERT_TRUE(db.next(store::kTables));
+    EXPECT_EQ(db.text(store::kTables, 1) + "|" + db.text(store::kTables, 2) + "|" +
+                  db.text(store::kTables, 3),
+              "BANQUE \"BNA\"|0|0");
+    EXPECT_EQ(form.accountTitle, "BANQUE \"BNA\"");
+    EXPECT_TRUE(recordLine(db, dialogs, record));
+}
+
+TEST_F(EntriesTest, LookupsFillOneFieldFromAnotherOnlyWhenFound) {
+    EntryForm form;
+    form.journalCode = "ACH";
+    EXPECT_TRUE(lookUpJournalTitle(db, form));
+    EXPECT_EQ(form.journalTitle, "ACHATS");
+    form.journalTitle = "VENTES";
+    EXPECT_TRUE(lookUpJournalCode(db, form));
+    EXPECT_EQ(form.journalCode, "VTE");
+    form.accountTitle = "TVA COLLECTEE";
+    EXPECT_TRUE(lookUpAccountNumber(db, form));
+    EXPECT_EQ(form.account, "445700");
+
+    form.journalCode = "AC";
+    form.journalTitle = "VENT";
+    form.accountTitle = "TVA";
+    EXPECT_FALSE(lookUpJournalTitle(db, form));
+    EXPECT_FALSE(lookUpJournalCode(db, form));
+    EXPECT_FALSE(lookUpAccountNumber(db, form));
+    EXPECT_EQ(form.journalTitle + form.journalCode + form.account, "VENTAC445700");
+}
+
+TEST_F(EntriesTest, ShowFolioOrdersByJournalPieceCreditAndNumbersRowsAsShown) {
+    addLine(db, 2, "10/03/2020", "VTE", "B", 7, "707000", "VENTE", 0, 20000);
+    addLine(db, 2, "11/03/2020", "VTE", "B", 3, "411001", "VENTE", 20000, 0);
+    addLine(db, 2, "12/03/2020", "ACH", "Z", 9, "445700", "TVA", 0, 12345);
+    addLine(db, 3, "12/03/2020", "ACH", "A", 1, "445700", "AUTRE", 999, 0);
+    EntryForm form;
+    form.folio = "2";
+    form.account = "411001";
+    form.debit = "5";
+    showFolio(db, form);
+    EXPECT_EQ(form.date, "10/03/2020"); // the first recorded line's date
+    EXPECT_EQ(form.account + form.debit, "");
+    EXPECT_EQ(cellsOf(form.grid),
+              (Rows{{"12/03/2020", "ACH", "Z", "1", "445700", "TVA", "0.00", "123.45"},
+                    {"11/03/2020", "VTE", "B", "2", "411001", "VENTE", "200.00", "0.00"},
+                    {"10/03/2020", "VTE", "B", "3", "707000", "VENTE", "0.00", "200.00"}}));
+    EXPECT_EQ(form.totals, (Totals{"200.00 ", "323.45 ", "", "- 123.45 "}));
+
+    // Nothing shown for a folio without lines: the totals keep their texts.
+    form.folio = "8";
+    showFolio(db, form);
+    EXPECT_TRUE(form.grid.empty());
+    EXPECT_EQ(form.totals.creditBalance, "- 123.45 ");
+    form.folio = "0";
+    form.account = "411001";
+    showFolio(db, form);
+    EXPECT_EQ(form.account, "411001");
+}
+
+TEST_F(EntriesTest, ValidateFolioChecksNumberLinesAndBalance) {
+    addLine(db, 1, "10/03/2020", "VTE", "B", 1, "411001", "VENTE", 20000, 0);
+    addLine(db, 1, "10/03/2020", "VTE", "B", 2, "707000", "VENTE", 0, 19999);
+    struct Case {
+        const char* folio;
+        bool withGrid;
+        const char* message;
+        const char* status;
+    };
+    const Case cases[] = {
+        {"", false, "N° de folio incorrect ! ", ""},
+        {"0", true, "N° de folio incorrect ! ", ""},
+        {"5", false, "Il n'y a aucune écriture à valider ! ", ""},
+        {"1", true, "Les totaux ne sont pas soldés ! ", kPendingFolio},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folio);
+        dialogs.clear();
+        EntryForm form;
+        form.folio = c.folio;
+        form.status = kValidFolio;
+        if (c.withGrid) form.grid.push_back(ui::GridRow({"x"}));
+        validateFolio(db, dialogs, form);
+        EXPECT_EQ(dialogs.messages, (std::vector<Box>{{"Erreurs détectées", c.message}}));
+        EXPECT_EQ(form.status, c.status);
+    }
+}
+
+TEST_F(EntriesTest, DeleteLineAsksFirstAndRefreshesTheFolio) {
+    addLine(db, 1, "10/03/2020", "VTE", "B", 1, "411001", "VENTE", 20000, 0);
+    addLine(db, 1, "10/03/2020", "VTE", "B", 2, "707000", "VENTE", 0, 20000);
+    EntryForm form;
+    form.folio = "1";
+    showFolio(db, form);
+    loadLine(db, form, 1);
+    ASSERT_EQ(form.account, "707000");
+
+    dialogs.answerYesNo(false);
+    deleteLine(db, dialogs, form);
+    EXPECT_EQ(stored().size(), 2u);
+    dialogs.answerYesNo(true);
+    deleteLine(db, dialogs, form);
+    EXPECT_EQ(dialogs.questions,
+              std::vector<Box>(2, {"Confirmation", "Etes-vous sûr de vouloir supprimer cette écriture?"}));
+    ASSERT_EQ(stored().size(), 1u);
+    EXPECT_EQ(stored()[0][6], "411001");
+    EXPECT_EQ(form.account + form.debit + form.credit, "");
+    EXPECT_EQ(form.grid.size(), 1u);
+    EXPECT_EQ(form.totals.debitBalance, "200.00 ");
+
+    // A line that is not there asks nothing.
+    form.account = "707000";
+    deleteLine(db, dialogs, form);
+    EXPECT_EQ(dialogs.questions.size(), 2u);
+}
+
+TEST_F(EntriesTest, CancellingTheLastFolioMakesItsNumberFreeAgain) {
+    addLine(db, 1, "10/03/2020", "VTE", "B", 1, "411001", "VENTE", 100, 0);
+    addLine(db, 2, "11/03/2020", "VTE", "C", 1, "411001", "VENTE", 100, 0);
+    addLine(db, 2, "11/03/2020", "VTE", "C", 2, "707000", "VENTE", 0, 100);
+    EntryForm form;
+    form.folio = "2";
+    showFolio(db, form);
+    form.journalCode = "VTE";
+    form.piece = "C";
+    form.label = "VENTE";
+    form.status = kValidFolio;
+
+    dialogs.answerYesNo(false);
+    EXPECT_EQ(cancelFolio(db, dialogs, form), std::nullopt);
+    EXPECT_EQ(stored().size(), 3u);
+    dialogs.answerYesNo(true);
+    EXPECT_EQ(cancelFolio(db, dialogs, form), std::optional<std::string>("2"));
+    EXPECT_EQ(dialogs.questions.back(),
+              (Box{"Confirmation", "Etes-vous sûr de vouloir supprimer définitivement ce folio?"}));
+    EXPECT_EQ(stored().size(), 1u);
+    // Cleared except the date and the piece.
+    EXPECT_EQ(form.folio + form.journalCode + form.label + form.status, "");
+    EXPECT_EQ(form.date + form.piece, "11/03/2020C");
+    EXPECT_TRUE(form.grid.empty());
+    EXPECT_EQ(form.totals, Totals{});
+
+    // Nothing to cancel: no question.
+    form.folio = "2";
+    EXPECT_EQ(cancelFolio(db, dialogs, form), std::nullopt);
+    EXPECT_EQ(dialogs.questions.size(), 2u);
+
+    form.label = "X";
+    newFolio(db, form);
+    EXPECT_EQ(form.folio, "2");
+    EXPECT_EQ(form.label, "");
+}
+
+TEST_F(EntriesTest, LoadedLineCanBeChangedAndRecordedAgain) {
+    addLine(db, 1, "10/03/2020", "VTE", "B", 1, "411001", "VENTE", 123450, 0);
+    addLine(db, 1, "10/03/2020", "VTE", "B", 2, "707000", "VENTE", 0, -1234567);
+    EntryForm form;
+    form.folio = "1";
+    showFolio(db, form);
+    loadLine(db, form, 5); // no such row
+    EXPECT_EQ(form.account, "");
+    loadLine(db, form, 0); // a negative credit sorts first
+    EXPECT_EQ(form.journalCode + "|" + form.journalTitle + "|" + form.piece + "|" + form.account + "|" +
+                  form.accountTitle + "|" + form.label + "|" + form.debit + "|" + form.credit,
+              "VTE|VENTES|B|707000|VENTES MARCHANDISES|VENTE|0.00|-12 345.67");
+    // The shown forms read back unchanged: a negative credit counts as given.
+    ASSERT_TRUE(recordLine(db, dialogs, form));
+    EXPECT_EQ(stored().back()[9], "-1234567");
+
+    loadLine(db, form, 1);
+    ASSERT_EQ(form.debit, "1 234.50");
+    form.debit = "1 000";
+    ASSERT_TRUE(recordLine(db, dialogs, form));
+    EXPECT_EQ(cellsOf(form.grid)[1][6], "1 000.00");
+    EXPECT_EQ(stored().size(), 2u);
+}
+
+TEST_F(EntriesTest, EntryListsHoldEachFolioOnceAndTheTablesInOrder) {
+    for (int folio : {10, 2, 2, 1, 10})
+        addLine(db, folio, "10/03/2020", "VTE", "B", 1, "411001", "X", 1, 0);
+    const EntryLists lists = fillEntryLists(db);
+    EXPECT_EQ(lists.folios, (std::vector<std::string>{"1", "2", "10"}));
+    EXPECT_EQ(lists.accounts, (std::vector<std::string>{"411001", "445700", "707000"}));
+    EXPECT_EQ(lists.accountTitles,
+              (std::vector<std::string>{"CLIENT A", "TVA COLLECTEE", "VENTES MARCHANDISES"}));
+    EXPECT_EQ(lists.journalTitles, (std::vector<std::string>{"ACHATS", "VENTES"}));
+}
+
+TEST(EntryHelpers, AmountGivenDatenumToDateAndNextFolio) {
+    const std::pair<const char*, bool> given[] = {{"0.50", false}, {"0", false},   {"", false},
+                                                  {"1", true},     {"-5", true},   {"- 123.45", true},
+                                                  {"12a", true},   {"abc", false}, {"0 500", true}};
+    for (const auto& [text, expected] : given)
+        EXPECT_EQ(amountGiven(text), expected) << text;
+    for (const char* date : {"01/01/2015", "29/02/2020", "31/12/2019", "01/03/2100", "15/06/1970"})
+        EXPECT_EQ(datenumToDate(store::dateToDatenum(date)), date);
+}

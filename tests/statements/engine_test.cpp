@@ -1,0 +1,389 @@
+// The engine over real exercise databases: the scan, failures, captions and colours, and the
+// subtotal identities of every statement on a generated year.
+#include "statements/statement_ops.h"
+#include "statements/statement_tables.h"
+
+#include "store/amounts.h"
+#include "support/program_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+using namespace statements;
+using testing_support::addLine;
+using testing_support::addSubAccount;
+
+namespace {
+
+class Exercise : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        db.setErrorReporter([this](const std::string& text) { errors.push_back(text); });
+        folder.openExercise(db);
+    }
+
+    testing_support::ProgramFolder folder;
+    store::Db db;
+    std::vector<std::string> errors;
+    Workspace workspace;
+};
+
+// What the accounts' sums were before the scan became one grouped query: two sums per account.
+std::vector<AccountRecord> perAccountSums(store::Db& db) {
+    std::vector<AccountRecord> list;
+    db.query(store::kTables, "select * from fpcd");
+    std::vector<std::vector<std::string>> fpcd;
+    while (db.next(store::kTables))
+        fpcd.push_back({db.text(store::kTables, 0), db.text(store::kTables, 2), db.text(store::kTables, 3)});
+    for (const auto& row : fpcd) {
+        AccountRecord r{row[0], store::parseCentimes(row[1]), store::parseCentimes(row[2]), 0, 0};
+        if (db.query(store::kEntries, "select sum(debit) from fimp where numcpte=?", {row[0]}) &&
+            db.next(store::kEntries))
+            r.totalDebit = store::parseCentimes(db.text(store::kEntries, 0));
+        if (db.query(store::kEntries, "select sum(credit) from fimp where numcpte=?", {row[0]}) &&
+            db.next(store::kEntries))
+            r.totalCredit = store::parseCentimes(db.text(store::kEntries, 0));
+        list.push_back(r);
+    }
+    return list;
+}
+
+// A shown amount back to centimes ("- 600 000.00" -> -60000000).
+std::int64_t centimesOf(const std::string& shown) {
+    std::string digits;
+    for (char c : shown)
+        if (c != ' ' && c != '.') digits += c;
+    return store::parseCentimes(digits);
+}
+
+std::int64_t at(const StatementView& v, int row, int column) {
+    return centimesOf(v.rows.at(std::size_t(row)).cell(std::size_t(column)));
+}
+
+std::int64_t sum(const StatementView& v, const std::vector<int>& rowList, int column) {
+    std::int64_t s = 0;
+    for (int r : rowList)
+        s += at(v, r, column);
+    return s;
+}
+
+} // namespace
+
+TEST_F(Exercise, ScanGivesEachSubAccountInTableOrderWithTheSumsOfItsLines) {
+    addSubAccount(db, "512000", "Banque", 100000, 0);
+    addSubAccount(db, "411000", "Clients sans écriture", 0, 2500);
+    addSubAccount(db, "101000", "Capital", 0, 3'000'000'000);
+    addSubAccount(db, "512000", "Banque (deuxième ligne)");
+    addLine(db, 1, "02/01/2020", "BQ", "1", 1, "512000", "Apport", 3'000'000'000, 0);
+    addLine(db, 1, "02/01/2020", "BQ", "1", 2, "512000", "Apport", 3'000'000'000, 0);
+    addLine(db, 1, "02/01/2020", "BQ", "1", 3, "101000", "Apport", 0, 6'000'000'000);
+    addLine(db, 2, "03/01/2020", "BQ", "2", 1, "512000", "Frais", 0, 1250);
+    addLine(db, 2, "03/01/2020", "BQ", "2", 2, "999999", "Compte inconnu", 1250, 0);
+
+    std::vector<std::pair<int, int>> progress;
+    scanSubAccounts(db, workspace.accountFigures, [&](int done, int total) {
+        progress.push_back({done, total});
+    });
+
+    const std::vector<AccountRecord> expected = {
+        {"512000", 100000, 0, 6'000'000'000, 1250},
+        {"411000", 0, 2500, 0, 0},
+        {"101000", 0, 3'000'000'000, 0, 6'000'000'000},
+        {"512000", 0, 0, 6'000'000'000, 1250},
+    };
+    EXPECT_EQ(workspace.accountFigures, expected);
+    EXPECT_EQ(workspace.accountFigures, perAccountSums(db));
+    EXPECT_EQ(progress, (std::vector<std::pair<int, int>>{{1, 22}, {2, 22}, {3, 22}, {4, 22}}));
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(Exercise, ProgressStopsAtItsRangeAndEndsThereWhateverTheAccountCount) {
+    for (int i = 0; i < 30; ++i)
+        addSubAccount(db, std::to_string(401000 + i), "Fournisseur");
+    std::vector<int> values;
+    computeBalanceSheetAssets(workspace, db, [&](int done, int) { values.push_back(done); });
+    ASSERT_FALSE(values.empty());
+    EXPECT_EQ(values.front(), 0);
+    EXPECT_EQ(*std::max_element(values.begin(), values.end()), 22);
+    EXPECT_EQ(values.back(), 22);
+
+    db.update(store::kTables, "delete from fpcd");
+    values.clear();
+    const StatementView v =
+        computeEquityChanges(workspace, db, [&](int done, int) { values.push_back(done); });
+    EXPECT_EQ(values, (std::vector<int>{0, 22}));
+    ASSERT_EQ(v.rows.size(), 16u); // rows, captions and colours even without any sub-account
+    EXPECT_EQ(v.rows[15].cell(0), " Solde au 31 décembre N");
+    EXPECT_EQ(v.rows[15].cell(6), "0.00");
+}
+
+TEST_F(Exercise, AFailedQueryIsReportedAndTheStatementGoesOnWithWhatWasRead) {
+    addSubAccount(db, "213000", "Bâtiments", 500000, 0);
+    addLine(db, 1, "02/01/2020", "OD", "1", 1, "213000", "Travaux", 20000, 0);
+    db.update(store::kEntries, "drop table fimp");
+    StatementView v = computeBalanceSheetAssets(workspace, db);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("no such table: fimp"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("Db=1"), std::string::npos) << errors[0];
+    EXPECT_EQ(v.rows[3].cell(1), "5 000.00"); // the opening balance alone
+
+    db.update(store::kTables, "drop table fpcd");
+    v = computeBalanceSheetAssets(workspace, db);
+    ASSERT_EQ(errors.size(), 3u);
+    EXPECT_NE(errors[2].find("no such table: fpcd"), std::string::npos) << errors[2];
+    for (const auto& row : v.rows)
+        for (int c = 1; c <= 3; ++c)
+            EXPECT_EQ(row.cell(std::size_t(c)), "0.00");
+}
+
+TEST(StatementLayouts, CaptionsAndRowColours) {
+    using ui::Rgb;
+    struct Case {
+        const Statement& (*statement)();
+        std::size_t rows;
+        int gridColumns;
+        const char* firstCaption;
+        const char* lastCaption;
+        std::vector<int> colouredRows;
+        std::optional<Rgb> background;
+        Rgb text;
+    };
+    const Rgb navy{0, 0, 128}, grey{211, 211, 211};
+    const Case cases[] = {
+        {balanceSheetAssets,
+         23,
+         4,
+         " ACTIF IMMOBILISE (NON COURANT)",
+         "             TOTAL GENERAL ACTIF",
+         {10, 21},
+         Rgb{69, 69, 69},
+         Rgb{240, 240, 240}},
+        {balanceSheetAssets,
+         23,
+         4,
+         " ACTIF IMMOBILISE (NON COURANT)",
+         "             TOTAL GENERAL ACTIF",
+         {22},
+         Rgb{152, 152, 152},
+         Rgb{255, 250, 250}},
+        {balanceSheetLiabilities,
+         24,
+         4,
+         " CAPITAUX PROPRES",
+         "    TOTAL GENERAL PASSIF",
+         {10, 16, 22, 23},
+         Rgb{69, 69, 69},
+         Rgb{255, 255, 255}},
+        {balanceSheetLiabilities,
+         24,
+         4,
+         " CAPITAUX PROPRES",
+         "    TOTAL GENERAL PASSIF",
+         {0, 8, 9, 11, 17},
+         std::nullopt,
+         Rgb{0, 0, 139}},
+        {incomeStatement,
+         34,
+         4,
+         " Ventes et produits annexes",
+         " Part du groupe",
+         {4, 7, 8, 11, 16, 19, 20, 23, 24, 25, 28, 29, 31},
+         grey,
+         navy},
+        {cashFlowStatement,
+         26,
+         4,
+         " 1.Flux de trésorerie provenant des activités opérationnelles :",
+         " Variation de trésorerie de la période",
+         {0, 6, 7, 14, 15, 20, 22, 25},
+         grey,
+         navy},
+        {equityChangesStatement,
+         16,
+         7,
+         " Solde au 31 décembre N-2",
+         " Solde au 31 décembre N",
+         {0, 7, 15},
+         grey,
+         navy},
+        {fixedAssetEvolution,
+         21,
+         5,
+         " Ecart d'acquisition",
+         " Total général",
+         {1, 4, 10, 14, 20},
+         grey,
+         navy},
+        {depreciationSchedule,
+         10,
+         6,
+         " Immobilisations incorporelles",
+         " Total général",
+         {0, 3, 9},
+         grey,
+         navy},
+    };
+    for (const Case& c : cases) {
+        const Statement& s = c.statement();
+        ASSERT_EQ(s.captions.size(), c.rows) << c.firstCaption;
+        EXPECT_EQ(s.gridColumns, c.gridColumns);
+        EXPECT_EQ(s.captions.front(), c.firstCaption);
+        EXPECT_EQ(s.captions.back(), c.lastCaption);
+        const bool found = std::any_of(s.colours.begin(), s.colours.end(), [&](const RowColour& rc) {
+            return rc.rows == c.colouredRows && rc.background == c.background && rc.text == c.text;
+        });
+        EXPECT_TRUE(found) << c.firstCaption << " row " << c.colouredRows.front();
+    }
+    EXPECT_EQ(cashFlowStatement().captions[7],
+              " 2.Flux de trésorerie provenant des activités d\u2019investissement");
+}
+
+// A generated year over every prefix the statements read, amounts above 2^31 centimes included;
+// each statement must satisfy its own identities in every column.
+TEST_F(Exercise, SubtotalIdentitiesHoldInEveryColumn) {
+    const char* prefixes[] = {
+        "101",   "103",  "104", "105", "106", "107", "108", "109",  "11",  "12",  "131",  "134",  "138",
+        "151",   "155",  "164", "17",  "18",  "201", "204", "2051", "207", "211", "213",  "215",  "2182",
+        "2181",  "229",  "232", "237", "238", "261", "265", "269",  "272", "275", "2804", "2807", "2813",
+        "28182", "2815", "291", "300", "380", "39",  "401", "404",  "409", "411", "419",  "421",  "431",
+        "443",   "444",  "445", "446", "447", "448", "457", "462",  "467", "486", "491",  "50",   "509",
+        "512",   "519",  "53",  "59",  "601", "611", "627", "631",  "641", "651", "661",  "671",  "681",
+        "692",   "695",  "701", "72",  "74",  "75",  "761", "771",  "78",
+    };
+    std::mt19937_64 random(20200615);
+    auto amount = [&] { return std::int64_t(random() % 5'000'000'000ULL); };
+    int folio = 0;
+    std::int64_t premiumClosing = 0;
+    for (const char* p : prefixes) {
+        std::string number = p;
+        number.resize(6, '0');
+        const std::int64_t od = random() % 2 ? amount() : 0, oc = random() % 2 ? amount() : 0;
+        const std::int64_t d = amount(), c = amount();
+        addSubAccount(db, number, "Compte", od, oc);
+        addLine(db, ++folio, "10/02/2020", "OD", "1", 1, number, "Mouvement", d, 0);
+        addLine(db, folio, "10/02/2020", "OD", "1", 2, number, "Mouvement", 0, c);
+        if (number.starts_with("103")) premiumClosing += od - oc + d - c;
+    }
+
+    const StatementView assets = computeBalanceSheetAssets(workspace, db);
+    for (int col : {1, 2, 3}) {
+        EXPECT_EQ(at(assets, 10, col), sum(assets, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, col));
+        EXPECT_EQ(at(assets, 21, col), sum(assets, {12, 13, 14, 15, 16, 17, 18, 19, 20}, col));
+        EXPECT_EQ(at(assets, 22, col), sum(assets, {10, 21}, col));
+        EXPECT_EQ(sum(assets, {0, 5, 11, 13, 18}, col), 0); // caption rows
+    }
+    for (int r = 0; r < 23; ++r)
+        EXPECT_EQ(at(assets, r, 3), at(assets, r, 1) + at(assets, r, 2)) << r;
+
+    const StatementView liabilities = computeBalanceSheetLiabilities(workspace, db);
+    for (int col : {2, 3}) {
+        EXPECT_EQ(at(liabilities, 8, col), sum(liabilities, {3, 5, 6}, col));
+        EXPECT_EQ(at(liabilities, 9, col), sum(liabilities, {1, 2, 4, 7}, col));
+        EXPECT_EQ(at(liabilities, 10, col), sum(liabilities, {1, 2, 3, 4, 5, 6, 7}, col));
+        EXPECT_EQ(at(liabilities, 16, col), sum(liabilities, {12, 13, 14, 15}, col));
+        EXPECT_EQ(at(liabilities, 22, col), sum(liabilities, {18, 19, 20, 21}, col));
+        EXPECT_EQ(at(liabilities, 23, col), sum(liabilities, {10, 16, 22}, col));
+        EXPECT_EQ(sum(liabilities, {0, 11, 17}, col), 0);
+    }
+
+    const StatementView income = computeIncomeStatement(workspace, db);
+    for (int col : {2, 3}) {
+        EXPECT_EQ(at(income, 4, col), sum(income, {0, 1, 2, 3}, col));
+        EXPECT_EQ(at(income, 7, col), sum(income, {5, 6}, col));
+        EXPECT_EQ(at(income, 8, col), sum(income, {4, 7}, col));
+        EXPECT_EQ(at(income, 11, col), sum(income, {8, 9, 10}, col));
+        EXPECT_EQ(at(income, 16, col), sum(income, {11, 12, 13, 14, 15}, col));
+        EXPECT_EQ(at(income, 19, col), sum(income, {17, 18}, col));
+        EXPECT_EQ(at(income, 20, col), sum(income, {16, 19}, col));
+        EXPECT_EQ(at(income, 23, col), sum(income, {0, 1, 2, 3, 12, 15, 17}, col));
+        EXPECT_EQ(at(income, 24, col), sum(income, {5, 6, 9, 10, 13, 14, 18, 21, 22}, col));
+        EXPECT_EQ(at(income, 25, col), sum(income, {23, 24}, col));
+        EXPECT_EQ(at(income, 25, col), sum(income, {20, 21, 22}, col));
+        EXPECT_EQ(at(income, 28, col), sum(income, {26, 27}, col));
+        EXPECT_EQ(at(income, 29, col), sum(income, {25, 28}, col));
+        EXPECT_EQ(sum(income, {30, 32}, col), 0);
+        EXPECT_EQ(at(income, 31, col), at(income, 29, col));
+        EXPECT_EQ(at(income, 33, col), at(income, 31, col));
+        EXPECT_NE(at(income, 29, col), 0);
+    }
+
+    const StatementView cash = computeCashFlow(workspace, db);
+    for (int col : {2, 3}) {
+        EXPECT_EQ(at(cash, 6, col), sum(cash, {1, 2, 3, 4, 5}, col));
+        EXPECT_EQ(at(cash, 14, col), sum(cash, {8, 9, 10, 11, 12, 13}, col));
+        EXPECT_EQ(at(cash, 20, col), sum(cash, {16, 17, 18, 19}, col));
+        EXPECT_EQ(at(cash, 22, col), sum(cash, {6, 14, 20}, col));
+        EXPECT_EQ(sum(cash, {0, 5, 7, 13, 15, 21}, col), 0);
+    }
+    EXPECT_EQ(at(cash, 25, 2), at(cash, 24, 2) - at(cash, 23, 2));
+    EXPECT_EQ(at(cash, 23, 3), 0);
+    EXPECT_EQ(at(cash, 25, 3), 0);
+    EXPECT_NE(at(cash, 24, 3), 0);
+
+    const StatementView equity = computeEquityChanges(workspace, db);
+    for (int col = 1; col <= 5; ++col) {
+        EXPECT_EQ(at(equity, 7, col) + sum(equity, {8, 9, 10, 11, 12, 13, 14}, col), at(equity, 15, col))
+            << col;
+        EXPECT_EQ(sum(equity, {0, 1, 2, 3, 4, 5, 6, 8, 9}, col), 0);
+    }
+    for (int r = 0; r < 16; ++r)
+        EXPECT_EQ(at(equity, r, 6), at(equity, r, 1) + at(equity, r, 2) + at(equity, r, 3) +
+                                        at(equity, r, 4) + at(equity, r, 5))
+            << r;
+    // The total of equity differs from the balance sheet's by the share premium alone.
+    EXPECT_EQ(at(equity, 15, 6) - at(liabilities, 10, 2), premiumClosing);
+
+    const StatementView evolution = computeFixedAssetEvolution(workspace, db);
+    for (int col = 1; col <= 4; ++col) {
+        EXPECT_EQ(at(evolution, 1, col), sum(evolution, {2, 3}, col));
+        EXPECT_EQ(at(evolution, 4, col), sum(evolution, {5, 6, 7, 8, 9}, col));
+        EXPECT_EQ(at(evolution, 10, col), sum(evolution, {11, 12, 13}, col));
+        EXPECT_EQ(at(evolution, 14, col), sum(evolution, {15, 16, 17, 18, 19}, col));
+        EXPECT_EQ(at(evolution, 20, col), sum(evolution, {1, 4, 10, 14}, col));
+    }
+    for (int r = 0; r < 21; ++r)
+        EXPECT_EQ(at(evolution, r, 1) + at(evolution, r, 2) - at(evolution, r, 3), at(evolution, r, 4)) << r;
+
+    const StatementView depreciation = computeDepreciationSchedule(workspace, db);
+    for (int col = 2; col <= 5; ++col) {
+        EXPECT_EQ(at(depreciation, 0, col), sum(depreciation, {1, 2}, col));
+        EXPECT_EQ(at(depreciation, 3, col), sum(depreciation, {4, 5, 6, 7, 8}, col));
+        EXPECT_EQ(at(depreciation, 9, col), sum(depreciation, {0, 3}, col));
+    }
+    for (int r = 0; r < 10; ++r) {
+        EXPECT_EQ(at(depreciation, r, 2) + at(depreciation, r, 3) - at(depreciation, r, 4),
+                  at(depreciation, r, 5))
+            << r;
+        EXPECT_EQ(depreciation.rows[std::size_t(r)].cell(1), ""); // NOTE stays empty
+    }
+    EXPECT_TRUE(errors.empty());
+}
+
+// Right after a closing, before any entry: the balance sheet shows the balances brought forward,
+// and the liabilities' year N equals its year N - 1 in every row.
+TEST_F(Exercise, WithoutEntryLinesTheBalanceSheetShowsTheBalancesBroughtForward) {
+    constexpr long long DA = 100;
+    addSubAccount(db, "101000", "Capital", 0, 25'000'000 * DA);
+    addSubAccount(db, "164000", "Emprunt", 0, 40'000 * DA);
+    addSubAccount(db, "213000", "Bâtiments", 23'000'000 * DA, 0);
+    addSubAccount(db, "281300", "Amortissements", 0, 100'000 * DA);
+    addSubAccount(db, "421000", "Personnel", 0, 5'000 * DA);
+    addSubAccount(db, "445700", "TVA collectée", 0, 7'000 * DA);
+    addSubAccount(db, "512000", "Banque", 360'000 * DA, 0);
+    addSubAccount(db, "519000", "Concours bancaires", 0, 8'000 * DA);
+
+    const StatementView liabilities = computeBalanceSheetLiabilities(workspace, db);
+    for (int r = 0; r < 24; ++r)
+        EXPECT_EQ(liabilities.rows[std::size_t(r)].cell(2), liabilities.rows[std::size_t(r)].cell(3)) << r;
+    EXPECT_EQ(liabilities.rows[1].cell(2), "-25 000 000.00");
+    EXPECT_EQ(liabilities.rows[20].cell(2), "5 000.00");
+    EXPECT_EQ(liabilities.rows[21].cell(2), "0.00"); // 519: its balance -8 000.00 and its credits 8 000.00
+
+    const StatementView assets = computeBalanceSheetAssets(workspace, db);
+    EXPECT_EQ(assets.rows[3].cell(1), "23 000 000.00");
+    EXPECT_EQ(assets.rows[3].cell(2), "- 100 000.00");
+    EXPECT_EQ(assets.rows[3].cell(3), "22 900 000.00");
+    EXPECT_EQ(assets.rows[20].cell(1), "352 000.00"); // 512 by its debits, 519 by its balance
+    EXPECT_TRUE(errors.empty());
+}

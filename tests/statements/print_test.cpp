@@ -1,0 +1,151 @@
+// "Imprimer" on a statement tab: the page as the recording canvas sees it.
+#include "statements/statement_ops.h"
+#include "statements/statement_print.h"
+#include "statements/statements_window.h"
+
+#include "reports/print_page.h"
+#include "support/program_folder.h"
+#include "support/recording_canvas.h"
+#include "support/scripted_dialogs.h"
+#include "ui/grid.h"
+#include "worked_year.h"
+
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace statements;
+using testing_support::CanvasCall;
+using testing_support::RecordingCanvas;
+
+namespace {
+
+class StatementPrintTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        context.session = folder.openExercise(db, "3", "2020");
+        context.fonts.load();
+        context.pictures.load();
+        statements_testing::writeWorkedYear(db);
+    }
+
+    // Prints the tab after "Afficher", on a 4800 x 6800 pixel page.
+    std::shared_ptr<RecordingCanvas> printTab(StatementsWindow& window, int tab) {
+        auto canvas = std::make_shared<RecordingCanvas>();
+        dialogs.answerPrinter(canvas);
+        QTest::mouseClick(window.findChild<QPushButton*>(QString("display%1").arg(tab)), Qt::LeftButton);
+        QTest::mouseClick(window.findChild<QPushButton*>(QString("print%1").arg(tab)), Qt::LeftButton);
+        return canvas;
+    }
+
+    testing_support::ProgramFolder folder;
+    store::Db db;
+    testing_support::ScriptedDialogs dialogs;
+    ui::AppContext context{db, dialogs, {}, {}, {}};
+};
+
+int px(double cm) {
+    return int(std::lround(cm * 4800 / 21.0));
+}
+int py(double cm) {
+    return int(std::lround(cm * 6800 / 29.7));
+}
+
+// The characters drawn on one line (same y), from left to right, joined.
+std::string lineAt(const RecordingCanvas& canvas, int y, int fromX, int toX) {
+    std::vector<const CanvasCall*> calls;
+    for (const CanvasCall& c : canvas.calls)
+        if (c.kind == CanvasCall::Kind::Text && c.y == y && c.x >= fromX && c.x < toX) calls.push_back(&c);
+    std::sort(calls.begin(), calls.end(), [](auto* a, auto* b) { return a->x < b->x; });
+    std::string s;
+    for (auto* c : calls)
+        s += c->text;
+    return s;
+}
+
+} // namespace
+
+TEST_F(StatementPrintTest, AssetsPrintAsShownWithLetterheadTitleHeaderAndGreyBands) {
+    StatementsWindow window(context);
+    auto canvas = printTab(window, 0);
+    ASSERT_TRUE(canvas->begun());
+    EXPECT_TRUE(canvas->ended());
+    EXPECT_EQ(canvas->jobName(), "Print-Doc");
+    EXPECT_EQ(canvas->pages(), 1);
+
+    const auto images = canvas->ofKind(CanvasCall::Kind::Image);
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_EQ(std::tie(images[0].x, images[0].y, images[0].w, images[0].h),
+              std::make_tuple(px(1.0), py(0.2), px(19.4), py(3.0)));
+    const CanvasCall* title = canvas->findText("BILAN ACTIF");
+    ASSERT_TRUE(title);
+    EXPECT_EQ(std::tie(title->x, title->y), std::make_tuple(px(1.0), py(4.0)));
+    ASSERT_TRUE(canvas->findText("DOSSIER N°: 3"));
+    ASSERT_TRUE(canvas->findText("EXERCICE : 2020"));
+    ASSERT_TRUE(canvas->findText("A C T I F"));
+    ASSERT_TRUE(canvas->findText("AMORT. PROV."));
+
+    // The grey fills: the heading band, then rows 10, 21 and 22, the coloured rows of the grid.
+    std::vector<int> bands;
+    for (const CanvasCall& f : canvas->ofKind(CanvasCall::Kind::Fill))
+        if (f.colour == reports::kBandFill) bands.push_back(f.y);
+    const int firstRow = py(kPrintBandTop) + py(0.8) + py(0.2);
+    const int step = py(kPrintRowHeight);
+    EXPECT_EQ(bands, (std::vector<int>{py(kPrintBandTop), firstRow + 10 * step - py(0.12),
+                                       firstRow + 21 * step - py(0.12), firstRow + 22 * step - py(0.12)}));
+
+    // Row 22 as the grid shows it; its amounts end at their column's right boundary.
+    const std::vector<double> x = printBoundaries(statementTabs()[0].columns);
+    const int y22 = firstRow + 22 * step;
+    EXPECT_EQ(lineAt(*canvas, y22, 0, px(x[1])), "             TOTAL GENERAL ACTIF");
+    EXPECT_EQ(lineAt(*canvas, y22, px(x[1]), px(x[2])), "60 800 000.00");
+    EXPECT_EQ(lineAt(*canvas, y22, px(x[2]), px(x[3])), "-3 800 000.00");
+    EXPECT_EQ(lineAt(*canvas, y22, px(x[3]), px(x[4])), "57 000 000.00");
+    int rightmost = 0;
+    for (const CanvasCall& c : canvas->calls)
+        if (c.kind == CanvasCall::Kind::Text && c.y == y22) rightmost = std::max(rightmost, c.x);
+    EXPECT_EQ(rightmost, px(x[4]) - px(0.25)); // the last "0" of the net amount
+
+    // The table is ruled under the last row and the closing bar ends the page.
+    const auto lines = canvas->ofKind(CanvasCall::Kind::Line);
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                            [&](const CanvasCall& l) { return l.y == firstRow + 23 * step && l.y2 == l.y; }));
+    const auto fills = canvas->ofKind(CanvasCall::Kind::Fill);
+    ASSERT_FALSE(fills.empty());
+    EXPECT_EQ(fills.back().colour, reports::kFooterBarColour);
+    EXPECT_EQ(fills.back().y, py(28.0));
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(StatementPrintTest, EveryComputedStatementPrintsOnOnePageWithItsTitle) {
+    StatementsWindow window(context);
+    for (int tab = 0; tab < kComputedTabs; ++tab) {
+        auto canvas = printTab(window, tab);
+        ASSERT_TRUE(canvas->ended()) << tab;
+        EXPECT_EQ(canvas->pages(), 1) << tab;
+        EXPECT_TRUE(canvas->findText(statementTabs()[std::size_t(tab)].title)) << tab;
+        // No caption runs into the first amount column.
+        const double amountsFrom = printBoundaries(statementTabs()[std::size_t(tab)].columns)[1];
+        for (const CanvasCall& c : canvas->ofKind(CanvasCall::Kind::Text))
+            if (c.x < px(amountsFrom) && c.y > py(kPrintBandTop)) {
+                EXPECT_LE(reports::utf8Characters(c.text).size(),
+                          std::size_t((amountsFrom - 1.0 - 0.3) / (0.18 * 96 / 72 * 0.55)))
+                    << tab << " " << c.text;
+            }
+    }
+}
+
+TEST_F(StatementPrintTest, NothingShownNothingPrintedAndLayoutTabsPrintNothing) {
+    StatementsWindow window(context);
+    QTest::mouseClick(window.findChild<QPushButton*>("print2"), Qt::LeftButton);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0], (testing_support::Box{"Erreur", "Il n'y a rien à imprimer ! "}));
+    QTest::mouseClick(window.findChild<QPushButton*>("print9"), Qt::LeftButton);
+    EXPECT_EQ(dialogs.messages.size(), 1u); // an unexpected printer question would fail the test
+
+    dialogs.answerPrinter(nullptr); // cancelled
+    QTest::mouseClick(window.findChild<QPushButton*>("display1"), Qt::LeftButton);
+    QTest::mouseClick(window.findChild<QPushButton*>("print1"), Qt::LeftButton);
+    EXPECT_TRUE(dialogs.allAnswered());
+    EXPECT_EQ(window.grid(1)->rows().size(), 24u);
+}

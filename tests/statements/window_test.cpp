@@ -1,0 +1,138 @@
+// The statements window: its tabs and controls where the layout puts them, "Afficher" filling the
+// grid, and " FERMER " closing the window.
+#include "statements/statements_window.h"
+
+#include "support/program_folder.h"
+#include "support/scripted_dialogs.h"
+#include "ui/grid.h"
+#include "ui/widgets.h"
+#include "worked_year.h"
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QHeaderView>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace statements;
+
+namespace {
+
+class StatementsWindowTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        context.session = folder.openExercise(db, "3", "2020");
+        context.fonts.load();
+        statements_testing::writeWorkedYear(db);
+    }
+
+    testing_support::ProgramFolder folder;
+    store::Db db;
+    testing_support::ScriptedDialogs dialogs;
+    ui::AppContext context{db, dialogs, {}, {}, {}};
+};
+
+template <typename T> T* child(QWidget& w, const QString& name) {
+    T* found = w.findChild<T*>(name);
+    EXPECT_TRUE(found) << name.toStdString();
+    return found;
+}
+
+} // namespace
+
+TEST_F(StatementsWindowTest, TabsAndControlsFollowTheLayout) {
+    StatementsWindow window(context);
+    EXPECT_EQ(window.windowTitle(), "Tableaux du bilan fiscal...");
+    EXPECT_EQ(window.tabs()->geometry(),
+              QRect(10, 10, window.desktopWidth() - 100, window.desktopHeight() - 100));
+    ASSERT_EQ(window.tabs()->count(), 16);
+    const auto& layouts = statementTabs();
+    for (int t = 0; t < kStatementTabs; ++t) {
+        const TabLayout& layout = layouts[std::size_t(t)];
+        EXPECT_EQ(window.tabs()->tabText(t).toStdString(), layout.caption);
+        auto* title = child<QLabel>(window, QString("title%1").arg(t));
+        EXPECT_EQ(title->text().toStdString(), layout.title);
+        EXPECT_EQ(title->geometry(), QRect(20, 50, layout.titleWidth, 30));
+        EXPECT_LE(title->fontMetrics().horizontalAdvance(title->text()), layout.titleWidth) << layout.title;
+        ui::GridView* grid = window.grid(t);
+        EXPECT_EQ(grid->geometry(), QRect(10, 110, layout.gridWidth, 400));
+        ASSERT_EQ(grid->model()->columnCount(), int(layout.columns.size()));
+        for (int c = 0; c < int(layout.columns.size()); ++c) {
+            EXPECT_EQ(grid->model()->headerData(c, Qt::Horizontal).toString().toStdString(),
+                      layout.columns[std::size_t(c)].title);
+            EXPECT_EQ(grid->columnWidth(c), layout.columns[std::size_t(c)].width);
+        }
+        EXPECT_EQ(grid->model()->rowCount(), 0);
+        EXPECT_EQ(child<QPushButton>(window, QString("display%1").arg(t))->geometry(),
+                  QRect(layout.gridWidth - 100, 530, 110, 30));
+        auto* bar = child<QProgressBar>(window, QString("progress%1").arg(t));
+        EXPECT_EQ(bar->geometry(), QRect(130, 535, layout.gridWidth - 240, 16));
+        EXPECT_EQ(bar->maximum(), 22);
+        EXPECT_EQ(child<QPushButton>(window, QString("print%1").arg(t))->geometry(), QRect(10, 530, 110, 30));
+    }
+    EXPECT_EQ(window.tabs()->tabText(15), " FERMER ");
+
+    // Known positions: the closing date of the balance sheet, the period of the evolution schedule.
+    EXPECT_EQ(child<QLabel>(window, "dateCaption0")->text(), "ARRETE AU:");
+    EXPECT_EQ(child<QDateEdit>(window, "closingDate0")->geometry(), QRect(670, 50, 90, 20));
+    EXPECT_EQ(ui::dateText(child<QDateEdit>(window, "closingDate0")), "15/06/2020");
+    EXPECT_EQ(child<QLabel>(window, "dateCaption5")->geometry(), QRect(200, 76, 90, 20));
+    EXPECT_EQ(child<QDateEdit>(window, "dateTo3")->geometry(), QRect(780, 50, 90, 20));
+    EXPECT_EQ(window.grid(3)->geometry().width(), 850);
+    EXPECT_EQ(window.grid(0)->model()->headerData(0, Qt::Horizontal).toString(),
+              QString(50, ' ') + "A C T I F");
+}
+
+TEST_F(StatementsWindowTest, DisplayFillsTheGridWithColoursAndRightAlignedAmounts) {
+    StatementsWindow window(context);
+    window.show();
+    window.showTab(0);
+    QTest::mouseClick(child<QPushButton>(window, "display0"), Qt::LeftButton);
+    QAbstractItemModel* m = window.grid(0)->model();
+    ASSERT_EQ(m->rowCount(), 23);
+    EXPECT_EQ(window.grid(0)->cellText(22, 0), "             TOTAL GENERAL ACTIF");
+    EXPECT_EQ(window.grid(0)->cellText(22, 3), "57 000 000.00");
+    EXPECT_EQ(window.grid(0)->cellText(0, 1), "0.00");
+    EXPECT_EQ(m->data(m->index(10, 2), Qt::BackgroundRole).value<QColor>(), QColor(69, 69, 69));
+    EXPECT_EQ(m->data(m->index(22, 0), Qt::ForegroundRole).value<QColor>(), QColor(255, 250, 250));
+    EXPECT_FALSE(m->data(m->index(3, 1), Qt::BackgroundRole).isValid());
+    auto align = [&](int c) {
+        return m->data(m->index(3, c), Qt::TextAlignmentRole).value<Qt::Alignment>() &
+               Qt::AlignHorizontal_Mask;
+    };
+    EXPECT_EQ(align(0), Qt::AlignLeft);
+    for (int c = 1; c <= 3; ++c)
+        EXPECT_EQ(align(c), Qt::AlignRight) << c;
+    EXPECT_EQ(child<QProgressBar>(window, "progress0")->value(), 22);
+
+    // Another tab's grid keeps its rows; a layout-only tab's "Afficher" does nothing.
+    QTest::mouseClick(child<QPushButton>(window, "display4"), Qt::LeftButton);
+    EXPECT_EQ(window.grid(4)->cellText(15, 6), "-34 000 000.00");
+    EXPECT_EQ(m->rowCount(), 23);
+    for (int t = 7; t < kStatementTabs; ++t) {
+        QTest::mouseClick(child<QPushButton>(window, QString("display%1").arg(t)), Qt::LeftButton);
+        EXPECT_EQ(window.grid(t)->model()->rowCount(), 0) << t;
+    }
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(StatementsWindowTest, OpensOnTheMenuTabAndFermerClosesAtOnce) {
+    QString shownFirst;
+    bool closed = false;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* window = qobject_cast<StatementsWindow*>(w); window && window->isVisible()) {
+                shownFirst = window->tabs()->tabText(window->tabs()->currentIndex());
+                window->tabs()->setCurrentIndex(15);
+                closed = !window->isVisible();
+            }
+    });
+    openStatementsWindow(context, 6); // menu command 36
+    EXPECT_EQ(shownFirst, "Amortissements");
+    EXPECT_TRUE(closed);
+}

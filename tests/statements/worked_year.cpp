@@ -1,0 +1,73 @@
+#include "worked_year.h"
+
+#include "support/program_folder.h"
+
+namespace statements_testing {
+
+namespace {
+
+constexpr long long DA = 100; // centimes
+
+} // namespace
+
+void writeWorkedYear(store::Db& db) {
+    using testing_support::addLine;
+    using testing_support::addSubAccount;
+    // Brought forward: debit 48 700 000.00 = credit 48 700 000.00.
+    addSubAccount(db, "101000", "Capital social", 0, 30'000'000 * DA);
+    addSubAccount(db, "103000", "Primes d'émission");
+    addSubAccount(db, "106000", "Réserves", 0, 2'000'000 * DA);
+    addSubAccount(db, "164000", "Emprunt bancaire", 0, 5'000'000 * DA);
+    addSubAccount(db, "213000", "Bâtiments", 25'000'000 * DA, 0);
+    addSubAccount(db, "218200", "Matériel de transport", 3'000'000 * DA, 0);
+    addSubAccount(db, "281300", "Amortissement bâtiments", 0, 2'500'000 * DA);
+    addSubAccount(db, "281820", "Amortissement matériel de transport");
+    addSubAccount(db, "300000", "Stocks de marchandises", 1'000'000 * DA, 0);
+    addSubAccount(db, "401000", "Fournisseurs", 0, 1'200'000 * DA);
+    addSubAccount(db, "404000", "Fournisseurs d'immobilisations");
+    addSubAccount(db, "411000", "Clients", 2'000'000 * DA, 0);
+    addSubAccount(db, "445600", "TVA déductible");
+    addSubAccount(db, "445700", "TVA collectée");
+    addSubAccount(db, "457000", "Associés, dividendes à payer");
+    addSubAccount(db, "512000", "Banque", 11'100'000 * DA, 0);
+    addSubAccount(db, "530000", "Caisse", 100'000 * DA, 0);
+    addSubAccount(db, "601000", "Achats de marchandises", 5'000'000 * DA, 0);
+    addSubAccount(db, "631000", "Rémunérations du personnel", 1'500'000 * DA, 0);
+    addSubAccount(db, "661000", "Charges d'intérêts");
+    addSubAccount(db, "681000", "Dotations aux amortissements");
+    addSubAccount(db, "701000", "Ventes de marchandises", 0, 8'000'000 * DA);
+
+    struct Line {
+        int folio;
+        const char* account;
+        long long debit, credit; // DA
+    };
+    const Line lines[] = {
+        {1, "411000", 11'900'000, 0}, {1, "701000", 0, 10'000'000},
+        {1, "445700", 0, 1'900'000}, // sales
+        {2, "601000", 6'000'000, 0},  {2, "445600", 1'140'000, 0},
+        {2, "401000", 0, 7'140'000},                               // purchases
+        {3, "512000", 9'000'000, 0},  {3, "411000", 0, 9'000'000}, // customers pay
+        {4, "401000", 6'000'000, 0},  {4, "512000", 0, 6'000'000}, // suppliers paid
+        {5, "631000", 1'800'000, 0},  {5, "512000", 0, 1'800'000}, // salaries
+        {6, "218200", 4'000'000, 0},  {6, "404000", 0, 4'000'000}, // a vehicle
+        {7, "404000", 4'000'000, 0},  {7, "512000", 0, 4'000'000}, // paid
+        {8, "681000", 1'300'000, 0},  {8, "281300", 0, 500'000},
+        {8, "281820", 0, 800'000}, // depreciation
+        {9, "164000", 1'000'000, 0},  {9, "661000", 300'000, 0},
+        {9, "512000", 0, 1'300'000}, // loan, interest
+        {10, "512000", 2'500'000, 0}, {10, "101000", 0, 2'000'000},
+        {10, "103000", 0, 500'000},                               // capital increase
+        {11, "106000", 500'000, 0},   {11, "457000", 0, 500'000}, // dividends declared
+        {12, "457000", 500'000, 0},   {12, "512000", 0, 500'000}, // and paid
+        {13, "530000", 200'000, 0},   {13, "512000", 0, 200'000}, // cash withdrawn
+        {14, "445700", 1'900'000, 0}, {14, "445600", 0, 1'140'000},
+        {14, "512000", 0, 760'000}, // VAT paid
+    };
+    int ligne = 0;
+    for (const Line& l : lines)
+        addLine(db, l.folio, "15/03/2020", "OD", "P" + std::to_string(l.folio), ++ligne, l.account,
+                "Opération", l.debit * DA, l.credit * DA);
+}
+
+} // namespace statements_testing
