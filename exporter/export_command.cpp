@@ -222,6 +222,7 @@ int runExport(const std::vector<std::string>& args, const fs::path& programDir, 
     if (!store::openExerciseDatabases(db, session, failure)) return refuse(err, failure);
 
     ExportRequest request;
+    request.dossier = options.dossier;
     request.exercise = options.exercise;
     request.start = options.start.empty() ? "01/01/" + options.exercise : options.start;
     request.end = options.end.empty() ? "31/12/" + options.exercise : options.end;

@@ -3,6 +3,12 @@
 #include "reports/auxiliary_journal_ops.h"
 #include "reports/centralised_journal_ops.h"
 #include "reports/report_exports.h"
+#include "statements/statement_exports.h"
+#include "statements/statement_layout.h"
+#include "statements/statement_ops.h"
+#include "statements/statement_print.h"
+
+#include <algorithm>
 
 namespace exporter {
 
@@ -73,6 +79,34 @@ ReportEntry missing(std::string name, std::string description) {
     return entry;
 }
 
+// A computed statement: its tab's display action; the whole exercise whatever the dates.
+ReportEntry statement(const statements::StatementExport& e) {
+    const int tab = e.tab;
+    return {e.name, e.description,
+            [tab](store::Db& db, ui::Dialogs&, const ExportRequest& request) -> std::optional<ExportTable> {
+                statements::Workspace workspace;
+                statements::StatementView view = statements::displayActionOf(tab)(workspace, db, {});
+                const statements::TabLayout& layout = statements::statementTabs()[std::size_t(tab)];
+                ExportTable table;
+                for (const statements::ColumnTitle& c : layout.columns) {
+                    table.titles.push_back(c.title);
+                    table.widths.push_back(c.width);
+                }
+                table.title = layout.title;
+                table.period = "Exercice " + request.exercise;
+                table.rows = view.rows;
+                std::vector<bool> amounts(layout.columns.size());
+                for (int c : view.rightAligned)
+                    if (c >= 0 && c < int(amounts.size())) amounts[std::size_t(c)] = true;
+                table.print = [&layout, request, amounts, rows = view.rows](ui::Dialogs& pdf) {
+                    statements::printStatement(
+                        pdf, request.letterhead,
+                        {layout.title, request.dossier, request.exercise, layout.columns, amounts, rows});
+                };
+                return table;
+            }};
+}
+
 } // namespace
 
 const std::vector<ReportEntry>& reportCatalogue() {
@@ -82,15 +116,14 @@ const std::vector<ReportEntry>& reportCatalogue() {
         missing("grand-livre", "grand livre (comptes mouvementés de la période)"),
         missing("balance", "balance générale"),
         missing("balance-classe", "balance par classe"),
-        missing("bilan-actif", "bilan actif"),
-        missing("bilan-passif", "bilan passif"),
-        missing("compte-resultat", "compte de résultats (par nature)"),
-        missing("flux-tresorerie", "tableau des flux de trésorerie"),
-        missing("capitaux-propres", "variation des capitaux propres"),
-        missing("immobilisations", "évolution des immobilisations"),
-        missing("amortissements", "tableau des amortissements"),
     };
-    return catalogue;
+    static const std::vector<ReportEntry> all = [] {
+        std::vector<ReportEntry> entries = catalogue;
+        for (const statements::StatementExport& e : statements::statementExports())
+            entries.push_back(statement(e));
+        return entries;
+    }();
+    return all;
 }
 
 const ReportEntry* findReport(const std::string& name) {

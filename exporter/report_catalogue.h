@@ -17,7 +17,7 @@ namespace exporter {
 
 // The selection a tab's fields would hold.
 struct ExportRequest {
-    std::string exercise;
+    std::string dossier, exercise;
     std::string start, end;                // dd/mm/yyyy as typed
     std::string firstAccount, lastAccount; // six digits as typed
     std::string journal;                   // journal code, empty for every journal

@@ -8,8 +8,8 @@ void writeFixtureYear(store::Db& db) {
     addJournal(db, "AC", "Achats");
     addJournal(db, "BQ", "Banque");
     addJournal(db, "VT", "Ventes");
-    addSubAccount(db, "101000", "Capital social", 0, 500000000);
-    addSubAccount(db, "218000", "Matériel de bureau", 120000000, 0);
+    addSubAccount(db, "101000", "Capital social", 0, 5000000000); // above 2^31 centimes
+    addSubAccount(db, "218000", "Matériel de bureau", 4620000000, 0);
     addSubAccount(db, "401001", "Fournisseur A");
     addSubAccount(db, "411001", "Client B", 25000000, 0);
     addSubAccount(db, "445700", "TVA collectée");

@@ -3,6 +3,9 @@
 #include "exporter/export_command.h"
 #include "fixture_year.h"
 #include "reports/reports_window.h"
+#include "statements/statement_exports.h"
+#include "statements/statements_window.h"
+#include "store/amounts.h"
 #include "ui/grid_csv.h"
 #include "ui/grid_export.h"
 #include "ui/widgets.h"
@@ -24,6 +27,65 @@ namespace fs = std::filesystem;
 using testing_support::ScriptedDialogs;
 
 namespace {
+
+// Cells of a CSV as a spreadsheet splits them: ";" outside quotes, doubled quotes, CR LF lines.
+std::vector<std::vector<std::string>> readCsv(const std::string& csv) {
+    std::vector<std::vector<std::string>> lines(1, std::vector<std::string>(1));
+    bool quoted = false;
+    for (std::size_t i = csv.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0; i < csv.size(); ++i) {
+        const char c = csv[i];
+        if (quoted) {
+            if (c == '"' && i + 1 < csv.size() && csv[i + 1] == '"')
+                lines.back().back() += csv[++i];
+            else if (c == '"')
+                quoted = false;
+            else
+                lines.back().back() += c;
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == ';') {
+            lines.back().emplace_back();
+        } else if (c == '\r' && i + 1 < csv.size() && csv[i + 1] == '\n') {
+            ++i;
+            lines.emplace_back(1);
+        } else {
+            lines.back().back() += c;
+        }
+    }
+    lines.pop_back(); // after the last CR LF
+    return lines;
+}
+
+// A spreadsheet number ("-1234,50") as centimes; nullopt for a text.
+std::optional<std::int64_t> csvCentimes(const std::string& cell) {
+    std::size_t comma = cell.find(',');
+    if (comma == std::string::npos || comma + 3 != cell.size()) return std::nullopt;
+    const std::string digits = cell.substr(0, comma) + cell.substr(comma + 1);
+    std::size_t used = 0;
+    const long long value = std::stoll(digits, &used);
+    if (used != digits.size()) return std::nullopt;
+    return value;
+}
+
+// Every amount cell of the grid re-read from the CSV as a number equals its centimes; texts stay.
+void expectSameNumbers(const ui::GridView* grid, const std::string& csv) {
+    const auto lines = readCsv(csv);
+    ASSERT_EQ(lines.size(), grid->rows().size() + 1); // titles, then one line per row
+    int amounts = 0;
+    for (std::size_t r = 0; r < grid->rows().size(); ++r)
+        for (std::size_t c = 0; c < grid->gridModel()->columns().size(); ++c) {
+            const std::string cell = grid->rows()[r].cell(c);
+            const std::string& read = lines[r + 1][c];
+            if (ui::spreadsheetAmount(cell)) {
+                ++amounts;
+                EXPECT_EQ(csvCentimes(read), store::parseCentimes(store::amountToCentimes(cell)))
+                    << "row " << r << " column " << c << ": " << cell;
+            } else {
+                EXPECT_EQ(read, store::trim(cell));
+            }
+        }
+    EXPECT_GT(amounts, 0);
+}
 
 class SameAsWindow : public ::testing::Test {
   protected:
@@ -88,5 +150,21 @@ TEST_F(SameAsWindow, Journals) {
                      "700000;Ventes de marchandises;0,00;199500,00\r\n"
                      ";TOTAUX;237500,00;237500,00\r\n"
                      ";SOLDE;0,00;\r\n");
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(SameAsWindow, StatementsAndTheBalanceSheetReReadAsNumbers) {
+    statements::StatementsWindow window(context);
+    for (const statements::StatementExport& e : statements::statementExports()) {
+        SCOPED_TRACE(e.name);
+        window.display(e.tab);
+        const ui::GridView* grid = window.grid(e.tab);
+        ASSERT_TRUE(ui::hasExport(grid));
+        const std::string csv = exported({"--rapport", e.name});
+        EXPECT_EQ(csv, ui::gridCsv(grid));
+        if (e.tab <= 1) expectSameNumbers(grid, csv);
+    }
+    // The capital, above 2^31 centimes, crosses exactly: a credit shown with its minus.
+    EXPECT_NE(exported({"--rapport", "bilan-passif"}).find(";-50000000,00;"), std::string::npos);
     EXPECT_TRUE(dialogs.messages.empty());
 }
