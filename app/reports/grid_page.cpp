@@ -2,6 +2,7 @@
 
 #include "reports/print_page.h"
 #include "store/amounts.h"
+#include "ui/grid.h"
 #include "ui/grid_csv.h"
 
 #include <algorithm>
@@ -131,6 +132,15 @@ class GridPrinter {
 };
 
 } // namespace
+
+GridPage gridPageOf(const ui::GridView* grid, std::string title, std::string period) {
+    GridPage page{std::move(title), std::move(period), {}, {}, grid->rows()};
+    for (const ui::GridColumn& c : grid->gridModel()->columns()) {
+        page.titles.push_back(c.title.toStdString());
+        page.widths.push_back(c.width);
+    }
+    return page;
+}
 
 std::string periodLine(const std::string& start, const std::string& end) {
     return "Période du: " + start + " au " + end;

@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+namespace ui {
+class GridView;
+}
+
 namespace reports {
 
 struct GridPage {
@@ -19,6 +23,9 @@ struct GridPage {
     std::vector<int> widths;         // the grid's column widths on screen, shared out over 19 cm
     ui::GridRows rows;               // the total rows included
 };
+
+// The page of a grid as it stands: its column titles and widths, its rows.
+GridPage gridPageOf(const ui::GridView* grid, std::string title, std::string period);
 
 // "Période du: 01/01/2020 au 31/12/2020"
 std::string periodLine(const std::string& start, const std::string& end);
