@@ -144,6 +144,14 @@ TEST_F(SameAsWindow, Journals) {
     window.findChild<QLineEdit*>("centralCode")->setText("VT");
     const std::string sales = shown(window, "central", "01/01/2020", "31/12/2020");
     EXPECT_EQ(sales, exported({"--rapport", "journal-centralise", "--journal", "VT"}));
+    // "Exporter en PDF…" is the tab's own print, on the file.
+    const std::string pdf = (folder.path() / "ventes.pdf").string();
+    dialogs.answerSaveFile(pdf);
+    ui::exportPdf(window.findChild<ui::GridView*>("centralGrid"));
+    std::ifstream written(pdf, std::ios::binary);
+    std::string head(5, ' ');
+    written.read(head.data(), 5);
+    EXPECT_EQ(head, "%PDF-");
     EXPECT_EQ(sales, "\xEF\xBB\xBFN° DE COMPTE;INTITULE DU COMPTE;Mnt DEBIT;Mnt CREDIT\r\n"
                      "411001;Client B;237500,00;0,00\r\n"
                      "445700;TVA collectée;0,00;38000,00\r\n"
