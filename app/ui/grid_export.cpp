@@ -10,6 +10,7 @@
 #include <QMenu>
 
 #include <algorithm>
+#include <cctype>
 
 namespace ui {
 

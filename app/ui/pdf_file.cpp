@@ -2,8 +2,11 @@
 
 #include "ui/print_canvas.h"
 
+#include <QCoreApplication>
+
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <system_error>
 
 namespace ui {
@@ -12,16 +15,43 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string partPath(const std::string& path) {
-    return path + ".part";
+// Only a plain file, or none yet, is replaced by a rename. A link, a device or a pipe (--sortie
+// /dev/stdout) is written through and never replaced: the PDF is made aside, in the temporary folder.
+bool replaceable(const std::string& path) {
+    std::error_code error;
+    const fs::file_status status = fs::symlink_status(path, error);
+    return !fs::exists(status) || fs::is_regular_file(status);
 }
 
-bool moveOver(const std::string& from, const std::string& to) {
+std::string partPath(const std::string& path) {
+    if (replaceable(path)) return path + ".part";
+    static int counter = 0;
+    return (fs::temp_directory_path() /
+            ("vexcal-export-" + std::to_string(QCoreApplication::applicationPid()) + "-" +
+             std::to_string(++counter) + ".part"))
+        .string();
+}
+
+bool writeThrough(const std::string& path, const std::string& content) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(content.data(), std::streamsize(content.size()));
+    out.flush();
+    return bool(out);
+}
+
+// The finished part file takes the place of `path`, or is copied into it when it is not a plain file.
+bool moveOver(const std::string& part, const std::string& path) {
     std::error_code error;
-    fs::rename(from, to, error);
-    if (!error) return true;
-    fs::remove(from, error);
-    return false;
+    bool done;
+    if (replaceable(path)) {
+        fs::rename(part, path, error);
+        done = !error;
+    } else {
+        std::ifstream in(part, std::ios::binary);
+        done = writeThrough(path, std::string(std::istreambuf_iterator<char>(in), {}));
+    }
+    fs::remove(part, error);
+    return done;
 }
 
 } // namespace
@@ -47,17 +77,12 @@ WriteResult printToPdf(Dialogs& dialogs, const std::string& path,
 }
 
 bool writeWholeFile(const std::string& path, const std::string& content) {
+    if (!replaceable(path)) return writeThrough(path, content);
     const std::string part = partPath(path);
-    {
-        std::ofstream out(part, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        out.write(content.data(), std::streamsize(content.size()));
-        out.close();
-        if (!out) {
-            std::error_code error;
-            fs::remove(part, error);
-            return false;
-        }
+    if (!writeThrough(part, content)) {
+        std::error_code error;
+        fs::remove(part, error);
+        return false;
     }
     return moveOver(part, path);
 }

@@ -210,3 +210,22 @@ TEST_F(GridExportTest, CopyPutsTheSelectedRowsInGridOrderOnTheClipboard) {
     EXPECT_EQ(QApplication::clipboard()->text().toStdString(),
               "401000\tFournisseurs\t1000,00\n530000\tCaisse\t12,00\n");
 }
+
+TEST_F(GridExportTest, AFileNamedThroughALinkIsWrittenThroughAndTheLinkStays) {
+    // As with --sortie /dev/stdout: the link (or device) is never replaced by the new file.
+    enableExport(&grid, source([](Dialogs& d) {
+        auto canvas = d.choosePrinter();
+        ASSERT_TRUE(canvas->begin("Print-Doc"));
+        canvas->end();
+    }));
+    for (const std::string ext : {".csv", ".pdf"}) {
+        SCOPED_TRACE(ext);
+        std::ofstream(path("target" + ext)) << "earlier";
+        std::filesystem::create_symlink(path("target" + ext), path("link" + ext));
+        dialogs.answerSaveFile(path("link" + ext));
+        ext == ".csv" ? exportCsv(&grid) : exportPdf(&grid);
+        EXPECT_TRUE(std::filesystem::is_symlink(path("link" + ext)));
+        EXPECT_EQ(readFile(path("target" + ext)).substr(0, 5), ext == ".csv" ? kBom + "N\xC2" : "%PDF-");
+    }
+    EXPECT_TRUE(dialogs.messages.empty());
+}
