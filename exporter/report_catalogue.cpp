@@ -2,7 +2,10 @@
 
 #include "reports/auxiliary_journal_ops.h"
 #include "reports/centralised_journal_ops.h"
+#include "reports/class_balance_ops.h"
+#include "reports/ledger_ops.h"
 #include "reports/report_exports.h"
+#include "reports/trial_balance_ops.h"
 #include "statements/statement_exports.h"
 #include "statements/statement_layout.h"
 #include "statements/statement_ops.h"
@@ -69,14 +72,64 @@ ReportEntry centralisedJournal() {
         }};
 }
 
-// A report whose operation this build does not hold yet.
-ReportEntry missing(std::string name, std::string description) {
-    ReportEntry entry{name, std::move(description), {}};
-    entry.run = [name](store::Db&, ui::Dialogs& dialogs, const ExportRequest&) -> std::optional<ExportTable> {
-        dialogs.message("Erreur", "Rapport indisponible dans cette version : " + name + " ");
-        return std::nullopt;
-    };
-    return entry;
+// A table that the ledger and the balances fill from their display.
+ExportTable tableOf(const std::vector<ui::GridColumn>& columns, const ui::GridRows& rows,
+                    const ui::GridRows& totals) {
+    ExportTable table = tableOf(columns);
+    table.rows = rows;
+    table.rows.insert(table.rows.end(), totals.begin(), totals.end());
+    return table;
+}
+
+// Only the accounts with lines in the period, as the tab shows at first.
+ReportEntry generalLedger() {
+    return {
+        "grand-livre", "grand livre (comptes mouvementés de la période)",
+        [](store::Db& db, ui::Dialogs& dialogs, const ExportRequest& request) -> std::optional<ExportTable> {
+            reports::LedgerDisplay d = reports::showGeneralLedger(
+                db, dialogs, {request.firstAccount, request.lastAccount, request.start, request.end, true});
+            if (!d.shown) return std::nullopt;
+            ExportTable table =
+                tableOf(reports::ledgerColumns(), d.rows, reports::ledgerTotalRows(d.summary));
+            table.print = [&db, request, rows = d.rows](ui::Dialogs& pdf) {
+                reports::computeBroughtForward(db, rows, request.start);
+                reports::printGeneralLedger(db, pdf, request.letterhead, {rows, request.start, request.end});
+            };
+            return table;
+        }};
+}
+
+ReportEntry trialBalance() {
+    return {
+        "balance", "balance générale (--compte-debut, --compte-fin)",
+        [](store::Db& db, ui::Dialogs& dialogs, const ExportRequest& request) -> std::optional<ExportTable> {
+            reports::BalanceDisplay d = reports::showTrialBalance(
+                db, dialogs, {request.firstAccount, request.lastAccount, request.start, request.end});
+            if (!d.shown) return std::nullopt;
+            ExportTable table =
+                tableOf(reports::trialBalanceColumns(), d.rows, {reports::balanceTotalRow(d.totals, 2)});
+            table.print = [request, d](ui::Dialogs& pdf) {
+                reports::printTrialBalance(pdf, request.letterhead,
+                                           {d.rows, d.totals, request.start, request.end});
+            };
+            return table;
+        }};
+}
+
+ReportEntry classBalance() {
+    return {
+        "balance-classe", "balance par classe",
+        [](store::Db& db, ui::Dialogs& dialogs, const ExportRequest& request) -> std::optional<ExportTable> {
+            reports::BalanceDisplay d = reports::showClassBalance(db, dialogs, {request.start, request.end});
+            if (!d.shown) return std::nullopt;
+            ExportTable table =
+                tableOf(reports::classBalanceColumns(), d.rows, {reports::balanceTotalRow(d.totals, 1)});
+            table.print = [request, d](ui::Dialogs& pdf) {
+                reports::printClassBalance(pdf, request.letterhead,
+                                           {d.rows, d.totals, request.start, request.end});
+            };
+            return table;
+        }};
 }
 
 // A computed statement: its tab's display action; the whole exercise whatever the dates.
@@ -111,11 +164,7 @@ ReportEntry statement(const statements::StatementExport& e) {
 
 const std::vector<ReportEntry>& reportCatalogue() {
     static const std::vector<ReportEntry> catalogue = {
-        auxiliaryJournal(),
-        centralisedJournal(),
-        missing("grand-livre", "grand livre (comptes mouvementés de la période)"),
-        missing("balance", "balance générale"),
-        missing("balance-classe", "balance par classe"),
+        auxiliaryJournal(), centralisedJournal(), generalLedger(), trialBalance(), classBalance(),
     };
     static const std::vector<ReportEntry> all = [] {
         std::vector<ReportEntry> entries = catalogue;

@@ -2,8 +2,11 @@
 
 #include "reports/auxiliary_journal_ops.h"
 #include "reports/centralised_journal_ops.h"
+#include "reports/class_balance_ops.h"
 #include "reports/journal_ops.h"
+#include "reports/ledger_ops.h"
 #include "reports/report_exports.h"
+#include "reports/trial_balance_ops.h"
 #include "ui/grid.h"
 #include "ui/grid_export.h"
 #include "ui/widgets.h"
@@ -79,16 +82,6 @@ void buildFigureFrames(QWidget* page, const char* prefix, const FigureFrames& f,
     }
 }
 
-std::vector<ui::GridColumn> balanceColumns(const QString& first, int firstWidth, const QString* second) {
-    std::vector<ui::GridColumn> columns{{first, firstWidth, 2}};
-    if (second) columns.push_back({*second, 200, 2});
-    for (int i = 0; i < 4; ++i) {
-        columns.push_back({"DEBIT", 85, 2});
-        columns.push_back({"CREDIT", 85, 2});
-    }
-    return columns;
-}
-
 ui::GridView* makeHeaderGrid(QWidget* page, const char* name, const QRect& geometry) {
     auto* header = new ui::GridView(page);
     header->setObjectName(name);
@@ -123,6 +116,38 @@ void setTotals(JournalTab& tab, const JournalTotals& totals) {
 JournalTotals totalsShown(const JournalTab& tab) {
     return {ui::ss(tab.total.debit->text()), ui::ss(tab.total.credit->text()),
             ui::ss(tab.balance.debit->text()), ui::ss(tab.balance.credit->text())};
+}
+
+void setFigures(const FigureLabels* figures[4], const Totals& totals) {
+    for (int i = 0; i < 4; ++i) {
+        figures[i]->debit->setText(ui::qs(totals[std::size_t(2 * i)]));
+        figures[i]->credit->setText(ui::qs(totals[std::size_t(2 * i + 1)]));
+    }
+}
+
+template <class Tab> void setFigures(Tab& tab, const Totals& totals) {
+    const FigureLabels* figures[4] = {&tab.opening, &tab.period, &tab.cumulated, &tab.closing};
+    setFigures(figures, totals);
+}
+
+template <class Tab> Totals figuresShown(const Tab& tab) {
+    Totals totals;
+    const FigureLabels* figures[4] = {&tab.opening, &tab.period, &tab.cumulated, &tab.closing};
+    for (std::size_t i = 0; i < 4; ++i) {
+        totals[2 * i] = ui::ss(figures[i]->debit->text());
+        totals[2 * i + 1] = ui::ss(figures[i]->credit->text());
+    }
+    return totals;
+}
+
+// The bar is repainted at once: the operation runs to its end before the window handles any event.
+store::Progress progressOn(QProgressBar* bar) {
+    return [bar](int done, int total) {
+        if (bar->maximum() != total) bar->setMaximum(total);
+        if (bar->value() == done) return;
+        bar->setValue(done);
+        bar->repaint();
+    };
 }
 
 } // namespace
@@ -167,12 +192,28 @@ ReportsWindow::ReportsWindow(ui::AppContext& context, QWidget* parent)
     connect(auxiliary.print, &QPushButton::clicked, this, &ReportsWindow::printAuxiliaryJournal);
     connect(centralised.show, &QPushButton::clicked, this, &ReportsWindow::showCentralisedJournal);
     connect(centralised.print, &QPushButton::clicked, this, &ReportsWindow::printCentralisedJournal);
-    // The ledger and trial-balance tabs are wired by their own operations.
+    connect(ledger.show, &QPushButton::clicked, this, &ReportsWindow::showGeneralLedger);
+    connect(ledger.print, &QPushButton::clicked, this, &ReportsWindow::printGeneralLedger);
+    connect(balance.show, &QPushButton::clicked, this, &ReportsWindow::showTrialBalance);
+    connect(balance.print, &QPushButton::clicked, this, &ReportsWindow::printTrialBalance);
+    connect(classBalance.show, &QPushButton::clicked, this, &ReportsWindow::showClassBalance);
+    connect(classBalance.print, &QPushButton::clicked, this, &ReportsWindow::printClassBalance);
     silenceReturn();
     enableJournalExport(auxiliary, "journal-auxiliaire",
                         [this](ui::Dialogs& d) { printAuxiliaryJournalWith(d); });
     enableJournalExport(centralised, "journal-centralise",
                         [this](ui::Dialogs& d) { printCentralisedJournalWith(d); });
+    ui::enableExport(ledger.grid, {&context.dialogs, "grand-livre",
+                                   [this] { return ledgerTotalRows(figuresShown(ledger)); },
+                                   [this](ui::Dialogs& d) { printGeneralLedgerWith(d); }});
+    ui::enableExport(balance.grid,
+                     {&context.dialogs, "balance",
+                      [this] { return ui::GridRows{balanceTotalRow(figuresShown(balance), 2)}; },
+                      [this](ui::Dialogs& d) { printTrialBalanceWith(d); }});
+    ui::enableExport(classBalance.grid,
+                     {&context.dialogs, "balance-classe",
+                      [this] { return ui::GridRows{balanceTotalRow(figuresShown(classBalance), 1)}; },
+                      [this](ui::Dialogs& d) { printClassBalanceWith(d); }});
 }
 
 void ReportsWindow::buildAuxiliaryTab() {
@@ -259,14 +300,7 @@ void ReportsWindow::buildLedgerTab() {
     t.print = ui::makeButton(p, "Imprimer", "ledgerPrint", {10, 130, 100, 30});
     t.show = ui::makeButton(p, "Afficher", "ledgerShow", {790, 130, 100, 30});
     t.progress = ui::makeProgressBar(p, "ledgerProgress", {115, 140, 670, 12}, 200);
-    t.grid = makeGrid(p, "ledgerGrid", {10, 170, 880, 300},
-                      {{"FOLIO", 70},
-                       {"DATE", 80},
-                       {"JL", 70},
-                       {"N° Pièce", 90},
-                       {"LIBELLE DE L'OPERATION", 340},
-                       {"D E B I T", 110},
-                       {"C R E D I T", 110}});
+    t.grid = makeGrid(p, "ledgerGrid", {10, 170, 880, 300}, ledgerColumns());
     FigureLabels* figures[4] = {&t.opening, &t.period, &t.cumulated, &t.closing};
     buildFigureFrames(p, "ledger",
                       {{10, 230, 450, 670}, 480, 200, 60, {20, 240, 460, 680}, {100, 310, 530, 750}, 70},
@@ -298,8 +332,7 @@ void ReportsWindow::buildBalanceTab() {
     t.progress = ui::makeProgressBar(p, "balanceProgress", {130, 120, 700, 15}, 300);
     t.show = ui::makeButton(p, "Afficher", "balanceShow", {850, 110, 100, 30});
     t.header = makeHeaderGrid(p, "balanceHeader", {270, 150, 690, 20});
-    const QString designation = "DESIGNATION";
-    t.grid = makeGrid(p, "balanceGrid", {10, 170, 950, 300}, balanceColumns("N° CPTE", 60, &designation));
+    t.grid = makeGrid(p, "balanceGrid", {10, 170, 950, 300}, trialBalanceColumns());
     FigureLabels* figures[4] = {&t.opening, &t.period, &t.cumulated, &t.closing};
     buildFigureFrames(p, "balance",
                       {{10, 250, 490, 730}, 490, 230, 60, {20, 260, 500, 740}, {120, 350, 590, 830}, 100},
@@ -321,7 +354,7 @@ void ReportsWindow::buildClassBalanceTab() {
     t.progress = ui::makeProgressBar(p, "classProgress", {130, 110, 700, 15}, 300);
     t.show = ui::makeButton(p, "Afficher", "classShow", {850, 100, 100, 30});
     t.header = makeHeaderGrid(p, "classHeader", {70, 140, 690, 20});
-    t.grid = makeGrid(p, "classGrid", {10, 160, 950, 260}, balanceColumns("CLASSE", 60, nullptr));
+    t.grid = makeGrid(p, "classGrid", {10, 160, 950, 260}, classBalanceColumns());
     FigureLabels* figures[4] = {&t.opening, &t.period, &t.cumulated, &t.closing};
     buildFigureFrames(p, "class",
                       {{10, 250, 490, 730}, 430, 230, 60, {20, 260, 500, 740}, {120, 350, 590, 830}, 100},
@@ -429,6 +462,81 @@ void ReportsWindow::enableJournalExport(JournalTab& tab, const std::string& file
         tab.grid, {&context().dialogs, fileName,
                    [t] { return journalTotalRows(totalsShown(*t), t->grid->gridModel()->columns().size()); },
                    std::move(print)});
+}
+
+void ReportsWindow::showGeneralLedger() {
+    LedgerTab& t = ledger;
+    t.grid->clearRows();
+    const LedgerDisplay d = reports::showGeneralLedger(
+        context().db, context().dialogs,
+        {ui::ss(t.firstAccount->currentText()), ui::ss(t.lastAccount->currentText()), ui::dateText(t.start),
+         ui::dateText(t.end), t.movedOnly->isChecked()},
+        progressOn(t.progress));
+    if (!d.shown) return;
+    t.grid->setRows(d.rows);
+    for (int c = 0; c <= 6; ++c)
+        ui::setColumnAlignment(t.grid, c, c <= 3 ? 2 : c == 4 ? 0 : 1);
+    setFigures(t, d.summary);
+}
+
+void ReportsWindow::printGeneralLedger() {
+    printGeneralLedgerWith(context().dialogs);
+}
+
+void ReportsWindow::printGeneralLedgerWith(ui::Dialogs& dialogs) {
+    const LedgerTab& t = ledger;
+    const std::string start = ui::dateText(t.start);
+    reports::computeBroughtForward(context().db, t.grid->rows(), start);
+    reports::printGeneralLedger(context().db, dialogs, context().pictures[ui::kLetterheadPicture],
+                                {t.grid->rows(), start, ui::dateText(t.end)});
+}
+
+void ReportsWindow::showTrialBalance() {
+    BalanceTab& t = balance;
+    t.grid->clearRows();
+    const BalanceDisplay d = reports::showTrialBalance(context().db, context().dialogs,
+                                                       {ui::ss(t.firstAccount->currentText()),
+                                                        ui::ss(t.lastAccount->currentText()),
+                                                        ui::dateText(t.start), ui::dateText(t.end)},
+                                                       progressOn(t.progress));
+    if (!d.shown) return;
+    t.grid->setRows(d.rows);
+    for (int c = 0; c <= 9; ++c)
+        ui::setColumnAlignment(t.grid, c, c <= 1 ? 2 : 1);
+    setFigures(t, d.totals);
+}
+
+void ReportsWindow::printTrialBalance() {
+    printTrialBalanceWith(context().dialogs);
+}
+
+void ReportsWindow::printTrialBalanceWith(ui::Dialogs& dialogs) {
+    const BalanceTab& t = balance;
+    reports::printTrialBalance(dialogs, context().pictures[ui::kLetterheadPicture],
+                               {t.grid->rows(), figuresShown(t), ui::dateText(t.start), ui::dateText(t.end)});
+}
+
+void ReportsWindow::showClassBalance() {
+    BalanceTab& t = classBalance;
+    t.grid->clearRows();
+    const BalanceDisplay d =
+        reports::showClassBalance(context().db, context().dialogs,
+                                  {ui::dateText(t.start), ui::dateText(t.end)}, progressOn(t.progress));
+    if (!d.shown) return;
+    t.grid->setRows(d.rows);
+    for (int c = 0; c <= 8; ++c)
+        ui::setColumnAlignment(t.grid, c, c == 0 ? 2 : 1);
+    setFigures(t, d.totals);
+}
+
+void ReportsWindow::printClassBalance() {
+    printClassBalanceWith(context().dialogs);
+}
+
+void ReportsWindow::printClassBalanceWith(ui::Dialogs& dialogs) {
+    const BalanceTab& t = classBalance;
+    reports::printClassBalance(dialogs, context().pictures[ui::kLetterheadPicture],
+                               {t.grid->rows(), figuresShown(t), ui::dateText(t.start), ui::dateText(t.end)});
 }
 
 void openReportsWindow(ui::AppContext& context, int tab) {

@@ -98,6 +98,16 @@ class ReportsWindow : public ui::ModuleWindow {
     // The same prints with other boxes: "Exporter en PDF…" answers the printer choice with a file.
     void printAuxiliaryJournalWith(ui::Dialogs& dialogs);
     void printCentralisedJournalWith(ui::Dialogs& dialogs);
+    void showGeneralLedger();
+    // Balances brought forward, then the print.
+    void printGeneralLedger();
+    void showTrialBalance();
+    void printTrialBalance();
+    void showClassBalance();
+    void printClassBalance();
+    void printGeneralLedgerWith(ui::Dialogs& dialogs);
+    void printTrialBalanceWith(ui::Dialogs& dialogs);
+    void printClassBalanceWith(ui::Dialogs& dialogs);
 
   private:
     void buildAuxiliaryTab();

@@ -161,6 +161,28 @@ TEST_F(SameAsWindow, Journals) {
     EXPECT_TRUE(dialogs.messages.empty());
 }
 
+TEST_F(SameAsWindow, LedgerAndBalancesAndTheTrialBalanceReReadsAsNumbers) {
+    reports::ReportsWindow window(context); // account ranges from the first to the last sub-account
+    const std::string ledger = shown(window, "ledger", "01/01/2020", "31/03/2020");
+    EXPECT_EQ(ledger, exported({"--rapport", "grand-livre", "--au", "31/03/2020"}));
+    EXPECT_NE(ledger.find(";;;;TOTAUX MVTS DE LA PERIODE;776012,34;776012,34\r\n"), std::string::npos)
+        << ledger;
+
+    const std::string balance = shown(window, "balance", "01/02/2020", "31/12/2020");
+    EXPECT_EQ(balance, exported({"--rapport", "balance", "--du", "01/02/2020"}));
+    expectSameNumbers(window.findChild<ui::GridView*>("balanceGrid"),
+                      balance.substr(0, balance.rfind(";TOTAUX;")));
+    // The totals labels as the last row, the capital's 50 000 000.00 exactly.
+    EXPECT_NE(balance.find("\r\n;TOTAUX;50000000,00;50000000,00;"), std::string::npos) << balance;
+    // The whole year, the default period of the exporter.
+    EXPECT_EQ(shown(window, "balance", "01/01/2020", "31/12/2020"), exported({"--rapport", "balance"}));
+
+    const std::string classes = shown(window, "class", "01/01/2020", "31/12/2020");
+    EXPECT_EQ(classes, exported({"--rapport", "balance-classe"}));
+    EXPECT_NE(classes.find("\r\n1;0,00;50000000,00;"), std::string::npos) << classes;
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
 TEST_F(SameAsWindow, StatementsAndTheBalanceSheetReReadAsNumbers) {
     statements::StatementsWindow window(context);
     for (const statements::StatementExport& e : statements::statementExports()) {

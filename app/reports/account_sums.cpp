@@ -1,0 +1,44 @@
+#include "reports/account_sums.h"
+
+namespace reports {
+
+std::vector<SubAccount> readSubAccounts(store::Db& db, const std::string& first, const std::string& last) {
+    std::vector<SubAccount> accounts;
+    if (!db.query(store::kTables,
+                  "select numcpte,lib,SoldeouvD,SoldeOuvC from fpcd where numcpte>=? and numcpte<=? "
+                  "order by numcpte,rowid",
+                  {first, last}))
+        return accounts;
+    while (db.next(store::kTables))
+        accounts.push_back({db.text(store::kTables, 0), db.text(store::kTables, 1),
+                            db.integer(store::kTables, 2), db.integer(store::kTables, 3)});
+    return accounts;
+}
+
+std::unordered_map<std::string, AccountSums> sumEntries(store::Db& db, const std::string& first,
+                                                        const std::string& last, std::int64_t start,
+                                                        std::int64_t end) {
+    std::unordered_map<std::string, AccountSums> sums;
+    const std::string from = std::to_string(start);
+    const std::string to = std::to_string(end);
+    // One pass over the covering index (numcpte, datenum, debit, credit).
+    if (!db.query(store::kEntries,
+                  "select numcpte,count(case when datenum>=? then 1 end),"
+                  "coalesce(sum(case when datenum>=? then debit end),0),"
+                  "coalesce(sum(case when datenum>=? then credit end),0),"
+                  "coalesce(sum(debit),0),coalesce(sum(credit),0) "
+                  "from fimp where numcpte>=? and numcpte<=? and datenum<=? group by numcpte",
+                  {from, from, from, first, last, to}))
+        return sums;
+    while (db.next(store::kEntries))
+        sums[db.text(store::kEntries, 0)] = {db.integer(store::kEntries, 1), db.integer(store::kEntries, 2),
+                                             db.integer(store::kEntries, 3), db.integer(store::kEntries, 4),
+                                             db.integer(store::kEntries, 5)};
+    return sums;
+}
+
+OneSided oneSided(std::int64_t balance) {
+    return balance >= 0 ? OneSided{balance, 0} : OneSided{0, -balance};
+}
+
+} // namespace reports

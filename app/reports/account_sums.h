@@ -1,0 +1,96 @@
+#pragma once
+// Sub-accounts of a number range and their entry sums, each read with one statement for the whole
+// range: a year can hold hundreds of thousands of lines and one statement per account is too slow.
+#include "store/db.h"
+#include "store/pacing.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace reports {
+
+struct SubAccount {
+    std::string number;
+    std::string title;
+    std::int64_t openingDebit = 0;
+    std::int64_t openingCredit = 0;
+};
+
+// fpcd rows with first <= numcpte <= last, in number order.
+std::vector<SubAccount> readSubAccounts(store::Db& db, const std::string& first, const std::string& last);
+
+struct AccountSums {
+    std::int64_t periodLines = 0;
+    std::int64_t periodDebit = 0;
+    std::int64_t periodCredit = 0;
+    std::int64_t cumulatedDebit = 0; // every line up to the period end, earlier ones included
+    std::int64_t cumulatedCredit = 0;
+};
+
+// fimp sums per account number of the range: the period runs from start to end (datenums, both
+// included), the cumulated sums have no lower bound. Accounts without a line are absent.
+std::unordered_map<std::string, AccountSums> sumEntries(store::Db& db, const std::string& first,
+                                                        const std::string& last, std::int64_t start,
+                                                        std::int64_t end);
+
+// The eight figures under a ledger or a trial balance, in the order of the tab's frames.
+enum TotalIndex {
+    kOpeningDebit,
+    kOpeningCredit,
+    kPeriodDebit,
+    kPeriodCredit,
+    kCumulatedDebit,
+    kCumulatedCredit,
+    kBalanceDebit,
+    kBalanceCredit,
+};
+using Totals = std::array<std::string, 8>;
+
+// Texts of the refusals shared by the reports.
+inline constexpr const char* kErrorTitle = "Erreur";
+inline constexpr const char* kFirstAccountWrong = "N° de compte début incorrect! ";
+inline constexpr const char* kLastAccountWrong = "N° de compte fin incorrect! ";
+inline constexpr const char* kStartDateWrong = "Date début incorrecte ! ";
+inline constexpr const char* kEndDateWrong = "Date fin incorrecte ! ";
+
+// Scratch tables are refilled inside one transaction: one write to disk instead of one per row.
+class ScratchTransaction {
+  public:
+    ScratchTransaction(store::Db& db, int conn) : db_(db), conn_(conn) { db_.update(conn_, "begin"); }
+    ~ScratchTransaction() { db_.update(conn_, "commit"); }
+    ScratchTransaction(const ScratchTransaction&) = delete;
+    ScratchTransaction& operator=(const ScratchTransaction&) = delete;
+
+  private:
+    store::Db& db_;
+    int conn_;
+};
+
+// A balance on its side: debit when it is 0 or more, otherwise its absolute value as credit.
+struct OneSided {
+    std::int64_t debit = 0;
+    std::int64_t credit = 0;
+};
+OneSided oneSided(std::int64_t balance);
+
+// Feeds a window's bar from a counter; the bar never receives more than its maximum.
+class ProgressCounter {
+  public:
+    ProgressCounter(const store::Progress& progress, int maximum) : progress_(progress), maximum_(maximum) {}
+    void start() { show(count_ = 1); }
+    void step() { show(++count_); }
+    void finish() { show(maximum_); }
+
+  private:
+    void show(int value) {
+        if (progress_) progress_(value < maximum_ ? value : maximum_, maximum_);
+    }
+    const store::Progress& progress_;
+    int maximum_;
+    int count_ = 0;
+};
+
+} // namespace reports

@@ -1,0 +1,76 @@
+#include "reports/class_balance_ops.h"
+
+#include "store/dates.h"
+
+namespace reports {
+
+namespace {
+
+std::string classCaption(const std::string& digit) {
+    return "CLASSE " + digit;
+}
+
+} // namespace
+
+BalanceDisplay showClassBalance(store::Db& db, ui::Dialogs& dialogs, const ClassBalanceRequest& request,
+                                const store::Progress& progress) {
+    BalanceDisplay out;
+    const char* refusal = !store::isValidDate(request.periodStart) ? kStartDateWrong
+                          : !store::isValidDate(request.periodEnd) ? kEndDateWrong
+                                                                   : nullptr;
+    if (refusal) {
+        dialogs.message(kErrorTitle, refusal);
+        return out;
+    }
+    const std::string start = std::to_string(store::dateToDatenum(request.periodStart));
+    const std::string end = std::to_string(store::dateToDatenum(request.periodEnd));
+    ProgressCounter bar(progress, kBalanceProgressMax);
+    bar.start();
+    {
+        ScratchTransaction transaction(db, store::kBalance);
+        db.update(store::kBalance, "delete from fbal");
+        for (int k = 1; k <= 8; ++k) {
+            const std::string digit = std::to_string(k);
+            const std::string low = digit + "00000";
+            const std::string high = digit + "99999";
+            std::int64_t opening[2] = {};
+            if (db.query(store::kTables,
+                         "select coalesce(sum(SoldeouvD),0),coalesce(sum(SoldeOuvC),0) from fpcd "
+                         "where numcpte>=? and numcpte<=?",
+                         {low, high}) &&
+                db.next(store::kTables))
+                opening[0] = db.integer(store::kTables, 0), opening[1] = db.integer(store::kTables, 1);
+            std::int64_t moves[4] = {};
+            if (db.query(store::kEntries,
+                         "select coalesce(sum(case when datenum>=? then debit end),0),"
+                         "coalesce(sum(case when datenum>=? then credit end),0),"
+                         "coalesce(sum(debit),0),coalesce(sum(credit),0) "
+                         "from fimp where numcpte>=? and numcpte<=? and datenum<=?",
+                         {start, start, low, high, end}) &&
+                db.next(store::kEntries))
+                for (int i = 0; i < 4; ++i)
+                    moves[i] = db.integer(store::kEntries, i);
+            insertBalanceRow(db, digit, classCaption(digit), opening[0], opening[1], moves[0], moves[1],
+                             moves[2], moves[3]);
+            bar.step();
+        }
+    }
+    listBalanceTable(db, bar, false, "", out);
+    out.shown = true;
+    bar.finish();
+    return out;
+}
+
+void printClassBalance(ui::Dialogs& dialogs, const QImage& letterhead, const BalancePrint& print) {
+    ui::GridRows rows;
+    for (const ui::GridRow& row : print.rows) {
+        ui::GridRow withCaption(row.cells);
+        if (!withCaption.cells.empty())
+            withCaption.cells.insert(withCaption.cells.begin() + 1, classCaption(row.cells.front()));
+        rows.push_back(std::move(withCaption));
+    }
+    printBalance(dialogs, letterhead, {rows, print.totals, print.start, print.end},
+                 {"BALANCE PAR CLASSE", "Classe", "INTITULE DE LA CLASSE"});
+}
+
+} // namespace reports

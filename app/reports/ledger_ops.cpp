@@ -1,0 +1,351 @@
+#include "reports/ledger_ops.h"
+
+#include "reports/print_page.h"
+#include "store/amounts.h"
+#include "store/dates.h"
+
+#include <algorithm>
+#include <map>
+#include <unordered_map>
+
+namespace reports {
+
+namespace {
+
+using store::formatCentimes;
+
+constexpr const char* kHeaderPrefix = "COMPTE ";
+
+bool isAccountNumber(const std::string& text) {
+    return store::isValidAmount(text) && text.size() == 6;
+}
+
+// The databases of a connection by name, with their files. Read to the end, so that no statement
+// stays open on the connection (an open one would keep it from detaching). Another connection attaches
+// a connection's "main" file to read its tables in the same statement.
+std::map<std::string, std::string> databases(store::Db& db, int conn) {
+    std::map<std::string, std::string> files;
+    if (db.query(conn, "pragma database_list"))
+        while (db.next(conn))
+            files[db.text(conn, 1)] = db.text(conn, 2);
+    return files;
+}
+
+// fglprint receives every line of the period of every sub-account of the range, in the order the
+// grid lists them. One statement over the attached tables, instead of one insert per line.
+void refillLedgerPrint(store::Db& db, const std::string& first, const std::string& last, std::int64_t start,
+                       std::int64_t end) {
+    const int conn = store::kLedgerPrint;
+    // A display interrupted before its detach leaves its attachments: they are replaced.
+    for (const auto& attached : databases(db, conn))
+        if (attached.first == "ledger_tables" || attached.first == "ledger_entries")
+            db.update(conn, "detach database " + attached.first);
+    const bool tables =
+        db.update(conn, "attach database ? as ledger_tables", {databases(db, store::kTables)["main"]});
+    const bool entries =
+        db.update(conn, "attach database ? as ledger_entries", {databases(db, store::kEntries)["main"]});
+    {
+        ScratchTransaction transaction(db, conn);
+        db.update(conn, "delete from fglprint");
+        if (tables && entries)
+            db.update(
+                conn,
+                "insert into fglprint (folio,Datefolio,DateNum,Jl,Piece,Ligne,NumCpte,LibOp,debit,credit) "
+                "select f.folio,f.datefolio,f.datenum,f.jl,f.piece,f.ligne,p.numcpte,f.libop,f.debit,"
+                "f.credit from ledger_tables.fpcd p join ledger_entries.fimp f on f.numcpte=p.numcpte "
+                "where p.numcpte>=? and p.numcpte<=? and f.datenum>=? and f.datenum<=? "
+                "order by p.numcpte,p.rowid,f.folio,f.datefolio,f.jl,f.ligne,f.rowid",
+                {first, last, std::to_string(start), std::to_string(end)});
+    }
+    if (entries) db.update(conn, "detach database ledger_entries");
+    if (tables) db.update(conn, "detach database ledger_tables");
+}
+
+// Account rows other than the lines carry the yellow band over the four first cells.
+ui::GridRow bandRow(std::string label, std::string debit = {}, std::string credit = {}) {
+    ui::GridRow row({"", "", "", "", std::move(label), std::move(debit), std::move(credit)});
+    for (int column = 0; column < 4; ++column)
+        row.cellColours.push_back({column, std::nullopt, kLedgerBandColour});
+    return row;
+}
+
+ui::GridRow bandRow(std::string label, std::int64_t debit, std::int64_t credit) {
+    return bandRow(std::move(label), formatCentimes(debit), formatCentimes(credit));
+}
+
+ui::GridRow separatorRow() {
+    ui::GridRow row(std::vector<std::string>(7));
+    row.background = kLedgerSeparatorColour;
+    return row;
+}
+
+} // namespace
+
+LedgerDisplay showGeneralLedger(store::Db& db, ui::Dialogs& dialogs, const LedgerRequest& request,
+                                const store::Progress& progress) {
+    LedgerDisplay out;
+    const char* refusal = !isAccountNumber(request.firstAccount)     ? kFirstAccountWrong
+                          : !isAccountNumber(request.lastAccount)    ? kLastAccountWrong
+                          : !store::isValidDate(request.periodStart) ? kStartDateWrong
+                          : !store::isValidDate(request.periodEnd)   ? kEndDateWrong
+                                                                     : nullptr;
+    if (refusal) {
+        dialogs.message(kErrorTitle, refusal);
+        return out;
+    }
+    const std::int64_t start = store::dateToDatenum(request.periodStart);
+    const std::int64_t end = store::dateToDatenum(request.periodEnd);
+    ProgressCounter bar(progress, kLedgerProgressMax);
+    bar.start();
+
+    refillLedgerPrint(db, request.firstAccount, request.lastAccount, start, end);
+    const std::vector<SubAccount> accounts = readSubAccounts(db, request.firstAccount, request.lastAccount);
+    const auto sums = sumEntries(db, request.firstAccount, request.lastAccount, start, end);
+
+    // The movement rows are read back from fglprint, so that it holds exactly what the grid shows.
+    const int lines = store::kLedgerPrint;
+    db.query(lines,
+             "select folio,Datefolio,Jl,Piece,LibOp,debit,credit,NumCpte from fglprint order by rowid");
+    bool moreLines = db.next(lines);
+
+    std::int64_t openingDebit = 0, openingCredit = 0, periodDebit = 0, periodCredit = 0;
+    std::int64_t cumulatedDebit = 0, cumulatedCredit = 0;
+    const AccountSums none;
+    for (const SubAccount& account : accounts) {
+        bar.step();
+        auto found = sums.find(account.number);
+        const AccountSums& s = found == sums.end() ? none : found->second;
+        if (!request.movedOnly || s.periodLines > 0) {
+            openingDebit += account.openingDebit;
+            openingCredit += account.openingCredit;
+            out.rows.push_back(bandRow(kHeaderPrefix + account.number + " " + account.title));
+            out.rows.push_back(bandRow("SOLDE OUVERTURE...", account.openingDebit, account.openingCredit));
+
+            for (std::int64_t taken = 0;
+                 moreLines && taken < s.periodLines && db.text(lines, 7) == account.number; ++taken) {
+                out.rows.push_back(
+                    ui::GridRow({db.text(lines, 0), db.text(lines, 1), db.text(lines, 2), db.text(lines, 3),
+                                 db.text(lines, 4), formatCentimes(db.integer(lines, 5)),
+                                 formatCentimes(db.integer(lines, 6))}));
+                moreLines = db.next(lines);
+            }
+
+            const OneSided balance =
+                oneSided(account.openingDebit - account.openingCredit + s.cumulatedDebit - s.cumulatedCredit);
+            periodDebit += s.periodDebit;
+            periodCredit += s.periodCredit;
+            cumulatedDebit += s.cumulatedDebit;
+            cumulatedCredit += s.cumulatedCredit;
+            out.rows.push_back(bandRow("MVTS DE LA PERIODE...", s.periodDebit, s.periodCredit));
+            out.rows.push_back(bandRow("MVTS CUMULES...", s.cumulatedDebit, s.cumulatedCredit));
+            out.rows.push_back(bandRow("S O L D E...", balance.debit, balance.credit));
+            out.rows.push_back(separatorRow());
+        }
+        store::pause(50);
+    }
+    while (moreLines) // leaves no open read on the connection
+        moreLines = db.next(lines);
+
+    const OneSided net = oneSided(openingDebit - openingCredit + cumulatedDebit - cumulatedCredit);
+    out.summary = {formatCentimes(openingDebit),   formatCentimes(openingCredit),
+                   formatCentimes(periodDebit),    formatCentimes(periodCredit),
+                   formatCentimes(cumulatedDebit), formatCentimes(cumulatedCredit),
+                   formatCentimes(net.debit),      formatCentimes(net.credit)};
+    out.shown = true;
+    bar.finish();
+    return out;
+}
+
+std::string ledgerHeaderAccount(const ui::GridRow& row) {
+    const std::string& label = row.cell(kLedgerLabelCell);
+    if (!row.cell(0).empty() || !label.starts_with(kHeaderPrefix)) return {};
+    const std::size_t begin = std::char_traits<char>::length(kHeaderPrefix);
+    return label.substr(begin, label.find(' ', begin) - begin);
+}
+
+void computeBroughtForward(store::Db& db, const ui::GridRows& grid, const std::string& periodStart) {
+    struct Header {
+        std::string number;
+        const std::string* label;
+    };
+    std::vector<Header> headers;
+    std::string low, high;
+    for (const ui::GridRow& row : grid) {
+        std::string number = ledgerHeaderAccount(row);
+        if (number.empty()) continue;
+        if (headers.empty() || number < low) low = number;
+        if (headers.empty() || number > high) high = number;
+        headers.push_back({std::move(number), &row.cell(kLedgerLabelCell)});
+    }
+
+    ScratchTransaction transaction(db, store::kLastSolde);
+    db.update(store::kLastSolde, "delete from fLastSolde");
+    if (headers.empty()) return;
+
+    std::unordered_map<std::string, std::int64_t> opening; // debit - credit of the first fpcd row
+    if (db.query(
+            store::kTables,
+            "select numcpte,SoldeouvD,SoldeOuvC from fpcd where numcpte>=? and numcpte<=? order by rowid",
+            {low, high}))
+        while (db.next(store::kTables))
+            opening.try_emplace(db.text(store::kTables, 0),
+                                db.integer(store::kTables, 1) - db.integer(store::kTables, 2));
+
+    std::unordered_map<std::string, std::int64_t> earlier; // net of the lines before the period
+    if (db.query(store::kEntries,
+                 "select numcpte,coalesce(sum(debit-credit),0) from fimp "
+                 "where numcpte>=? and numcpte<=? and datenum<? group by numcpte",
+                 {low, high, std::to_string(store::dateToDatenum(periodStart))}))
+        while (db.next(store::kEntries))
+            earlier[db.text(store::kEntries, 0)] = db.integer(store::kEntries, 1);
+
+    for (const Header& header : headers) {
+        auto account = opening.find(header.number);
+        if (account == opening.end()) continue;
+        auto net = earlier.find(header.number);
+        const OneSided b = oneSided(account->second + (net == earlier.end() ? 0 : net->second));
+        db.update(store::kLastSolde, "insert into flastsolde (numcpte,lib,soldeD,soldeC) values (?,?,?,?)",
+                  {header.number, *header.label, std::to_string(b.debit), std::to_string(b.credit)});
+    }
+}
+
+namespace {
+
+// One printed ledger: the page cursor plus the account being printed.
+class LedgerPrinter {
+  public:
+    LedgerPrinter(store::Db& db, PrintJob& job, const LedgerPrint& print)
+        : db_(db), job_(job), print_(print) {}
+
+    void run() {
+        pageHeader();
+        job_.selectFont(job_.fonts().row);
+        const int conn = store::kLedgerPrint;
+        db_.query(conn, "select folio,Datefolio,Jl,Piece,NumCpte,LibOp,debit,credit from fglprint "
+                        "order by numcpte,jl,folio,rowid");
+        while (db_.next(conn)) {
+            const std::string account = db_.text(conn, 4);
+            if (account != account_) {
+                if (!account_.empty()) closeAccount(true);
+                account_ = account;
+                openAccount();
+            }
+            const std::int64_t debit = db_.integer(conn, 6), credit = db_.integer(conn, 7);
+            debitSum_ += debit;
+            creditSum_ += credit;
+            int y = job_.cursor.y;
+            job_.drawText(column(1) + job_.pageX(0.2), y, db_.text(conn, 0));
+            job_.drawText(column(2) + job_.pageX(0.1), y, db_.text(conn, 1));
+            job_.drawText(column(3) + job_.pageX(0.1), y, db_.text(conn, 2));
+            job_.drawText(column(4) + job_.pageX(0.2), y, db_.text(conn, 3));
+            job_.drawText(column(5) + job_.pageX(0.2), y, db_.text(conn, 5));
+            amounts(debit, credit);
+            job_.cursor.y += job_.pageY(0.6);
+            if (job_.cursor.y > job_.pageY(24)) {
+                job_.ruleTable(job_.cursor.columns, job_.cursor.y + job_.pageY(0.2));
+                job_.newPage();
+                pageHeader();
+                accountTitleAndBand();
+                job_.selectFont(job_.fonts().row);
+            }
+        }
+        if (!account_.empty()) closeAccount(false);
+        job_.drawFooterBar(column(1), job_.pageX(18.8));
+        job_.endPrintJob();
+    }
+
+  private:
+    // Boundaries c1 to c8 of the page, numbered from 1.
+    int column(int n) const { return job_.cursor.columns[std::size_t(n - 1)]; }
+
+    void pageHeader() {
+        job_.beginPageHeader({1.2, 2.5, 4.3, 5.5, 7.0, 14.0, 17.0, 20.0}, 1.2, "GRAND LIVRE");
+        job_.drawText(job_.pageX(13.5), job_.pageY(4.0), "Période du: " + print_.start + " au " + print_.end);
+        job_.cursor.y = job_.pageY(5.0);
+    }
+
+    void amounts(std::int64_t debit, std::int64_t credit) {
+        job_.drawAmountRight(store::formatCentimes(debit), column(7), 0.4, 0.18);
+        job_.drawAmountRight(store::formatCentimes(credit), column(8), 0.4, 0.18);
+    }
+
+    void accountTitleAndBand() {
+        job_.selectFont(job_.fonts().account);
+        job_.drawText(column(1), job_.cursor.y, title_);
+        job_.cursor.y += job_.pageY(0.6);
+        job_.drawHeadingBand(column(1), column(8), job_.fonts().heading,
+                             {{job_.pageX(1.4), "Folio"},
+                              {job_.pageX(3.1), "Date"},
+                              {job_.pageX(4.6), "JL"},
+                              {job_.pageX(5.7), "Pce"},
+                              {job_.pageX(9.0), "Libellé de l'opération"},
+                              {job_.pageX(14.9), "Débit"},
+                              {job_.pageX(17.8), "Crédit"}});
+    }
+
+    void openAccount() {
+        const int conn = store::kLastSolde;
+        std::int64_t debit = 0, credit = 0;
+        // An account printed without a brought-forward row (the grid did not list it) is named by its number.
+        title_ = kHeaderPrefix + account_;
+        if (db_.query(conn, "select * from flastsolde where numcpte=?", {account_}) && db_.next(conn)) {
+            title_ = db_.text(conn, 1);
+            debit = db_.integer(conn, 2);
+            credit = db_.integer(conn, 3);
+        }
+        debitSum_ = debit;
+        creditSum_ = credit;
+        accountTitleAndBand();
+        job_.selectFont(job_.fonts().row);
+        job_.drawText(column(5) + job_.pageX(0.2), job_.cursor.y, "ANCIEN SOLDE...");
+        amounts(debit, credit);
+        job_.cursor.y += job_.pageY(0.5);
+    }
+
+    // `another`: an account follows. After the last one no page is started for the closing bar alone.
+    void closeAccount(bool another) {
+        job_.ruleTable(job_.cursor.columns, job_.cursor.y + job_.pageY(0.2));
+        job_.cursor.y += job_.pageY(0.5);
+        const int x = column(5) + job_.pageX(2.0);
+        job_.drawText(x, job_.cursor.y, "T O T A L...");
+        amounts(debitSum_, creditSum_);
+        job_.cursor.y += job_.pageY(0.5);
+        const OneSided balance = oneSided(debitSum_ - creditSum_);
+        job_.drawText(x, job_.cursor.y, "S O L D E...");
+        amounts(balance.debit, balance.credit);
+        job_.cursor.y += job_.pageY(0.5);
+        for (int n : {5, 6, 7, 8})
+            job_.drawLine(column(n), job_.cursor.bandTop, column(n), job_.cursor.y, kRuleColour);
+        job_.drawLine(column(5), job_.cursor.y, column(8), job_.cursor.y, kRuleColour);
+        job_.cursor.y += job_.pageY(0.5);
+        if (another && job_.cursor.y > job_.pageY(24)) {
+            job_.newPage();
+            pageHeader();
+        }
+    }
+
+    store::Db& db_;
+    PrintJob& job_;
+    const LedgerPrint& print_;
+    std::string account_; // the account being printed, empty before the first line
+    std::string title_;
+    std::int64_t debitSum_ = 0;
+    std::int64_t creditSum_ = 0;
+};
+
+} // namespace
+
+void printGeneralLedger(store::Db& db, ui::Dialogs& dialogs, const QImage& letterhead,
+                        const LedgerPrint& print) {
+    // Only accounts with lines are printed: without any line the page would hold its header alone.
+    // The query is read to its end: an open statement would keep the next display from detaching.
+    bool hasLines = false;
+    if (db.query(store::kLedgerPrint, "select 1 from fglprint limit 1"))
+        while (db.next(store::kLedgerPrint))
+            hasLines = true;
+    auto job = beginPrintJob(dialogs, hasLines ? print.rows.size() : 0, letterhead);
+    if (!job) return;
+    LedgerPrinter(db, *job, print).run();
+}
+
+} // namespace reports

@@ -1,0 +1,61 @@
+#pragma once
+// General ledger: per sub-account of a number range its opening balance, its lines of a period, its
+// period and cumulated totals and its balance. The lines shown are also written to fglprint, which
+// the print reads back with the balances brought forward of flastsolde.
+#include "reports/account_sums.h"
+#include "store/db.h"
+#include "store/pacing.h"
+#include "ui/dialogs.h"
+#include "ui/grid_data.h"
+
+#include <QImage>
+
+#include <string>
+
+namespace reports {
+
+struct LedgerRequest {
+    std::string firstAccount;
+    std::string lastAccount;
+    std::string periodStart; // dd/mm/yyyy
+    std::string periodEnd;
+    bool movedOnly = true; // "Afficher uniquement les comptes mouvementés"
+};
+
+struct LedgerDisplay {
+    bool shown = false; // false when a field was refused with a message
+    ui::GridRows rows;  // seven cells: folio, date, journal, piece, label, debit, credit
+    Totals summary;     // the eight figures under the grid
+};
+
+inline constexpr int kLedgerProgressMax = 200;
+inline constexpr int kLedgerLabelCell = 4;
+inline constexpr ui::Rgb kLedgerBandColour{245, 232, 109};
+inline constexpr ui::Rgb kLedgerSeparatorColour{145, 145, 145};
+
+// The "Afficher" action of the ledger tab. The progress bar advances by one per account.
+LedgerDisplay showGeneralLedger(store::Db& db, ui::Dialogs& dialogs, const LedgerRequest& request,
+                                const store::Progress& progress = {});
+
+// The account number of a ledger header row ("COMPTE 401000 title"), empty for any other row.
+std::string ledgerHeaderAccount(const ui::GridRow& row);
+
+// Refills flastsolde from the ledger grid: for each account header row whose account exists, the
+// balance brought forward to the period start (opening balance + net of the earlier lines).
+void computeBroughtForward(store::Db& db, const ui::GridRows& grid, const std::string& periodStart);
+
+// What "Imprimer" reads from the ledger tab: the grid as displayed and the period fields as they are
+// at the time of printing (not checked).
+struct LedgerPrint {
+    const ui::GridRows& rows;
+    std::string start;
+    std::string end;
+};
+
+// Prints the lines of fglprint grouped by account, then journal, then folio: per account its title,
+// the balance brought forward from flastsolde (computeBroughtForward runs first), its lines, its total
+// and its balance. When fglprint holds no line there is nothing to print, whatever the grid shows.
+void printGeneralLedger(store::Db& db, ui::Dialogs& dialogs, const QImage& letterhead,
+                        const LedgerPrint& print);
+
+} // namespace reports

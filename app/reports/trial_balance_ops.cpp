@@ -1,0 +1,227 @@
+#include "reports/trial_balance_ops.h"
+
+#include "reports/print_page.h"
+#include "store/amounts.h"
+#include "store/dates.h"
+
+#include <cstdlib>
+
+namespace reports {
+
+namespace {
+
+const char* refusal(const TrialBalanceRequest& request) {
+    const std::string& first = request.firstAccount;
+    const std::string& last = request.lastAccount;
+    if (!store::isValidAmount(first)) return kFirstAccountWrong;
+    if (!store::isValidAmount(last)) return kLastAccountWrong;
+    if (first.size() != 6) return kFirstAccountWrong;
+    if (last.size() != 6) return kLastAccountWrong;
+    if (std::strtoll(last.c_str(), nullptr, 10) < std::strtoll(first.c_str(), nullptr, 10))
+        return "N° de compte fin doit être supérieur (ou égal) au compte début! ";
+    if (!store::isValidDate(request.periodStart)) return kStartDateWrong;
+    if (!store::isValidDate(request.periodEnd)) return kEndDateWrong;
+    return nullptr;
+}
+
+} // namespace
+
+void insertBalanceRow(store::Db& db, const std::string& number, const std::string& title,
+                      std::int64_t openingDebit, std::int64_t openingCredit, std::int64_t periodDebit,
+                      std::int64_t periodCredit, std::int64_t cumulatedDebit, std::int64_t cumulatedCredit) {
+    const OneSided balance = oneSided(openingDebit - openingCredit + cumulatedDebit - cumulatedCredit);
+    using std::to_string;
+    db.update(store::kBalance,
+              "insert into fbal(numcpte,lib,AsD,AsC,Mvtd,MvtC,CumD,CumC,SoldeD,SoldeC) "
+              "values(?,?,?,?,?,?,?,?,?,?)",
+              {number, title, to_string(openingDebit), to_string(openingCredit), to_string(periodDebit),
+               to_string(periodCredit), to_string(cumulatedDebit), to_string(cumulatedCredit),
+               to_string(balance.debit), to_string(balance.credit)});
+}
+
+void listBalanceTable(store::Db& db, ProgressCounter& bar, bool withTitles, const std::string& totalSuffix,
+                      BalanceDisplay& out) {
+    const int conn = store::kBalance;
+    if (db.query(conn, "select numcpte,lib,AsD,AsC,Mvtd,MvtC,CumD,CumC,SoldeD,SoldeC from fbal "
+                       "order by numcpte,rowid"))
+        while (db.next(conn)) {
+            bar.step();
+            ui::GridRow row({db.text(conn, 0)});
+            if (withTitles) row.cells.push_back(db.text(conn, 1));
+            for (int column = 2; column < 10; ++column)
+                row.cells.push_back(store::formatCentimes(db.integer(conn, column)));
+            out.rows.push_back(std::move(row));
+        }
+
+    std::int64_t totals[8] = {};
+    if (db.query(conn, "select coalesce(sum(AsD),0),coalesce(sum(AsC),0),coalesce(sum(Mvtd),0),"
+                       "coalesce(sum(MvtC),0),coalesce(sum(CumD),0),coalesce(sum(CumC),0),"
+                       "coalesce(sum(SoldeD),0),coalesce(sum(SoldeC),0) from fbal") &&
+        db.next(conn)) {
+        for (int i = 0; i < 8; ++i)
+            totals[i] = db.integer(conn, i);
+        // Read to its end, the result set lets go of bal.db: another program (vexcal-export) can refill
+        // fbal while this balance stays on screen.
+        db.next(conn);
+    }
+    for (int i = 0; i < 7; ++i)
+        bar.step();
+    // Debit and credit balances of different accounts offset each other in the totals.
+    const OneSided net = oneSided(totals[kBalanceDebit] - totals[kBalanceCredit]);
+    totals[kBalanceDebit] = net.debit;
+    totals[kBalanceCredit] = net.credit;
+    for (int i = 0; i < 8; ++i)
+        out.totals[i] = store::formatCentimes(totals[i]) + totalSuffix;
+}
+
+BalanceDisplay showTrialBalance(store::Db& db, ui::Dialogs& dialogs, const TrialBalanceRequest& request,
+                                const store::Progress& progress) {
+    BalanceDisplay out;
+    if (const char* text = refusal(request)) {
+        dialogs.message(kErrorTitle, text);
+        return out;
+    }
+    const std::int64_t start = store::dateToDatenum(request.periodStart);
+    const std::int64_t end = store::dateToDatenum(request.periodEnd);
+    ProgressCounter bar(progress, kBalanceProgressMax);
+    bar.start();
+
+    const std::vector<SubAccount> accounts = readSubAccounts(db, request.firstAccount, request.lastAccount);
+    const auto sums = sumEntries(db, request.firstAccount, request.lastAccount, start, end);
+    {
+        ScratchTransaction transaction(db, store::kBalance);
+        db.update(store::kBalance, "delete from fbal");
+        const AccountSums none;
+        for (const SubAccount& account : accounts) {
+            auto found = sums.find(account.number);
+            const AccountSums& s = found == sums.end() ? none : found->second;
+            insertBalanceRow(db, account.number, account.title, account.openingDebit, account.openingCredit,
+                             s.periodDebit, s.periodCredit, s.cumulatedDebit, s.cumulatedCredit);
+            bar.step();
+        }
+    }
+    listBalanceTable(db, bar, true, " ", out);
+    out.shown = true;
+    bar.finish();
+    return out;
+}
+
+const BalanceLayout kTrialBalanceLayout{"BALANCE GENERALE", "N. Cpte", "INTITULE DU COMPTE"};
+
+namespace {
+
+constexpr double kBoundaries[] = {1.0, 2.0, 6.4, 8.1, 9.8, 11.5, 13.2, 14.9, 16.6, 18.3, 20.0};
+
+// A sum of centimetres is converted term by term, as every position of the page.
+int at(const PrintJob& job, double cm, double plus) {
+    return job.pageX(cm) + job.pageX(plus);
+}
+
+// The eight amounts against the right boundaries 8.1 to 20.0 cm.
+void drawAmounts(PrintJob& job, const std::vector<std::string>& amounts) {
+    for (std::size_t i = 0; i < amounts.size() && i < 8; ++i)
+        job.drawAmountRight(amounts[i], job.cursor.columns[i + 3], 0.2, 0.1);
+}
+
+// The balance draws its amounts at a pitch of 0.1 cm and its headings in 1.7 cm columns: its fonts are
+// sized in centimetres of the page so that digits (0.56 em in arial) stay inside their pitch and
+// headings inside their columns, whatever the screen. Fonts derived from 0.29 and 0.32 cm point sizes
+// (em about 0.43 cm) overlapped every digit and ran the period line off the sheet.
+PrintFont periodFont(const PrintJob& job) {
+    return {"verdana", job.pageY(0.22)};
+}
+PrintFont headingFont(const PrintJob& job) {
+    return {"verdana", job.pageY(0.21)};
+}
+PrintFont rowFont(const PrintJob& job) {
+    return {"arial", job.pageY(0.17)};
+}
+
+std::string firstCharacters(const std::string& text, std::size_t count) {
+    std::string out;
+    const auto characters = utf8Characters(text);
+    for (std::size_t i = 0; i < characters.size() && i < count; ++i)
+        out += characters[i];
+    return out;
+}
+
+} // namespace
+
+void trialBalancePageHeader(PrintJob& job, const std::string& start, const std::string& end,
+                            const BalanceLayout& layout) {
+    job.beginPageHeader({std::begin(kBoundaries), std::end(kBoundaries)}, 1.0, layout.title);
+    job.selectFont(periodFont(job));
+    job.drawText(job.pageX(14.9), job.pageY(4.0), "Période du: " + start + " au " + end);
+
+    const int top = job.pageY(5.0), bottom = job.pageY(6.0);
+    job.cursor.y = top;
+    const ui::Rgb groupColour{5, 5, 5};
+    job.drawLine(job.pageX(6.4), top, job.pageX(20.0), top, groupColour);
+    for (double cm : {6.4, 9.8, 13.2, 16.6, 20.0})
+        job.drawLine(job.pageX(cm), top, job.pageX(cm), bottom, groupColour);
+    job.selectFont(headingFont(job));
+    const int captions = job.pageY(5.3);
+    job.drawText(at(job, 6.4, 0.6), captions, "SOLDE D'OUVERTURE");
+    job.drawText(at(job, 9.8, 0.6), captions, "MVTS DE LA PERIODE");
+    job.drawText(at(job, 13.2, 0.8), captions, "MVTS CUMULES");
+    job.drawText(at(job, 16.6, 0.7), captions, "NOUVEAU SOLDE");
+
+    job.cursor.y = job.pageY(6.0);
+    std::vector<Heading> headings{{at(job, 1.0, 0.15), layout.numberHeading},
+                                  {at(job, 2.0, 1.0), layout.titleHeading}};
+    for (auto [debit, credit] : {std::pair{6.4, 8.1}, {9.8, 11.5}, {13.2, 14.9}, {16.6, 18.3}}) {
+        headings.push_back({at(job, debit, 0.5), "D E B I T"});
+        headings.push_back({at(job, credit, 0.4), "C R E D I T"});
+    }
+    job.drawHeadingBand(job.pageX(1.0), job.pageX(20.0), headingFont(job), headings);
+}
+
+void printBalance(ui::Dialogs& dialogs, const QImage& letterhead, const BalancePrint& print,
+                  const BalanceLayout& layout) {
+    auto job = beginPrintJob(dialogs, print.rows.size(), letterhead);
+    if (!job) return;
+    PageCursor& cursor = job->cursor;
+    cursor.linesOnPage = 0;
+    auto pageHeader = [&] {
+        trialBalancePageHeader(*job, print.start, print.end, layout);
+        job->selectFont(rowFont(*job));
+    };
+    pageHeader();
+    // 25 rows a page; a page is broken only when another row follows, so no page holds an empty table.
+    drawRows(
+        *job, print.rows.size(), 0.6,
+        [&](std::size_t i) {
+            const ui::GridRow& row = print.rows[i];
+            job->drawText(at(*job, 1.0, 0.2), cursor.y, row.cell(0));
+            job->drawText(at(*job, 2.0, 0.2), cursor.y, firstCharacters(row.cell(1), 28));
+            drawAmounts(
+                *job, std::vector<std::string>(row.cells.begin() + std::min<std::size_t>(2, row.cells.size()),
+                                               row.cells.end()));
+        },
+        [&] { return cursor.linesOnPage >= 25; }, pageHeader);
+    job->ruleTable(cursor.columns, cursor.y);
+    int y0 = cursor.tableBottom;
+    if (cursor.linesOnPage >= 23) {
+        job->newPage();
+        pageHeader();
+        y0 = cursor.bandBottom;
+    }
+
+    cursor.y = y0 + job->pageY(0.3);
+    job->drawText(at(*job, 2.0, 2.0), cursor.y, "T O T A U X");
+    drawAmounts(*job, std::vector<std::string>(print.totals.begin(), print.totals.end()));
+    const int boxBottom = y0 + job->pageY(1.0);
+    for (std::size_t i = 0; i + 1 < cursor.columns.size(); ++i)
+        job->drawLine(cursor.columns[i], y0, cursor.columns[i], boxBottom, kInk);
+    job->drawLine(cursor.columns.back(), cursor.bandTop, cursor.columns.back(), boxBottom, kRuleColour);
+    job->drawLine(cursor.columns.front(), boxBottom, cursor.columns.back(), boxBottom, kInk);
+
+    job->drawFooterBar(job->pageX(1.0), job->pageX(20.0) - job->pageX(1.0));
+    job->endPrintJob();
+}
+
+void printTrialBalance(ui::Dialogs& dialogs, const QImage& letterhead, const BalancePrint& print) {
+    printBalance(dialogs, letterhead, print, kTrialBalanceLayout);
+}
+
+} // namespace reports
