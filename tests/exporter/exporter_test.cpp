@@ -172,6 +172,13 @@ TEST_F(ExporterTest, FieldsAreCheckedByTheTabsOwnOperationAndRefusalsWriteNoFile
         {{"--rapport", "journal-centralise", "--du", "1/1/20", "--journal", "AC"},
          "Date début incorrecte ! "},
         {{"--rapport", "journal-centralise"}, "Le journal centralisé demande un journal : --journal CODE "},
+        {{"--rapport", "balance", "--compte-debut", "40100"}, "N° de compte début incorrect! "},
+        {{"--rapport", "balance", "--compte-fin", "4010O0"}, "N° de compte fin incorrect! "},
+        {{"--rapport", "balance", "--compte-debut", "401000", "--compte-fin", "400000"},
+         "N° de compte fin doit être supérieur (ou égal) au compte début! "},
+        {{"--rapport", "grand-livre", "--compte-debut", "4010000"}, "N° de compte début incorrect! "},
+        {{"--rapport", "grand-livre", "--au", "31/06/2020"}, "Date fin incorrecte ! "},
+        {{"--rapport", "balance-classe", "--du", "01/01/2021"}, "Date début incorrecte ! "},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = {"--dossier", "1", "--exercice", "2020", "--sortie", out};

@@ -168,6 +168,22 @@ TEST_F(SameAsWindow, LedgerAndBalancesAndTheTrialBalanceReReadsAsNumbers) {
     EXPECT_NE(ledger.find(";;;;TOTAUX MVTS DE LA PERIODE;776012,34;776012,34\r\n"), std::string::npos)
         << ledger;
 
+    // The ledger's PDF from the window, then from the exporter while the window stays open on it: the
+    // scratch tables the window read are free for the exporter to refill.
+    for (const std::string name : {"ledger-window.pdf", "ledger-export.pdf"}) {
+        const std::string pdf = (folder.path() / name).string();
+        if (name == "ledger-window.pdf") {
+            dialogs.answerSaveFile(pdf);
+            ui::exportPdf(window.findChild<ui::GridView*>("ledgerGrid"));
+        } else {
+            exported({"--rapport", "grand-livre", "--au", "31/03/2020", "--format", "pdf", "--sortie", pdf});
+        }
+        std::ifstream written(pdf, std::ios::binary);
+        std::string head(5, ' ');
+        written.read(head.data(), 5);
+        EXPECT_EQ(head, "%PDF-") << name;
+    }
+
     const std::string balance = shown(window, "balance", "01/02/2020", "31/12/2020");
     EXPECT_EQ(balance, exported({"--rapport", "balance", "--du", "01/02/2020"}));
     expectSameNumbers(window.findChild<ui::GridView*>("balanceGrid"),
