@@ -163,6 +163,9 @@ std::string helpText() {
         text += "  " + name + " " + entry.description + "\n";
     }
     text += "\n"
+            "Les états (bilan-actif à amortissements) couvrent tout l'exercice, quelles que soient\n"
+            "les dates.\n"
+            "\n"
             "CSV : UTF-8 avec BOM, séparateur « ; », virgule décimale, une ligne de titres,\n"
             "les lignes de totaux comprises.\n"
             "\n"
