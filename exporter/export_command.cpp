@@ -1,7 +1,6 @@
 #include "exporter/export_command.h"
 
 #include "exporter/report_catalogue.h"
-#include "reports/grid_page.h"
 #include "shell/login_ops.h"
 #include "store/exercise.h"
 #include "ui/grid_csv.h"
@@ -253,14 +252,7 @@ int runExport(const std::vector<std::string>& args, const fs::path& programDir, 
         return kExitFailed;
     }
 
-    auto print = table->print;
-    if (!print) {
-        reports::GridPage page{table->title, table->period, table->titles, table->widths, table->rows};
-        print = [page, letterhead = request.letterhead](ui::Dialogs& d) {
-            reports::printGridPage(d, letterhead, page);
-        };
-    }
-    switch (ui::printToPdf(dialogs, options.output, print)) {
+    switch (ui::printToPdf(dialogs, options.output, table->print)) {
     case ui::WriteResult::Written:
         return kExitOk;
     case ui::WriteResult::NothingWritten: // the print said why ("Il n'y a rien à imprimer ! ")

@@ -20,10 +20,8 @@ namespace {
 // The grid's columns as the tab sets them.
 ExportTable tableOf(const std::vector<ui::GridColumn>& columns) {
     ExportTable table;
-    for (const ui::GridColumn& c : columns) {
+    for (const ui::GridColumn& c : columns)
         table.titles.push_back(c.title.toStdString());
-        table.widths.push_back(c.width);
-    }
     return table;
 }
 
@@ -141,12 +139,8 @@ ReportEntry statement(const statements::StatementExport& e) {
                 statements::StatementView view = statements::displayActionOf(tab)(workspace, db, {});
                 const statements::TabLayout& layout = statements::statementTabs()[std::size_t(tab)];
                 ExportTable table;
-                for (const statements::ColumnTitle& c : layout.columns) {
+                for (const statements::ColumnTitle& c : layout.columns)
                     table.titles.push_back(c.title);
-                    table.widths.push_back(c.width);
-                }
-                table.title = layout.title;
-                table.period = "Exercice " + request.exercise;
                 table.rows = view.rows;
                 std::vector<bool> amounts(layout.columns.size());
                 for (int c : view.rightAligned)

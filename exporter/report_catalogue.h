@@ -25,12 +25,9 @@ struct ExportRequest {
 };
 
 struct ExportTable {
-    std::string title;               // of the generic page
-    std::string period;              // line under the title of the generic page
     std::vector<std::string> titles; // the grid's column titles
-    std::vector<int> widths;         // and widths on screen
     ui::GridRows rows;               // the grid's rows, then the total rows
-    // The tab's own "Imprimer" over these rows; empty when the tab has none (the generic page serves).
+    // The tab's own "Imprimer" over these rows (without the total rows: the print draws its totals).
     std::function<void(ui::Dialogs&)> print;
 };
 
