@@ -2,8 +2,11 @@
 
 #include "entries/balance_ops.h"
 #include "entries/consultation_ops.h"
+#include "reports/grid_page.h"
 #include "reports/grid_print.h"
+#include "reports/report_exports.h"
 #include "ui/grid.h"
+#include "ui/grid_export.h"
 #include "ui/widgets.h"
 
 #include <QApplication>
@@ -90,6 +93,7 @@ EntriesWindow::EntriesWindow(ui::AppContext& context, QWidget* parent)
                                   {"S O L D E", 110, 1}},
                                  folioPeriod_);
     addClosingTab(" FERMER ");
+    enableExports();
 
     // The lists are filled whenever the entry tab shows with no folio in its list, also when the
     // window opens on it.
@@ -393,10 +397,45 @@ void EntriesWindow::printFolioGrid() {
 }
 
 void EntriesWindow::printConsultationGrid() {
+    printConsultationWith(dialogs_);
+}
+
+void EntriesWindow::printConsultationWith(ui::Dialogs& dialogs) {
     const TotalLabels& t = consultationTotals_;
-    reports::printConsultation(dialogs_, context().pictures[ui::kLetterheadPicture], consultedFrom_,
+    reports::printConsultation(dialogs, context().pictures[ui::kLetterheadPicture], consultedFrom_,
                                consultedTo_, consultationGrid_->rows(),
                                printedTotals(t.debit, t.credit, t.debitBalance, t.creditBalance));
+}
+
+void EntriesWindow::enableExports() {
+    const TotalLabels* t = &consultationTotals_;
+    ui::enableExport(consultationGrid_,
+                     {&dialogs_, "consultation",
+                      [this, t] {
+                          return reports::journalTotalRows(
+                              printedTotals(t->debit, t->credit, t->debitBalance, t->creditBalance),
+                              consultationGrid_->gridModel()->columns().size());
+                      },
+                      [this](ui::Dialogs& dialogs) { printConsultationWith(dialogs); }});
+    // The balance checks have no print of their own: a page in the same style, period from the fields.
+    const QImage& letterhead = context().pictures[ui::kLetterheadPicture];
+    auto checkPage = [&letterhead](ui::GridView* grid, const char* title, const Period* period) {
+        return [grid, title, period, &letterhead](ui::Dialogs& dialogs) {
+            reports::printGridPage(
+                dialogs, letterhead,
+                reports::gridPageOf(
+                    grid, title, reports::periodLine(ui::dateText(period->from), ui::dateText(period->to))));
+        };
+    };
+    ui::enableExport(journalGrid_,
+                     {&dialogs_,
+                      "soldes-par-journal",
+                      {},
+                      checkPage(journalGrid_, "CONTROLE DES SOLDES PAR JOURNAL", &journalPeriod_)});
+    ui::enableExport(folioGrid_, {&dialogs_,
+                                  "soldes-par-folio",
+                                  {},
+                                  checkPage(folioGrid_, "CONTROLE DES SOLDES PAR FOLIO", &folioPeriod_)});
 }
 
 void EntriesWindow::showTotals(const TotalLabels& labels, const Totals& totals) {

@@ -42,6 +42,10 @@ class EntriesWindow : public ui::ModuleWindow {
     TotalLabels makeTotals(QWidget* page, int x, int y, const char* prefix);
     void printFolioGrid();
     void printConsultationGrid();
+    // The consultation's print with other boxes: "Exporter en PDF…" answers the printer choice with a file.
+    void printConsultationWith(ui::Dialogs& dialogs);
+    // The context menus of the consultation and balance-check grids.
+    void enableExports();
 
     EntryForm readForm() const;
     void applyForm(const EntryForm& form);

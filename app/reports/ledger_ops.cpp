@@ -292,6 +292,9 @@ class LedgerPrinter {
             title_ = db_.text(conn, 1);
             debit = db_.integer(conn, 2);
             credit = db_.integer(conn, 3);
+            // Read to its end, the result set lets go of lastsolde.db for another program (vexcal-export).
+            while (db_.next(conn)) {
+            }
         }
         debitSum_ = debit;
         creditSum_ = credit;

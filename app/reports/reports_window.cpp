@@ -5,8 +5,10 @@
 #include "reports/class_balance_ops.h"
 #include "reports/journal_ops.h"
 #include "reports/ledger_ops.h"
+#include "reports/report_exports.h"
 #include "reports/trial_balance_ops.h"
 #include "ui/grid.h"
+#include "ui/grid_export.h"
 #include "ui/widgets.h"
 
 #include <QCheckBox>
@@ -80,16 +82,6 @@ void buildFigureFrames(QWidget* page, const char* prefix, const FigureFrames& f,
     }
 }
 
-std::vector<ui::GridColumn> balanceColumns(const QString& first, int firstWidth, const QString* second) {
-    std::vector<ui::GridColumn> columns{{first, firstWidth, 2}};
-    if (second) columns.push_back({*second, 200, 2});
-    for (int i = 0; i < 4; ++i) {
-        columns.push_back({"DEBIT", 85, 2});
-        columns.push_back({"CREDIT", 85, 2});
-    }
-    return columns;
-}
-
 ui::GridView* makeHeaderGrid(QWidget* page, const char* name, const QRect& geometry) {
     auto* header = new ui::GridView(page);
     header->setObjectName(name);
@@ -138,7 +130,7 @@ template <class Tab> void setFigures(Tab& tab, const Totals& totals) {
     setFigures(figures, totals);
 }
 
-Totals figuresShown(const BalanceTab& tab) {
+template <class Tab> Totals figuresShown(const Tab& tab) {
     Totals totals;
     const FigureLabels* figures[4] = {&tab.opening, &tab.period, &tab.cumulated, &tab.closing};
     for (std::size_t i = 0; i < 4; ++i) {
@@ -207,6 +199,21 @@ ReportsWindow::ReportsWindow(ui::AppContext& context, QWidget* parent)
     connect(classBalance.show, &QPushButton::clicked, this, &ReportsWindow::showClassBalance);
     connect(classBalance.print, &QPushButton::clicked, this, &ReportsWindow::printClassBalance);
     silenceReturn();
+    enableJournalExport(auxiliary, "journal-auxiliaire",
+                        [this](ui::Dialogs& d) { printAuxiliaryJournalWith(d); });
+    enableJournalExport(centralised, "journal-centralise",
+                        [this](ui::Dialogs& d) { printCentralisedJournalWith(d); });
+    ui::enableExport(ledger.grid, {&context.dialogs, "grand-livre",
+                                   [this] { return ledgerTotalRows(figuresShown(ledger)); },
+                                   [this](ui::Dialogs& d) { printGeneralLedgerWith(d); }});
+    ui::enableExport(balance.grid,
+                     {&context.dialogs, "balance",
+                      [this] { return ui::GridRows{balanceTotalRow(figuresShown(balance), 2)}; },
+                      [this](ui::Dialogs& d) { printTrialBalanceWith(d); }});
+    ui::enableExport(classBalance.grid,
+                     {&context.dialogs, "balance-classe",
+                      [this] { return ui::GridRows{balanceTotalRow(figuresShown(classBalance), 1)}; },
+                      [this](ui::Dialogs& d) { printClassBalanceWith(d); }});
 }
 
 void ReportsWindow::buildAuxiliaryTab() {
@@ -230,16 +237,7 @@ void ReportsWindow::buildAuxiliaryTab() {
     t.end = ui::makeDateField(p, "auxEnd", {780, 110, 90, 20});
     t.show = ui::makeButton(p, "Afficher", "auxShow", {780, 170, 110, 30});
     t.print = ui::makeButton(p, "Imprimer", "auxPrint", {10, 170, 110, 30});
-    t.grid = makeGrid(p, "auxGrid", {10, 210, 880, 260},
-                      {{"Folio", 60},
-                       {"Date", 80},
-                       {"JL", 50},
-                       {"Pce", 40},
-                       {"Ligne", 50},
-                       {"N° de cpte", 80},
-                       {"LIBELLE DE L'OPERATION", 270},
-                       {"Mnt DEBIT", 120},
-                       {"Mnt CREDIT", 120}});
+    t.grid = makeGrid(p, "auxGrid", {10, 210, 880, 260}, auxiliaryJournalColumns());
     ui::makeLabel(p, "T O T A L :", {540, 480, 110, 20}, &fonts[2])->setAlignment(Qt::AlignCenter);
     t.total.debit = makeFigure(p, "auxTotalDebit", {650, 480, 110, 20}, &fonts[3]);
     t.total.credit = makeFigure(p, "auxTotalCredit", {770, 480, 110, 20}, &fonts[3]);
@@ -270,9 +268,7 @@ void ReportsWindow::buildCentralisedTab() {
     t.end = ui::makeDateField(p, "centralEnd", {780, 110, 90, 20});
     t.show = ui::makeButton(p, "Afficher", "centralShow", {780, 170, 110, 30});
     t.print = ui::makeButton(p, "Imprimer", "centralPrint", {10, 170, 110, 30});
-    t.grid = makeGrid(
-        p, "centralGrid", {10, 210, 880, 260},
-        {{"N° DE COMPTE", 100}, {"INTITULE DU COMPTE", 400}, {"Mnt DEBIT", 120}, {"Mnt CREDIT", 120}});
+    t.grid = makeGrid(p, "centralGrid", {10, 210, 880, 260}, centralisedJournalColumns());
     ui::makeLabel(p, "T O T A L :", {410, 480, 110, 20}, &fonts[2])->setAlignment(Qt::AlignCenter);
     t.total.debit = makeFigure(p, "centralTotalDebit", {520, 480, 110, 20}, &fonts[3]);
     t.total.credit = makeFigure(p, "centralTotalCredit", {640, 480, 110, 20}, &fonts[3]);
@@ -304,14 +300,7 @@ void ReportsWindow::buildLedgerTab() {
     t.print = ui::makeButton(p, "Imprimer", "ledgerPrint", {10, 130, 100, 30});
     t.show = ui::makeButton(p, "Afficher", "ledgerShow", {790, 130, 100, 30});
     t.progress = ui::makeProgressBar(p, "ledgerProgress", {115, 140, 670, 12}, 200);
-    t.grid = makeGrid(p, "ledgerGrid", {10, 170, 880, 300},
-                      {{"FOLIO", 70},
-                       {"DATE", 80},
-                       {"JL", 70},
-                       {"N° Pièce", 90},
-                       {"LIBELLE DE L'OPERATION", 340},
-                       {"D E B I T", 110},
-                       {"C R E D I T", 110}});
+    t.grid = makeGrid(p, "ledgerGrid", {10, 170, 880, 300}, ledgerColumns());
     FigureLabels* figures[4] = {&t.opening, &t.period, &t.cumulated, &t.closing};
     buildFigureFrames(p, "ledger",
                       {{10, 230, 450, 670}, 480, 200, 60, {20, 240, 460, 680}, {100, 310, 530, 750}, 70},
@@ -343,8 +332,7 @@ void ReportsWindow::buildBalanceTab() {
     t.progress = ui::makeProgressBar(p, "balanceProgress", {130, 120, 700, 15}, 300);
     t.show = ui::makeButton(p, "Afficher", "balanceShow", {850, 110, 100, 30});
     t.header = makeHeaderGrid(p, "balanceHeader", {270, 150, 690, 20});
-    const QString designation = "DESIGNATION";
-    t.grid = makeGrid(p, "balanceGrid", {10, 170, 950, 300}, balanceColumns("N° CPTE", 60, &designation));
+    t.grid = makeGrid(p, "balanceGrid", {10, 170, 950, 300}, trialBalanceColumns());
     FigureLabels* figures[4] = {&t.opening, &t.period, &t.cumulated, &t.closing};
     buildFigureFrames(p, "balance",
                       {{10, 250, 490, 730}, 490, 230, 60, {20, 260, 500, 740}, {120, 350, 590, 830}, 100},
@@ -366,7 +354,7 @@ void ReportsWindow::buildClassBalanceTab() {
     t.progress = ui::makeProgressBar(p, "classProgress", {130, 110, 700, 15}, 300);
     t.show = ui::makeButton(p, "Afficher", "classShow", {850, 100, 100, 30});
     t.header = makeHeaderGrid(p, "classHeader", {70, 140, 690, 20});
-    t.grid = makeGrid(p, "classGrid", {10, 160, 950, 260}, balanceColumns("CLASSE", 60, nullptr));
+    t.grid = makeGrid(p, "classGrid", {10, 160, 950, 260}, classBalanceColumns());
     FigureLabels* figures[4] = {&t.opening, &t.period, &t.cumulated, &t.closing};
     buildFigureFrames(p, "class",
                       {{10, 250, 490, 730}, 430, 230, 60, {20, 260, 500, 740}, {120, 350, 590, 830}, 100},
@@ -434,8 +422,12 @@ void ReportsWindow::showAuxiliaryJournal() {
 }
 
 void ReportsWindow::printAuxiliaryJournal() {
+    printAuxiliaryJournalWith(context().dialogs);
+}
+
+void ReportsWindow::printAuxiliaryJournalWith(ui::Dialogs& dialogs) {
     const JournalTab& t = auxiliary;
-    reports::printAuxiliaryJournal(context().dialogs, context().pictures[ui::kLetterheadPicture],
+    reports::printAuxiliaryJournal(dialogs, context().pictures[ui::kLetterheadPicture],
                                    {t.grid->rows(), totalsShown(t), ui::ss(t.title->text()),
                                     ui::dateText(t.start), ui::dateText(t.end)});
 }
@@ -453,10 +445,23 @@ void ReportsWindow::showCentralisedJournal() {
 }
 
 void ReportsWindow::printCentralisedJournal() {
+    printCentralisedJournalWith(context().dialogs);
+}
+
+void ReportsWindow::printCentralisedJournalWith(ui::Dialogs& dialogs) {
     const JournalTab& t = centralised;
-    reports::printCentralisedJournal(context().dialogs, context().pictures[ui::kLetterheadPicture],
+    reports::printCentralisedJournal(dialogs, context().pictures[ui::kLetterheadPicture],
                                      {t.grid->rows(), totalsShown(t), ui::ss(t.title->text()),
                                       ui::dateText(t.start), ui::dateText(t.end)});
+}
+
+void ReportsWindow::enableJournalExport(JournalTab& tab, const std::string& fileName,
+                                        std::function<void(ui::Dialogs&)> print) {
+    const JournalTab* t = &tab;
+    ui::enableExport(
+        tab.grid, {&context().dialogs, fileName,
+                   [t] { return journalTotalRows(totalsShown(*t), t->grid->gridModel()->columns().size()); },
+                   std::move(print)});
 }
 
 void ReportsWindow::showGeneralLedger() {
@@ -475,10 +480,14 @@ void ReportsWindow::showGeneralLedger() {
 }
 
 void ReportsWindow::printGeneralLedger() {
+    printGeneralLedgerWith(context().dialogs);
+}
+
+void ReportsWindow::printGeneralLedgerWith(ui::Dialogs& dialogs) {
     const LedgerTab& t = ledger;
     const std::string start = ui::dateText(t.start);
     reports::computeBroughtForward(context().db, t.grid->rows(), start);
-    reports::printGeneralLedger(context().db, context().dialogs, context().pictures[ui::kLetterheadPicture],
+    reports::printGeneralLedger(context().db, dialogs, context().pictures[ui::kLetterheadPicture],
                                 {t.grid->rows(), start, ui::dateText(t.end)});
 }
 
@@ -498,8 +507,12 @@ void ReportsWindow::showTrialBalance() {
 }
 
 void ReportsWindow::printTrialBalance() {
+    printTrialBalanceWith(context().dialogs);
+}
+
+void ReportsWindow::printTrialBalanceWith(ui::Dialogs& dialogs) {
     const BalanceTab& t = balance;
-    reports::printTrialBalance(context().dialogs, context().pictures[ui::kLetterheadPicture],
+    reports::printTrialBalance(dialogs, context().pictures[ui::kLetterheadPicture],
                                {t.grid->rows(), figuresShown(t), ui::dateText(t.start), ui::dateText(t.end)});
 }
 
@@ -517,8 +530,12 @@ void ReportsWindow::showClassBalance() {
 }
 
 void ReportsWindow::printClassBalance() {
+    printClassBalanceWith(context().dialogs);
+}
+
+void ReportsWindow::printClassBalanceWith(ui::Dialogs& dialogs) {
     const BalanceTab& t = classBalance;
-    reports::printClassBalance(context().dialogs, context().pictures[ui::kLetterheadPicture],
+    reports::printClassBalance(dialogs, context().pictures[ui::kLetterheadPicture],
                                {t.grid->rows(), figuresShown(t), ui::dateText(t.start), ui::dateText(t.end)});
 }
 

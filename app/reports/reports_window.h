@@ -4,6 +4,9 @@
 #include "ui/app_context.h"
 #include "ui/module_window.h"
 
+#include <functional>
+#include <string>
+
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
@@ -92,6 +95,9 @@ class ReportsWindow : public ui::ModuleWindow {
     void printAuxiliaryJournal();
     void showCentralisedJournal();
     void printCentralisedJournal();
+    // The same prints with other boxes: "Exporter en PDF…" answers the printer choice with a file.
+    void printAuxiliaryJournalWith(ui::Dialogs& dialogs);
+    void printCentralisedJournalWith(ui::Dialogs& dialogs);
     void showGeneralLedger();
     // Balances brought forward, then the print.
     void printGeneralLedger();
@@ -99,6 +105,9 @@ class ReportsWindow : public ui::ModuleWindow {
     void printTrialBalance();
     void showClassBalance();
     void printClassBalance();
+    void printGeneralLedgerWith(ui::Dialogs& dialogs);
+    void printTrialBalanceWith(ui::Dialogs& dialogs);
+    void printClassBalanceWith(ui::Dialogs& dialogs);
 
   private:
     void buildAuxiliaryTab();
@@ -108,6 +117,9 @@ class ReportsWindow : public ui::ModuleWindow {
     void buildClassBalanceTab();
     void connectJournalTab(JournalTab& tab);
     void silenceReturn();
+    // The grid's context menu: CSV with the total labels as rows, PDF through the tab's print.
+    void enableJournalExport(JournalTab& tab, const std::string& fileName,
+                             std::function<void(ui::Dialogs&)> print);
 };
 
 } // namespace reports

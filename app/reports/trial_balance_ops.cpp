@@ -57,9 +57,13 @@ void listBalanceTable(store::Db& db, ProgressCounter& bar, bool withTitles, cons
     if (db.query(conn, "select coalesce(sum(AsD),0),coalesce(sum(AsC),0),coalesce(sum(Mvtd),0),"
                        "coalesce(sum(MvtC),0),coalesce(sum(CumD),0),coalesce(sum(CumC),0),"
                        "coalesce(sum(SoldeD),0),coalesce(sum(SoldeC),0) from fbal") &&
-        db.next(conn))
+        db.next(conn)) {
         for (int i = 0; i < 8; ++i)
             totals[i] = db.integer(conn, i);
+        // Read to its end, the result set lets go of bal.db: another program (vexcal-export) can refill
+        // fbal while this balance stays on screen.
+        db.next(conn);
+    }
     for (int i = 0; i < 7; ++i)
         bar.step();
     // Debit and credit balances of different accounts offset each other in the totals.

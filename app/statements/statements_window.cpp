@@ -1,8 +1,10 @@
 #include "statements/statements_window.h"
 
+#include "statements/statement_exports.h"
 #include "statements/statement_ops.h"
 #include "statements/statement_print.h"
 #include "ui/grid.h"
+#include "ui/grid_export.h"
 #include "ui/widgets.h"
 
 #include <QDateEdit>
@@ -68,6 +70,10 @@ void StatementsWindow::buildTab(int t, const TabLayout& layout) {
         columns.push_back({ui::qs(c.title), c.width, 0});
     grid->setColumns(std::move(columns));
     grids_[std::size_t(t)] = grid;
+    if (displayActionOf(t))
+        ui::enableExport(grid, {&context().dialogs, exportNameOf(t), {}, [this, t](ui::Dialogs& dialogs) {
+                                    printWith(t, dialogs);
+                                }});
 
     const int right = layout.gridWidth + 10; // the button ends where the grid ends
     QPushButton* show =
@@ -95,6 +101,10 @@ void StatementsWindow::display(int t) {
 }
 
 void StatementsWindow::print(int t) {
+    printWith(t, context().dialogs);
+}
+
+void StatementsWindow::printWith(int t, ui::Dialogs& dialogs) {
     if (!displayActionOf(t)) return; // layouts only: nothing to print
     const ui::GridView* grid = grids_[std::size_t(t)];
     const TabLayout& layout = statementTabs()[std::size_t(t)];
@@ -104,7 +114,7 @@ void StatementsWindow::print(int t) {
     const StatementPrint job{
         layout.title, context().session.dossier, context().session.exercise, layout.columns, amounts,
         grid->rows()};
-    printStatement(context().dialogs, context().pictures[ui::kLetterheadPicture], job);
+    printStatement(dialogs, context().pictures[ui::kLetterheadPicture], job);
 }
 
 void openStatementsWindow(ui::AppContext& context, int tab) {

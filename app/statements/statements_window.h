@@ -25,6 +25,8 @@ class StatementsWindow : public ui::ModuleWindow {
     void display(int tab);
     // "Imprimer" of a tab.
     void print(int tab);
+    // The same print with other boxes: "Exporter en PDF…" answers the printer choice with a file.
+    void printWith(int tab, ui::Dialogs& dialogs);
 
   private:
     void buildTab(int tab, const TabLayout& layout);

@@ -25,6 +25,13 @@ class Dialogs {
     virtual std::optional<std::string> chooseFolder(const std::string& title, const std::string& start) = 0;
     // The printer dialog (one copy, pages from 1): a canvas on the chosen printer, nullptr when cancelled.
     virtual std::shared_ptr<PrintCanvas> choosePrinter() = 0;
+    // A file to write, `suggested` proposed, `filter` as "Fichiers CSV (*.csv)"; nullopt when cancelled.
+    // Boxes that cannot choose a file answer as cancelled.
+    virtual std::optional<std::string> chooseSaveFile(const std::string& /*title*/,
+                                                      const std::string& /*suggested*/,
+                                                      const std::string& /*filter*/) {
+        return std::nullopt;
+    }
 };
 
 } // namespace ui

@@ -80,4 +80,11 @@ std::shared_ptr<PrintCanvas> QtDialogs::choosePrinter() {
     return std::make_shared<QPainterCanvas>(std::move(printer));
 }
 
+std::optional<std::string> QtDialogs::chooseSaveFile(const std::string& title, const std::string& suggested,
+                                                     const std::string& filter) {
+    QString file = QFileDialog::getSaveFileName(owner(), q(title), q(suggested), q(filter));
+    if (file.isEmpty()) return std::nullopt;
+    return file.toStdString();
+}
+
 } // namespace ui

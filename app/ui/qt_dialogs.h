@@ -15,6 +15,8 @@ class QtDialogs : public Dialogs {
                                        const std::string& defaultText) override;
     std::optional<std::string> chooseFolder(const std::string& title, const std::string& start) override;
     std::shared_ptr<PrintCanvas> choosePrinter() override;
+    std::optional<std::string> chooseSaveFile(const std::string& title, const std::string& suggested,
+                                              const std::string& filter) override;
 };
 
 } // namespace ui

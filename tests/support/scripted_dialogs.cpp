@@ -44,6 +44,11 @@ std::shared_ptr<ui::PrintCanvas> ScriptedDialogs::choosePrinter() {
     return take<PrinterAnswer>("Imprimer", "", PrinterAnswer{}).canvas;
 }
 
+std::optional<std::string> ScriptedDialogs::chooseSaveFile(const std::string& title,
+                                                           const std::string& suggested, const std::string&) {
+    return take<SaveFileAnswer>(title, suggested, SaveFileAnswer{}).path;
+}
+
 std::vector<std::string> ScriptedDialogs::texts() const {
     std::vector<std::string> out;
     for (const Box& b : messages)

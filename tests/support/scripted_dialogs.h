@@ -32,6 +32,10 @@ class ScriptedDialogs : public ui::Dialogs {
     void answerPrinter(std::shared_ptr<ui::PrintCanvas> canvas) {
         answers_.emplace_back(PrinterAnswer{std::move(canvas)});
     }
+    // The file chosen in a save dialog; nullopt stands for a cancelled dialog.
+    void answerSaveFile(std::optional<std::string> path) {
+        answers_.emplace_back(SaveFileAnswer{std::move(path)});
+    }
 
     void message(const std::string& title, const std::string& text) override;
     bool askYesNo(const std::string& title, const std::string& text) override;
@@ -41,6 +45,9 @@ class ScriptedDialogs : public ui::Dialogs {
     std::optional<std::string> chooseFolder(const std::string& title, const std::string& start) override;
     // Recorded among the questions as {"Imprimer", ""}.
     std::shared_ptr<ui::PrintCanvas> choosePrinter() override;
+    // Recorded among the questions as {title, suggested file}.
+    std::optional<std::string> chooseSaveFile(const std::string& title, const std::string& suggested,
+                                              const std::string& filter) override;
 
     // Plain boxes shown, and questions asked, in order.
     std::vector<Box> messages;
@@ -62,7 +69,10 @@ class ScriptedDialogs : public ui::Dialogs {
     struct PrinterAnswer {
         std::shared_ptr<ui::PrintCanvas> canvas;
     };
-    using Answer = std::variant<bool, ui::Answer, TextAnswer, FolderAnswer, PrinterAnswer>;
+    struct SaveFileAnswer {
+        std::optional<std::string> path;
+    };
+    using Answer = std::variant<bool, ui::Answer, TextAnswer, FolderAnswer, PrinterAnswer, SaveFileAnswer>;
     template <class T> T take(const std::string& title, const std::string& text, T fallback);
 
     std::deque<Answer> answers_;

@@ -1,0 +1,155 @@
+#include "reports/grid_page.h"
+
+#include "reports/print_page.h"
+#include "store/amounts.h"
+#include "ui/grid.h"
+#include "ui/grid_csv.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace reports {
+
+namespace {
+
+constexpr double kLeftCm = 1.0;
+constexpr double kWidthCm = 19.0;
+constexpr double kRowCm = 0.6;
+constexpr double kPitchCm = 0.18;   // of amounts, as in the journals
+constexpr double kOffsetCm = 0.3;   // last character of an amount left of its boundary
+constexpr double kBreakCm = 26.5;   // a page ends once a row reaches this
+constexpr double kCharWidth = 0.55; // average character width in ems, to cut texts that would overflow
+
+bool isAmount(const std::string& text) {
+    return ui::spreadsheetAmount(text).has_value();
+}
+
+bool hasBackground(const ui::GridRow& row) {
+    if (row.background) return true;
+    return std::any_of(row.cellColours.begin(), row.cellColours.end(),
+                       [](const ui::CellColour& c) { return c.background.has_value(); });
+}
+
+// The first characters of `text` that fit in `pixels` at the font's em height.
+std::string fitted(const std::string& text, int pixels, int emPixels) {
+    const int most = std::max(0, int(pixels / (kCharWidth * std::max(1, emPixels))));
+    std::vector<std::string> characters = utf8Characters(text);
+    if (int(characters.size()) <= most) return text;
+    std::string out;
+    for (int i = 0; i < most; ++i)
+        out += characters[std::size_t(i)];
+    return out;
+}
+
+class GridPrinter {
+  public:
+    GridPrinter(PrintJob& job, const GridPage& page) : job_(job), page_(page) {
+        const std::size_t n = page.titles.size();
+        std::vector<double> widths(n, 1.0);
+        for (std::size_t i = 0; i < n && i < page.widths.size(); ++i)
+            widths[i] = std::max(1, page.widths[i]);
+        const double total = std::accumulate(widths.begin(), widths.end(), 0.0);
+        double at = 0;
+        columns_.push_back(job.pageX(kLeftCm));
+        std::vector<double> widthCm;
+        for (double w : widths) {
+            widthCm.push_back(kWidthCm * w / total);
+            at += widthCm.back();
+            columns_.push_back(job.pageX(kLeftCm + at));
+        }
+        // Rows shrink together when the longest amount of a column would not fit at the usual pitch.
+        double scale = 1.0;
+        for (const ui::GridRow& row : page.rows)
+            for (std::size_t c = 0; c < n; ++c) {
+                const std::string text = store::trim(row.cell(c));
+                if (!isAmount(text)) continue;
+                const double needed = double(utf8Characters(text).size()) * kPitchCm + kOffsetCm + 0.1;
+                scale = std::min(scale, widthCm[c] / needed);
+            }
+        pitchCm_ = kPitchCm * scale;
+        rowFont_ = job.makeFont("arial", 0.22 * scale);
+        headingFont_ = job.fonts().heading;
+        titleFont_ = job.fonts().title;
+        const int titleWidth = int(utf8Characters(page.title).size() * kCharWidth * titleFont_.pixelHeight);
+        const int room = job.pageX(kWidthCm);
+        if (titleWidth > room) titleFont_ = job.makeFont("verdana", 0.4 * double(room) / titleWidth);
+    }
+
+    void print() {
+        header();
+        drawRows(
+            job_, page_.rows.size(), kRowCm, [this](std::size_t i) { drawRow(page_.rows[i]); },
+            [this] { return job_.cursor.y >= job_.pageY(kBreakCm); }, [this] { header(); });
+        job_.ruleTable(columns_, job_.cursor.y);
+        job_.drawFooterBar(columns_.front(), columns_.back() - columns_.front());
+        job_.endPrintJob();
+    }
+
+  private:
+    void header() {
+        job_.drawLetterhead();
+        job_.selectFont(titleFont_);
+        job_.drawText(job_.pageX(kLeftCm), job_.pageY(4.0), page_.title);
+        job_.selectFont(headingFont_);
+        if (!page_.period.empty()) job_.drawText(job_.pageX(kLeftCm), job_.pageY(4.9), page_.period);
+        job_.cursor.columns = columns_;
+        job_.cursor.y = job_.pageY(5.8);
+        std::vector<Heading> headings;
+        for (std::size_t c = 0; c < page_.titles.size(); ++c) {
+            const int x = columns_[c] + job_.pageX(0.1);
+            headings.push_back(
+                {x, fitted(store::trim(page_.titles[c]), columns_[c + 1] - x, headingFont_.pixelHeight)});
+        }
+        job_.drawHeadingBand(columns_.front(), columns_.back(), headingFont_, headings);
+        job_.selectFont(rowFont_);
+    }
+
+    void drawRow(const ui::GridRow& row) {
+        std::optional<ui::Rgb> background;
+        if (hasBackground(row)) {
+            background = kBandFill;
+            job_.fillRect(columns_.front(), job_.cursor.y - job_.pageY(0.2),
+                          columns_.back() - columns_.front(), job_.pageY(kRowCm), kBandFill);
+        }
+        for (std::size_t c = 0; c < page_.titles.size(); ++c) {
+            const std::string text = store::trim(row.cell(c));
+            if (text.empty()) continue;
+            if (isAmount(text)) {
+                job_.drawAmountRight(text, columns_[c + 1], kOffsetCm, pitchCm_, std::nullopt, background);
+            } else {
+                const int x = columns_[c] + job_.pageX(0.1);
+                job_.drawText(x, job_.cursor.y, fitted(text, columns_[c + 1] - x, rowFont_.pixelHeight),
+                              std::nullopt, background);
+            }
+        }
+    }
+
+    PrintJob& job_;
+    const GridPage& page_;
+    std::vector<int> columns_;
+    double pitchCm_ = kPitchCm;
+    PrintFont rowFont_, headingFont_, titleFont_;
+};
+
+} // namespace
+
+GridPage gridPageOf(const ui::GridView* grid, std::string title, std::string period) {
+    GridPage page{std::move(title), std::move(period), {}, {}, grid->rows()};
+    for (const ui::GridColumn& c : grid->gridModel()->columns()) {
+        page.titles.push_back(c.title.toStdString());
+        page.widths.push_back(c.width);
+    }
+    return page;
+}
+
+std::string periodLine(const std::string& start, const std::string& end) {
+    return "Période du: " + start + " au " + end;
+}
+
+void printGridPage(ui::Dialogs& dialogs, const QImage& letterhead, const GridPage& page) {
+    auto job = beginPrintJob(dialogs, page.rows.size(), letterhead);
+    if (!job || page.titles.empty()) return;
+    GridPrinter(*job, page).print();
+}
+
+} // namespace reports

@@ -1,0 +1,24 @@
+#include "statements/statement_exports.h"
+
+namespace statements {
+
+const std::vector<StatementExport>& statementExports() {
+    static const std::vector<StatementExport> exports = {
+        {0, "bilan-actif", "bilan actif"},
+        {1, "bilan-passif", "bilan passif"},
+        {2, "compte-resultat", "compte de résultats (par nature)"},
+        {3, "flux-tresorerie", "tableau des flux de trésorerie (méthode directe)"},
+        {4, "capitaux-propres", "état de variation des capitaux propres"},
+        {5, "immobilisations", "évolution des immobilisations et des actifs financiers non courants"},
+        {6, "amortissements", "tableau des amortissements"},
+    };
+    return exports;
+}
+
+std::string exportNameOf(int tab) {
+    for (const StatementExport& e : statementExports())
+        if (e.tab == tab) return e.name;
+    return {};
+}
+
+} // namespace statements

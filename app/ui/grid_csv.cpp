@@ -1,0 +1,99 @@
+#include "ui/grid_csv.h"
+
+#include "store/amounts.h"
+
+#include <cctype>
+
+namespace ui {
+
+namespace {
+
+bool isDigit(char c) {
+    return std::isdigit(static_cast<unsigned char>(c)) != 0;
+}
+
+// Cells that would break the line structure or the separator are quoted, quotes doubled.
+std::string quoted(const std::string& cell) {
+    if (cell.find_first_of(";\"\r\n") == std::string::npos) return cell;
+    std::string out = "\"";
+    for (char c : cell) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    return out + "\"";
+}
+
+void appendLine(std::string& out, const std::vector<std::string>& cells) {
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        if (i) out += ';';
+        out += quoted(cells[i]);
+    }
+    out += "\r\n";
+}
+
+} // namespace
+
+std::optional<std::string> spreadsheetAmount(std::string_view text) {
+    const std::string s = store::trim(text);
+    std::size_t i = 0;
+    std::string out;
+    if (i < s.size() && s[i] == '-') {
+        out += '-';
+        ++i;
+        // groupThousands counts the minus as a digit of the first group: "- 123.45".
+        if (i < s.size() && s[i] == ' ') ++i;
+    }
+    // First group of one to three digits, then groups of a space and three digits.
+    std::size_t group = 0;
+    while (i < s.size() && isDigit(s[i]) && group < 3) {
+        out += s[i++];
+        ++group;
+    }
+    if (group == 0) return std::nullopt;
+    while (i + 3 < s.size() && s[i] == ' ' && isDigit(s[i + 1]) && isDigit(s[i + 2]) && isDigit(s[i + 3])) {
+        out.append(s, i + 1, 3);
+        i += 4;
+    }
+    if (i + 3 != s.size() || s[i] != '.' || !isDigit(s[i + 1]) || !isDigit(s[i + 2])) return std::nullopt;
+    out += ',';
+    out.append(s, i + 1, 2);
+    return out;
+}
+
+std::string spreadsheetCell(std::string_view text) {
+    if (auto amount = spreadsheetAmount(text)) return *amount;
+    std::string cell = store::trim(text);
+    if (!cell.empty() && (cell[0] == '=' || cell[0] == '+' || cell[0] == '-' || cell[0] == '@'))
+        cell.insert(cell.begin(), '\'');
+    return cell;
+}
+
+std::string gridToCsv(const std::vector<std::string>& titles, const GridRows& rows) {
+    std::string out = "\xEF\xBB\xBF";
+    std::vector<std::string> cells;
+    for (const std::string& title : titles)
+        cells.push_back(store::trim(title));
+    appendLine(out, cells);
+    for (const GridRow& row : rows) {
+        cells.clear();
+        for (std::size_t c = 0; c < titles.size(); ++c)
+            cells.push_back(spreadsheetCell(row.cell(c)));
+        appendLine(out, cells);
+    }
+    return out;
+}
+
+std::string rowsToTabText(const GridRows& rows, std::size_t columns) {
+    std::string out;
+    for (const GridRow& row : rows) {
+        for (std::size_t c = 0; c < columns; ++c) {
+            if (c) out += '\t';
+            for (char ch : spreadsheetCell(row.cell(c)))
+                out += (ch == '\t' || ch == '\n' || ch == '\r') ? ' ' : ch;
+        }
+        out += '\n';
+    }
+    return out;
+}
+
+} // namespace ui

@@ -1,0 +1,140 @@
+#include "ui/grid_export.h"
+
+#include "ui/grid_csv.h"
+#include "ui/pdf_file.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QItemSelectionModel>
+#include <QMenu>
+
+#include <algorithm>
+#include <cctype>
+
+namespace ui {
+
+namespace {
+
+// Holds the source on the grid it serves, so the grid class itself stays as it is.
+class GridExporter : public QObject {
+  public:
+    GridExporter(GridView* grid, ExportSource source) : QObject(grid), source(std::move(source)) {
+        setObjectName("gridExport");
+    }
+    ExportSource source;
+};
+
+GridExporter* exporterOf(const GridView* grid) {
+    return grid ? grid->findChild<GridExporter*>("gridExport", Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+std::string withExtension(std::string path, const std::string& extension) {
+    if (path.size() < extension.size() ||
+        !std::equal(extension.rbegin(), extension.rend(), path.rbegin(),
+                    [](char a, char b) { return std::tolower(a) == std::tolower(b); }))
+        path += extension;
+    return path;
+}
+
+// The file to write, after the check that there is something to write; nullopt when the user stops.
+std::optional<std::string> chooseFile(GridView* grid, const std::string& title, const std::string& filter,
+                                      const std::string& extension) {
+    GridExporter* exporter = exporterOf(grid);
+    if (!exporter || !exporter->source.dialogs) return std::nullopt;
+    Dialogs& dialogs = *exporter->source.dialogs;
+    if (grid->rows().empty()) {
+        dialogs.message("Erreur", kNothingToExport);
+        return std::nullopt;
+    }
+    auto path = dialogs.chooseSaveFile(title, exporter->source.fileName + extension, filter);
+    if (!path || path->empty()) return std::nullopt;
+    return withExtension(*path, extension);
+}
+
+} // namespace
+
+void enableExport(GridView* grid, ExportSource source) {
+    if (GridExporter* old = exporterOf(grid)) delete old;
+    new GridExporter(grid, std::move(source));
+    grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(grid, &QWidget::customContextMenuRequested, grid, [grid](const QPoint& at) {
+        std::unique_ptr<QMenu> menu(exportMenu(grid));
+        menu->exec(grid->viewport()->mapToGlobal(at));
+    });
+    auto* copy = new QAction(grid);
+    copy->setShortcut(QKeySequence::Copy);
+    copy->setShortcutContext(Qt::WidgetShortcut);
+    QObject::connect(copy, &QAction::triggered, grid, [grid] { copySelectedRows(grid); });
+    grid->addAction(copy);
+}
+
+bool hasExport(const GridView* grid) {
+    return exporterOf(grid) != nullptr;
+}
+
+QMenu* exportMenu(GridView* grid) {
+    auto* menu = new QMenu(grid);
+    menu->setObjectName("exportMenu");
+    const bool filled = !grid->rows().empty();
+    QAction* csv = menu->addAction(QString::fromUtf8(kExportCsvText), grid, [grid] { exportCsv(grid); });
+    csv->setObjectName("exportCsv");
+    csv->setEnabled(filled);
+    QAction* pdf = menu->addAction(QString::fromUtf8(kExportPdfText), grid, [grid] { exportPdf(grid); });
+    pdf->setObjectName("exportPdf");
+    const GridExporter* exporter = exporterOf(grid);
+    pdf->setEnabled(filled && exporter && exporter->source.print);
+    menu->addSeparator();
+    QAction* copy = menu->addAction(QString::fromUtf8(kCopyText), grid, [grid] { copySelectedRows(grid); });
+    copy->setObjectName("copyRows");
+    copy->setEnabled(grid->selectionModel() && grid->selectionModel()->hasSelection());
+    return menu;
+}
+
+std::vector<std::string> columnTitles(const GridView* grid) {
+    std::vector<std::string> titles;
+    for (const GridColumn& column : grid->gridModel()->columns())
+        titles.push_back(column.title.toStdString());
+    return titles;
+}
+
+std::string gridCsv(const GridView* grid) {
+    GridRows rows = grid->rows();
+    if (const GridExporter* exporter = exporterOf(grid); exporter && exporter->source.totalRows)
+        for (GridRow& row : exporter->source.totalRows())
+            rows.push_back(std::move(row));
+    return gridToCsv(columnTitles(grid), rows);
+}
+
+void exportCsv(GridView* grid) {
+    auto path = chooseFile(grid, "Exporter en CSV", "Fichiers CSV (*.csv)", ".csv");
+    if (!path) return;
+    if (!writeWholeFile(*path, gridCsv(grid)))
+        exporterOf(grid)->source.dialogs->message("Erreur", writeFailureText(*path));
+}
+
+void exportPdf(GridView* grid) {
+    GridExporter* exporter = exporterOf(grid);
+    if (!exporter || !exporter->source.print) return;
+    auto path = chooseFile(grid, "Exporter en PDF", "Fichiers PDF (*.pdf)", ".pdf");
+    if (!path) return;
+    Dialogs& dialogs = *exporter->source.dialogs;
+    if (printToPdf(dialogs, *path, exporter->source.print) == WriteResult::Failed)
+        dialogs.message("Erreur", writeFailureText(*path));
+}
+
+void copySelectedRows(GridView* grid) {
+    if (!grid->selectionModel()) return;
+    QModelIndexList selected = grid->selectionModel()->selectedRows();
+    std::sort(selected.begin(), selected.end(),
+              [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    GridRows rows;
+    for (const QModelIndex& index : selected)
+        if (index.row() < int(grid->rows().size())) rows.push_back(grid->rows()[std::size_t(index.row())]);
+    if (rows.empty()) return;
+    QApplication::clipboard()->setText(
+        QString::fromStdString(rowsToTabText(rows, grid->gridModel()->columns().size())));
+}
+
+} // namespace ui

@@ -1,0 +1,48 @@
+#pragma once
+// The context menu of a report grid: "Exporter en CSV…", "Exporter en PDF…" and "Copier". A window
+// turns it on by giving the grid an export source; grids without one keep their usual behaviour.
+#include "ui/dialogs.h"
+#include "ui/grid.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class QMenu;
+
+namespace ui {
+
+struct ExportSource {
+    Dialogs* dialogs = nullptr;
+    std::string fileName; // proposed name, without extension
+    // Rows written after the grid's own: the totals a tab shows in labels under the grid.
+    std::function<GridRows()> totalRows;
+    // Draws the tab's pages (its own "Imprimer", or a page in the same style) with these boxes,
+    // whose printer is the PDF file; no PDF export without it.
+    std::function<void(Dialogs&)> print;
+};
+
+inline constexpr const char* kExportCsvText = "Exporter en CSV…";
+inline constexpr const char* kExportPdfText = "Exporter en PDF…";
+inline constexpr const char* kCopyText = "Copier";
+inline constexpr const char* kNothingToExport = "Il n'y a rien à exporter ! ";
+
+// Turns the menu on (and several-row selection, and Ctrl+C) for `grid`.
+void enableExport(GridView* grid, ExportSource source);
+bool hasExport(const GridView* grid);
+
+// The menu as the right click shows it, actions enabled by what the grid holds; owned by the caller.
+QMenu* exportMenu(GridView* grid);
+
+// The column titles of the grid.
+std::vector<std::string> columnTitles(const GridView* grid);
+// The CSV of the grid: its titles, its rows, then the total rows of its source.
+std::string gridCsv(const GridView* grid);
+
+// The menu's actions: each asks for the file, then writes it, or says why not.
+void exportCsv(GridView* grid);
+void exportPdf(GridView* grid);
+// The selected rows, tab-separated, to the clipboard.
+void copySelectedRows(GridView* grid);
+
+} // namespace ui

@@ -1,0 +1,94 @@
+#include "ui/pdf_file.h"
+
+#include "ui/print_canvas.h"
+
+#include <QCoreApplication>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+namespace ui {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Only a plain file, or none yet, is replaced by a rename. A link, a device or a pipe (--sortie
+// /dev/stdout) is written through and never replaced: the PDF is made aside, in the temporary folder.
+bool replaceable(const std::string& path) {
+    std::error_code error;
+    const fs::file_status status = fs::symlink_status(path, error);
+    return !fs::exists(status) || fs::is_regular_file(status);
+}
+
+std::string partPath(const std::string& path) {
+    if (replaceable(path)) return path + ".part";
+    static int counter = 0;
+    return (fs::temp_directory_path() /
+            ("vexcal-export-" + std::to_string(QCoreApplication::applicationPid()) + "-" +
+             std::to_string(++counter) + ".part"))
+        .string();
+}
+
+bool writeThrough(const std::string& path, const std::string& content) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(content.data(), std::streamsize(content.size()));
+    out.flush();
+    return bool(out);
+}
+
+// The finished part file takes the place of `path`, or is copied into it when it is not a plain file.
+bool moveOver(const std::string& part, const std::string& path) {
+    std::error_code error;
+    bool done;
+    if (replaceable(path)) {
+        fs::rename(part, path, error);
+        done = !error;
+    } else {
+        std::ifstream in(part, std::ios::binary);
+        done = writeThrough(path, std::string(std::istreambuf_iterator<char>(in), {}));
+    }
+    fs::remove(part, error);
+    return done;
+}
+
+} // namespace
+
+std::shared_ptr<PrintCanvas> PdfFileDialogs::choosePrinter() {
+    chosen_ = true;
+    return QPainterCanvas::toPdf(path_);
+}
+
+WriteResult printToPdf(Dialogs& dialogs, const std::string& path,
+                       const std::function<void(Dialogs&)>& print) {
+    const std::string part = partPath(path);
+    std::error_code error;
+    fs::remove(part, error);
+    PdfFileDialogs pdf(dialogs, part);
+    print(pdf);
+    if (!pdf.printerChosen()) return WriteResult::NothingWritten;
+    if (!fs::exists(part, error) || fs::file_size(part, error) == 0 || error) {
+        fs::remove(part, error);
+        return WriteResult::Failed;
+    }
+    return moveOver(part, path) ? WriteResult::Written : WriteResult::Failed;
+}
+
+bool writeWholeFile(const std::string& path, const std::string& content) {
+    if (!replaceable(path)) return writeThrough(path, content);
+    const std::string part = partPath(path);
+    if (!writeThrough(part, content)) {
+        std::error_code error;
+        fs::remove(part, error);
+        return false;
+    }
+    return moveOver(part, path);
+}
+
+std::string writeFailureText(const std::string& path) {
+    return "Impossible d'écrire le fichier " + path + " ! ";
+}
+
+} // namespace ui

@@ -1,0 +1,267 @@
+#include "exporter/export_command.h"
+
+#include "exporter/report_catalogue.h"
+#include "shell/login_ops.h"
+#include "store/exercise.h"
+#include "ui/grid_csv.h"
+#include "ui/pdf_file.h"
+#include "ui/pictures.h"
+
+#include <fstream>
+#include <iostream>
+#include <map>
+
+#if defined(__unix__) || defined(__APPLE__)
+#include <termios.h>
+#include <unistd.h>
+#endif
+
+namespace exporter {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Boxes on a console: every message is a line on the error stream; a question is answered no.
+class ConsoleDialogs : public ui::Dialogs {
+  public:
+    explicit ConsoleDialogs(std::ostream& err) : err_(err) {}
+    void message(const std::string&, const std::string& text) override {
+        err_ << text << "\n";
+        told = true;
+    }
+    bool askYesNo(const std::string&, const std::string&) override { return false; }
+    ui::Answer askYesNoCancel(const std::string&, const std::string&) override { return ui::Answer::Cancel; }
+    std::optional<std::string> askText(const std::string&, const std::string&, const std::string&) override {
+        return std::nullopt;
+    }
+    std::optional<std::string> chooseFolder(const std::string&, const std::string&) override {
+        return std::nullopt;
+    }
+    std::shared_ptr<ui::PrintCanvas> choosePrinter() override { return nullptr; }
+
+    bool told = false; // a box was shown: the operation refused something
+
+  private:
+    std::ostream& err_;
+};
+
+const std::map<std::string, std::string Options::*>& valueOptions() {
+    static const std::map<std::string, std::string Options::*> options = {
+        {"--dossier", &Options::dossier},
+        {"--exercice", &Options::exercise},
+        {"--rapport", &Options::report},
+        {"--du", &Options::start},
+        {"--au", &Options::end},
+        {"--compte-debut", &Options::firstAccount},
+        {"--compte-fin", &Options::lastAccount},
+        {"--journal", &Options::journal},
+        {"--format", &Options::format},
+        {"--sortie", &Options::output},
+        {"--code-acces-fichier", &Options::accessFile},
+    };
+    return options;
+}
+
+std::string firstLine(std::istream& in) {
+    std::string line;
+    std::getline(in, line);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return line;
+}
+
+// The code typed on a terminal is not shown.
+std::string readHiddenLine(std::istream& in) {
+#if defined(__unix__) || defined(__APPLE__)
+    termios saved{};
+    const bool terminal = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &saved) == 0;
+    if (terminal) {
+        termios quiet = saved;
+        quiet.c_lflag &= ~tcflag_t(ECHO);
+        tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+    }
+    std::string line = firstLine(in);
+    if (terminal) tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+    return line;
+#else
+    return firstLine(in);
+#endif
+}
+
+int refuse(std::ostream& err, const std::string& text) {
+    err << text << "\n";
+    return kExitRefused;
+}
+
+} // namespace
+
+Parsed parseArguments(const std::vector<std::string>& args) {
+    Options options;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string name = args[i];
+        std::optional<std::string> value;
+        if (auto equals = name.find('='); name.rfind("--", 0) == 0 && equals != std::string::npos) {
+            value = name.substr(equals + 1);
+            name.resize(equals);
+        }
+        if (name == "--help" || name == "-h") {
+            options.help = true;
+            continue;
+        }
+        auto option = valueOptions().find(name);
+        if (option == valueOptions().end())
+            return {std::nullopt, (name.rfind("-", 0) == 0 ? "Option inconnue : " : "Argument inattendu : ") +
+                                      args[i] + " "};
+        if (!value) {
+            if (i + 1 >= args.size()) return {std::nullopt, "Valeur manquante après " + name + " "};
+            value = args[++i];
+        }
+        options.*(option->second) = *value;
+    }
+    if (options.help) return {options, ""};
+    for (const auto& [name, field] :
+         {std::pair{"--dossier", &Options::dossier}, std::pair{"--exercice", &Options::exercise},
+          std::pair{"--rapport", &Options::report}})
+        if ((options.*field).empty())
+            return {std::nullopt, std::string("Option obligatoire manquante : ") + name + " "};
+    if (!findReport(options.report)) return {std::nullopt, "Rapport inconnu : " + options.report + " "};
+    if (options.format != "csv" && options.format != "pdf")
+        return {std::nullopt, "Format inconnu : " + options.format + " (csv ou pdf) "};
+    if (options.format == "pdf" && options.output.empty())
+        return {std::nullopt, "Le format pdf demande un fichier : --sortie FICHIER "};
+    return {options, ""};
+}
+
+std::string helpText() {
+    std::string text =
+        "Utilisation : vexcal-export --dossier N --exercice AAAA --rapport NOM [options]\n"
+        "\n"
+        "Exporte un rapport ou un état d'un exercice en CSV (tableur) ou en PDF, exactement\n"
+        "comme l'onglet correspondant l'affiche. À lancer depuis le dossier du programme.\n"
+        "Le code d'accès est lu sur l'entrée standard (ou dans --code-acces-fichier).\n"
+        "\n"
+        "Options :\n"
+        "  --dossier N                  numéro du dossier (il doit exister)\n"
+        "  --exercice AAAA              exercice (il doit exister)\n"
+        "  --rapport NOM                rapport ou état à exporter (liste ci-dessous)\n"
+        "  --du JJ/MM/AAAA              début de période (par défaut le 01/01 de l'exercice)\n"
+        "  --au JJ/MM/AAAA              fin de période (par défaut le 31/12 de l'exercice)\n"
+        "  --compte-debut NNNNNN        premier compte (par défaut 000000)\n"
+        "  --compte-fin NNNNNN          dernier compte (par défaut 999999)\n"
+        "  --journal CODE               journal (tous les journaux si absent ; obligatoire\n"
+        "                               pour journal-centralise)\n"
+        "  --format csv|pdf             csv par défaut\n"
+        "  --sortie FICHIER             fichier à écrire (sortie standard par défaut en csv)\n"
+        "  --code-acces-fichier FICHIER lit le code d'accès dans la première ligne du fichier\n"
+        "  --help                       cette aide\n"
+        "\n"
+        "Rapports :\n";
+    for (const ReportEntry& entry : reportCatalogue()) {
+        std::string name = entry.name;
+        name.resize(std::max<std::size_t>(name.size(), 20), ' ');
+        text += "  " + name + " " + entry.description + "\n";
+    }
+    text += "\n"
+            "Les états (bilan-actif à amortissements) couvrent tout l'exercice, quelles que soient\n"
+            "les dates.\n"
+            "\n"
+            "CSV : UTF-8 avec BOM, séparateur « ; », virgule décimale, une ligne de titres,\n"
+            "les lignes de totaux comprises.\n"
+            "\n"
+            "Codes de sortie : 0 exporté ; 2 refusé (options, code d'accès, dossier, exercice,\n"
+            "dates ou comptes) ; 1 lecture ou écriture impossible.\n";
+    return text;
+}
+
+int runExport(const std::vector<std::string>& args, const fs::path& programDir, Console console) {
+    std::ostream& err = console.err;
+    const Parsed parsed = parseArguments(args);
+    if (!parsed.options) return refuse(err, parsed.error + "\nVoir : vexcal-export --help");
+    Options options = *parsed.options;
+    if (options.help) {
+        console.out << helpText();
+        return kExitOk;
+    }
+
+    store::Db db;
+    bool dbFailed = false;
+    db.setErrorReporter([&](const std::string& text) {
+        err << text << "\n";
+        dbFailed = true;
+    });
+    // Nothing is ever created here: Db::open refuses a missing file.
+    if (!db.open(store::kParams, (programDir / "param.db").string()))
+        return refuse(err, store::openFailureText("param.db"));
+
+    std::string typed;
+    if (!options.accessFile.empty()) {
+        std::ifstream file(options.accessFile);
+        if (!file) return refuse(err, "Fichier du code d'accès illisible : " + options.accessFile + " ");
+        typed = firstLine(file);
+    } else {
+        if (console.interactive) err << "Code d'accès : " << std::flush;
+        typed = console.interactive ? readHiddenLine(console.in) : firstLine(console.in);
+        if (console.interactive) err << "\n";
+    }
+    const std::string accessCode = shell::ensureParamRow(db);
+    for (auto field :
+         {shell::LoginField::AccessCode, shell::LoginField::Dossier, shell::LoginField::Exercise}) {
+        const std::string& text = field == shell::LoginField::AccessCode ? typed
+                                  : field == shell::LoginField::Dossier  ? options.dossier
+                                                                         : options.exercise;
+        if (!shell::isLoginFieldValid(field, text, accessCode))
+            return refuse(err, shell::loginFailureText(field));
+    }
+
+    store::Session session{programDir, options.dossier, options.exercise};
+    std::error_code error;
+    if (!fs::is_directory(session.exercisePath(), error))
+        return refuse(err, "Dossier " + options.dossier + ", exercice " + options.exercise +
+                               " introuvable : " +
+                               (fs::path("Dossier " + options.dossier) / options.exercise).string() +
+                               " n'existe pas (l'exporteur ne crée aucun dossier) ! ");
+    std::string failure;
+    if (!store::openExerciseDatabases(db, session, failure)) return refuse(err, failure);
+
+    ExportRequest request;
+    request.dossier = options.dossier;
+    request.exercise = options.exercise;
+    request.start = options.start.empty() ? "01/01/" + options.exercise : options.start;
+    request.end = options.end.empty() ? "31/12/" + options.exercise : options.end;
+    request.firstAccount = options.firstAccount.empty() ? "000000" : options.firstAccount;
+    request.lastAccount = options.lastAccount.empty() ? "999999" : options.lastAccount;
+    request.journal = options.journal;
+    ui::Pictures pictures;
+    pictures.load();
+    request.letterhead = pictures[ui::kLetterheadPicture];
+
+    ConsoleDialogs dialogs(err);
+    const ReportEntry& entry = *findReport(options.report);
+    std::optional<ExportTable> table = entry.run(db, dialogs, request);
+    if (!table || dialogs.told) return kExitRefused;
+    if (dbFailed) return kExitFailed;
+
+    if (options.format == "csv") {
+        const std::string csv = ui::gridToCsv(table->titles, table->rows);
+        if (options.output.empty()) {
+            console.out << csv << std::flush;
+            return console.out ? kExitOk : kExitFailed;
+        }
+        if (ui::writeWholeFile(options.output, csv)) return kExitOk;
+        err << ui::writeFailureText(options.output) << "\n";
+        return kExitFailed;
+    }
+
+    switch (ui::printToPdf(dialogs, options.output, table->print)) {
+    case ui::WriteResult::Written:
+        return kExitOk;
+    case ui::WriteResult::NothingWritten: // the print said why ("Il n'y a rien à imprimer ! ")
+        return kExitRefused;
+    case ui::WriteResult::Failed:
+        break;
+    }
+    err << ui::writeFailureText(options.output) << "\n";
+    return kExitFailed;
+}
+
+} // namespace exporter

@@ -1,0 +1,46 @@
+#pragma once
+// vexcal-export: one report or statement of a company year as CSV or PDF, from the program folder,
+// behind the same access code as the sign-in.
+#include <filesystem>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace exporter {
+
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailed = 1;  // a database or a file could not be read or written
+inline constexpr int kExitRefused = 2; // wrong arguments, access code, company year, dates or accounts
+
+struct Options {
+    std::string dossier, exercise, report;
+    std::string start, end;
+    std::string firstAccount, lastAccount;
+    std::string journal;
+    std::string format = "csv";
+    std::string output;     // empty: standard output
+    std::string accessFile; // empty: the code comes on standard input
+    bool help = false;
+};
+
+// The options, or the French sentence that refuses them.
+struct Parsed {
+    std::optional<Options> options;
+    std::string error;
+};
+Parsed parseArguments(const std::vector<std::string>& args);
+
+std::string helpText();
+
+struct Console {
+    std::istream& in;
+    std::ostream& out;
+    std::ostream& err;
+    bool interactive = false; // standard input is a terminal: prompt for the code, without echo
+};
+
+// The whole run; returns the exit status.
+int runExport(const std::vector<std::string>& args, const std::filesystem::path& programDir, Console console);
+
+} // namespace exporter

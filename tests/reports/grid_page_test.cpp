@@ -1,0 +1,111 @@
+#include "reports/grid_page.h"
+#include "reports/print_page.h"
+
+#include "support/recording_canvas.h"
+#include "support/scripted_dialogs.h"
+
+#include <gtest/gtest.h>
+
+using namespace reports;
+using testing_support::CanvasCall;
+using testing_support::RecordingCanvas;
+using testing_support::ScriptedDialogs;
+using Kind = CanvasCall::Kind;
+
+namespace {
+
+const QImage kLetterhead(997, 194, QImage::Format_RGB888);
+
+GridPage classPage(int rows) {
+    GridPage page{"BALANCE PAR CLASSE",
+                  periodLine("01/01/2020", "31/12/2020"),
+                  {"CLASSE", "DEBIT", "CREDIT"},
+                  {60, 85, 85},
+                  {}};
+    for (int i = 0; i < rows; ++i)
+        page.rows.push_back(ui::GridRow({std::to_string(i % 8 + 1), "1 234.50", "- 5.00"}));
+    ui::GridRow totals({"TOTAUX", "9 876.00", "0.00"});
+    totals.background = ui::Rgb{204, 252, 252};
+    page.rows.push_back(totals);
+    return page;
+}
+
+std::shared_ptr<RecordingCanvas> printed(const GridPage& page) {
+    auto canvas = std::make_shared<RecordingCanvas>();
+    ScriptedDialogs dialogs;
+    dialogs.answerPrinter(canvas);
+    printGridPage(dialogs, kLetterhead, page);
+    return canvas;
+}
+
+} // namespace
+
+TEST(GridPage, HeaderBandAmountsFromTheRightAndRowsWithBackgroundOnAGreyBand) {
+    auto canvas = printed(classPage(2));
+    ASSERT_TRUE(canvas->ended());
+    EXPECT_EQ(canvas->pages(), 1);
+    // 4800 x 6800 pixels: 1 cm = 228.6 px across, 229 px down.
+    const CanvasCall* title = canvas->findText("BALANCE PAR CLASSE");
+    ASSERT_TRUE(title);
+    EXPECT_EQ(std::pair(title->x, title->y), std::pair(229, 916));
+    const CanvasCall* period = canvas->findText("Période du: 01/01/2020 au 31/12/2020");
+    ASSERT_TRUE(period);
+    EXPECT_EQ(period->y, 1122); // 4.9 cm
+    const CanvasCall* heading = canvas->findText("CLASSE");
+    ASSERT_TRUE(heading);
+    EXPECT_EQ(heading->background, kBandFill);
+    EXPECT_EQ(heading->y, 1328 + 69); // band top 5.8 cm + 0.3 cm
+
+    // Columns 60/85/85 over 19 cm from 1 cm: boundaries at 1, 5.96, 12.98 and 20 cm (229, 1362, 2966,
+    // 4571 px). The last character of an amount starts 0.3 cm left of the boundary on its right.
+    const int firstRowY = 1328 + 183 + 92; // band bottom (5.8 + 0.8 cm) + 0.4 cm
+    int lastInDebit = 0, lastInCredit = 0;
+    for (const CanvasCall& c : canvas->ofKind(Kind::Text)) {
+        if (c.y != firstRowY) continue;
+        if (c.x < 2966)
+            lastInDebit = std::max(lastInDebit, c.x);
+        else
+            lastInCredit = std::max(lastInCredit, c.x);
+    }
+    EXPECT_EQ(lastInDebit, 2966 - 69);
+    EXPECT_EQ(lastInCredit, 4571 - 69);
+
+    // The totals row: grey band across the table, its texts on grey.
+    const CanvasCall* totals = canvas->findText("TOTAUX");
+    ASSERT_TRUE(totals);
+    EXPECT_EQ(totals->background, kBandFill);
+    bool banded = false;
+    for (const CanvasCall& f : canvas->ofKind(Kind::Fill))
+        banded |= f.colour == kBandFill && f.x == 229 && f.w == 4571 - 229 && f.y == totals->y - 46;
+    EXPECT_TRUE(banded);
+}
+
+TEST(GridPage, LongGridsBreakPagesRepeatingTheHeaderAndCloseOnlyTheLastOne) {
+    auto canvas = printed(classPage(70));
+    ASSERT_EQ(canvas->pages(), 3);
+    for (int page = 0; page < 3; ++page) {
+        SCOPED_TRACE(page);
+        EXPECT_EQ(canvas->ofKind(Kind::Image, page).size(), 1u); // letterhead
+        EXPECT_EQ(canvas->texts(page).front(), "BALANCE PAR CLASSE");
+        bool footer = false;
+        for (const CanvasCall& f : canvas->ofKind(Kind::Fill, page))
+            footer |= f.colour == kFooterBarColour;
+        EXPECT_EQ(footer, page == 2);
+    }
+    // 33 rows a page from 7.0 cm to 26.5 cm; every row is drawn once, its class in the first column (1 cm +
+    // 0.1 cm).
+    int classes = 0;
+    for (const CanvasCall& c : canvas->ofKind(Kind::Text))
+        classes += c.x == 229 + 23 && c.text.size() == 1;
+    EXPECT_EQ(classes, 70);
+    EXPECT_EQ(canvas->findText("TOTAUX")->page, 2);
+}
+
+TEST(GridPage, EmptyGridAsksNoPrinter) {
+    GridPage page = classPage(0);
+    page.rows.clear();
+    ScriptedDialogs dialogs;
+    printGridPage(dialogs, kLetterhead, page);
+    EXPECT_EQ(dialogs.texts(), (std::vector<std::string>{"Il n'y a rien à imprimer ! "}));
+    EXPECT_TRUE(dialogs.questions.empty());
+}

@@ -1,0 +1,231 @@
+#include "ui/grid_csv.h"
+#include "ui/grid_export.h"
+#include "ui/pdf_file.h"
+#include "ui/print_canvas.h"
+
+#include "support/scripted_dialogs.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QItemSelectionModel>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+using namespace ui;
+using testing_support::Box;
+using testing_support::ScriptedDialogs;
+
+namespace {
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+const std::string kBom = "\xEF\xBB\xBF";
+
+} // namespace
+
+TEST(GridCsv, DisplayAmountsBecomeSpreadsheetNumbersAndOtherTextsStay) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"1 234.50", "1234,50"},
+        {"- 123.45", "-123,45"}, // the minus counts as a digit of the first group
+        {"-1 234.50", "-1234,50"},
+        {"0.00", "0,00"},
+        {"-0.05", "-0,05"},
+        {" 7 654 321.80 ", "7654321,80"}, // total labels end with a space
+        {"92 233 720 368 547 758.07", "92233720368547758,07"},
+        {"401000", "401000"}, // account numbers, folios, dates stay texts
+        {"01/02/2020", "01/02/2020"},
+        {"1234.50", "1234.50"}, // not grouped: not one of our amounts
+        {"1 23.45", "1 23.45"},
+        {"12.5", "12.5"},
+        {"1 234,50", "1 234,50"},
+        {" SOUS-TOTAL JOURNAL... ", "SOUS-TOTAL JOURNAL..."},
+        {"=HYPERLINK(\"x\")", "'=HYPERLINK(\"x\")"}, // a typed label never runs as a formula
+        {"+213 21", "'+213 21"},
+        {"- frais", "'- frais"},
+        {"@x", "'@x"},
+        {"-", "'-"},
+        {"", ""},
+    };
+    for (const auto& [text, cell] : cases)
+        EXPECT_EQ(spreadsheetCell(text), cell) << "'" << text << "'";
+    EXPECT_FALSE(spreadsheetAmount("401000"));
+    EXPECT_EQ(spreadsheetAmount("- 123.45"), "-123,45");
+}
+
+TEST(GridCsv, FileHasBomTitlesSemicolonsQuotedCellsAndCrLf) {
+    GridRows rows = {GridRow({"401000", "Fournisseur; \"A\"", "1 234.50", "- 5.00"}),
+                     GridRow({"", "deux\nlignes"}), // short rows give empty cells
+                     GridRow({"", "TOTAUX", "1 234.50", "- 5.00"})};
+    const std::string csv = gridToCsv({"N° CPTE", "  DESIGNATION  ", "DEBIT", "CREDIT"}, rows);
+    EXPECT_EQ(csv, kBom + "N° CPTE;DESIGNATION;DEBIT;CREDIT\r\n"
+                          "401000;\"Fournisseur; \"\"A\"\"\";1234,50;-5,00\r\n"
+                          ";\"deux\nlignes\";;\r\n"
+                          ";TOTAUX;1234,50;-5,00\r\n");
+    EXPECT_EQ(rowsToTabText(rows, 3),
+              "401000\tFournisseur; \"A\"\t1234,50\n\tdeux lignes\t\n\tTOTAUX\t1234,50\n");
+}
+
+class GridExportTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        grid.setColumns({{"N° CPTE", 60, 2}, {"DESIGNATION", 200, 0}, {"DEBIT", 85, 1}});
+        grid.setRows({GridRow({"401000", "Fournisseurs", "1 000.00"}),
+                      GridRow({"512000", "Banque", "- 250.00"}), GridRow({"530000", "Caisse", "12.00"})});
+    }
+    std::string path(const std::string& name) const { return dir.path().toStdString() + "/" + name; }
+    ExportSource source(std::function<void(Dialogs&)> print = {}) {
+        ExportSource s;
+        s.dialogs = &dialogs;
+        s.fileName = "balance";
+        s.totalRows = [] { return GridRows{GridRow({"TOTAUX", "", "762.00"})}; };
+        s.print = std::move(print);
+        return s;
+    }
+    std::map<std::string, bool> menuState() {
+        std::unique_ptr<QMenu> menu(exportMenu(&grid));
+        std::map<std::string, bool> state;
+        for (QAction* a : menu->actions())
+            if (!a->isSeparator()) state[a->text().toStdString()] = a->isEnabled();
+        return state;
+    }
+
+    QTemporaryDir dir;
+    ScriptedDialogs dialogs;
+    GridView grid;
+};
+
+TEST_F(GridExportTest, GridsWithoutSourceKeepTheirBehaviourAndTheMenuFollowsWhatTheGridHolds) {
+    EXPECT_FALSE(hasExport(&grid));
+    EXPECT_EQ(grid.contextMenuPolicy(), Qt::DefaultContextMenu);
+    EXPECT_EQ(grid.selectionMode(), QAbstractItemView::SingleSelection);
+
+    enableExport(&grid, source());
+    EXPECT_TRUE(hasExport(&grid));
+    EXPECT_EQ(grid.contextMenuPolicy(), Qt::CustomContextMenu);
+    // No print given: no PDF; nothing selected: nothing to copy.
+    EXPECT_EQ(menuState(), (std::map<std::string, bool>{
+                               {kExportCsvText, true}, {kExportPdfText, false}, {kCopyText, false}}));
+    enableExport(&grid, source([](Dialogs&) {}));
+    grid.selectRow(1);
+    EXPECT_EQ(menuState(), (std::map<std::string, bool>{
+                               {kExportCsvText, true}, {kExportPdfText, true}, {kCopyText, true}}));
+    grid.clearRows();
+    EXPECT_EQ(menuState(), (std::map<std::string, bool>{
+                               {kExportCsvText, false}, {kExportPdfText, false}, {kCopyText, false}}));
+}
+
+TEST_F(GridExportTest, CsvExportWritesGridAndTotalsToTheChosenFile) {
+    enableExport(&grid, source());
+    dialogs.answerSaveFile(path("sortie")); // the extension is added
+    exportCsv(&grid);
+    EXPECT_EQ(dialogs.questions, (std::vector<Box>{{"Exporter en CSV", "balance.csv"}}));
+    EXPECT_EQ(readFile(path("sortie.csv")), kBom + "N° CPTE;DESIGNATION;DEBIT\r\n"
+                                                   "401000;Fournisseurs;1000,00\r\n"
+                                                   "512000;Banque;-250,00\r\n"
+                                                   "530000;Caisse;12,00\r\n"
+                                                   "TOTAUX;;762,00\r\n");
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_FALSE(std::filesystem::exists(path("sortie.csv.part")));
+}
+
+TEST_F(GridExportTest, CsvExportRefusalsLeaveNothingOnDisk) {
+    enableExport(&grid, source());
+    dialogs.answerSaveFile(std::nullopt); // cancelled
+    exportCsv(&grid);
+    EXPECT_TRUE(dialogs.messages.empty());
+
+    const std::string unwritable = path("absent/sortie.csv");
+    dialogs.answerSaveFile(unwritable);
+    exportCsv(&grid);
+    EXPECT_EQ(dialogs.messages, (std::vector<Box>{{"Erreur", writeFailureText(unwritable)}}));
+
+    dialogs.clear();
+    grid.clearRows();
+    exportCsv(&grid); // asks nothing
+    EXPECT_EQ(dialogs.messages, (std::vector<Box>{{"Erreur", "Il n'y a rien à exporter ! "}}));
+    EXPECT_TRUE(dialogs.questions.empty());
+    EXPECT_TRUE(QDir(dir.path()).isEmpty());
+}
+
+TEST_F(GridExportTest, PdfExportRunsThePrintOnTheFileWithoutPrinterDialog) {
+    std::string drawn;
+    enableExport(&grid, source([&](Dialogs& d) {
+        auto canvas = d.choosePrinter();
+        ASSERT_TRUE(canvas && canvas->begin("Print-Doc"));
+        canvas->drawText(100, 100, "BALANCE GENERALE", {"arial", 80}, {2, 2, 2}, std::nullopt);
+        canvas->end();
+        drawn = "yes";
+    }));
+    dialogs.answerSaveFile(path("bilan.PDF"));
+    exportPdf(&grid);
+    EXPECT_EQ(drawn, "yes");
+    EXPECT_EQ(readFile(path("bilan.PDF")).substr(0, 5), "%PDF-");
+    EXPECT_EQ(dialogs.questions, (std::vector<Box>{{"Exporter en PDF", "balance.pdf"}}));
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_FALSE(std::filesystem::exists(path("bilan.PDF.part")));
+}
+
+TEST_F(GridExportTest, PdfExportThatStopsOrFailsLeavesAnyEarlierFileAsItWas) {
+    std::ofstream(path("earlier.pdf")) << "earlier";
+    // A print that stops before its printer (it said why itself): no further box, nothing written.
+    enableExport(&grid, source([](Dialogs& d) { d.message("Erreur", "Il n'y a rien à imprimer ! "); }));
+    dialogs.answerSaveFile(path("earlier.pdf"));
+    exportPdf(&grid);
+    EXPECT_EQ(dialogs.texts(), (std::vector<std::string>{"Il n'y a rien à imprimer ! "}));
+    // A printer that cannot start on the file.
+    const std::string unwritable = path("absent/x.pdf");
+    enableExport(&grid, source([](Dialogs& d) {
+        auto canvas = d.choosePrinter();
+        EXPECT_FALSE(canvas->begin("Print-Doc"));
+    }));
+    dialogs.clear();
+    dialogs.answerSaveFile(unwritable);
+    exportPdf(&grid);
+    EXPECT_EQ(dialogs.messages, (std::vector<Box>{{"Erreur", writeFailureText(unwritable)}}));
+    EXPECT_EQ(readFile(path("earlier.pdf")), "earlier");
+    EXPECT_FALSE(std::filesystem::exists(unwritable));
+}
+
+TEST_F(GridExportTest, CopyPutsTheSelectedRowsInGridOrderOnTheClipboard) {
+    enableExport(&grid, source());
+    QApplication::clipboard()->setText("avant");
+    copySelectedRows(&grid); // nothing selected: the clipboard keeps its text
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "avant");
+    auto* selection = grid.selectionModel();
+    selection->select(grid.model()->index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    selection->select(grid.model()->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    copySelectedRows(&grid);
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(),
+              "401000\tFournisseurs\t1000,00\n530000\tCaisse\t12,00\n");
+}
+
+TEST_F(GridExportTest, AFileNamedThroughALinkIsWrittenThroughAndTheLinkStays) {
+    // As with --sortie /dev/stdout: the link (or device) is never replaced by the new file.
+    enableExport(&grid, source([](Dialogs& d) {
+        auto canvas = d.choosePrinter();
+        ASSERT_TRUE(canvas->begin("Print-Doc"));
+        canvas->end();
+    }));
+    for (const std::string ext : {".csv", ".pdf"}) {
+        SCOPED_TRACE(ext);
+        std::ofstream(path("target" + ext)) << "earlier";
+        std::filesystem::create_symlink(path("target" + ext), path("link" + ext));
+        dialogs.answerSaveFile(path("link" + ext));
+        ext == ".csv" ? exportCsv(&grid) : exportPdf(&grid);
+        EXPECT_TRUE(std::filesystem::is_symlink(path("link" + ext)));
+        EXPECT_EQ(readFile(path("target" + ext)).substr(0, 5), ext == ".csv" ? kBom + "N\xC2" : "%PDF-");
+    }
+    EXPECT_TRUE(dialogs.messages.empty());
+}
