@@ -3,6 +3,10 @@
 #include "ui/grid.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+
+#include <unistd.h>
 
 #include <memory>
 
@@ -16,6 +20,14 @@ void Context::showInGrid(ui::GridRows rows) {
     static std::unique_ptr<QApplication> app;
     if (!QApplication::instance()) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
+        if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+            // Qt wants a private runtime folder; without one it warns on every run.
+            const QString runtime = QDir::tempPath() + "/vx_bench-runtime-" + QString::number(::getuid());
+            QDir().mkpath(runtime);
+            QFile::setPermissions(runtime,
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
+        }
         app = std::make_unique<QApplication>(argc, argv);
     }
     ui::GridView grid;
