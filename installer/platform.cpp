@@ -67,7 +67,8 @@ std::string execArgument(const std::string& argument) {
         out += ch;
         if (ch == '%') out += '%';
     }
-    return out + "\"";
+    out += '"';
+    return out;
 }
 
 } // namespace

@@ -20,7 +20,8 @@ std::string quoted(const std::string& cell) {
         if (c == '"') out += '"';
         out += c;
     }
-    return out + "\"";
+    out += '"';
+    return out;
 }
 
 void appendLine(std::string& out, const std::vector<std::string>& cells) {
