@@ -303,7 +303,7 @@ void ReportsWindow::buildLedgerTab() {
     t.grid = makeGrid(p, "ledgerGrid", {10, 170, 880, 300}, ledgerColumns());
     FigureLabels* figures[4] = {&t.opening, &t.period, &t.cumulated, &t.closing};
     buildFigureFrames(p, "ledger",
-                      {{10, 230, 450, 670}, 480, 200, 60, {20, 240, 460, 680}, {100, 310, 530, 750}, 70},
+                      {{10, 230, 450, 670}, 480, 200, 60, {20, 240, 460, 680}, {100, 310, 530, 750}, 100},
                       figures, std::nullopt, std::nullopt);
     t.movedOnly = new QCheckBox("Afficher uniquement les comptes mouvementés", p);
     t.movedOnly->setObjectName("ledgerMovedOnly");

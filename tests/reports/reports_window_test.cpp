@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -18,6 +19,8 @@
 #include <QTabWidget>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace reports;
 using testing_support::addJournal;
@@ -122,6 +125,50 @@ TEST_F(ReportsWindowTest, OpensOnTheMenuTabWithListsFilledAndFieldsAtTheirOpenin
 
     tabs->setCurrentIndex(5); // " FERMER "
     EXPECT_FALSE(w->isVisible());
+}
+
+TEST_F(ReportsWindowTest, FigureFramesHoldTheirCaptionsAndFiguresWhereTheTabsPlaceThem) {
+    struct Case {
+        const char* page;
+        std::string prefix;
+        int frameX[4];
+        int frameY, frameWidth;
+        int figureX[4];
+    };
+    const Case cases[] = {
+        {"ledgerPage", "ledger", {10, 230, 450, 670}, 480, 200, {100, 310, 530, 750}},
+        {"balancePage", "balance", {10, 250, 490, 730}, 490, 230, {120, 350, 590, 830}},
+        {"classBalancePage", "class", {10, 250, 490, 730}, 430, 230, {120, 350, 590, 830}},
+    };
+    const char* const figures[4] = {"Opening", "Period", "Cumulated", "Closing"};
+    const auto byPosition = [](const QRect& a, const QRect& b) {
+        return std::pair(a.x(), a.y()) < std::pair(b.x(), b.y());
+    };
+    auto w = open(2);
+    for (const Case& c : cases) {
+        auto* page = find<QWidget>(*w, c.page);
+        std::vector<QRect> frames, captions, expectedFrames, expectedCaptions;
+        for (auto* frame : page->findChildren<QGroupBox*>(Qt::FindDirectChildrenOnly))
+            if (!frame->title().isEmpty() && frame->title() != "Période") frames.push_back(frame->geometry());
+        for (auto* label : page->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+            if (label->text() == "DEBIT:" || label->text() == "CREDIT:")
+                captions.push_back(label->geometry());
+        for (int i = 0; i < 4; ++i) {
+            expectedFrames.push_back({c.frameX[i], c.frameY, c.frameWidth, 60});
+            expectedCaptions.push_back({c.frameX[i] + 10, c.frameY + 15, 100, 20});
+            expectedCaptions.push_back({c.frameX[i] + 10, c.frameY + 35, 100, 20});
+            const std::string figure = c.prefix + figures[i];
+            EXPECT_EQ(find<QLabel>(*w, (figure + "Debit").c_str())->geometry(),
+                      QRect(c.figureX[i], c.frameY + 15, 100, 20));
+            EXPECT_EQ(find<QLabel>(*w, (figure + "Credit").c_str())->geometry(),
+                      QRect(c.figureX[i], c.frameY + 35, 100, 20));
+        }
+        std::sort(frames.begin(), frames.end(), byPosition);
+        std::sort(captions.begin(), captions.end(), byPosition);
+        std::sort(expectedCaptions.begin(), expectedCaptions.end(), byPosition);
+        EXPECT_EQ(frames, expectedFrames) << c.page;
+        EXPECT_EQ(captions, expectedCaptions) << c.page;
+    }
 }
 
 TEST_F(ReportsWindowTest, AnEmptyChartLeavesTheAccountListsEmpty) {
