@@ -3,6 +3,7 @@
 #include "ui/widgets.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
@@ -62,6 +63,15 @@ void ModuleWindow::addClosingTab(const QString& title) {
     const bool blocked = tabs_->blockSignals(true);
     closingTab_ = tabs_->addTab(new QWidget, title);
     tabs_->blockSignals(blocked);
+}
+
+void ModuleWindow::keyPressEvent(QKeyEvent* event) {
+    // A dialog rejects itself on Escape; here that would drop a line being typed with the window.
+    if (event->matches(QKeySequence::Cancel)) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void ModuleWindow::showTab(int tab) {

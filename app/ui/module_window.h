@@ -7,6 +7,7 @@
 
 #include <QDialog>
 
+class QKeyEvent;
 class QTabWidget;
 
 namespace ui {
@@ -35,6 +36,10 @@ class ModuleWindow : public QDialog {
   signals:
     // A working tab became the current one (also for the tab shown first).
     void tabShown(int tab);
+
+  protected:
+    // Only the closing tab and the close box end the window: Escape does not.
+    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     AppContext& context_;

@@ -72,7 +72,7 @@ TEST(ModuleWindowFrame, ClosingTabClosesAndMenuTabIsShownFirst) {
     ModuleWindow window(context, "Essai", Rgb{200, 242, 173});
     window.addHeader({QColor(200, 242, 173), QColor(108, 108, 108), QColor(50, 50, 50)}, context.fonts[16]);
     window.createTabs({10, 10, 400, 300});
-    window.addPage("Un", "one");
+    auto* field = new QLineEdit(window.addPage("Un", "one"));
     window.addPage("Deux", "two");
     window.addClosingTab(" FERMER ");
     std::vector<int> shown;
@@ -86,6 +86,12 @@ TEST(ModuleWindowFrame, ClosingTabClosesAndMenuTabIsShownFirst) {
     EXPECT_EQ(dossier->text(), "7");
     EXPECT_EQ(dossier->geometry(), QRect(110, window.desktopHeight() - 70, 100, 30));
     EXPECT_EQ(window.findChild<QLabel*>("headerExerciseCaption")->text(), "EXERCICE : ");
+    // Escape is no way out: a line being typed would be lost with the window.
+    field->setText("EN COURS");
+    QTest::keyClick(field, Qt::Key_Escape);
+    QTest::keyClick(&window, Qt::Key_Escape);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(field->text(), "EN COURS");
     window.tabs()->setCurrentIndex(2);
     EXPECT_FALSE(window.isVisible());
 }
