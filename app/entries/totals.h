@@ -1,5 +1,6 @@
 #pragma once
 // The four total labels under the entry and consultation grids, and the period check of tabs 1 to 3.
+#include "reports/journal_ops.h"
 #include "ui/dialogs.h"
 
 #include <cstdint>
@@ -15,7 +16,8 @@ struct Totals {
 // groupThousands(centimesToAmount(...)) of a sum read as text ("" when there was no line).
 std::string display(const std::string& centimes);
 
-// Both bounds of a period must be valid dates; the first wrong one is told in a box "Erreur".
-bool checkPeriod(ui::Dialogs& dialogs, const std::string& from, const std::string& to);
+// Both bounds of a period must be valid dates; the first wrong one is told in a box "Erreur"
+// (the same check and texts as the reports).
+using reports::checkPeriod;
 
 } // namespace entries
