@@ -98,12 +98,13 @@ TEST(Installing, TheRealBundleInstallsAndTheProgramStartsFromItsLauncher) {
                                    "Copie du fichier Vexcalv13.png",
                                    "Copie du fichier param.db",
                                    "Copie du fichier sauvegardes",
+                                   "Copie du fichier vexcal-export",
                                    "Mise à jour des fichiers de configuration..",
                                    "Création des icônes..",
                                    "Enregistrement des paramètres ..",
                                    "",
                                }));
-    EXPECT_EQ(screen.waits, (std::vector<int>{300, 300, 300, 300, 300, 150, 200, 200, 250}));
+    EXPECT_EQ(screen.waits, (std::vector<int>{300, 300, 300, 300, 300, 300, 150, 200, 200, 250}));
     EXPECT_TRUE(screen.workingStyle);
     EXPECT_EQ(screen.buttons, std::vector<bool>{false});
     ASSERT_FALSE(screen.progress.empty());
@@ -139,6 +140,15 @@ TEST(Installing, TheRealBundleInstallsAndTheProgramStartsFromItsLauncher) {
     db.closeAll();
     program.kill();
     program.waitForFinished(5000);
+
+    // The exporter runs from the program folder: it is installed beside the program.
+    QProcess exporter;
+    exporter.setWorkingDirectory(QString::fromStdString(folder));
+    exporter.start(QString::fromStdString(folder + "/vexcal-export"), {"--help"});
+    ASSERT_TRUE(exporter.waitForFinished(30000));
+    EXPECT_EQ(exporter.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(exporter.exitCode(), 0);
+    EXPECT_TRUE(exporter.readAllStandardOutput().startsWith("Utilisation : vexcal-export"));
 }
 
 TEST(Installing, ACopyThatFailsIsReportedAndRecordsNothing) {
