@@ -163,7 +163,7 @@ std::string helpText() {
     }
     text += "\n"
             "Les états (bilan-actif à amortissements) couvrent tout l'exercice, quelles que soient\n"
-            "les dates.\n"
+            "les dates (une date incorrecte est cependant refusée).\n"
             "\n"
             "CSV : UTF-8 avec BOM, séparateur « ; », virgule décimale, une ligne de titres,\n"
             "les lignes de totaux comprises.\n"

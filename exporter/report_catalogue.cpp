@@ -3,6 +3,7 @@
 #include "reports/auxiliary_journal_ops.h"
 #include "reports/centralised_journal_ops.h"
 #include "reports/class_balance_ops.h"
+#include "reports/journal_ops.h"
 #include "reports/ledger_ops.h"
 #include "reports/report_exports.h"
 #include "reports/trial_balance_ops.h"
@@ -134,7 +135,10 @@ ReportEntry classBalance() {
 ReportEntry statement(const statements::StatementExport& e) {
     const int tab = e.tab;
     return {e.name, e.description,
-            [tab](store::Db& db, ui::Dialogs&, const ExportRequest& request) -> std::optional<ExportTable> {
+            [tab](store::Db& db, ui::Dialogs& dialogs,
+                  const ExportRequest& request) -> std::optional<ExportTable> {
+                // Dates that are given are not used, but a wrong one is refused as by every report.
+                if (!reports::checkPeriod(dialogs, request.start, request.end)) return std::nullopt;
                 statements::Workspace workspace;
                 statements::StatementView view = statements::displayActionOf(tab)(workspace, db, {});
                 const statements::TabLayout& layout = statements::statementTabs()[std::size_t(tab)];

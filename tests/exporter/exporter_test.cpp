@@ -179,6 +179,9 @@ TEST_F(ExporterTest, FieldsAreCheckedByTheTabsOwnOperationAndRefusalsWriteNoFile
         {{"--rapport", "grand-livre", "--compte-debut", "4010000"}, "N° de compte début incorrect! "},
         {{"--rapport", "grand-livre", "--au", "31/06/2020"}, "Date fin incorrecte ! "},
         {{"--rapport", "balance-classe", "--du", "01/01/2021"}, "Date début incorrecte ! "},
+        // The statements cover the whole exercise, yet a wrong date is not passed over.
+        {{"--rapport", "bilan-actif", "--du", "31/02/2020"}, "Date début incorrecte ! "},
+        {{"--rapport", "amortissements", "--au", "2020-12-31"}, "Date fin incorrecte ! "},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = {"--dossier", "1", "--exercice", "2020", "--sortie", out};
