@@ -62,6 +62,38 @@ struct FigureFrames {
     int captionWidth;
 };
 
+// The journal line of both journal tabs: its code, the list of codes and the title it names.
+void addJournalChoice(QWidget* p, const std::string& prefix, int separatorWidth, const ui::ScreenFonts& fonts,
+                      JournalTab& t) {
+    ui::makeSeparator(p, {20, 60, separatorWidth, 4});
+    ui::makeFrame(p, {10, 90, 880, 70});
+    ui::makeLabel(p, "J O U R N A L :", {20, 110, 110, 20});
+    t.code = ui::makeLineEdit(p, (prefix + "Code").c_str(), {130, 110, 70, 20});
+    t.codes = ui::makeComboBox(p, (prefix + "Codes").c_str(), {130, 130, 70, 20}, true);
+    t.title = ui::makeLabel(p, "", {210, 110, 250, 20}, &fonts[2], (prefix + "Title").c_str());
+    colour(t.title, std::nullopt, kJournalTitleColour);
+}
+
+// The period and the two buttons of both journal tabs.
+void addJournalPeriod(QWidget* p, const std::string& prefix, JournalTab& t) {
+    ui::makeLabel(p, "PERIODE DU:", {540, 110, 110, 20});
+    t.start = ui::makeDateField(p, (prefix + "Start").c_str(), {630, 110, 90, 20});
+    ui::makeLabel(p, "AU:", {740, 110, 50, 20});
+    t.end = ui::makeDateField(p, (prefix + "End").c_str(), {780, 110, 90, 20});
+    t.show = ui::makeButton(p, "Afficher", (prefix + "Show").c_str(), {780, 170, 110, 30});
+    t.print = ui::makeButton(p, "Imprimer", (prefix + "Print").c_str(), {10, 170, 110, 30});
+}
+
+// "N° de compte début:" and "N° de compte fin:" with their combo boxes, on one line.
+void addAccountRange(QWidget* p, const std::string& prefix, int y, AccountTab& t) {
+    ui::makeLabel(p, "N° de compte début:", {20, y, 100, 20});
+    t.firstAccount = ui::makeComboBox(p, (prefix + "FirstAccount").c_str(), {130, y, 90, 20}, true);
+    ui::setCapitals(t.firstAccount);
+    ui::makeLabel(p, "N° de compte fin:", {260, y, 100, 20});
+    t.lastAccount = ui::makeComboBox(p, (prefix + "LastAccount").c_str(), {360, y, 90, 20}, true);
+    ui::setCapitals(t.lastAccount);
+}
+
 void buildFigureFrames(QWidget* page, const char* prefix, const FigureFrames& f, FigureLabels* figures[4],
                        const std::optional<ui::Rgb>& text, const std::optional<ui::Rgb>& background) {
     static const char* const captions[4] = {"ANCIEN SOLDE", "MVTS DE LA PERIODE", "MVTS CUMULES",
@@ -221,22 +253,11 @@ void ReportsWindow::buildAuxiliaryTab() {
     JournalTab& t = auxiliary;
     QWidget* p = t.page = addPage("Journal auxiliaire", "auxiliaryPage");
     ui::makeLabel(p, "JOURNAL AUXILIAIRE", {20, 30, 250, 30}, &fonts[1]);
-    ui::makeSeparator(p, {20, 60, 180, 4});
-    ui::makeFrame(p, {10, 90, 880, 70});
-    ui::makeLabel(p, "J O U R N A L :", {20, 110, 110, 20});
-    t.code = ui::makeLineEdit(p, "auxCode", {130, 110, 70, 20});
-    t.codes = ui::makeComboBox(p, "auxCodes", {130, 130, 70, 20}, true);
-    t.title = ui::makeLabel(p, "", {210, 110, 250, 20}, &fonts[2], "auxTitle");
-    colour(t.title, std::nullopt, kJournalTitleColour);
+    addJournalChoice(p, "aux", 180, fonts, t);
     t.allJournals = new QCheckBox("Tous les journaux", p);
     t.allJournals->setObjectName("auxAll");
     t.allJournals->setGeometry(20, 130, 110, 20);
-    ui::makeLabel(p, "PERIODE DU:", {540, 110, 110, 20});
-    t.start = ui::makeDateField(p, "auxStart", {630, 110, 90, 20});
-    ui::makeLabel(p, "AU:", {740, 110, 50, 20});
-    t.end = ui::makeDateField(p, "auxEnd", {780, 110, 90, 20});
-    t.show = ui::makeButton(p, "Afficher", "auxShow", {780, 170, 110, 30});
-    t.print = ui::makeButton(p, "Imprimer", "auxPrint", {10, 170, 110, 30});
+    addJournalPeriod(p, "aux", t);
     t.grid = makeGrid(p, "auxGrid", {10, 210, 880, 260}, auxiliaryJournalColumns());
     ui::makeLabel(p, "T O T A L :", {540, 480, 110, 20}, &fonts[2])->setAlignment(Qt::AlignCenter);
     t.total.debit = makeFigure(p, "auxTotalDebit", {650, 480, 110, 20}, &fonts[3]);
@@ -255,19 +276,8 @@ void ReportsWindow::buildCentralisedTab() {
     JournalTab& t = centralised;
     QWidget* p = t.page = addPage("Journal centralisé", "centralisedPage");
     ui::makeLabel(p, "JOURNAL CENTRALISE", {20, 30, 250, 30}, &fonts[1]);
-    ui::makeSeparator(p, {20, 60, 200, 4});
-    ui::makeFrame(p, {10, 90, 880, 70});
-    ui::makeLabel(p, "J O U R N A L :", {20, 110, 110, 20});
-    t.code = ui::makeLineEdit(p, "centralCode", {130, 110, 70, 20});
-    t.codes = ui::makeComboBox(p, "centralCodes", {130, 130, 70, 20}, true);
-    t.title = ui::makeLabel(p, "", {210, 110, 250, 20}, &fonts[2], "centralTitle");
-    colour(t.title, std::nullopt, kJournalTitleColour);
-    ui::makeLabel(p, "PERIODE DU:", {540, 110, 110, 20});
-    t.start = ui::makeDateField(p, "centralStart", {630, 110, 90, 20});
-    ui::makeLabel(p, "AU:", {740, 110, 50, 20});
-    t.end = ui::makeDateField(p, "centralEnd", {780, 110, 90, 20});
-    t.show = ui::makeButton(p, "Afficher", "centralShow", {780, 170, 110, 30});
-    t.print = ui::makeButton(p, "Imprimer", "centralPrint", {10, 170, 110, 30});
+    addJournalChoice(p, "central", 200, fonts, t);
+    addJournalPeriod(p, "central", t);
     t.grid = makeGrid(p, "centralGrid", {10, 210, 880, 260}, centralisedJournalColumns());
     ui::makeLabel(p, "T O T A L :", {410, 480, 110, 20}, &fonts[2])->setAlignment(Qt::AlignCenter);
     t.total.debit = makeFigure(p, "centralTotalDebit", {520, 480, 110, 20}, &fonts[3]);
@@ -286,12 +296,7 @@ void ReportsWindow::buildLedgerTab() {
     ui::makeLabel(p, "GRAND LIVRE", {20, 20, 150, 30}, &fonts[1]);
     ui::makeSeparator(p, {20, 50, 110, 3});
     ui::makeFrame(p, {10, 70, 470, 50});
-    ui::makeLabel(p, "N° de compte début:", {20, 85, 100, 20});
-    t.firstAccount = ui::makeComboBox(p, "ledgerFirstAccount", {130, 85, 90, 20}, true);
-    ui::setCapitals(t.firstAccount);
-    ui::makeLabel(p, "N° de compte fin:", {260, 85, 100, 20});
-    t.lastAccount = ui::makeComboBox(p, "ledgerLastAccount", {360, 85, 90, 20}, true);
-    ui::setCapitals(t.lastAccount);
+    addAccountRange(p, "ledger", 85, t);
     makeCaptionedFrame(p, "Période", {540, 70, 350, 50});
     ui::makeLabel(p, "DU:", {570, 85, 40, 20});
     t.start = ui::makeDateField(p, "ledgerStart", {620, 85, 90, 20});
@@ -316,12 +321,7 @@ void ReportsWindow::buildBalanceTab() {
     QWidget* p = t.page = addPage("Balance générale", "balancePage");
     ui::makeLabel(p, "BALANCE GENERALE", {20, 30, 250, 30}, &fonts[1]);
     ui::makeFrame(p, {10, 50, 500, 50});
-    ui::makeLabel(p, "N° de compte début:", {20, 65, 100, 20});
-    t.firstAccount = ui::makeComboBox(p, "balanceFirstAccount", {130, 65, 90, 20}, true);
-    ui::setCapitals(t.firstAccount);
-    ui::makeLabel(p, "N° de compte fin:", {260, 65, 100, 20});
-    t.lastAccount = ui::makeComboBox(p, "balanceLastAccount", {360, 65, 90, 20}, true);
-    ui::setCapitals(t.lastAccount);
+    addAccountRange(p, "balance", 65, t);
     makeCaptionedFrame(p, "Période", {600, 50, 350, 50});
     ui::makeLabel(p, "DU:", {630, 65, 40, 20});
     t.start = ui::makeDateField(p, "balanceStart", {670, 65, 90, 20});

@@ -46,7 +46,9 @@ struct JournalTab {
     FigureLabels balance;
 };
 
-struct LedgerTab {
+// What the ledger and the two trial balances share: a period, the buttons, the bar, the grid and
+// the four frames of figures under it (the class balance has no account range).
+struct AccountTab {
     QWidget* page = nullptr;
     QComboBox* firstAccount = nullptr;
     QComboBox* lastAccount = nullptr;
@@ -57,22 +59,15 @@ struct LedgerTab {
     QProgressBar* progress = nullptr;
     ui::GridView* grid = nullptr;
     FigureLabels opening, period, cumulated, closing;
+};
+
+struct LedgerTab : AccountTab {
     QCheckBox* movedOnly = nullptr;
 };
 
-// The trial balance and the trial balance by class (which has no account range).
-struct BalanceTab {
-    QWidget* page = nullptr;
-    QComboBox* firstAccount = nullptr;
-    QComboBox* lastAccount = nullptr;
-    QDateEdit* start = nullptr;
-    QDateEdit* end = nullptr;
-    QPushButton* print = nullptr;
-    QPushButton* show = nullptr;
-    QProgressBar* progress = nullptr;
+// The trial balance and the trial balance by class.
+struct BalanceTab : AccountTab {
     ui::GridView* header = nullptr; // the group captions over the grid
-    ui::GridView* grid = nullptr;
-    FigureLabels opening, period, cumulated, closing;
 };
 
 class ReportsWindow : public ui::ModuleWindow {
