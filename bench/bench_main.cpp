@@ -8,7 +8,6 @@
 #include "files/copy_folder.h"
 #include "store/dates.h"
 #include "store/exercise.h"
-#include "store/pacing.h"
 
 #include <sqlite3.h>
 
@@ -84,7 +83,6 @@ void writeAll(int fd, const std::string& text) {
             at.programDir = scratch;
             if (!files::copyFolder(where.exercise(), at.exercise(), error)) throw std::runtime_error(error);
         }
-        store::setPaceScale(0);
         store::setToday({std::atoi(where.year.c_str()), 12, 31});
         store::Db db;
         int errors = 0;

@@ -1,6 +1,5 @@
 // vexcal-export: exports a report or a statement of a company year, from the program folder.
 #include "exporter/export_command.h"
-#include "store/pacing.h"
 
 #include <QApplication>
 
@@ -29,8 +28,6 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler(quietQt);
     QApplication app(argc, argv);
-    // The waits of the windows only let a progress bar repaint; there is none here.
-    store::setPaceScale(0);
 #if defined(_WIN32)
     _setmode(_fileno(stdout), _O_BINARY);
     const bool interactive = _isatty(_fileno(stdin));

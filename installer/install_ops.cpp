@@ -42,16 +42,35 @@ std::vector<std::string> bundleEntries(const fs::path& folder) {
 }
 
 // Copying a folder into itself would fill it with ever deeper copies of itself.
-bool copyBundle(const fs::path& from, const fs::path& to, std::string& error) {
+bool insideBundle(const fs::path& from, const fs::path& to, std::string& error) {
     std::error_code ec;
     const fs::path source = fs::weakly_canonical(from, ec);
     const fs::path target = fs::weakly_canonical(to, ec);
     if (!source.empty() &&
         std::mismatch(source.begin(), source.end(), target.begin(), target.end()).first == source.end()) {
         error = "Le dossier d'installation ne peut pas être dans le dossier " + from.string();
-        return false;
+        return true;
     }
-    return files::copyFolder(from, to, error);
+    return false;
+}
+
+// The bundle entry by entry, each named on the status line while it is copied.
+bool copyBundle(const fs::path& from, const fs::path& to, std::string& error, ProgressSteps& progress,
+                InstallScreen& screen) {
+    if (insideBundle(from, to, error)) return false;
+    std::error_code ec;
+    if (!fs::is_directory(from, ec)) return files::copyFolder(from, to, error); // says it is missing
+    fs::create_directories(to, ec);
+    if (!fs::is_directory(to, ec)) return files::copyFolder(from, to, error); // says why not
+    progress.addRandom(1);
+    for (const std::string& name : bundleEntries(from)) {
+        progress.addRandom(1);
+        screen.showStatus("Copie du fichier " + name);
+        const bool copied = fs::is_directory(from / name, ec) ? files::copyFolder(from / name, to / name, error)
+                                                              : files::copyFile(from / name, to / name, error);
+        if (!copied) return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -101,7 +120,7 @@ InstallOutcome install(const std::string& fieldText, const Bundle& bundle, const
     screen.showStatus("Installation en cours...");
 
     std::string error;
-    if (!copyBundle(bundle.dataFile(), folder, error)) {
+    if (!copyBundle(bundle.dataFile(), folder, error, progress, screen)) {
         // Nothing is recorded for a copy that did not happen.
         dialogs.message("Erreur", error);
         screen.showStatus("");
@@ -109,29 +128,19 @@ InstallOutcome install(const std::string& fieldText, const Bundle& bundle, const
         screen.setButtonsEnabled(true);
         return InstallOutcome::Failed;
     }
-    progress.addRandom(1);
-    for (const std::string& name : bundleEntries(bundle.dataFile())) {
-        progress.addRandom(1);
-        screen.showStatus("Copie du fichier " + name);
-        screen.wait(300);
-    }
 
     screen.showStatus("Mise à jour des fichiers de configuration..");
     progress.add(1);
-    screen.wait(150);
     writePathFile(bundle.pathFile(), folder);
     progress.add(1);
-    screen.wait(200);
 
     screen.showStatus("Création des icônes..");
     if (!createDesktopShortcut(folder, places.desktop))
         dialogs.message("Erreur", "Le raccourci n'a pas pu être créé");
     progress.add(1);
-    screen.wait(200);
 
     screen.showStatus("Enregistrement des paramètres ..");
     progress.add(1);
-    screen.wait(250);
 
     screen.showStatus("");
     progress.full();

@@ -28,7 +28,6 @@ class InstallScreen {
     virtual void useWorkingStatusStyle() = 0;
     // 0 to kProgressFull.
     virtual void showProgress(int value) = 0;
-    virtual void wait(int ms) = 0;
 };
 
 inline constexpr int kProgressFull = 100;

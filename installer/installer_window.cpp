@@ -2,14 +2,12 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QElapsedTimer>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
-#include <QThread>
 
 namespace installer {
 
@@ -17,16 +15,6 @@ namespace {
 
 constexpr int kBannerHeight = 261;
 constexpr int kHeight = 430;
-
-// Keeps the window painted during a fixed wait; clicks and keys wait until the installation is over.
-void repaintingWait(int ms) {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
-        QThread::msleep(10);
-    }
-}
 
 QFont statusFont(const char* face, int pointSize) {
     QFont font(face, pointSize);
@@ -44,11 +32,10 @@ void setStatusLook(QLabel* label, const QFont& font, const QColor& colour) {
 } // namespace
 
 InstallerWindow::InstallerWindow(ui::Dialogs& dialogs, Bundle bundle, Places places,
-                                 std::function<void(int)> wait, QWidget* parent)
+                                 QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      dialogs_(dialogs), bundle_(std::move(bundle)), places_(std::move(places)),
-      wait_(wait ? std::move(wait) : repaintingWait) {
+      dialogs_(dialogs), bundle_(std::move(bundle)), places_(std::move(places)) {
     setObjectName("installerWindow");
     setWindowTitle("Installation du logiciel Vexcalv13 - Gestion comptabilité financière V.13 (2020)");
     setWindowIcon(QIcon(":/installer/icon.png"));
@@ -154,10 +141,6 @@ void InstallerWindow::useWorkingStatusStyle() {
 void InstallerWindow::showProgress(int value) {
     progress_->setValue(value);
     progress_->repaint();
-}
-
-void InstallerWindow::wait(int ms) {
-    wait_(ms);
 }
 
 } // namespace installer

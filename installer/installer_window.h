@@ -16,9 +16,7 @@ namespace installer {
 class InstallerWindow : public QWidget, private InstallScreen {
     Q_OBJECT
   public:
-    // `wait` runs the installation's fixed waits (the default repaints without taking user input).
-    InstallerWindow(ui::Dialogs& dialogs, Bundle bundle, Places places, std::function<void(int ms)> wait = {},
-                    QWidget* parent = nullptr);
+    InstallerWindow(ui::Dialogs& dialogs, Bundle bundle, Places places, QWidget* parent = nullptr);
 
     InstallOutcome lastOutcome() const { return lastOutcome_; }
 
@@ -34,12 +32,10 @@ class InstallerWindow : public QWidget, private InstallScreen {
     void showStatus(const std::string& text) override;
     void useWorkingStatusStyle() override;
     void showProgress(int value) override;
-    void wait(int ms) override;
 
     ui::Dialogs& dialogs_;
     Bundle bundle_;
     Places places_;
-    std::function<void(int)> wait_;
     bool installing_ = false;
     InstallOutcome lastOutcome_ = InstallOutcome::Declined;
 

@@ -13,6 +13,15 @@ bool failed(std::string& error, const std::string& what, const fs::path& path, c
 
 } // namespace
 
+bool copyFile(const fs::path& from, const fs::path& to, std::string& error) {
+    std::error_code ec;
+    // A read-only file in the way is made writable first, so that it can be replaced.
+    if (fs::exists(fs::symlink_status(to, ec))) fs::permissions(to, fs::perms::owner_write, fs::perm_options::add, ec);
+    fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
+    if (ec) return failed(error, "Impossible de copier le fichier", from, ec);
+    return true;
+}
+
 bool copyFolder(const fs::path& from, const fs::path& to, std::string& error,
                 const std::function<void(const fs::path&)>& onFile) {
     std::error_code ec;
@@ -31,11 +40,7 @@ bool copyFolder(const fs::path& from, const fs::path& to, std::string& error,
             fs::create_directories(target, ec);
             if (!fs::is_directory(target)) return failed(error, "Impossible de créer le dossier", target, ec);
         } else {
-            // A read-only file in the way is made writable first, so that it can be replaced.
-            if (fs::exists(fs::symlink_status(target, ec)))
-                fs::permissions(target, fs::perms::owner_write, fs::perm_options::add, ec);
-            fs::copy_file(it->path(), target, fs::copy_options::overwrite_existing, ec);
-            if (ec) return failed(error, "Impossible de copier le fichier", it->path(), ec);
+            if (!copyFile(it->path(), target, error)) return false;
             if (onFile) onFile(it->path());
         }
     }

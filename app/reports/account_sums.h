@@ -2,7 +2,7 @@
 // Sub-accounts of a number range and their entry sums, each read with one statement for the whole
 // range: a year can hold hundreds of thousands of lines and one statement per account is too slow.
 #include "store/db.h"
-#include "store/pacing.h"
+#include "store/progress.h"
 
 #include <array>
 #include <cstdint>

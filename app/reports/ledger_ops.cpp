@@ -141,7 +141,6 @@ LedgerDisplay showGeneralLedger(store::Db& db, ui::Dialogs& dialogs, const Ledge
             out.rows.push_back(bandRow("S O L D E...", balance.debit, balance.credit));
             out.rows.push_back(separatorRow());
         }
-        store::pause(50);
     }
     while (moreLines) // leaves no open read on the connection
         moreLines = db.next(lines);

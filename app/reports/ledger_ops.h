@@ -4,7 +4,7 @@
 // the print reads back with the balances brought forward of flastsolde.
 #include "reports/account_sums.h"
 #include "store/db.h"
-#include "store/pacing.h"
+#include "store/progress.h"
 #include "ui/dialogs.h"
 #include "ui/grid_data.h"
 

@@ -3,7 +3,7 @@
 // its cumulated movements up to the period end and its new balance, through the scratch table fbal.
 #include "reports/account_sums.h"
 #include "store/db.h"
-#include "store/pacing.h"
+#include "store/progress.h"
 #include "ui/dialogs.h"
 #include "ui/grid_data.h"
 

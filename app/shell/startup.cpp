@@ -2,37 +2,19 @@
 
 #include "shell/login_window.h"
 #include "store/exercise.h"
-#include "store/pacing.h"
 #include "ui/fonts.h"
 #include "ui/qt_dialogs.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QThread>
 
 #include <filesystem>
 
 namespace shell {
 
-namespace {
-
-// Waits while the screen repaints; typed keys and clicks wait until the operation is over.
-void repaintingWait(int ms) {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
-        QThread::msleep(std::min<qint64>(10, std::max<qint64>(0, ms - timer.elapsed())));
-    }
-}
-
-} // namespace
-
 int runProgram(int argc, char** argv, const ModuleOpeners& openers) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Vexcalv13");
     ui::applyApplicationFont();
-    store::setWaiter(repaintingWait);
 
     ui::QtDialogs dialogs;
     store::Db db;

@@ -3,7 +3,7 @@
 // account's figures to rows of the accumulator tables, subtotal formulas, and the formatted rows.
 // Every statement is a table of data (statement_tables.h) run through this one engine.
 #include "store/db.h"
-#include "store/pacing.h"
+#include "store/progress.h"
 #include "ui/grid_data.h"
 
 #include <array>

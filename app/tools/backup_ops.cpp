@@ -2,7 +2,6 @@
 
 #include "files/copy_folder.h"
 #include "store/exercise.h"
-#include "store/pacing.h"
 
 #include <algorithm>
 
@@ -75,10 +74,8 @@ bool backupData(ui::Dialogs& dialogs, const store::Session& session, const std::
         return false;
     }
     status("Sauvegarde en cours...");
-    for (const std::string& file : fileNames(source)) {
+    for (const std::string& file : fileNames(source))
         status("Sauvegarde en cours >> Copie du fichier " + file);
-        store::pause(100);
-    }
     status("");
     dialogs.message("Terminé", "Sauvegarde terminée ! ");
     return true;
@@ -113,10 +110,8 @@ bool restoreBackup(store::Db& db, ui::Dialogs& dialogs, const store::Session& se
         return false;
     }
     status("Le programme est en train de restaurer la base de données...");
-    for (const std::string& file : fileNames(fs::path(source))) {
+    for (const std::string& file : fileNames(fs::path(source)))
         status("Copie du fichier " + file);
-        store::pause(100);
-    }
     status("");
     dialogs.message("Terminé", "La sauvegarde a été restaurée ! ");
     status("");

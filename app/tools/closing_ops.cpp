@@ -32,7 +32,15 @@ bool closeExercise(store::Db& db, ui::Dialogs& dialogs, const store::Session& se
                                             "l'exercice en cours! Etes-vous sûr de vouloir clôturer "
                                             "l'exercice maintenant? ") != ui::Answer::Yes)
         return false;
+    // The bar moves as each pass over the data ends: one step for the safety copy, then as many steps
+    // as sub-accounts for each of the three passes (carry, new openings, deletion), up to its end.
     int p = 1;
+    auto advance = [&](int to) {
+        to = std::min(to, kClosingSteps);
+        if (to == p) return;
+        p = to;
+        progress(p, kClosingSteps);
+    };
     status("Sauvegarde de l'exercice en cours...");
     progress(p, kClosingSteps);
     auto stop = [&](const std::string& text) {
@@ -50,34 +58,21 @@ bool closeExercise(store::Db& db, ui::Dialogs& dialogs, const store::Session& se
     status("Sauvegarde de l'exercice en cours terminée!");
     status("Initialisation du fichier solde temporaire...");
 
-    // Each account advances the bar by one, with a short wait, until the bar is full.
-    auto pace = [&](std::int64_t accounts) {
-        for (std::int64_t i = 0; i < accounts && p < kClosingSteps; ++i) {
-            progress(++p, kClosingSteps);
-            store::pause(50);
-        }
-    };
-
     ExerciseTransaction change(db, session, {{"imp", store::kEntries}, {"bal", store::kBalance}});
     if (change.begin()) {
         change.run("delete from bal.fbal");
-        store::pause(100);
         status("Transfert des soldes initiaux vers le fichier des soldes temporaire...");
-        store::pause(100);
         change.run(kCarryBalances);
-        const std::int64_t accounts = change.count("select count(*) from bal.fbal");
-        p = int(std::min<std::int64_t>(p + accounts, kClosingSteps));
-        progress(p, kClosingSteps);
+        const int accounts =
+            int(std::min<std::int64_t>(change.count("select count(*) from bal.fbal"), kClosingSteps));
+        advance(1 + accounts);
         status("Calcul des soldes finaux de l'exercice...");
-        store::pause(100);
-        pace(accounts);
         status("Transfert des nouveaux soldes dans la tables des sous-comptes...");
-        store::pause(100);
         change.run(kNewOpenings);
-        pace(accounts);
+        advance(1 + 2 * accounts);
         status("Suppression des mouvements de l'exercice");
-        store::pause(100);
         change.run("delete from imp.fimp"); // every line, whatever its account
+        advance(1 + 3 * accounts);
     }
     if (!change.finish())
         return stop("La clôture de l'exercice n'a pas abouti : l'exercice est resté tel qu'il était.");

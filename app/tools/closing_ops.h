@@ -2,7 +2,7 @@
 // Year-end closing: every sub-account's closing balance becomes its opening balance and the year's
 // entries are deleted, after a safety copy of the exercise folder into oldata.
 #include "store/db.h"
-#include "store/pacing.h"
+#include "store/progress.h"
 #include "store/session.h"
 #include "tools/backup_ops.h"
 #include "ui/dialogs.h"

@@ -36,10 +36,7 @@ InitialisationChoices initialiseTables(store::Db& db, ui::Dialogs& dialogs, cons
         dialogs.message("Erreur", "L'initialisation n'a pas abouti : aucune donnée n'a été supprimée.");
         return checked;
     }
-    for (int i = 1; i <= kInitialisationSteps; ++i) {
-        progress(i, kInitialisationSteps);
-        store::pause(50);
-    }
+    progress(kInitialisationSteps, kInitialisationSteps);
     dialogs.message("Confirmation", "Initialisation terminée ! ");
     return checked;
 }

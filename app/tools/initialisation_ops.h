@@ -1,7 +1,7 @@
 #pragma once
 // Reinitialisation of the open exercise: all its entries, or its sub-accounts together with all entries.
 #include "store/db.h"
-#include "store/pacing.h"
+#include "store/progress.h"
 #include "store/session.h"
 #include "ui/dialogs.h"
 

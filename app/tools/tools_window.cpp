@@ -65,12 +65,20 @@ void remark(QWidget* page, const Remark& r) {
     ui::setTextColour(ui::makeLabel(page, QString::fromUtf8(r.text), r.geometry), kRemarkText);
 }
 
+// Status and bar are repainted at once: the operation runs to its end before the window handles any
+// event, so typed keys and clicks wait until it is over.
 Status statusOf(QLabel* label) {
-    return [label](const std::string& text) { label->setText(ui::qs(text)); };
+    return [label](const std::string& text) {
+        label->setText(ui::qs(text));
+        label->repaint();
+    };
 }
 
 store::Progress progressOf(QProgressBar* bar) {
-    return [bar](int done, int) { bar->setValue(done); };
+    return [bar](int done, int) {
+        bar->setValue(done);
+        bar->repaint();
+    };
 }
 
 } // namespace

@@ -104,7 +104,6 @@ TEST(Installing, TheRealBundleInstallsAndTheProgramStartsFromItsLauncher) {
                                    "Enregistrement des paramètres ..",
                                    "",
                                }));
-    EXPECT_EQ(screen.waits, (std::vector<int>{300, 300, 300, 300, 300, 300, 150, 200, 200, 250}));
     EXPECT_TRUE(screen.workingStyle);
     EXPECT_EQ(screen.buttons, std::vector<bool>{false});
     ASSERT_FALSE(screen.progress.empty());

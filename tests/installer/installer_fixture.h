@@ -17,14 +17,12 @@ struct RecordingScreen : installer::InstallScreen {
     std::vector<bool> buttons;
     std::vector<std::string> statuses;
     std::vector<int> progress;
-    std::vector<int> waits;
     bool workingStyle = false;
 
     void setButtonsEnabled(bool enabled) override { buttons.push_back(enabled); }
     void showStatus(const std::string& text) override { statuses.push_back(text); }
     void useWorkingStatusStyle() override { workingStyle = true; }
     void showProgress(int value) override { progress.push_back(value); }
-    void wait(int ms) override { waits.push_back(ms); }
 };
 
 class Scratch {

@@ -22,7 +22,7 @@ namespace {
 struct WindowUnderTest {
     Scratch scratch;
     ScriptedDialogs dialogs;
-    InstallerWindow window{dialogs, scratch.bundle(), scratch.places(), [](int) {}};
+    InstallerWindow window{dialogs, scratch.bundle(), scratch.places()};
 
     template <class T = QWidget> T* find(const char* name) {
         T* widget = window.findChild<T*>(name);

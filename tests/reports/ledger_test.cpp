@@ -404,3 +404,29 @@ TEST_F(LedgerTest, WindowDisplaysPrintsAndRefuses) {
 }
 
 } // namespace
+
+namespace {
+
+// A chart of 2 100 sub-accounts, the whole range, every account listed: the window shows the whole
+// ledger straight away (nothing waits per account; the test's time limit would catch a wait coming
+// back) and its grid is the ledger computed the plain way.
+TEST_F(LedgerTest, WholeChartOfOverTwoThousandAccountsDisplaysInTheWindow) {
+    testing_support::writeSampleYear(db, 2100, 1200);
+    ASSERT_GT(db.scalar(store::kTables, "select count(*) from fpcd"), 2000);
+    testing_support::ReportsWindowHarness harness(db, dialogs, session);
+    auto w = harness.open(2);
+    using testing_support::child;
+    testing_support::setDate(*w, "ledgerStart", "01/01/2019");
+    testing_support::setDate(*w, "ledgerEnd", "31/12/2019");
+    child<QCheckBox>(*w, "ledgerMovedOnly")->setChecked(false);
+    testing_support::click(*w, "ledgerShow");
+
+    const auto plain = testing_support::plainLedger(db, "000000", "999999", "01/01/2019", "31/12/2019", false);
+    auto* grid = child<ui::GridView>(*w, "ledgerGrid");
+    EXPECT_EQ(testing_support::shownCells(grid), plain.rows);
+    EXPECT_EQ(child<QLabel>(*w, "ledgerClosingDebit")->text().toStdString(), plain.summary[kBalanceDebit]);
+    EXPECT_EQ(child<QProgressBar>(*w, "ledgerProgress")->value(), kLedgerProgressMax);
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+} // namespace

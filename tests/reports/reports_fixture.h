@@ -2,7 +2,7 @@
 // What the ledger and balance tests share: an open exercise whose failed statements fail the test, the
 // boxes, the progress recorded, and the reports window reached by the names of its controls.
 #include "reports/reports_window.h"
-#include "store/pacing.h"
+#include "store/progress.h"
 #include "store/session.h"
 #include "support/program_folder.h"
 #include "support/scripted_dialogs.h"

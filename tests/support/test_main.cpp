@@ -1,6 +1,5 @@
-// Every test program runs with a QApplication on the offscreen platform, a fixed clock and no waits.
+// Every test program runs with a QApplication on the offscreen platform and a fixed clock.
 #include "store/dates.h"
-#include "store/pacing.h"
 #include "ui/fonts.h"
 
 #include <QApplication>
@@ -10,7 +9,6 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ui::applyApplicationFont();
-    store::setPaceScale(0);
     store::setToday({2020, 6, 15});
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

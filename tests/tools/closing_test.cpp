@@ -110,12 +110,9 @@ TEST_F(ClosingTest, ClosingBalancesBecomeOpeningsAndEntriesGo) {
                   "Calcul des soldes finaux de l'exercice...",
                   "Transfert des nouveaux soldes dans la tables des sous-comptes...",
                   "Suppression des mouvements de l'exercice", ""}));
-    // 1, then one step per sub-account in each of the three passes, then back to 0.
-    std::vector<int> steps = {1, 7};
-    for (int p = 8; p <= 19; ++p)
-        steps.push_back(p);
-    steps.push_back(0);
-    EXPECT_EQ(progress, steps);
+    // 1 for the safety copy, then six steps (one per sub-account) as each of the three passes ends,
+    // then back to 0.
+    EXPECT_EQ(progress, (std::vector<int>{1, 7, 13, 19, 0}));
     EXPECT_TRUE(errors.empty()) << errors.front();
 }
 

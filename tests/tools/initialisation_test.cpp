@@ -33,11 +33,9 @@ struct InitialisationTest : ToolsTest {
     }
 };
 
+// Empty when the work starts, full once the deletion is committed.
 std::vector<int> fullRun() {
-    std::vector<int> steps = {0};
-    for (int i = 1; i <= kInitialisationSteps; ++i)
-        steps.push_back(i);
-    return steps;
+    return {0, kInitialisationSteps};
 }
 
 } // namespace
