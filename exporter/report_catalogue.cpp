@@ -38,8 +38,7 @@ std::optional<ExportTable> journal(store::Db& db, ui::Dialogs& dialogs, const Ex
     if (d.totals.debit.empty()) return std::nullopt; // a refused period leaves every label empty
     ExportTable table = tableOf(columns);
     table.rows = d.rows;
-    for (ui::GridRow& row : reports::journalTotalRows(d.totals, columns.size()))
-        table.rows.push_back(std::move(row));
+    table.rows.append(reports::journalTotalRows(d.totals, columns.size()));
     const std::string title = request.journal.empty()
                                   ? std::string()
                                   : reports::journalTitle(db, request.journal).value_or(std::string());
@@ -76,7 +75,7 @@ ExportTable tableOf(const std::vector<ui::GridColumn>& columns, const ui::GridRo
                     const ui::GridRows& totals) {
     ExportTable table = tableOf(columns);
     table.rows = rows;
-    table.rows.insert(table.rows.end(), totals.begin(), totals.end());
+    table.rows.append(totals);
     return table;
 }
 

@@ -66,8 +66,9 @@ bool copyBundle(const fs::path& from, const fs::path& to, std::string& error, Pr
     for (const std::string& name : bundleEntries(from)) {
         progress.addRandom(1);
         screen.showStatus("Copie du fichier " + name);
-        const bool copied = fs::is_directory(from / name, ec) ? files::copyFolder(from / name, to / name, error)
-                                                              : files::copyFile(from / name, to / name, error);
+        const bool copied = fs::is_directory(from / name, ec)
+                                ? files::copyFolder(from / name, to / name, error)
+                                : files::copyFile(from / name, to / name, error);
         if (!copied) return false;
     }
     return true;

@@ -31,8 +31,7 @@ void setStatusLook(QLabel* label, const QFont& font, const QColor& colour) {
 
 } // namespace
 
-InstallerWindow::InstallerWindow(ui::Dialogs& dialogs, Bundle bundle, Places places,
-                                 QWidget* parent)
+InstallerWindow::InstallerWindow(ui::Dialogs& dialogs, Bundle bundle, Places places, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       dialogs_(dialogs), bundle_(std::move(bundle)), places_(std::move(places)) {

@@ -16,7 +16,8 @@ bool failed(std::string& error, const std::string& what, const fs::path& path, c
 bool copyFile(const fs::path& from, const fs::path& to, std::string& error) {
     std::error_code ec;
     // A read-only file in the way is made writable first, so that it can be replaced.
-    if (fs::exists(fs::symlink_status(to, ec))) fs::permissions(to, fs::perms::owner_write, fs::perm_options::add, ec);
+    if (fs::exists(fs::symlink_status(to, ec)))
+        fs::permissions(to, fs::perms::owner_write, fs::perm_options::add, ec);
     fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
     if (ec) return failed(error, "Impossible de copier le fichier", from, ec);
     return true;

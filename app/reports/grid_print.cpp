@@ -44,7 +44,7 @@ void printGridReport(ui::Dialogs& dialogs, const QImage& letterhead, const GridP
         *job, print.rows.size(), 0.6,
         [&](std::size_t r) {
             for (std::size_t i = 0; i < print.columns.size(); ++i) {
-                const std::string& text = print.rows[r].cell(print.columns[i].cell);
+                const std::string text = print.rows.cell(r, std::size_t(print.columns[i].cell));
                 if (print.columns[i].amount)
                     job->drawAmountRight(text, at.columns[i + 1], 0.4, 0.18);
                 else

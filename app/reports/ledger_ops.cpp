@@ -165,7 +165,7 @@ std::string ledgerHeaderAccount(const ui::GridRow& row) {
 void computeBroughtForward(store::Db& db, const ui::GridRows& grid, const std::string& periodStart) {
     struct Header {
         std::string number;
-        const std::string* label;
+        std::string label;
     };
     std::vector<Header> headers;
     std::string low, high;
@@ -174,7 +174,7 @@ void computeBroughtForward(store::Db& db, const ui::GridRows& grid, const std::s
         if (number.empty()) continue;
         if (headers.empty() || number < low) low = number;
         if (headers.empty() || number > high) high = number;
-        headers.push_back({std::move(number), &row.cell(kLedgerLabelCell)});
+        headers.push_back({std::move(number), row.cell(kLedgerLabelCell)});
     }
 
     ScratchTransaction transaction(db, store::kLastSolde);
@@ -204,7 +204,7 @@ void computeBroughtForward(store::Db& db, const ui::GridRows& grid, const std::s
         auto net = earlier.find(header.number);
         const OneSided b = oneSided(account->second + (net == earlier.end() ? 0 : net->second));
         db.update(store::kLastSolde, "insert into flastsolde (numcpte,lib,soldeD,soldeC) values (?,?,?,?)",
-                  {header.number, *header.label, std::to_string(b.debit), std::to_string(b.credit)});
+                  {header.number, header.label, std::to_string(b.debit), std::to_string(b.credit)});
     }
 }
 

@@ -201,10 +201,11 @@ std::vector<int> showStatementRows(const Statement& statement, const LineTotals&
             std::int64_t amount = 0;
             for (int t : column.tables)
                 amount += totals[std::size_t(t)][r];
-            auto& cells = rows[r].cells;
-            if (cells.size() <= std::size_t(column.gridColumn))
-                cells.resize(std::size_t(column.gridColumn) + 1);
-            cells[std::size_t(column.gridColumn)] = store::formatCentimes(amount);
+            ui::GridRow row = rows[r];
+            if (row.cells.size() <= std::size_t(column.gridColumn))
+                row.cells.resize(std::size_t(column.gridColumn) + 1);
+            row.cells[std::size_t(column.gridColumn)] = store::formatCentimes(amount);
+            rows.set(r, row);
         }
         aligned.push_back(column.gridColumn);
     }
@@ -215,17 +216,19 @@ StatementView runStatement(const Statement& statement, Workspace& workspace, sto
                            const store::Progress& progress) {
     StatementView view;
     const std::size_t n = statement.captions.size();
+    std::vector<ui::GridRow> rows;
     for (std::size_t r = 0; r < n; ++r) {
         workspace.rowLabels[r] = statement.captions[r];
-        ui::GridRow row(std::vector<std::string>(std::size_t(statement.gridColumns)));
-        row.cells[0] = statement.captions[r];
-        view.rows.push_back(std::move(row));
+        rows.emplace_back(std::vector<std::string>(std::size_t(statement.gridColumns)));
+        rows.back().cells[0] = statement.captions[r];
     }
     for (const RowColour& colour : statement.colours)
         for (int r : colour.rows) {
-            view.rows[std::size_t(r)].background = colour.background;
-            view.rows[std::size_t(r)].text = colour.text;
+            rows[std::size_t(r)].background = colour.background;
+            rows[std::size_t(r)].text = colour.text;
         }
+    for (const ui::GridRow& row : rows)
+        view.rows.push_back(row);
 
     resetLineTotals(workspace.lineTotals);
     if (progress) progress(0, kProgressRange);

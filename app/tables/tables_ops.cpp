@@ -26,7 +26,7 @@ std::string groupedAmount(const std::string& centimes) {
 }
 
 void removeLines(ui::GridRows& grid, const std::string& number) {
-    std::erase_if(grid, [&](const ui::GridRow& row) { return row.cell(0) == number; });
+    grid.keepIf([&](const ui::GridRow& row) { return row.cell(0) != number; });
 }
 
 } // namespace
@@ -106,9 +106,11 @@ bool saveGeneralAccount(store::Db& db, ui::Dialogs& dialogs, const AccountForm& 
     if (exists(db, "select * from fpcg where numcpte=?", form.number)) {
         db.update(kTables, "Update fpcg set LibCpte=?,soldeouvD=?,soldeouvC=? where numcpte=?",
                   {form.title, debit, credit, form.number});
-        auto it = std::find_if(grid.begin(), grid.end(),
-                               [&](const ui::GridRow& row) { return row.cell(0) == form.number; });
-        if (it != grid.end()) *it = std::move(line);
+        for (std::size_t i = 0; i < grid.size(); ++i)
+            if (grid.cell(i, 0) == form.number) {
+                grid.set(i, line);
+                break;
+            }
     } else {
         db.update(kTables, "insert into fpcg (numcpte,LibCpte,SoldeouvD, SoldeOuvC)  values (?,?,?,?)",
                   {form.number, form.title, debit, credit});

@@ -136,7 +136,7 @@ void ToolsWindow::buildBackupTab(QWidget* page, bool restore) {
         connect(button, &QPushButton::clicked, this, &ToolsWindow::restore);
         connect(list, &ui::GridView::rowClicked, this, [this](int row) {
             if (row < 0 || row >= int(restoreList_->rows().size())) return;
-            const std::string& path = restoreList_->rows()[std::size_t(row)].cell(1);
+            const std::string path = restoreList_->rows().cell(std::size_t(row), 1);
             if (!path.empty()) restoreFolder_->setText(ui::qs(path));
         });
     } else {

@@ -44,7 +44,7 @@ void GridModel::setRows(GridRows rows) {
 void GridModel::appendRow(GridRow row) {
     int at = int(rows_.size());
     beginInsertRows({}, at, at);
-    rows_.push_back(std::move(row));
+    rows_.push_back(row);
     endInsertRows();
 }
 
@@ -58,17 +58,17 @@ int GridModel::columnCount(const QModelIndex& parent) const {
 
 QVariant GridModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= int(rows_.size())) return {};
-    const GridRow& row = rows_[std::size_t(index.row())];
+    const std::size_t row = std::size_t(index.row());
     switch (role) {
     case Qt::DisplayRole:
-        return QString::fromStdString(row.cell(std::size_t(index.column())));
+        return QString::fromStdString(rows_.cell(row, std::size_t(index.column())));
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(alignmentOf(columns_[std::size_t(index.column())].alignment));
     case Qt::ForegroundRole:
-        if (auto c = row.textColour(index.column())) return toQColor(*c);
+        if (auto c = rows_.colours(row).textColour(index.column())) return toQColor(*c);
         return {};
     case Qt::BackgroundRole:
-        if (auto c = row.backgroundColour(index.column())) return toQColor(*c);
+        if (auto c = rows_.colours(row).backgroundColour(index.column())) return toQColor(*c);
         return {};
     default:
         return {};
@@ -109,7 +109,7 @@ void GridView::setColumns(std::vector<GridColumn> columns) {
 
 QString GridView::cellText(int row, int column) const {
     if (row < 0 || row >= int(rows().size())) return {};
-    return QString::fromStdString(rows()[std::size_t(row)].cell(std::size_t(column)));
+    return QString::fromStdString(rows().cell(std::size_t(row), std::size_t(column)));
 }
 
 void GridView::setBackground(const QColor& colour) {

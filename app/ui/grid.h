@@ -1,6 +1,6 @@
 #pragma once
 // The list grid of every module window: titled columns with widths and alignments, full-row selection,
-// grid lines, per-cell colours. One model over plain GridRows keeps 100 000 rows cheap.
+// grid lines, per-cell colours. One model over compact GridRows keeps a year's millions of cells cheap.
 #include "ui/grid_data.h"
 
 #include <QAbstractTableModel>

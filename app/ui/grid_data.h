@@ -1,8 +1,12 @@
 #pragma once
 // Rows of a list grid as operations produce them: cell texts and colours, no widgets.
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
+#include <iterator>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ui {
@@ -16,6 +20,17 @@ struct CellColour {
     int column = 0;
     std::optional<Rgb> text;
     std::optional<Rgb> background;
+    bool operator==(const CellColour&) const = default;
+};
+
+// How a row is coloured: the whole row, and exceptions by cell.
+struct RowColours {
+    std::optional<Rgb> text;
+    std::optional<Rgb> background;
+    std::vector<CellColour> cellColours;
+    bool operator==(const RowColours&) const = default;
+    std::optional<Rgb> textColour(int column) const;
+    std::optional<Rgb> backgroundColour(int column) const;
 };
 
 struct GridRow {
@@ -26,6 +41,7 @@ struct GridRow {
 
     GridRow() = default;
     GridRow(std::vector<std::string> c) : cells(std::move(c)) {}
+    bool operator==(const GridRow&) const = default;
 
     const std::string& cell(std::size_t column) const {
         static const std::string empty;
@@ -35,18 +51,115 @@ struct GridRow {
     std::optional<Rgb> backgroundColour(int column) const;
 };
 
-inline std::optional<Rgb> GridRow::textColour(int column) const {
-    for (const auto& c : cellColours)
+inline std::optional<Rgb> findTextColour(const std::vector<CellColour>& cells, const std::optional<Rgb>& row,
+                                         int column) {
+    for (const auto& c : cells)
         if (c.column == column && c.text) return c.text;
-    return text;
+    return row;
 }
 
-inline std::optional<Rgb> GridRow::backgroundColour(int column) const {
-    for (const auto& c : cellColours)
+inline std::optional<Rgb> findBackgroundColour(const std::vector<CellColour>& cells,
+                                               const std::optional<Rgb>& row, int column) {
+    for (const auto& c : cells)
         if (c.column == column && c.background) return c.background;
-    return background;
+    return row;
 }
 
-using GridRows = std::vector<GridRow>;
+inline std::optional<Rgb> GridRow::textColour(int column) const {
+    return findTextColour(cellColours, text, column);
+}
+inline std::optional<Rgb> GridRow::backgroundColour(int column) const {
+    return findBackgroundColour(cellColours, background, column);
+}
+inline std::optional<Rgb> RowColours::textColour(int column) const {
+    return findTextColour(cellColours, text, column);
+}
+inline std::optional<Rgb> RowColours::backgroundColour(int column) const {
+    return findBackgroundColour(cellColours, background, column);
+}
+
+// The rows of a grid, kept compact: a year's ledger or journal is millions of cells, and a string per
+// cell costs several times its text. A row is a few bytes in large blocks: amounts and whole numbers as
+// integers, any other text once in a pool the rows share, its colours as an index into the grid's few
+// distinct colourings. Rows go in and come out as GridRow values, unchanged.
+class GridRows {
+  public:
+    class const_iterator {
+      public:
+        using iterator_category = std::input_iterator_tag;
+        using value_type = GridRow;
+        using difference_type = std::ptrdiff_t;
+        using pointer = void;
+        using reference = GridRow;
+
+        const_iterator() = default;
+        const_iterator(const GridRows* rows, std::size_t at) : rows_(rows), at_(at) {}
+        const GridRow operator*() const { return (*rows_)[at_]; }
+        const_iterator& operator++() {
+            ++at_;
+            return *this;
+        }
+        const_iterator operator++(int) {
+            const_iterator before = *this;
+            ++at_;
+            return before;
+        }
+        bool operator==(const const_iterator& other) const { return at_ == other.at_; }
+
+      private:
+        const GridRows* rows_ = nullptr;
+        std::size_t at_ = 0;
+    };
+    using iterator = const_iterator;
+    using value_type = GridRow;
+    using size_type = std::size_t;
+
+    GridRows() = default;
+    GridRows(std::initializer_list<GridRow> rows);
+
+    std::size_t size() const { return rowAt_.size(); }
+    bool empty() const { return rowAt_.empty(); }
+    const GridRow operator[](std::size_t row) const; // const: a copy, not a row to change in place
+    const GridRow at(std::size_t row) const;         // throws std::out_of_range past the last row
+    const GridRow front() const { return (*this)[0]; }
+    const GridRow back() const { return (*this)[size() - 1]; }
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, size()}; }
+
+    void push_back(const GridRow& row);
+    template <class... Args> void emplace_back(Args&&... args) {
+        push_back(GridRow(std::forward<Args>(args)...));
+    }
+    void append(const GridRows& rows);
+    void clear() { *this = GridRows(); }
+    // Replaces one row (its old bytes stay unused: for the small grids that are edited in place).
+    void set(std::size_t row, const GridRow& value);
+    // Keeps the rows for which `keep` is true, in their order.
+    template <class Keep> void keepIf(Keep keep) {
+        GridRows kept;
+        for (std::size_t i = 0; i < size(); ++i)
+            if (GridRow row = (*this)[i]; keep(row)) kept.push_back(row);
+        *this = std::move(kept);
+    }
+
+    // One cell's text without decoding the rest of its row; empty past the row's cells.
+    std::string cell(std::size_t row, std::size_t column) const;
+    const RowColours& colours(std::size_t row) const;
+
+    bool operator==(const GridRows& other) const;
+
+  private:
+    std::string readCell(const unsigned char*& at) const;
+    std::uint32_t share(const std::string& text);
+    std::string_view shared(std::uint64_t id) const;
+    const unsigned char* rowBytes(std::size_t row) const;
+
+    std::vector<std::string> blocks_;     // the rows' bytes, in blocks that never move once full
+    std::vector<std::uint64_t> rowAt_;    // block << 32 | offset of each row
+    std::vector<std::string> textBlocks_; // the shared texts, each a length and its bytes
+    std::vector<std::uint64_t> textAt_;   // block << 32 | offset of each shared text
+    std::vector<std::uint32_t> slots_;    // open-addressing index of the shared texts (id + 1, 0 free)
+    std::vector<RowColours> colourings_{RowColours{}};
+};
 
 } // namespace ui

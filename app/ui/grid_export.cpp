@@ -102,8 +102,7 @@ std::vector<std::string> columnTitles(const GridView* grid) {
 std::string gridCsv(const GridView* grid) {
     GridRows rows = grid->rows();
     if (const GridExporter* exporter = exporterOf(grid); exporter && exporter->source.totalRows)
-        for (GridRow& row : exporter->source.totalRows())
-            rows.push_back(std::move(row));
+        rows.append(exporter->source.totalRows());
     return gridToCsv(columnTitles(grid), rows);
 }
 

@@ -196,8 +196,10 @@ TEST(JournalPrint, AuxiliaryPageShowsHeaderRowsSubTotalBandsAndTotalsBox) {
     ui::GridRows rows = movementRows(2);
     ui::GridRow sub({"", "", "", "", "", "", "SOUS-TOTAL JOURNAL...", "2 000.00", "0.00"});
     rows.push_back(sub);
-    rows[0].cells[3] = "P77"; // piece and line number never reach the paper
-    rows[0].cells[4] = "L88";
+    ui::GridRow first = rows[0];
+    first.cells[3] = "P77"; // piece and line number never reach the paper
+    first.cells[4] = "L88";
+    rows.set(0, first);
     ScriptedDialogs dialogs;
     auto canvas = std::make_shared<RecordingCanvas>();
     dialogs.answerPrinter(canvas);
@@ -284,8 +286,8 @@ TEST(JournalPrint, RowsPerPageAndTheClosingBarOnlyOnTheLastPage) {
         SCOPED_TRACE(testing::Message() << (c.centralised ? "centralised " : "auxiliary ") << c.rows);
         ui::GridRows rows = movementRows(c.rows);
         if (c.centralised)
-            for (ui::GridRow& r : rows)
-                r.cells = {r.cells[0], "Compte", "1 000.00", "0.00"};
+            for (std::size_t i = 0; i < rows.size(); ++i)
+                rows.set(i, ui::GridRow({rows[i].cells[0], "Compte", "1 000.00", "0.00"}));
         ScriptedDialogs dialogs;
         auto canvas = std::make_shared<RecordingCanvas>();
         dialogs.answerPrinter(canvas);

@@ -421,7 +421,8 @@ TEST_F(LedgerTest, WholeChartOfOverTwoThousandAccountsDisplaysInTheWindow) {
     child<QCheckBox>(*w, "ledgerMovedOnly")->setChecked(false);
     testing_support::click(*w, "ledgerShow");
 
-    const auto plain = testing_support::plainLedger(db, "000000", "999999", "01/01/2019", "31/12/2019", false);
+    const auto plain =
+        testing_support::plainLedger(db, "000000", "999999", "01/01/2019", "31/12/2019", false);
     auto* grid = child<ui::GridView>(*w, "ledgerGrid");
     EXPECT_EQ(testing_support::shownCells(grid), plain.rows);
     EXPECT_EQ(child<QLabel>(*w, "ledgerClosingDebit")->text().toStdString(), plain.summary[kBalanceDebit]);

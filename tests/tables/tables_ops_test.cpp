@@ -155,7 +155,7 @@ TEST_F(TablesTest, SubAccountNumberMustReadAsAnAmountOfSixCharacters) {
         EXPECT_EQ(saved, c.message == nullptr) << c.number;
         EXPECT_EQ(dialogs.messages, c.message ? boxes({c.message}) : std::vector<Box>{}) << c.number;
         const bool listed =
-            std::any_of(grid.begin(), grid.end(), [&](auto& r) { return r.cell(0) == c.number; });
+            std::any_of(grid.begin(), grid.end(), [&](const auto& r) { return r.cell(0) == c.number; });
         EXPECT_EQ(listed, c.message == nullptr) << c.number;
     }
     EXPECT_EQ(stored("select numcpte, lib, SoldeouvD, SoldeOuvC from fpcd order by numcpte"),
