@@ -237,26 +237,47 @@ int runExport(const std::vector<std::string>& args, const fs::path& programDir, 
 
     ConsoleDialogs dialogs(err);
     const ReportEntry& entry = *findReport(options.report);
-    std::optional<ExportTable> table = entry.run(db, dialogs, request);
-    if (!table || dialogs.told) return kExitRefused;
-    if (dbFailed) return kExitFailed;
+    // Rows go out as they are computed. A refusal comes before the first row, so it writes nothing; a
+    // file is written aside and takes the place of an earlier one only when the export is complete.
+    bool refused = false;
+    const auto finished = [&] { return !refused && !dialogs.told && !dbFailed; };
+    const auto exitStatus = [&] { return refused || dialogs.told ? kExitRefused : kExitFailed; };
 
     if (options.format == "csv") {
-        const std::string csv = ui::gridToCsv(table->titles, table->rows);
+        const auto writeCsv = [&](std::ostream& out) {
+            ui::CsvWriter csv(out, entry.titles);
+            refused = !entry.rows(db, dialogs, request, [&](const ui::GridRow& row) {
+                if (finished()) csv.row(row);
+            });
+            if (!finished()) return false;
+            csv.finish();
+            return true;
+        };
         if (options.output.empty()) {
-            console.out << csv << std::flush;
+            if (!writeCsv(console.out)) return exitStatus();
+            console.out << std::flush;
             return console.out ? kExitOk : kExitFailed;
         }
-        if (ui::writeWholeFile(options.output, csv)) return kExitOk;
+        switch (ui::writeFileWith(options.output, writeCsv)) {
+        case ui::WriteResult::Written:
+            return kExitOk;
+        case ui::WriteResult::NothingWritten:
+            return exitStatus();
+        case ui::WriteResult::Failed:
+            break;
+        }
         err << ui::writeFailureText(options.output) << "\n";
         return kExitFailed;
     }
 
-    switch (ui::printToPdf(dialogs, options.output, table->print)) {
+    const ui::WriteResult printed = ui::printToPdf(
+        dialogs, options.output, [&](ui::Dialogs& pdf) { refused = !entry.print(db, dialogs, request, pdf); },
+        finished);
+    switch (printed) {
     case ui::WriteResult::Written:
-        return kExitOk;
-    case ui::WriteResult::NothingWritten: // the print said why ("Il n'y a rien à imprimer ! ")
-        return kExitRefused;
+        return finished() ? kExitOk : exitStatus();
+    case ui::WriteResult::NothingWritten: // refused, or the print said why ("Il n'y a rien à imprimer ! ")
+        return finished() ? kExitRefused : exitStatus();
     case ui::WriteResult::Failed:
         break;
     }

@@ -18,143 +18,185 @@ namespace exporter {
 
 namespace {
 
-// The grid's columns as the tab sets them.
-ExportTable tableOf(const std::vector<ui::GridColumn>& columns) {
-    ExportTable table;
+std::vector<std::string> titlesOf(const std::vector<ui::GridColumn>& columns) {
+    std::vector<std::string> titles;
     for (const ui::GridColumn& c : columns)
-        table.titles.push_back(c.title.toStdString());
-    return table;
+        titles.push_back(c.title.toStdString());
+    return titles;
 }
 
-// A journal tab: its rows, then its four total labels as rows; its own print for the PDF.
-using JournalShow = reports::JournalDisplay (*)(store::Db&, ui::Dialogs&, const std::string&,
-                                                const std::string&, const std::string&);
-using JournalPrintFn = void (*)(ui::Dialogs&, const QImage&, const reports::JournalPrint&);
+void give(const ui::GridRows& rows, const ui::RowSink& sink) {
+    for (const ui::GridRow& row : rows)
+        sink(row);
+}
 
-std::optional<ExportTable> journal(store::Db& db, ui::Dialogs& dialogs, const ExportRequest& request,
-                                   JournalShow show, JournalPrintFn print,
-                                   const std::vector<ui::GridColumn>& columns) {
-    reports::JournalDisplay d = show(db, dialogs, request.journal, request.start, request.end);
-    if (d.totals.debit.empty()) return std::nullopt; // a refused period leaves every label empty
-    ExportTable table = tableOf(columns);
-    table.rows = d.rows;
-    table.rows.append(reports::journalTotalRows(d.totals, columns.size()));
-    const std::string title = request.journal.empty()
-                                  ? std::string()
-                                  : reports::journalTitle(db, request.journal).value_or(std::string());
-    table.print = [rows = d.rows, totals = d.totals, title, request, print](ui::Dialogs& pdf) {
-        print(pdf, request.letterhead, {rows, totals, title, request.start, request.end});
-    };
-    return table;
+std::string journalTitleOf(store::Db& db, const ExportRequest& request) {
+    return request.journal.empty() ? std::string()
+                                   : reports::journalTitle(db, request.journal).value_or(std::string());
 }
 
 ReportEntry auxiliaryJournal() {
-    return {"journal-auxiliaire", "journal auxiliaire (--journal pour un seul journal)",
-            [](store::Db& db, ui::Dialogs& dialogs, const ExportRequest& request) {
-                return journal(db, dialogs, request, reports::showAuxiliaryJournal,
-                               reports::printAuxiliaryJournal, reports::auxiliaryJournalColumns());
+    const std::vector<ui::GridColumn> columns = reports::auxiliaryJournalColumns();
+    return {"journal-auxiliaire", "journal auxiliaire (--journal pour un seul journal)", titlesOf(columns),
+            [size = columns.size()](store::Db& db, ui::Dialogs& dialogs, const ExportRequest& request,
+                                    const ui::RowSink& sink) {
+                auto totals = reports::listAuxiliaryJournal(db, dialogs, request.journal, request.start,
+                                                            request.end, sink);
+                if (totals) give(reports::journalTotalRows(*totals, size), sink);
+                return totals.has_value();
+            },
+            [](store::Db& db, ui::Dialogs& dialogs, const ExportRequest& request, ui::Dialogs& pdf) {
+                // The period is checked before any page is drawn, with the window's box.
+                if (!reports::checkPeriod(dialogs, request.start, request.end)) return false;
+                reports::AuxiliaryJournalPrint paper(pdf, request.letterhead, journalTitleOf(db, request),
+                                                     request.start, request.end);
+                auto totals =
+                    reports::listAuxiliaryJournal(db, dialogs, request.journal, request.start, request.end,
+                                                  [&paper](const ui::GridRow& row) { paper.add(row); });
+                if (totals) paper.finish(*totals);
+                return totals.has_value();
             }};
 }
 
 ReportEntry centralisedJournal() {
-    return {
-        "journal-centralise", "journal centralisé d'un journal (--journal CODE)",
-        [](store::Db& db, ui::Dialogs& dialogs, const ExportRequest& request) -> std::optional<ExportTable> {
-            // Without a journal the tab lists nothing: not worth a file.
-            if (request.journal.empty()) {
-                dialogs.message("Erreur", "Le journal centralisé demande un journal : --journal CODE ");
-                return std::nullopt;
-            }
-            return journal(db, dialogs, request, reports::showCentralisedJournal,
-                           reports::printCentralisedJournal, reports::centralisedJournalColumns());
-        }};
+    const std::vector<ui::GridColumn> columns = reports::centralisedJournalColumns();
+    // Without a journal the tab lists nothing: not worth a file.
+    const auto show = [](store::Db& db, ui::Dialogs& dialogs,
+                         const ExportRequest& request) -> std::optional<reports::JournalDisplay> {
+        if (request.journal.empty()) {
+            dialogs.message("Erreur", "Le journal centralisé demande un journal : --journal CODE ");
+            return std::nullopt;
+        }
+        reports::JournalDisplay d =
+            reports::showCentralisedJournal(db, dialogs, request.journal, request.start, request.end);
+        if (d.totals.debit.empty()) return std::nullopt; // a refused period leaves every label empty
+        return d;
+    };
+    return {"journal-centralise", "journal centralisé d'un journal (--journal CODE)", titlesOf(columns),
+            [show, size = columns.size()](store::Db& db, ui::Dialogs& dialogs, const ExportRequest& request,
+                                          const ui::RowSink& sink) {
+                auto d = show(db, dialogs, request);
+                if (!d) return false;
+                give(d->rows, sink);
+                give(reports::journalTotalRows(d->totals, size), sink);
+                return true;
+            },
+            [show](store::Db& db, ui::Dialogs& dialogs, const ExportRequest& request, ui::Dialogs& pdf) {
+                auto d = show(db, dialogs, request);
+                if (!d) return false;
+                reports::printCentralisedJournal(
+                    pdf, request.letterhead,
+                    {d->rows, d->totals, journalTitleOf(db, request), request.start, request.end});
+                return true;
+            }};
 }
 
-// A table that the ledger and the balances fill from their display.
-ExportTable tableOf(const std::vector<ui::GridColumn>& columns, const ui::GridRows& rows,
-                    const ui::GridRows& totals) {
-    ExportTable table = tableOf(columns);
-    table.rows = rows;
-    table.rows.append(totals);
-    return table;
+reports::LedgerRequest ledgerRequest(const ExportRequest& request) {
+    return {request.firstAccount, request.lastAccount, request.start, request.end, true};
 }
 
 // Only the accounts with lines in the period, as the tab shows at first.
 ReportEntry generalLedger() {
     return {
-        "grand-livre", "grand livre (comptes mouvementés de la période)",
-        [](store::Db& db, ui::Dialogs& dialogs, const ExportRequest& request) -> std::optional<ExportTable> {
-            reports::LedgerDisplay d = reports::showGeneralLedger(
-                db, dialogs, {request.firstAccount, request.lastAccount, request.start, request.end, true});
-            if (!d.shown) return std::nullopt;
-            ExportTable table =
-                tableOf(reports::ledgerColumns(), d.rows, reports::ledgerTotalRows(d.summary));
-            table.print = [&db, request, rows = d.rows](ui::Dialogs& pdf) {
-                reports::computeBroughtForward(db, rows, request.start);
-                reports::printGeneralLedger(db, pdf, request.letterhead, {rows, request.start, request.end});
-            };
-            return table;
+        "grand-livre", "grand livre (comptes mouvementés de la période)", titlesOf(reports::ledgerColumns()),
+        [](store::Db& db, ui::Dialogs& dialogs, const ExportRequest& request, const ui::RowSink& sink) {
+            reports::LedgerDisplay d = reports::listGeneralLedger(db, dialogs, ledgerRequest(request), sink);
+            if (d.shown) give(reports::ledgerTotalRows(d.summary), sink);
+            return d.shown;
+        },
+        [](store::Db& db, ui::Dialogs& dialogs, const ExportRequest& request, ui::Dialogs& pdf) {
+            // The print reads its lines from fglprint; of the grid it needs only the account header
+            // rows (their titles and whether there is anything to print).
+            ui::GridRows headers;
+            reports::LedgerDisplay d =
+                reports::listGeneralLedger(db, dialogs, ledgerRequest(request), [&](const ui::GridRow& row) {
+                    if (!reports::ledgerHeaderAccount(row).empty()) headers.push_back(row);
+                });
+            if (!d.shown) return false;
+            reports::computeBroughtForward(db, headers, request.start);
+            reports::printGeneralLedger(db, pdf, request.letterhead, {headers, request.start, request.end});
+            return true;
         }};
 }
 
 ReportEntry trialBalance() {
+    const auto show = [](store::Db& db, ui::Dialogs& dialogs, const ExportRequest& request) {
+        return reports::showTrialBalance(
+            db, dialogs, {request.firstAccount, request.lastAccount, request.start, request.end});
+    };
     return {
         "balance", "balance générale (--compte-debut, --compte-fin)",
-        [](store::Db& db, ui::Dialogs& dialogs, const ExportRequest& request) -> std::optional<ExportTable> {
-            reports::BalanceDisplay d = reports::showTrialBalance(
-                db, dialogs, {request.firstAccount, request.lastAccount, request.start, request.end});
-            if (!d.shown) return std::nullopt;
-            ExportTable table =
-                tableOf(reports::trialBalanceColumns(), d.rows, {reports::balanceTotalRow(d.totals, 2)});
-            table.print = [request, d](ui::Dialogs& pdf) {
-                reports::printTrialBalance(pdf, request.letterhead,
-                                           {d.rows, d.totals, request.start, request.end});
-            };
-            return table;
+        titlesOf(reports::trialBalanceColumns()),
+        [show](store::Db& db, ui::Dialogs& dialogs, const ExportRequest& request, const ui::RowSink& sink) {
+            reports::BalanceDisplay d = show(db, dialogs, request);
+            if (!d.shown) return false;
+            give(d.rows, sink);
+            sink(reports::balanceTotalRow(d.totals, 2));
+            return true;
+        },
+        [show](store::Db& db, ui::Dialogs& dialogs, const ExportRequest& request, ui::Dialogs& pdf) {
+            reports::BalanceDisplay d = show(db, dialogs, request);
+            if (!d.shown) return false;
+            reports::printTrialBalance(pdf, request.letterhead,
+                                       {d.rows, d.totals, request.start, request.end});
+            return true;
         }};
 }
 
 ReportEntry classBalance() {
+    const auto show = [](store::Db& db, ui::Dialogs& dialogs, const ExportRequest& request) {
+        return reports::showClassBalance(db, dialogs, {request.start, request.end});
+    };
     return {
-        "balance-classe", "balance par classe",
-        [](store::Db& db, ui::Dialogs& dialogs, const ExportRequest& request) -> std::optional<ExportTable> {
-            reports::BalanceDisplay d = reports::showClassBalance(db, dialogs, {request.start, request.end});
-            if (!d.shown) return std::nullopt;
-            ExportTable table =
-                tableOf(reports::classBalanceColumns(), d.rows, {reports::balanceTotalRow(d.totals, 1)});
-            table.print = [request, d](ui::Dialogs& pdf) {
-                reports::printClassBalance(pdf, request.letterhead,
-                                           {d.rows, d.totals, request.start, request.end});
-            };
-            return table;
+        "balance-classe", "balance par classe", titlesOf(reports::classBalanceColumns()),
+        [show](store::Db& db, ui::Dialogs& dialogs, const ExportRequest& request, const ui::RowSink& sink) {
+            reports::BalanceDisplay d = show(db, dialogs, request);
+            if (!d.shown) return false;
+            give(d.rows, sink);
+            sink(reports::balanceTotalRow(d.totals, 1));
+            return true;
+        },
+        [show](store::Db& db, ui::Dialogs& dialogs, const ExportRequest& request, ui::Dialogs& pdf) {
+            reports::BalanceDisplay d = show(db, dialogs, request);
+            if (!d.shown) return false;
+            reports::printClassBalance(pdf, request.letterhead,
+                                       {d.rows, d.totals, request.start, request.end});
+            return true;
         }};
 }
 
 // A computed statement: its tab's display action; the whole exercise whatever the dates.
 ReportEntry statement(const statements::StatementExport& e) {
     const int tab = e.tab;
-    return {e.name, e.description,
-            [tab](store::Db& db, ui::Dialogs& dialogs,
-                  const ExportRequest& request) -> std::optional<ExportTable> {
-                // Dates that are given are not used, but a wrong one is refused as by every report.
-                if (!reports::checkPeriod(dialogs, request.start, request.end)) return std::nullopt;
-                statements::Workspace workspace;
-                statements::StatementView view = statements::displayActionOf(tab)(workspace, db, {});
-                const statements::TabLayout& layout = statements::statementTabs()[std::size_t(tab)];
-                ExportTable table;
-                for (const statements::ColumnTitle& c : layout.columns)
-                    table.titles.push_back(c.title);
-                table.rows = view.rows;
-                std::vector<bool> amounts(layout.columns.size());
-                for (int c : view.rightAligned)
-                    if (c >= 0 && c < int(amounts.size())) amounts[std::size_t(c)] = true;
-                table.print = [&layout, request, amounts, rows = view.rows](ui::Dialogs& pdf) {
-                    statements::printStatement(
-                        pdf, request.letterhead,
-                        {layout.title, request.dossier, request.exercise, layout.columns, amounts, rows});
-                };
-                return table;
-            }};
+    const statements::TabLayout& layout = statements::statementTabs()[std::size_t(tab)];
+    std::vector<std::string> titles;
+    for (const statements::ColumnTitle& c : layout.columns)
+        titles.push_back(c.title);
+    const auto show = [tab](store::Db& db, ui::Dialogs& dialogs,
+                            const ExportRequest& request) -> std::optional<statements::StatementView> {
+        // Dates that are given are not used, but a wrong one is refused as by every report.
+        if (!reports::checkPeriod(dialogs, request.start, request.end)) return std::nullopt;
+        statements::Workspace workspace;
+        return statements::displayActionOf(tab)(workspace, db, {});
+    };
+    return {
+        e.name, e.description, titles,
+        [show](store::Db& db, ui::Dialogs& dialogs, const ExportRequest& request, const ui::RowSink& sink) {
+            auto view = show(db, dialogs, request);
+            if (view) give(view->rows, sink);
+            return view.has_value();
+        },
+        [show, &layout](store::Db& db, ui::Dialogs& dialogs, const ExportRequest& request, ui::Dialogs& pdf) {
+            auto view = show(db, dialogs, request);
+            if (!view) return false;
+            std::vector<bool> amounts(layout.columns.size());
+            for (int c : view->rightAligned)
+                if (c >= 0 && c < int(amounts.size())) amounts[std::size_t(c)] = true;
+            statements::printStatement(
+                pdf, request.letterhead,
+                {layout.title, request.dossier, request.exercise, layout.columns, amounts, view->rows});
+            return true;
+        }};
 }
 
 } // namespace

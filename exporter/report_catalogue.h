@@ -1,7 +1,7 @@
 #pragma once
 // The reports and statements the exporter knows, by their command-line name. Each one runs the same
-// operation as its tab and gives back the grid as the tab shows it, the totals under it as rows, and
-// its pages for a PDF.
+// operation as its tab and gives the grid's rows as the tab shows them, the totals under it as rows, or
+// its pages for a PDF, without holding a long report whole.
 #include "store/db.h"
 #include "ui/dialogs.h"
 #include "ui/grid_data.h"
@@ -24,18 +24,16 @@ struct ExportRequest {
     QImage letterhead;
 };
 
-struct ExportTable {
-    std::vector<std::string> titles; // the grid's column titles
-    ui::GridRows rows;               // the grid's rows, then the total rows
-    // The tab's own "Imprimer" over these rows (without the total rows: the print draws its totals).
-    std::function<void(ui::Dialogs&)> print;
-};
-
 struct ReportEntry {
-    std::string name;        // on the command line
-    std::string description; // in --help
-    // Runs the tab's "Afficher"; nullopt when it refused a field (its box told why).
-    std::function<std::optional<ExportTable>(store::Db&, ui::Dialogs&, const ExportRequest&)> run;
+    std::string name;                // on the command line
+    std::string description;         // in --help
+    std::vector<std::string> titles; // the grid's column titles
+    // Runs the tab's "Afficher" and gives `sink` the grid's rows, then the totals under it as rows, each
+    // as soon as it is made; false when it refused a field (its box told why).
+    std::function<bool(store::Db&, ui::Dialogs&, const ExportRequest&, const ui::RowSink&)> rows;
+    // Runs "Afficher", then the tab's own "Imprimer" with `pdf` (whose printer is the file); the long
+    // reports draw their rows as they are read. False when it refused a field.
+    std::function<bool(store::Db&, ui::Dialogs&, const ExportRequest&, ui::Dialogs& pdf)> print;
 };
 
 const std::vector<ReportEntry>& reportCatalogue();

@@ -21,13 +21,23 @@ ui::GridRow subTotalRow(std::int64_t debit, std::int64_t credit) {
 JournalDisplay showAuxiliaryJournal(store::Db& db, ui::Dialogs& dialogs, const std::string& filter,
                                     const std::string& start, const std::string& end) {
     JournalDisplay out;
-    if (!checkPeriod(dialogs, start, end)) return out;
+    if (auto totals = listAuxiliaryJournal(db, dialogs, filter, start, end,
+                                           [&out](const ui::GridRow& row) { out.rows.push_back(row); }))
+        out.totals = *totals;
+    return out;
+}
+
+std::optional<JournalTotals> listAuxiliaryJournal(store::Db& db, ui::Dialogs& dialogs,
+                                                  const std::string& filter, const std::string& start,
+                                                  const std::string& end, const ui::RowSink& sink) {
+    if (!checkPeriod(dialogs, start, end)) return std::nullopt;
     const std::string a = std::to_string(store::dateToDatenum(start));
     const std::string b = std::to_string(store::dateToDatenum(end));
 
     std::string journal;
     std::int64_t journalDebit = 0, journalCredit = 0, periodDebit = 0, periodCredit = 0;
     int counter = 0;
+    std::size_t rows = 0; // given to the sink so far
     bool subTotals = false;
     // Journal, then the date text (day first), then the folio so that the lines of two folios of
     // the same day never interleave, then the line.
@@ -46,8 +56,8 @@ JournalDisplay showAuxiliaryJournal(store::Db& db, ui::Dialogs& dialogs, const s
             } else {
                 // A new journal begins: close the one just ended. The next line numbers on from the
                 // sub-total row's position.
-                out.rows.push_back(subTotalRow(journalDebit, journalCredit));
-                counter = int(out.rows.size()) - 1;
+                sink(subTotalRow(journalDebit, journalCredit));
+                counter = int(rows++);
                 journalDebit = debit;
                 journalCredit = credit;
                 journal = jl;
@@ -57,14 +67,14 @@ JournalDisplay showAuxiliaryJournal(store::Db& db, ui::Dialogs& dialogs, const s
         periodDebit += debit;
         periodCredit += credit;
         ++counter;
-        out.rows.push_back(ui::GridRow({db.text(store::kEntries, 0), db.text(store::kEntries, 1), jl,
-                                        db.text(store::kEntries, 4), std::to_string(counter),
-                                        db.text(store::kEntries, 6), db.text(store::kEntries, 7),
-                                        store::formatCentimes(debit), store::formatCentimes(credit)}));
+        sink(ui::GridRow({db.text(store::kEntries, 0), db.text(store::kEntries, 1), jl,
+                          db.text(store::kEntries, 4), std::to_string(counter), db.text(store::kEntries, 6),
+                          db.text(store::kEntries, 7), store::formatCentimes(debit),
+                          store::formatCentimes(credit)}));
+        ++rows;
     }
-    if (subTotals) out.rows.push_back(subTotalRow(journalDebit, journalCredit));
-    out.totals = journalTotals(periodDebit, periodCredit);
-    return out;
+    if (subTotals) sink(subTotalRow(journalDebit, journalCredit));
+    return journalTotals(periodDebit, periodCredit);
 }
 
 namespace {
@@ -114,21 +124,56 @@ void drawAuxiliaryRow(PrintJob& job, const ui::GridRow& row) {
 } // namespace
 
 void printAuxiliaryJournal(ui::Dialogs& dialogs, const QImage& letterhead, const JournalPrint& print) {
-    auto job = beginPrintJob(dialogs, print.rows.size(), letterhead);
-    if (!job) return;
-    PageCursor& at = job->cursor;
-    at.linesOnPage = 0;
-    const auto header = [&] {
-        drawAuxiliaryHeader(*job, print);
-        job->selectFont(job->fonts().row);
-    };
-    header();
-    drawRows(
-        *job, print.rows.size(), 0.6, [&](std::size_t i) { drawAuxiliaryRow(*job, print.rows[i]); },
-        [&] { return at.y >= job->pageY(24.0); }, header);
-    drawJournalTotals(*job, print.totals, 4, at.columns[4] + job->pageX(3.0));
-    job->drawFooterBar(at.columns.front(), at.columns.back() - at.columns.front());
-    job->endPrintJob();
+    AuxiliaryJournalPrint paper(dialogs, letterhead, print.journalTitle, print.start, print.end);
+    for (const ui::GridRow& row : print.rows)
+        paper.add(row);
+    paper.finish(print.totals);
+}
+
+AuxiliaryJournalPrint::AuxiliaryJournalPrint(ui::Dialogs& dialogs, const QImage& letterhead,
+                                             std::string journalTitle, std::string start, std::string end)
+    : dialogs_(dialogs),
+      letterhead_(letterhead), print_{
+                                   noRows_, {}, std::move(journalTitle), std::move(start), std::move(end)} {}
+
+AuxiliaryJournalPrint::~AuxiliaryJournalPrint() = default;
+
+void AuxiliaryJournalPrint::header() {
+    drawAuxiliaryHeader(*job_, print_);
+    job_->selectFont(job_->fonts().row);
+}
+
+// As drawRows does: a full page is closed only when another row comes, so the totals fit under the last.
+void AuxiliaryJournalPrint::add(const ui::GridRow& row) {
+    if (!started_) {
+        started_ = true;
+        job_ = beginPrintJob(dialogs_, 1, letterhead_);
+        if (!job_) return;
+        job_->cursor.linesOnPage = 0;
+        header();
+    }
+    if (!job_) return;
+    PageCursor& at = job_->cursor;
+    if (pageBreakDue_) {
+        job_->ruleTable(at.columns, at.y);
+        job_->newPage();
+        header();
+        at.linesOnPage = 0;
+    }
+    drawAuxiliaryRow(*job_, row);
+    at.y += job_->pageY(0.6);
+    ++at.linesOnPage;
+    pageBreakDue_ = at.y >= job_->pageY(24.0);
+}
+
+void AuxiliaryJournalPrint::finish(const JournalTotals& totals) {
+    if (!started_) beginPrintJob(dialogs_, 0, letterhead_); // says there is nothing to print
+    if (!job_) return;
+    PageCursor& at = job_->cursor;
+    drawJournalTotals(*job_, totals, 4, at.columns[4] + job_->pageX(3.0));
+    job_->drawFooterBar(at.columns.front(), at.columns.back() - at.columns.front());
+    job_->endPrintJob();
+    job_.reset();
 }
 
 } // namespace reports

@@ -6,6 +6,9 @@
 
 #include <QImage>
 
+#include <memory>
+#include <optional>
+
 namespace reports {
 
 inline constexpr const char* kSubTotalLabel = "SOUS-TOTAL JOURNAL...";
@@ -16,8 +19,33 @@ inline constexpr ui::Rgb kSubTotalAmountColour{201, 243, 250}; // cells 6 to 8
 // An invalid date shows its box and gives nothing.
 JournalDisplay showAuxiliaryJournal(store::Db& db, ui::Dialogs& dialogs, const std::string& filter,
                                     const std::string& start, const std::string& end);
+// The same rows given to `sink` one by one as they are read; the totals, or nothing after a refusal.
+std::optional<JournalTotals> listAuxiliaryJournal(store::Db& db, ui::Dialogs& dialogs,
+                                                  const std::string& filter, const std::string& start,
+                                                  const std::string& end, const ui::RowSink& sink);
 
 // "Imprimer": the grid as displayed on A4 pages, a sub-total row on a grey band, then the totals box.
 void printAuxiliaryJournal(ui::Dialogs& dialogs, const QImage& letterhead, const JournalPrint& print);
+
+// The same print made from rows as they come, none of them kept: the job starts with the first row;
+// finish() draws the totals, or says there is nothing to print when no row came.
+class AuxiliaryJournalPrint {
+  public:
+    AuxiliaryJournalPrint(ui::Dialogs& dialogs, const QImage& letterhead, std::string journalTitle,
+                          std::string start, std::string end);
+    ~AuxiliaryJournalPrint();
+    void add(const ui::GridRow& row);
+    void finish(const JournalTotals& totals);
+
+  private:
+    void header();
+    ui::Dialogs& dialogs_;
+    QImage letterhead_;
+    const ui::GridRows noRows_; // the rows are drawn as they come
+    JournalPrint print_;
+    std::unique_ptr<PrintJob> job_;
+    bool started_ = false;
+    bool pageBreakDue_ = false;
+};
 
 } // namespace reports

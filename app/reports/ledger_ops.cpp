@@ -83,6 +83,15 @@ ui::GridRow separatorRow() {
 
 LedgerDisplay showGeneralLedger(store::Db& db, ui::Dialogs& dialogs, const LedgerRequest& request,
                                 const store::Progress& progress) {
+    ui::GridRows rows;
+    LedgerDisplay out = listGeneralLedger(
+        db, dialogs, request, [&rows](const ui::GridRow& row) { rows.push_back(row); }, progress);
+    out.rows = std::move(rows);
+    return out;
+}
+
+LedgerDisplay listGeneralLedger(store::Db& db, ui::Dialogs& dialogs, const LedgerRequest& request,
+                                const ui::RowSink& sink, const store::Progress& progress) {
     LedgerDisplay out;
     const char* refusal = !isAccountNumber(request.firstAccount)     ? kFirstAccountWrong
                           : !isAccountNumber(request.lastAccount)    ? kLastAccountWrong
@@ -118,15 +127,14 @@ LedgerDisplay showGeneralLedger(store::Db& db, ui::Dialogs& dialogs, const Ledge
         if (!request.movedOnly || s.periodLines > 0) {
             openingDebit += account.openingDebit;
             openingCredit += account.openingCredit;
-            out.rows.push_back(bandRow(kHeaderPrefix + account.number + " " + account.title));
-            out.rows.push_back(bandRow("SOLDE OUVERTURE...", account.openingDebit, account.openingCredit));
+            sink(bandRow(kHeaderPrefix + account.number + " " + account.title));
+            sink(bandRow("SOLDE OUVERTURE...", account.openingDebit, account.openingCredit));
 
             for (std::int64_t taken = 0;
                  moreLines && taken < s.periodLines && db.text(lines, 7) == account.number; ++taken) {
-                out.rows.push_back(
-                    ui::GridRow({db.text(lines, 0), db.text(lines, 1), db.text(lines, 2), db.text(lines, 3),
-                                 db.text(lines, 4), formatCentimes(db.integer(lines, 5)),
-                                 formatCentimes(db.integer(lines, 6))}));
+                sink(ui::GridRow({db.text(lines, 0), db.text(lines, 1), db.text(lines, 2), db.text(lines, 3),
+                                  db.text(lines, 4), formatCentimes(db.integer(lines, 5)),
+                                  formatCentimes(db.integer(lines, 6))}));
                 moreLines = db.next(lines);
             }
 
@@ -136,10 +144,10 @@ LedgerDisplay showGeneralLedger(store::Db& db, ui::Dialogs& dialogs, const Ledge
             periodCredit += s.periodCredit;
             cumulatedDebit += s.cumulatedDebit;
             cumulatedCredit += s.cumulatedCredit;
-            out.rows.push_back(bandRow("MVTS DE LA PERIODE...", s.periodDebit, s.periodCredit));
-            out.rows.push_back(bandRow("MVTS CUMULES...", s.cumulatedDebit, s.cumulatedCredit));
-            out.rows.push_back(bandRow("S O L D E...", balance.debit, balance.credit));
-            out.rows.push_back(separatorRow());
+            sink(bandRow("MVTS DE LA PERIODE...", s.periodDebit, s.periodCredit));
+            sink(bandRow("MVTS CUMULES...", s.cumulatedDebit, s.cumulatedCredit));
+            sink(bandRow("S O L D E...", balance.debit, balance.credit));
+            sink(separatorRow());
         }
     }
     while (moreLines) // leaves no open read on the connection

@@ -36,6 +36,9 @@ inline constexpr ui::Rgb kLedgerSeparatorColour{145, 145, 145};
 // The "Afficher" action of the ledger tab. The progress bar advances by one per account.
 LedgerDisplay showGeneralLedger(store::Db& db, ui::Dialogs& dialogs, const LedgerRequest& request,
                                 const store::Progress& progress = {});
+// The same rows given to `sink` one by one as they are made (the display's rows stay empty).
+LedgerDisplay listGeneralLedger(store::Db& db, ui::Dialogs& dialogs, const LedgerRequest& request,
+                                const ui::RowSink& sink, const store::Progress& progress = {});
 
 // The account number of a ledger header row ("COMPTE 401000 title"), empty for any other row.
 std::string ledgerHeaderAccount(const ui::GridRow& row);

@@ -3,6 +3,7 @@
 #include "store/amounts.h"
 
 #include <cctype>
+#include <sstream>
 
 namespace ui {
 
@@ -69,19 +70,34 @@ std::string spreadsheetCell(std::string_view text) {
     return cell;
 }
 
+void CsvWriter::start() {
+    if (started_) return;
+    started_ = true;
+    std::string head = "\xEF\xBB\xBF";
+    cells_.clear();
+    for (const std::string& title : titles_)
+        cells_.push_back(store::trim(title));
+    appendLine(head, cells_);
+    out_ << head;
+}
+
+void CsvWriter::row(const GridRow& row) {
+    start();
+    cells_.clear();
+    for (std::size_t c = 0; c < titles_.size(); ++c)
+        cells_.push_back(spreadsheetCell(row.cell(c)));
+    line_.clear();
+    appendLine(line_, cells_);
+    out_ << line_;
+}
+
 std::string gridToCsv(const std::vector<std::string>& titles, const GridRows& rows) {
-    std::string out = "\xEF\xBB\xBF";
-    std::vector<std::string> cells;
-    for (const std::string& title : titles)
-        cells.push_back(store::trim(title));
-    appendLine(out, cells);
-    for (const GridRow& row : rows) {
-        cells.clear();
-        for (std::size_t c = 0; c < titles.size(); ++c)
-            cells.push_back(spreadsheetCell(row.cell(c)));
-        appendLine(out, cells);
-    }
-    return out;
+    std::ostringstream out;
+    CsvWriter csv(out, titles);
+    for (const GridRow& row : rows)
+        csv.row(row);
+    csv.finish();
+    return out.str();
 }
 
 std::string rowsToTabText(const GridRows& rows, std::size_t columns) {

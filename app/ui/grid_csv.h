@@ -4,6 +4,7 @@
 #include "ui/grid_data.h"
 
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,24 @@ std::string spreadsheetCell(std::string_view text);
 // The whole file: BOM, one line of column titles (trimmed), then every row; lines end with CR LF.
 // Cells holding ";", quotes or line breaks are quoted.
 std::string gridToCsv(const std::vector<std::string>& titles, const GridRows& rows);
+
+// The same file written row by row as the rows are made, so that no report is held whole. The BOM and
+// the titles go out with the first row, or at finish() when there is none: nothing is written for an
+// export that stops before.
+class CsvWriter {
+  public:
+    CsvWriter(std::ostream& out, std::vector<std::string> titles) : out_(out), titles_(std::move(titles)) {}
+    void row(const GridRow& row);
+    void finish() { start(); }
+
+  private:
+    void start();
+    std::ostream& out_;
+    std::vector<std::string> titles_;
+    bool started_ = false;
+    std::string line_;
+    std::vector<std::string> cells_;
+};
 
 // The rows for the clipboard: cells separated by tabs, one line per row.
 std::string rowsToTabText(const GridRows& rows, std::size_t columns);

@@ -2,6 +2,7 @@
 // Rows of a list grid as operations produce them: cell texts and colours, no widgets.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <iterator>
 #include <optional>
@@ -77,6 +78,10 @@ inline std::optional<Rgb> RowColours::textColour(int column) const {
 inline std::optional<Rgb> RowColours::backgroundColour(int column) const {
     return findBackgroundColour(cellColours, background, column);
 }
+
+// Where an operation that lists a whole year puts each row as soon as it is made: a grid's rows, or a
+// file being written.
+using RowSink = std::function<void(const GridRow&)>;
 
 // The rows of a grid, kept compact: a year's ledger or journal is millions of cells, and a string per
 // cell costs several times its text. A row is a few bytes in large blocks: amounts and whole numbers as

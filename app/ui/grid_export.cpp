@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <sstream>
 
 namespace ui {
 
@@ -99,17 +100,35 @@ std::vector<std::string> columnTitles(const GridView* grid) {
     return titles;
 }
 
-std::string gridCsv(const GridView* grid) {
-    GridRows rows = grid->rows();
+namespace {
+
+// Row by row: a year's grid is never copied whole into one text.
+void writeGridCsv(const GridView* grid, std::ostream& out) {
+    CsvWriter csv(out, columnTitles(grid));
+    for (const GridRow& row : grid->rows())
+        csv.row(row);
     if (const GridExporter* exporter = exporterOf(grid); exporter && exporter->source.totalRows)
-        rows.append(exporter->source.totalRows());
-    return gridToCsv(columnTitles(grid), rows);
+        for (const GridRow& row : exporter->source.totalRows())
+            csv.row(row);
+    csv.finish();
+}
+
+} // namespace
+
+std::string gridCsv(const GridView* grid) {
+    std::ostringstream out;
+    writeGridCsv(grid, out);
+    return out.str();
 }
 
 void exportCsv(GridView* grid) {
     auto path = chooseFile(grid, "Exporter en CSV", "Fichiers CSV (*.csv)", ".csv");
     if (!path) return;
-    if (!writeWholeFile(*path, gridCsv(grid)))
+    const WriteResult written = writeFileWith(*path, [grid](std::ostream& out) {
+        writeGridCsv(grid, out);
+        return true;
+    });
+    if (written != WriteResult::Written)
         exporterOf(grid)->source.dialogs->message("Erreur", writeFailureText(*path));
 }
 

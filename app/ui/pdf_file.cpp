@@ -61,14 +61,18 @@ std::shared_ptr<PrintCanvas> PdfFileDialogs::choosePrinter() {
     return QPainterCanvas::toPdf(path_);
 }
 
-WriteResult printToPdf(Dialogs& dialogs, const std::string& path,
-                       const std::function<void(Dialogs&)>& print) {
+WriteResult printToPdf(Dialogs& dialogs, const std::string& path, const std::function<void(Dialogs&)>& print,
+                       const std::function<bool()>& keep) {
     const std::string part = partPath(path);
     std::error_code error;
     fs::remove(part, error);
     PdfFileDialogs pdf(dialogs, part);
     print(pdf);
     if (!pdf.printerChosen()) return WriteResult::NothingWritten;
+    if (keep && !keep()) {
+        fs::remove(part, error);
+        return WriteResult::NothingWritten;
+    }
     if (!fs::exists(part, error) || fs::file_size(part, error) == 0 || error) {
         fs::remove(part, error);
         return WriteResult::Failed;
@@ -77,14 +81,31 @@ WriteResult printToPdf(Dialogs& dialogs, const std::string& path,
 }
 
 bool writeWholeFile(const std::string& path, const std::string& content) {
-    if (!replaceable(path)) return writeThrough(path, content);
-    const std::string part = partPath(path);
-    if (!writeThrough(part, content)) {
-        std::error_code error;
-        fs::remove(part, error);
-        return false;
+    return writeFileWith(path, [&](std::ostream& out) {
+               out.write(content.data(), std::streamsize(content.size()));
+               return true;
+           }) == WriteResult::Written;
+}
+
+WriteResult writeFileWith(const std::string& path, const std::function<bool(std::ostream&)>& write) {
+    const bool through = !replaceable(path);
+    const std::string target = through ? path : partPath(path);
+    std::error_code error;
+    bool finished = false, written = false;
+    {
+        std::ofstream out(target, std::ios::binary | std::ios::trunc);
+        if (!out) return WriteResult::Failed;
+        finished = write(out);
+        out.flush();
+        written = bool(out);
     }
-    return moveOver(part, path);
+    if (through)
+        return !finished ? WriteResult::NothingWritten : written ? WriteResult::Written : WriteResult::Failed;
+    if (!finished || !written) {
+        fs::remove(target, error);
+        return finished ? WriteResult::Failed : WriteResult::NothingWritten;
+    }
+    return moveOver(target, path) ? WriteResult::Written : WriteResult::Failed;
 }
 
 std::string writeFailureText(const std::string& path) {

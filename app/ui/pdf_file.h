@@ -4,6 +4,7 @@
 #include "ui/dialogs.h"
 
 #include <functional>
+#include <ostream>
 #include <string>
 
 namespace ui {
@@ -47,11 +48,16 @@ enum class WriteResult { Written, NothingWritten, Failed };
 
 // Runs `print` on a PDF file: written beside `path` first and moved over it only when complete, so
 // a failed export leaves any earlier file as it was. NothingWritten when the print stopped before
-// choosing its printer (it said why through `dialogs`).
-WriteResult printToPdf(Dialogs& dialogs, const std::string& path, const std::function<void(Dialogs&)>& print);
+// choosing its printer (it said why through `dialogs`), or when `keep` (if given) says no afterwards.
+WriteResult printToPdf(Dialogs& dialogs, const std::string& path, const std::function<void(Dialogs&)>& print,
+                       const std::function<bool()>& keep = {});
 
 // Writes `content` to `path` the same way (complete or not at all).
 bool writeWholeFile(const std::string& path, const std::string& content);
+
+// Streams a file to `path` the same way: `write` puts out the content as it is made and says whether
+// it finished; when it did not, nothing replaces `path` (NothingWritten).
+WriteResult writeFileWith(const std::string& path, const std::function<bool(std::ostream&)>& write);
 
 // The box shown when an export file cannot be written.
 std::string writeFailureText(const std::string& path);
