@@ -9,3 +9,6 @@ create index fimp_account on fimp (numcpte, datenum, debit, credit);
 create index fimp_journal on fimp (jl, numcpte, datenum, debit, credit);
 create index fimp_folio on fimp (folio);
 create index fimp_datenum on fimp (datenum);
+-- Covering index in the general ledger's order: its lines are read in sequence, never looked up one by
+-- one in the table (a random page read per line).
+create index fimp_ledger on fimp (numcpte, folio, datefolio, jl, ligne, datenum, piece, libop, debit, credit);

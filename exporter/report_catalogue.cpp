@@ -91,8 +91,8 @@ ReportEntry centralisedJournal() {
             }};
 }
 
-reports::LedgerRequest ledgerRequest(const ExportRequest& request) {
-    return {request.firstAccount, request.lastAccount, request.start, request.end, true};
+reports::LedgerRequest ledgerRequest(const ExportRequest& request, bool forPrint) {
+    return {request.firstAccount, request.lastAccount, request.start, request.end, true, forPrint};
 }
 
 // Only the accounts with lines in the period, as the tab shows at first.
@@ -100,7 +100,8 @@ ReportEntry generalLedger() {
     return {
         "grand-livre", "grand livre (comptes mouvementés de la période)", titlesOf(reports::ledgerColumns()),
         [](store::Db& db, ui::Dialogs& dialogs, const ExportRequest& request, const ui::RowSink& sink) {
-            reports::LedgerDisplay d = reports::listGeneralLedger(db, dialogs, ledgerRequest(request), sink);
+            reports::LedgerDisplay d =
+                reports::listGeneralLedger(db, dialogs, ledgerRequest(request, false), sink);
             if (d.shown) give(reports::ledgerTotalRows(d.summary), sink);
             return d.shown;
         },
@@ -108,8 +109,8 @@ ReportEntry generalLedger() {
             // The print reads its lines from fglprint; of the grid it needs only the account header
             // rows (their titles and whether there is anything to print).
             ui::GridRows headers;
-            reports::LedgerDisplay d =
-                reports::listGeneralLedger(db, dialogs, ledgerRequest(request), [&](const ui::GridRow& row) {
+            reports::LedgerDisplay d = reports::listGeneralLedger(
+                db, dialogs, ledgerRequest(request, true), [&](const ui::GridRow& row) {
                     if (!reports::ledgerHeaderAccount(row).empty()) headers.push_back(row);
                 });
             if (!d.shown) return false;

@@ -21,11 +21,12 @@ std::unordered_map<std::string, AccountSums> sumEntries(store::Db& db, const std
     std::unordered_map<std::string, AccountSums> sums;
     const std::string from = std::to_string(start);
     const std::string to = std::to_string(end);
-    // One pass over the covering index (numcpte, datenum, debit, credit).
+    // One pass over the covering index (numcpte, datenum, debit, credit). The period start is cast once:
+    // compared as text, it would be converted again on every line of the year.
     if (!db.query(store::kEntries,
-                  "select numcpte,count(case when datenum>=? then 1 end),"
-                  "coalesce(sum(case when datenum>=? then debit end),0),"
-                  "coalesce(sum(case when datenum>=? then credit end),0),"
+                  "select numcpte,count(case when datenum>=cast(? as integer) then 1 end),"
+                  "coalesce(sum(case when datenum>=cast(? as integer) then debit end),0),"
+                  "coalesce(sum(case when datenum>=cast(? as integer) then credit end),0),"
                   "coalesce(sum(debit),0),coalesce(sum(credit),0) "
                   "from fimp where numcpte>=? and numcpte<=? and datenum<=? group by numcpte",
                   {from, from, from, first, last, to}))

@@ -42,8 +42,8 @@ BalanceDisplay showClassBalance(store::Db& db, ui::Dialogs& dialogs, const Class
                 opening[0] = db.integer(store::kTables, 0), opening[1] = db.integer(store::kTables, 1);
             std::int64_t moves[4] = {};
             if (db.query(store::kEntries,
-                         "select coalesce(sum(case when datenum>=? then debit end),0),"
-                         "coalesce(sum(case when datenum>=? then credit end),0),"
+                         "select coalesce(sum(case when datenum>=cast(? as integer) then debit end),0),"
+                         "coalesce(sum(case when datenum>=cast(? as integer) then credit end),0),"
                          "coalesce(sum(debit),0),coalesce(sum(credit),0) "
                          "from fimp where numcpte>=? and numcpte<=? and datenum<=?",
                          {start, start, low, high, end}) &&

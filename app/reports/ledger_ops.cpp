@@ -31,10 +31,16 @@ std::map<std::string, std::string> databases(store::Db& db, int conn) {
     return files;
 }
 
-// fglprint receives every line of the period of every sub-account of the range, in the order the
-// grid lists them. One statement over the attached tables, instead of one insert per line.
-void refillLedgerPrint(store::Db& db, const std::string& first, const std::string& last, std::int64_t start,
-                       std::int64_t end) {
+// The ledger's lines: every line of the period of every sub-account of the range, in the order the grid
+// lists them, read with one statement over the sub-accounts and the entries attached together.
+constexpr const char* kLedgerLines =
+    "select f.folio,f.datefolio,f.datenum,f.jl,f.piece,f.ligne,p.numcpte,f.libop,f.debit,"
+    "f.credit from ledger_tables.fpcd p join ledger_entries.fimp f on f.numcpte=p.numcpte "
+    "where p.numcpte>=? and p.numcpte<=? and f.datenum>=? and f.datenum<=? "
+    "order by p.numcpte,p.rowid,f.folio,f.datefolio,f.jl,f.ligne,f.rowid";
+
+// Attaches the exercise's sub-accounts and entries to fglprint's connection; false when either failed.
+bool attachLedgerSources(store::Db& db) {
     const int conn = store::kLedgerPrint;
     // A display interrupted before its detach leaves its attachments: they are replaced.
     for (const auto& attached : databases(db, conn))
@@ -44,21 +50,36 @@ void refillLedgerPrint(store::Db& db, const std::string& first, const std::strin
         db.update(conn, "attach database ? as ledger_tables", {databases(db, store::kTables)["main"]});
     const bool entries =
         db.update(conn, "attach database ? as ledger_entries", {databases(db, store::kEntries)["main"]});
+    return tables && entries;
+}
+
+void detachLedgerSources(store::Db& db) {
+    for (const auto& attached : databases(db, store::kLedgerPrint))
+        if (attached.first == "ledger_tables" || attached.first == "ledger_entries")
+            db.update(store::kLedgerPrint, "detach database " + attached.first);
+}
+
+std::vector<std::string> ledgerLineValues(const LedgerRequest& request, std::int64_t start,
+                                          std::int64_t end) {
+    return {request.firstAccount, request.lastAccount, std::to_string(start), std::to_string(end)};
+}
+
+// fglprint receives the ledger's lines. One statement, instead of one insert per line.
+void refillLedgerPrint(store::Db& db, const LedgerRequest& request, std::int64_t start, std::int64_t end) {
+    const int conn = store::kLedgerPrint;
+    const bool attached = attachLedgerSources(db);
     {
         ScratchTransaction transaction(db, conn);
         db.update(conn, "delete from fglprint");
-        if (tables && entries)
+        if (attached)
             db.update(
                 conn,
-                "insert into fglprint (folio,Datefolio,DateNum,Jl,Piece,Ligne,NumCpte,LibOp,debit,credit) "
-                "select f.folio,f.datefolio,f.datenum,f.jl,f.piece,f.ligne,p.numcpte,f.libop,f.debit,"
-                "f.credit from ledger_tables.fpcd p join ledger_entries.fimp f on f.numcpte=p.numcpte "
-                "where p.numcpte>=? and p.numcpte<=? and f.datenum>=? and f.datenum<=? "
-                "order by p.numcpte,p.rowid,f.folio,f.datefolio,f.jl,f.ligne,f.rowid",
-                {first, last, std::to_string(start), std::to_string(end)});
+                std::string("insert into fglprint (folio,Datefolio,DateNum,Jl,Piece,Ligne,NumCpte,LibOp,"
+                            "debit,credit) ") +
+                    kLedgerLines,
+                ledgerLineValues(request, start, end));
     }
-    if (entries) db.update(conn, "detach database ledger_entries");
-    if (tables) db.update(conn, "detach database ledger_tables");
+    detachLedgerSources(db);
 }
 
 // Account rows other than the lines carry the yellow band over the four first cells.
@@ -107,14 +128,21 @@ LedgerDisplay listGeneralLedger(store::Db& db, ui::Dialogs& dialogs, const Ledge
     ProgressCounter bar(progress, kLedgerProgressMax);
     bar.start();
 
-    refillLedgerPrint(db, request.firstAccount, request.lastAccount, start, end);
+    if (request.fillPrintTable) refillLedgerPrint(db, request, start, end);
     const std::vector<SubAccount> accounts = readSubAccounts(db, request.firstAccount, request.lastAccount);
     const auto sums = sumEntries(db, request.firstAccount, request.lastAccount, start, end);
 
-    // The movement rows are read back from fglprint, so that it holds exactly what the grid shows.
+    // The movement rows are read back from fglprint, so that it holds exactly what the grid shows; an
+    // export reads the same lines from the entries.
     const int lines = store::kLedgerPrint;
-    db.query(lines,
-             "select folio,Datefolio,Jl,Piece,LibOp,debit,credit,NumCpte from fglprint order by rowid");
+    if (request.fillPrintTable)
+        db.query(lines,
+                 "select folio,Datefolio,Jl,Piece,LibOp,debit,credit,NumCpte from fglprint order by rowid");
+    else if (attachLedgerSources(db))
+        db.query(lines,
+                 std::string("select folio,datefolio,jl,piece,libop,debit,credit,numcpte from (") +
+                     kLedgerLines + ")",
+                 ledgerLineValues(request, start, end));
     bool moreLines = db.next(lines);
 
     std::int64_t openingDebit = 0, openingCredit = 0, periodDebit = 0, periodCredit = 0;
@@ -152,6 +180,7 @@ LedgerDisplay listGeneralLedger(store::Db& db, ui::Dialogs& dialogs, const Ledge
     }
     while (moreLines) // leaves no open read on the connection
         moreLines = db.next(lines);
+    if (!request.fillPrintTable) detachLedgerSources(db);
 
     const OneSided net = oneSided(openingDebit - openingCredit + cumulatedDebit - cumulatedCredit);
     out.summary = {formatCentimes(openingDebit),   formatCentimes(openingCredit),

@@ -20,6 +20,9 @@ struct LedgerRequest {
     std::string periodStart; // dd/mm/yyyy
     std::string periodEnd;
     bool movedOnly = true; // "Afficher uniquement les comptes mouvementés"
+    // The display fills fglprint for its "Imprimer"; a spreadsheet export reads the lines straight from
+    // the entries instead and leaves fglprint as it was.
+    bool fillPrintTable = true;
 };
 
 struct LedgerDisplay {

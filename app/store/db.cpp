@@ -58,8 +58,9 @@ bool Db::open(int conn, const std::string& path) {
         return false;
     }
     sqlite3_busy_timeout(handle, 2000);
-    // Reading through a memory map halves the cost of the index-ordered reads of a large year.
-    sqlite3_exec(handle, "pragma mmap_size=1073741824", nullptr, nullptr, nullptr);
+    // No memory map: every page of a year read through one would count in the program's memory (a
+    // 3-million-line year's ledger peaked near 1 GiB), and the reads it sped up are ordered by indexes now.
+    sqlite3_exec(handle, "pragma mmap_size=0", nullptr, nullptr, nullptr);
     auto c = std::make_unique<Connection>();
     c->handle = handle;
     connections_[conn] = std::move(c);

@@ -189,6 +189,18 @@ TEST_F(LedgerTest, GroupedReadingMatchesOneQueryPerAccount) {
         EXPECT_EQ(progress.back(), kLedgerProgressMax);
         EXPECT_EQ(*std::max_element(progress.begin(), progress.end()), kLedgerProgressMax);
         EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+
+        // The export's reading: the same rows and totals given one by one, straight from the entries,
+        // fglprint left as the display filled it.
+        ui::GridRows listed;
+        LedgerRequest request{c.first, c.last, c.start, c.end, c.movedOnly};
+        request.fillPrintTable = false;
+        const LedgerDisplay exported =
+            listGeneralLedger(db, dialogs, request, [&](const ui::GridRow& row) { listed.push_back(row); });
+        EXPECT_EQ(listed, shown.rows) << c.first << c.start;
+        EXPECT_EQ(exported.summary, plain.summary);
+        EXPECT_TRUE(exported.rows.empty());
+        EXPECT_EQ(ledgerPrintTable(db), plain.printLines) << c.first << c.start;
     }
 }
 
