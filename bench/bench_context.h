@@ -55,7 +55,9 @@ struct Operation {
     std::string name;
     std::function<std::int64_t(Context&)> run; // rows produced
     bool changesData = false;                  // runs on a fresh copy of the exercise folder
-    bool versusLedger = false;                 // the one timed against `ledger bal`
+    // Also timed on a copy without any index: only where the indexes make the difference (the others
+    // read the year in one pass either way, and their naive figure says nothing).
+    bool naive = false;
 };
 
 // Every measured operation, in the order of the table.

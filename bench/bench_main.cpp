@@ -1,8 +1,10 @@
-// Times every registered operation on a large exercise folder, then on a copy of it without any index
-// (the naive baseline), each in a process of its own so that its peak memory is its own; then times
-// `ledger bal` on the same year's plain-text journal when the ledger tool is installed.
-//   vx_bench --program DIR [--dossier 1] [--year YYYY] [--journal FILE] [--work DIR]
-//            [--timeout S] [--naive-timeout S] [--only TEXT] [--no-naive]
+// Times every registered operation on a large exercise folder, each in a process of its own so that its
+// peak memory is its own, and those where indexes matter also on a copy without any index (the naive
+// baseline); then the exporter as whole processes (trial balance, statements, ledger and journal
+// exports), and `ledger bal` and `hledger bal` on the same year's plain-text journal when installed.
+// --save keeps the figures; --compare prints each one's growth over figures kept from another year.
+//   vx_bench --program DIR [--dossier 1] [--year YYYY] [--journal FILE] [--work DIR] [--exporter FILE]
+//            [--timeout S] [--naive-timeout S] [--only TEXT] [--no-naive] [--save FILE] [--compare FILE]
 #include "bench_context.h"
 
 #include "files/copy_folder.h"
@@ -206,14 +208,19 @@ std::optional<std::string> findProgram(const std::string& name) {
     return std::nullopt;
 }
 
-Measure timeProgram(const std::vector<std::string>& command) {
+// The whole process, from its start to its exit; its peak memory as the kernel counts it for
+// `/usr/bin/time -v` (maximum resident set).
+Measure timeProgram(const std::vector<std::string>& command, const fs::path& folder = {}) {
     Measure m;
     const auto start = std::chrono::steady_clock::now();
     std::fflush(nullptr);
     const pid_t child = ::fork();
     if (child == 0) {
-        const int devNull = ::open("/dev/null", O_WRONLY);
+        if (!folder.empty() && ::chdir(folder.c_str()) != 0) ::_exit(126);
+        const int devNull = ::open("/dev/null", O_RDWR);
+        ::dup2(devNull, 0);
         ::dup2(devNull, 1);
+        ::dup2(devNull, 2);
         std::vector<char*> argv;
         for (const auto& a : command)
             argv.push_back(const_cast<char*>(a.c_str()));
@@ -247,6 +254,19 @@ std::string fixed(double value, int decimals) {
     return text;
 }
 
+// The fastest of `runs` (the others waited for a core more), with the highest peak.
+Measure fastestOf(int runs, const std::vector<std::string>& command, const fs::path& folder = {}) {
+    Measure best;
+    long peak = 0;
+    for (int i = 0; i < runs; ++i) {
+        const Measure m = timeProgram(command, folder);
+        peak = std::max(peak, m.peakKiB);
+        if (i == 0 || (m.done && (!best.done || m.ms < best.ms))) best = m;
+    }
+    best.peakKiB = peak;
+    return best;
+}
+
 std::string cell(const Measure& m) {
     if (m.failed) return "échec";
     return (m.done ? "" : ">") + fixed(m.ms, 0);
@@ -273,9 +293,29 @@ std::string machine() {
 }
 
 int usage() {
-    std::cerr << "usage: vx_bench --program DIR [--dossier 1] [--year YYYY] [--journal FILE] [--work DIR]\n"
-                 "                [--timeout S] [--naive-timeout S] [--only TEXT] [--no-naive]\n";
+    std::cerr
+        << "usage: vx_bench --program DIR [--dossier 1] [--year YYYY] [--journal FILE] [--work DIR]\n"
+           "                [--exporter FILE] [--timeout S] [--naive-timeout S] [--only TEXT] [--no-naive]\n"
+           "                [--save FILE] [--compare FILE]\n";
     return 2;
+}
+
+// Figures kept by --save: one line per measure, "name<TAB>ms".
+std::map<std::string, double> readFigures(const fs::path& file) {
+    std::map<std::string, double> figures;
+    std::ifstream in(file);
+    std::string line;
+    while (std::getline(in, line))
+        if (auto tab = line.find('\t'); tab != std::string::npos)
+            figures[line.substr(0, tab)] = std::atof(line.c_str() + tab + 1);
+    return figures;
+}
+
+// This figure over the same one of the other year ("4.1×"), or "-".
+std::string growth(const std::map<std::string, double>& other, const std::string& name, const Measure& m) {
+    auto found = other.find(name);
+    if (found == other.end() || found->second <= 0 || !m.done) return "-";
+    return fixed(m.ms / found->second, 1) + "×";
 }
 
 } // namespace
@@ -308,6 +348,14 @@ int main(int argc, char** argv) {
     const double naiveTimeout =
         options.count("naive-timeout") ? std::atof(options["naive-timeout"].c_str()) : 60;
     const std::string only = options["only"];
+    const std::map<std::string, double> other =
+        options.count("compare") ? readFigures(options["compare"]) : std::map<std::string, double>{};
+    const bool comparing = !other.empty();
+    std::ofstream saved;
+    if (options.count("save")) saved.open(options["save"]);
+    const auto keep = [&](const std::string& name, const Measure& m) {
+        if (saved && m.done) saved << name << "\t" << m.ms << "\n";
+    };
 
     Where naiveWhere{work / "naive", where.dossier, where.year};
     if (naive) {
@@ -319,24 +367,28 @@ int main(int argc, char** argv) {
     }
 
     std::cout << "Machine : " << machine() << "\n";
-    std::cout << "Exercice : " << where.exercise().string() << " (temporisation nulle)\n\n";
+    std::cout << "Exercice : " << where.exercise().string() << "\n";
+    std::cout << "Temps : écoulé (ms) et processeur (cpu ms) ; mémoire : pointe du processus (Mio max)";
+    if (comparing)
+        std::cout << " ; ×préc. : ce temps ÷ celui de l'autre année (" << options["compare"] << ")";
+    std::cout << "\n\n";
     const std::string header =
         pad("opération", 50) + pad("lignes", 9, true) + pad("ms", 9, true) + pad("cpu ms", 9, true) +
-        pad("Mio max", 9, true) +
+        pad("Mio max", 9, true) + (comparing ? pad("×préc.", 8, true) : "") +
         (naive ? pad("naïf ms", 10, true) + pad("naïf Mio", 10, true) + pad("naïf÷nous", 11, true) : "");
     std::cout << header << "\n" << std::string(header.size(), '-') << "\n";
 
-    std::optional<Measure> trialBalance;
-    std::string trialBalanceName;
     std::vector<std::string> notes;
     for (const bench::Operation& op : bench::operations()) {
         if (!only.empty() && op.name.find(only) == std::string::npos) continue;
         const Measure ours = measure(op, where, work / "scratch", timeout);
+        keep(op.name, ours);
         std::string line = pad(op.name, 50) + pad(std::to_string(ours.rows), 9, true) +
                            pad(cell(ours), 9, true) + pad(ours.done ? fixed(ours.cpuMs, 0) : "", 9, true) +
-                           pad(mebibytes(ours), 9, true);
+                           pad(mebibytes(ours), 9, true) +
+                           (comparing ? pad(growth(other, op.name, ours), 8, true) : "");
         if (!ours.note.empty()) notes.push_back(op.name + " : " + ours.note);
-        if (naive) {
+        if (naive && op.naive) {
             const Measure base = measure(op, naiveWhere, work / "scratch", naiveTimeout);
             std::string ratio = "-";
             if (ours.done && !base.failed && ours.ms > 0)
@@ -345,27 +397,57 @@ int main(int argc, char** argv) {
             if (!base.note.empty()) notes.push_back(op.name + " (naïf) : " + base.note);
         }
         std::cout << line << std::endl;
-        if (op.versusLedger && ours.done) {
-            trialBalance = ours;
-            trialBalanceName = op.name;
-        }
     }
     fs::remove_all(work / "scratch");
 
-    const auto ledger = findProgram("ledger");
-    const std::string journal = options["journal"];
-    if (ledger && !journal.empty() && fs::exists(journal)) {
-        const Measure m = timeProgram({*ledger, "-f", journal, "bal"});
+    // The exporter as a person runs it: the whole process, start-up included, fastest of three runs.
+    std::optional<Measure> trialBalance;
+    const std::string exporter = options["exporter"];
+    if (!exporter.empty() && fs::exists(exporter) && only.empty()) {
+        fs::create_directories(work);
+        const fs::path code = fs::absolute(work / "code");
+        std::ofstream(code) << "407193\n";
         std::cout << "\n"
-                  << pad("ledger -f <journal> bal", 50) << pad("", 9) << pad(cell(m), 9, true)
-                  << pad(fixed(m.cpuMs, 0), 9, true) << pad(mebibytes(m), 9, true) << "\n";
+                  << pad("vexcal-export (processus entier, meilleur de 3)", 68) << pad("ms", 9, true)
+                  << pad("cpu ms", 9, true) << pad("Mio max", 9, true)
+                  << (comparing ? pad("×préc.", 8, true) : "") << "\n";
+        for (const char* report :
+             {"balance", "bilan-actif", "bilan-passif", "compte-resultat", "flux-tresorerie",
+              "capitaux-propres", "immobilisations", "amortissements", "grand-livre", "journal-auxiliaire"}) {
+            const Measure m =
+                fastestOf(3,
+                          {fs::absolute(exporter).string(), "--dossier", where.dossier, "--exercice",
+                           where.year, "--rapport", report, "--code-acces-fichier", code.string()},
+                          where.programDir);
+            const std::string name = std::string("export ") + report;
+            keep(name, m);
+            std::cout << pad(name + " (csv)", 68) << pad(cell(m), 9, true) << pad(fixed(m.cpuMs, 0), 9, true)
+                      << pad(mebibytes(m), 9, true) << (comparing ? pad(growth(other, name, m), 8, true) : "")
+                      << std::endl;
+            if (std::string(report) == "balance" && m.done) trialBalance = m;
+        }
+    }
+
+    const std::string journal = options["journal"];
+    std::cout << "\n";
+    for (const char* tool : {"ledger", "hledger"}) {
+        const auto program = findProgram(tool);
+        if (!program || journal.empty() || !fs::exists(journal) || !only.empty()) {
+            std::cout << tool << " : " << (program ? "pas de journal texte (--journal)" : "non installé")
+                      << "\n";
+            continue;
+        }
+        const Measure m = timeProgram({*program, "-f", journal, "bal"});
+        const std::string name = std::string(tool) + " -f <journal> bal";
+        keep(name, m);
+        std::cout << pad(name, 68) << pad(cell(m), 9, true) << pad(fixed(m.cpuMs, 0), 9, true)
+                  << pad(mebibytes(m), 9, true) << (comparing ? pad(growth(other, name, m), 8, true) : "")
+                  << "\n";
         if (trialBalance && m.done)
-            std::cout << trialBalanceName << " ÷ ledger bal = " << fixed(trialBalance->ms / m.ms, 3)
+            std::cout << "  export balance ÷ " << tool << " bal = " << fixed(trialBalance->ms / m.ms, 3)
                       << " (soit " << fixed(m.ms / trialBalance->ms, 1)
                       << "× plus rapide ; en temps processeur "
                       << fixed(m.cpuMs / std::max(1.0, trialBalance->cpuMs), 1) << "×)\n";
-    } else {
-        std::cout << "\nledger : " << (ledger ? "pas de journal texte (--journal)" : "non installé") << "\n";
     }
     if (!notes.empty()) {
         std::cout << "\nRemarques :\n";
