@@ -2,9 +2,11 @@
 // peak memory is its own, and those where indexes matter also on a copy without any index (the naive
 // baseline); then the exporter as whole processes (trial balance, statements, ledger and journal
 // exports), and `ledger bal` and `hledger bal` on the same year's plain-text journal when installed.
-// --save keeps the figures; --compare prints each one's growth over figures kept from another year.
+// --save keeps the figures in a file (updating those measured again); --compare prints each one's growth over
+// figures kept from another year.
 //   vx_bench --program DIR [--dossier 1] [--year YYYY] [--journal FILE] [--work DIR] [--exporter FILE]
 //            [--timeout S] [--naive-timeout S] [--only TEXT] [--no-naive] [--save FILE] [--compare FILE]
+// --only TEXT keeps the measures whose name holds TEXT ("export balance" also keeps ledger and hledger).
 #include "bench_context.h"
 
 #include "files/copy_folder.h"
@@ -351,10 +353,12 @@ int main(int argc, char** argv) {
     const std::map<std::string, double> other =
         options.count("compare") ? readFigures(options["compare"]) : std::map<std::string, double>{};
     const bool comparing = !other.empty();
-    std::ofstream saved;
-    if (options.count("save")) saved.open(options["save"]);
+    // Figures kept from earlier runs stay, those measured now replace theirs.
+    const std::string saveTo = options["save"];
+    std::map<std::string, double> kept =
+        saveTo.empty() ? std::map<std::string, double>{} : readFigures(saveTo);
     const auto keep = [&](const std::string& name, const Measure& m) {
-        if (saved && m.done) saved << name << "\t" << m.ms << "\n";
+        if (m.done) kept[name] = m.ms;
     };
 
     Where naiveWhere{work / "naive", where.dossier, where.year};
@@ -403,7 +407,10 @@ int main(int argc, char** argv) {
     // The exporter as a person runs it: the whole process, start-up included, fastest of three runs.
     std::optional<Measure> trialBalance;
     const std::string exporter = options["exporter"];
-    if (!exporter.empty() && fs::exists(exporter) && only.empty()) {
+    const auto chosen = [&](const std::string& name) {
+        return only.empty() || name.find(only) != std::string::npos;
+    };
+    if (!exporter.empty() && fs::exists(exporter)) {
         fs::create_directories(work);
         const fs::path code = fs::absolute(work / "code");
         std::ofstream(code) << "407193\n";
@@ -414,6 +421,7 @@ int main(int argc, char** argv) {
         for (const char* report :
              {"balance", "bilan-actif", "bilan-passif", "compte-resultat", "flux-tresorerie",
               "capitaux-propres", "immobilisations", "amortissements", "grand-livre", "journal-auxiliaire"}) {
+            if (!chosen(std::string("export ") + report)) continue;
             const Measure m =
                 fastestOf(3,
                           {fs::absolute(exporter).string(), "--dossier", where.dossier, "--exercice",
@@ -429,10 +437,11 @@ int main(int argc, char** argv) {
     }
 
     const std::string journal = options["journal"];
-    std::cout << "\n";
+    if (chosen("export balance")) std::cout << "\n";
     for (const char* tool : {"ledger", "hledger"}) {
         const auto program = findProgram(tool);
-        if (!program || journal.empty() || !fs::exists(journal) || !only.empty()) {
+        if (!chosen("export balance")) continue; // they stand beside the trial balance's export
+        if (!program || journal.empty() || !fs::exists(journal)) {
             std::cout << tool << " : " << (program ? "pas de journal texte (--journal)" : "non installé")
                       << "\n";
             continue;
@@ -448,6 +457,11 @@ int main(int argc, char** argv) {
                       << " (soit " << fixed(m.ms / trialBalance->ms, 1)
                       << "× plus rapide ; en temps processeur "
                       << fixed(m.cpuMs / std::max(1.0, trialBalance->cpuMs), 1) << "×)\n";
+    }
+    if (!saveTo.empty()) {
+        std::ofstream out(saveTo);
+        for (const auto& [name, ms] : kept)
+            out << name << "\t" << ms << "\n";
     }
     if (!notes.empty()) {
         std::cout << "\nRemarques :\n";

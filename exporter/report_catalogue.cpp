@@ -120,50 +120,47 @@ ReportEntry generalLedger() {
         }};
 }
 
-ReportEntry trialBalance() {
-    const auto show = [](store::Db& db, ui::Dialogs& dialogs, const ExportRequest& request) {
-        return reports::showTrialBalance(
-            db, dialogs, {request.firstAccount, request.lastAccount, request.start, request.end});
-    };
+// A balance tab: its rows, its totals row (amounts from column `firstAmount`), its own print.
+using BalanceShow = std::function<reports::BalanceDisplay(store::Db&, ui::Dialogs&, const ExportRequest&)>;
+using BalancePrint = void (*)(ui::Dialogs&, const QImage&, const reports::BalancePrint&);
+
+ReportEntry balance(std::string name, std::string description, const std::vector<ui::GridColumn>& columns,
+                    BalanceShow show, std::size_t firstAmount, BalancePrint print) {
     return {
-        "balance", "balance générale (--compte-debut, --compte-fin)",
-        titlesOf(reports::trialBalanceColumns()),
-        [show](store::Db& db, ui::Dialogs& dialogs, const ExportRequest& request, const ui::RowSink& sink) {
+        std::move(name), std::move(description), titlesOf(columns),
+        [show, firstAmount](store::Db& db, ui::Dialogs& dialogs, const ExportRequest& request,
+                            const ui::RowSink& sink) {
             reports::BalanceDisplay d = show(db, dialogs, request);
             if (!d.shown) return false;
             give(d.rows, sink);
-            sink(reports::balanceTotalRow(d.totals, 2));
+            sink(reports::balanceTotalRow(d.totals, firstAmount));
             return true;
         },
-        [show](store::Db& db, ui::Dialogs& dialogs, const ExportRequest& request, ui::Dialogs& pdf) {
+        [show, print](store::Db& db, ui::Dialogs& dialogs, const ExportRequest& request, ui::Dialogs& pdf) {
             reports::BalanceDisplay d = show(db, dialogs, request);
             if (!d.shown) return false;
-            reports::printTrialBalance(pdf, request.letterhead,
-                                       {d.rows, d.totals, request.start, request.end});
+            print(pdf, request.letterhead, {d.rows, d.totals, request.start, request.end});
             return true;
         }};
 }
 
-ReportEntry classBalance() {
-    const auto show = [](store::Db& db, ui::Dialogs& dialogs, const ExportRequest& request) {
-        return reports::showClassBalance(db, dialogs, {request.start, request.end});
-    };
-    return {
-        "balance-classe", "balance par classe", titlesOf(reports::classBalanceColumns()),
-        [show](store::Db& db, ui::Dialogs& dialogs, const ExportRequest& request, const ui::RowSink& sink) {
-            reports::BalanceDisplay d = show(db, dialogs, request);
-            if (!d.shown) return false;
-            give(d.rows, sink);
-            sink(reports::balanceTotalRow(d.totals, 1));
-            return true;
+ReportEntry trialBalance() {
+    return balance(
+        "balance", "balance générale (--compte-debut, --compte-fin)", reports::trialBalanceColumns(),
+        [](store::Db& db, ui::Dialogs& dialogs, const ExportRequest& request) {
+            return reports::showTrialBalance(
+                db, dialogs, {request.firstAccount, request.lastAccount, request.start, request.end});
         },
-        [show](store::Db& db, ui::Dialogs& dialogs, const ExportRequest& request, ui::Dialogs& pdf) {
-            reports::BalanceDisplay d = show(db, dialogs, request);
-            if (!d.shown) return false;
-            reports::printClassBalance(pdf, request.letterhead,
-                                       {d.rows, d.totals, request.start, request.end});
-            return true;
-        }};
+        2, reports::printTrialBalance);
+}
+
+ReportEntry classBalance() {
+    return balance(
+        "balance-classe", "balance par classe", reports::classBalanceColumns(),
+        [](store::Db& db, ui::Dialogs& dialogs, const ExportRequest& request) {
+            return reports::showClassBalance(db, dialogs, {request.start, request.end});
+        },
+        1, reports::printClassBalance);
 }
 
 // A computed statement: its tab's display action; the whole exercise whatever the dates.

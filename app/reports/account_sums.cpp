@@ -21,15 +21,36 @@ std::unordered_map<std::string, AccountSums> sumEntries(store::Db& db, const std
     std::unordered_map<std::string, AccountSums> sums;
     const std::string from = std::to_string(start);
     const std::string to = std::to_string(end);
-    // One pass over the covering index (numcpte, datenum, debit, credit). The period start is cast once:
-    // compared as text, it would be converted again on every line of the year.
-    if (!db.query(store::kEntries,
-                  "select numcpte,count(case when datenum>=cast(? as integer) then 1 end),"
-                  "coalesce(sum(case when datenum>=cast(? as integer) then debit end),0),"
-                  "coalesce(sum(case when datenum>=cast(? as integer) then credit end),0),"
-                  "coalesce(sum(debit),0),coalesce(sum(credit),0) "
-                  "from fimp where numcpte>=? and numcpte<=? and datenum<=? group by numcpte",
-                  {from, from, from, first, last, to}))
+    // Datenums are cast once: compared as text, they would be converted again on every line of the year.
+    // When no line comes before the period (a period from the first day of the exercise, the usual
+    // case), the period's sums are the cumulated ones and one plain sum does for both.
+    bool earlierLines = false;
+    if (db.query(store::kEntries, "select 1 from fimp where datenum<cast(? as integer) limit 1", {from}))
+        while (db.next(store::kEntries))
+            earlierLines = true;
+    if (!earlierLines) {
+        if (!db.query(store::kEntries,
+                      "select numcpte,count(*),coalesce(sum(debit),0),coalesce(sum(credit),0) from fimp "
+                      "where numcpte>=? and numcpte<=? and datenum<=cast(? as integer) group by numcpte",
+                      {first, last, to}))
+            return sums;
+        while (db.next(store::kEntries)) {
+            const std::int64_t debit = db.integer(store::kEntries, 2),
+                               credit = db.integer(store::kEntries, 3);
+            sums[db.text(store::kEntries, 0)] = {db.integer(store::kEntries, 1), debit, credit, debit,
+                                                 credit};
+        }
+        return sums;
+    }
+    // One pass over the covering index (numcpte, datenum, debit, credit).
+    if (!db.query(
+            store::kEntries,
+            "select numcpte,count(case when datenum>=cast(? as integer) then 1 end),"
+            "coalesce(sum(case when datenum>=cast(? as integer) then debit end),0),"
+            "coalesce(sum(case when datenum>=cast(? as integer) then credit end),0),"
+            "coalesce(sum(debit),0),coalesce(sum(credit),0) "
+            "from fimp where numcpte>=? and numcpte<=? and datenum<=cast(? as integer) group by numcpte",
+            {from, from, from, first, last, to}))
         return sums;
     while (db.next(store::kEntries))
         sums[db.text(store::kEntries, 0)] = {db.integer(store::kEntries, 1), db.integer(store::kEntries, 2),
