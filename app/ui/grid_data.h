@@ -165,6 +165,13 @@ class GridRows {
     std::vector<std::uint64_t> textAt_;   // block << 32 | offset of each shared text
     std::vector<std::uint32_t> slots_;    // open-addressing index of the shared texts (id + 1, 0 free)
     std::vector<RowColours> colourings_{RowColours{}};
+    // Per column, how often its texts were already in the pool: a column whose texts are mostly new
+    // (folio labels, say) keeps them inline, where a pool entry would cost more than it saves.
+    struct Sharing {
+        std::uint32_t seen = 0, added = 0;
+        bool inlined = false;
+    };
+    std::vector<Sharing> sharing_;
 };
 
 } // namespace ui

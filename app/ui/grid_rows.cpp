@@ -14,8 +14,9 @@ enum Tag : unsigned char { kEmpty, kAmount, kInteger, kShared, kInline };
 
 constexpr std::size_t kSmallestBlock = 4096;
 constexpr std::size_t kLargestBlock = std::size_t(1) << 20;
-constexpr std::size_t kLongestShared = 200; // longer texts are kept inline
-constexpr int kMostDigits = 18;             // fits an int64 whatever the digits
+constexpr std::size_t kLongestShared = 200;    // longer texts are kept inline
+constexpr int kMostDigits = 18;                // fits an int64 whatever the digits
+constexpr std::uint32_t kSharingSample = 4096; // texts of a column seen before it is judged
 
 void putVarint(std::string& out, std::uint64_t value) {
     while (value >= 0x80) {
@@ -168,7 +169,10 @@ void GridRows::push_back(const GridRow& row) {
     std::string bytes;
     putVarint(bytes, colouring);
     putVarint(bytes, row.cells.size());
-    for (const std::string& text : row.cells) {
+    if (sharing_.size() < row.cells.size()) sharing_.resize(row.cells.size());
+    for (std::size_t column = 0; column < row.cells.size(); ++column) {
+        const std::string& text = row.cells[column];
+        Sharing& sharing = sharing_[column];
         if (text.empty()) {
             bytes += char(kEmpty);
         } else if (auto amount = amountOf(text)) {
@@ -177,9 +181,12 @@ void GridRows::push_back(const GridRow& row) {
         } else if (auto number = integerOf(text)) {
             bytes += char(kInteger);
             putVarint(bytes, zigzag(*number));
-        } else if (text.size() <= kLongestShared) {
+        } else if (text.size() <= kLongestShared && !sharing.inlined) {
+            const std::size_t pooled = textAt_.size();
             bytes += char(kShared);
             putVarint(bytes, share(text));
+            sharing.added += textAt_.size() != pooled;
+            if (++sharing.seen == kSharingSample && sharing.added * 2 > sharing.seen) sharing.inlined = true;
         } else {
             bytes += char(kInline);
             putVarint(bytes, text.size());

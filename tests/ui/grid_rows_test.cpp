@@ -98,3 +98,19 @@ TEST(GridRows, CopiesReplacementsAndFiltersKeepTheOtherRows) {
 }
 
 } // namespace
+
+namespace {
+
+// Past the sample a column of new texts is kept inline and a column of repeated ones stays shared:
+// either way every row comes back whole.
+TEST(GridRows, ColumnsOfNewAndRepeatedTextsBothComeBack) {
+    ui::GridRows rows;
+    for (int i = 0; i < 10000; ++i)
+        rows.push_back(ui::GridRow({"SOUS-TOTAL FOLIO " + std::to_string(i), i % 2 ? "VTE" : "ACH", "x"}));
+    for (int i : {0, 4095, 4096, 4097, 9999})
+        EXPECT_EQ(
+            rows[std::size_t(i)].cells,
+            (std::vector<std::string>{"SOUS-TOTAL FOLIO " + std::to_string(i), i % 2 ? "VTE" : "ACH", "x"}));
+}
+
+} // namespace
