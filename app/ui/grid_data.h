@@ -160,9 +160,9 @@ class GridRows {
     const unsigned char* rowBytes(std::size_t row) const;
 
     std::vector<std::string> blocks_;     // the rows' bytes, in blocks that never move once full
-    std::vector<std::uint64_t> rowAt_;    // block << 32 | offset of each row
+    std::vector<std::uint32_t> rowAt_;    // where each row is: block and offset
     std::vector<std::string> textBlocks_; // the shared texts, each a length and its bytes
-    std::vector<std::uint64_t> textAt_;   // block << 32 | offset of each shared text
+    std::vector<std::uint32_t> textAt_;   // where each shared text is: block and offset
     std::vector<std::uint32_t> slots_;    // open-addressing index of the shared texts (id + 1, 0 free)
     std::vector<RowColours> colourings_{RowColours{}};
     // Per column, how often its texts were already in the pool: a column whose texts are mostly new

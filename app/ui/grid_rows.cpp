@@ -100,10 +100,17 @@ std::optional<std::int64_t> integerOf(const std::string& text) {
     return start ? -value : value;
 }
 
+// Where bytes are in the blocks, in 32 bits: the block (12 bits) and the offset in it (20 bits; a
+// block holds at most 1 MiB, or one longer row alone at offset 0). Up to 4 GiB of rows.
+constexpr int kOffsetBits = 20;
+constexpr std::size_t kMostBlocks = std::size_t(1) << (32 - kOffsetBits);
+
 // Appends `bytes` to the last block when it has room, else to a new block sized on what is held already
 // (small grids stay small); returns where they went.
-std::uint64_t place(std::vector<std::string>& blocks, std::string_view bytes) {
-    if (blocks.empty() || blocks.back().capacity() - blocks.back().size() < bytes.size()) {
+std::uint32_t place(std::vector<std::string>& blocks, std::string_view bytes) {
+    if (blocks.empty() || blocks.back().capacity() - blocks.back().size() < bytes.size() ||
+        blocks.back().size() + bytes.size() > kLargestBlock) {
+        if (blocks.size() == kMostBlocks) throw std::length_error("GridRows: more than 4 GiB of rows");
         std::size_t held = 0;
         for (const std::string& b : blocks)
             held += b.size();
@@ -112,13 +119,14 @@ std::uint64_t place(std::vector<std::string>& blocks, std::string_view bytes) {
         blocks.push_back(std::move(block));
     }
     std::string& block = blocks.back();
-    const std::uint64_t at = (std::uint64_t(blocks.size() - 1) << 32) | block.size();
+    const auto at = std::uint32_t((blocks.size() - 1) << kOffsetBits | block.size());
     block.append(bytes);
     return at;
 }
 
-const unsigned char* bytesAt(const std::vector<std::string>& blocks, std::uint64_t at) {
-    return reinterpret_cast<const unsigned char*>(blocks[std::size_t(at >> 32)].data()) + (at & 0xFFFFFFFFu);
+const unsigned char* bytesAt(const std::vector<std::string>& blocks, std::uint32_t at) {
+    return reinterpret_cast<const unsigned char*>(blocks[at >> kOffsetBits].data()) +
+           (at & ((std::uint32_t(1) << kOffsetBits) - 1));
 }
 
 } // namespace

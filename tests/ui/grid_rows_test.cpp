@@ -49,6 +49,7 @@ TEST(GridRows, EveryCellComesBackAsItWentIn) {
                                       "=SOMME(A1)",
                                       std::string(201, 'x'),
                                       std::string(5000, 'y'),
+                                      std::string(std::size_t(1) << 21, 'z'), // a row longer than a block
                                       std::string("a\0b", 3),
                                       "\t;\"\r\n"};
     std::mt19937_64 random(7);
