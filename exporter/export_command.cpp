@@ -30,8 +30,12 @@ class ConsoleDialogs : public ui::Dialogs {
         err_ << text << "\n";
         told = true;
     }
-    bool askYesNo(const std::string&, const std::string&) override { return false; }
-    ui::Answer askYesNoCancel(const std::string&, const std::string&) override { return ui::Answer::Cancel; }
+    bool askYesNo(const std::string&, const std::string&, ui::Answer = ui::Answer::No) override {
+        return false;
+    }
+    ui::Answer askYesNoCancel(const std::string&, const std::string&, ui::Answer = ui::Answer::No) override {
+        return ui::Answer::Cancel;
+    }
     std::optional<std::string> askText(const std::string&, const std::string&, const std::string&) override {
         return std::nullopt;
     }

@@ -13,7 +13,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -381,8 +380,6 @@ void ReportsWindow::silenceReturn() {
         ui::onReturn(field, [] {});
     for (QComboBox* combo : findChildren<QComboBox*>())
         ui::onReturn(combo, [] {});
-    for (QDateEdit* date : findChildren<QDateEdit*>())
-        ui::onReturn(date, [] {});
 }
 
 void ReportsWindow::fillJournalCombos() {

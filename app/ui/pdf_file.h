@@ -13,11 +13,13 @@ class PdfFileDialogs : public Dialogs {
     PdfFileDialogs(Dialogs& inner, std::string path) : inner_(inner), path_(std::move(path)) {}
 
     void message(const std::string& title, const std::string& text) override { inner_.message(title, text); }
-    bool askYesNo(const std::string& title, const std::string& text) override {
-        return inner_.askYesNo(title, text);
+    bool askYesNo(const std::string& title, const std::string& text,
+                  Answer defaultButton = Answer::No) override {
+        return inner_.askYesNo(title, text, defaultButton);
     }
-    Answer askYesNoCancel(const std::string& title, const std::string& text) override {
-        return inner_.askYesNoCancel(title, text);
+    Answer askYesNoCancel(const std::string& title, const std::string& text,
+                          Answer defaultButton = Answer::No) override {
+        return inner_.askYesNoCancel(title, text, defaultButton);
     }
     std::optional<std::string> askText(const std::string& title, const std::string& prompt,
                                        const std::string& defaultText) override {

@@ -21,6 +21,18 @@ QWidget* owner() {
     return QApplication::activeWindow();
 }
 
+QMessageBox::StandardButton buttonOf(Answer answer) {
+    switch (answer) {
+    case Answer::Yes:
+        return QMessageBox::Yes;
+    case Answer::No:
+        return QMessageBox::No;
+    case Answer::Cancel:
+        break;
+    }
+    return QMessageBox::Cancel;
+}
+
 } // namespace
 
 void QtDialogs::message(const std::string& title, const std::string& text) {
@@ -28,19 +40,21 @@ void QtDialogs::message(const std::string& title, const std::string& text) {
     box.exec();
 }
 
-bool QtDialogs::askYesNo(const std::string& title, const std::string& text) {
+bool QtDialogs::askYesNo(const std::string& title, const std::string& text, Answer defaultButton) {
     QMessageBox box(QMessageBox::Question, q(title), q(text), QMessageBox::Yes | QMessageBox::No, owner());
     box.button(QMessageBox::Yes)->setText("Oui");
     box.button(QMessageBox::No)->setText("Non");
+    box.setDefaultButton(defaultButton == Answer::Yes ? QMessageBox::Yes : QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
 }
 
-Answer QtDialogs::askYesNoCancel(const std::string& title, const std::string& text) {
+Answer QtDialogs::askYesNoCancel(const std::string& title, const std::string& text, Answer defaultButton) {
     QMessageBox box(QMessageBox::Question, q(title), q(text),
                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, owner());
     box.button(QMessageBox::Yes)->setText("Oui");
     box.button(QMessageBox::No)->setText("Non");
     box.button(QMessageBox::Cancel)->setText("Annuler");
+    box.setDefaultButton(buttonOf(defaultButton));
     switch (box.exec()) {
     case QMessageBox::Yes:
         return Answer::Yes;

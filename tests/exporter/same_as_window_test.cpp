@@ -13,7 +13,6 @@
 #include "support/program_folder.h"
 #include "support/scripted_dialogs.h"
 
-#include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -112,8 +111,9 @@ class SameAsWindow : public ::testing::Test {
     template <class Window>
     std::string shown(Window& window, const char* prefix, const std::string& start, const std::string& end) {
         const std::string p = prefix;
-        ui::setDateText(window.template findChild<QDateEdit*>(QString::fromStdString(p + "Start")), start);
-        ui::setDateText(window.template findChild<QDateEdit*>(QString::fromStdString(p + "End")), end);
+        ui::setDateText(window.template findChild<ui::DateField*>(QString::fromStdString(p + "Start")),
+                        start);
+        ui::setDateText(window.template findChild<ui::DateField*>(QString::fromStdString(p + "End")), end);
         QTest::mouseClick(window.template findChild<QPushButton*>(QString::fromStdString(p + "Show")),
                           Qt::LeftButton);
         auto* grid = window.template findChild<ui::GridView*>(QString::fromStdString(p + "Grid"));

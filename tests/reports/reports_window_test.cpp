@@ -10,7 +10,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -114,7 +113,7 @@ TEST_F(ReportsWindowTest, OpensOnTheMenuTabWithListsFilledAndFieldsAtTheirOpenin
     EXPECT_TRUE(find<QCheckBox>(*w, "ledgerMovedOnly")->isChecked());
     for (const char* name : {"auxStart", "auxEnd", "centralStart", "centralEnd", "ledgerStart", "ledgerEnd",
                              "balanceStart", "balanceEnd", "classStart", "classEnd"})
-        EXPECT_EQ(ui::dateText(find<QDateEdit>(*w, name)), "15/06/2020") << name;
+        EXPECT_EQ(ui::dateText(find<ui::DateField>(*w, name)), "15/06/2020") << name;
     EXPECT_EQ(find<QProgressBar>(*w, "ledgerProgress")->maximum(), 200);
     EXPECT_EQ(find<QProgressBar>(*w, "balanceProgress")->maximum(), 300);
     EXPECT_EQ(find<ui::GridView>(*w, "balanceGrid")->gridModel()->columnCount(), 10);
@@ -219,7 +218,7 @@ TEST_F(ReportsWindowTest, JournalButtonsDisplayAndPrintTheTabsContent) {
     addLine(db, 1, "05/01/2020", "AC", "F1", 2, "401001", "Achat", 0, 150000);
     addLine(db, 2, "06/01/2020", "BQ", "B1", 1, "401001", "Paiement", 20000, 0);
     auto w = open(0);
-    ui::setDateText(find<QDateEdit>(*w, "auxStart"), "01/01/2020");
+    ui::setDateText(find<ui::DateField>(*w, "auxStart"), "01/01/2020");
     QTest::mouseClick(find<QPushButton>(*w, "auxShow"), Qt::LeftButton);
     auto* grid = find<ui::GridView>(*w, "auxGrid");
     EXPECT_EQ(column(grid, 4), (Strings{"1", "2", "", "3", ""}));
@@ -232,7 +231,7 @@ TEST_F(ReportsWindowTest, JournalButtonsDisplayAndPrintTheTabsContent) {
         Qt::AlignRight);
 
     // The print reads the period fields as they are now, over the rows displayed before.
-    ui::setDateText(find<QDateEdit>(*w, "auxEnd"), "31/12/2020");
+    ui::setDateText(find<ui::DateField>(*w, "auxEnd"), "31/12/2020");
     auto canvas = std::make_shared<RecordingCanvas>();
     dialogs.answerPrinter(canvas);
     QTest::mouseClick(find<QPushButton>(*w, "auxPrint"), Qt::LeftButton);
@@ -243,7 +242,7 @@ TEST_F(ReportsWindowTest, JournalButtonsDisplayAndPrintTheTabsContent) {
 
     w->tabs()->setCurrentIndex(1);
     pick(find<QComboBox>(*w, "centralCodes"), 0);
-    ui::setDateText(find<QDateEdit>(*w, "centralStart"), "01/01/2020");
+    ui::setDateText(find<ui::DateField>(*w, "centralStart"), "01/01/2020");
     QTest::mouseClick(find<QPushButton>(*w, "centralShow"), Qt::LeftButton);
     auto* central = find<ui::GridView>(*w, "centralGrid");
     EXPECT_EQ(column(central, 0), (Strings{"401001", "601001"}));
@@ -265,7 +264,7 @@ TEST_F(ReportsWindowTest, ReturnDoesNothingAnywhereAndAnEmptyGridIsNotPrinted) {
         QWidget* target = nullptr;
         if (auto* combo = qobject_cast<QComboBox*>(field))
             target = combo->lineEdit();
-        else if (qobject_cast<QDateEdit*>(field) || qobject_cast<QLineEdit*>(field))
+        else if (qobject_cast<ui::DateField*>(field) || qobject_cast<QLineEdit*>(field))
             target = field;
         if (!target) continue;
         if (auto* line = qobject_cast<QLineEdit*>(target); line && line->text().isEmpty())

@@ -9,7 +9,6 @@
 #include "worked_year.h"
 
 #include <QApplication>
-#include <QDateEdit>
 #include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
@@ -79,10 +78,10 @@ TEST_F(StatementsWindowTest, TabsAndControlsFollowTheLayout) {
 
     // Known positions: the closing date of the balance sheet, the period of the evolution schedule.
     EXPECT_EQ(child<QLabel>(window, "dateCaption0")->text(), "ARRETE AU:");
-    EXPECT_EQ(child<QDateEdit>(window, "closingDate0")->geometry(), QRect(670, 50, 90, 20));
-    EXPECT_EQ(ui::dateText(child<QDateEdit>(window, "closingDate0")), "15/06/2020");
+    EXPECT_EQ(child<ui::DateField>(window, "closingDate0")->geometry(), QRect(670, 50, 90, 20));
+    EXPECT_EQ(ui::dateText(child<ui::DateField>(window, "closingDate0")), "15/06/2020");
     EXPECT_EQ(child<QLabel>(window, "dateCaption5")->geometry(), QRect(200, 76, 90, 20));
-    EXPECT_EQ(child<QDateEdit>(window, "dateTo3")->geometry(), QRect(780, 50, 90, 20));
+    EXPECT_EQ(child<ui::DateField>(window, "dateTo3")->geometry(), QRect(780, 50, 90, 20));
     EXPECT_EQ(window.grid(3)->geometry().width(), 850);
     EXPECT_EQ(window.grid(0)->model()->headerData(0, Qt::Horizontal).toString(),
               QString(50, ' ') + "A C T I F");

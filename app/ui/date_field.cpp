@@ -1,0 +1,113 @@
+#include "ui/date_field.h"
+
+#include "store/dates.h"
+
+#include <QAction>
+#include <QCalendarWidget>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+
+namespace ui {
+
+namespace {
+
+// A small calendar sheet for the button at the end of the field.
+QIcon calendarIcon() {
+    QPixmap sheet(14, 14);
+    sheet.fill(Qt::transparent);
+    QPainter p(&sheet);
+    p.setPen(QColor(80, 80, 80));
+    p.setBrush(Qt::white);
+    p.drawRect(1, 2, 11, 10);
+    p.fillRect(1, 2, 12, 3, QColor(180, 60, 60));
+    for (int row = 0; row < 2; ++row)
+        for (int column = 0; column < 3; ++column)
+            p.fillRect(3 + 3 * column, 7 + 3 * row, 2, 2, QColor(80, 80, 80));
+    return QIcon(sheet);
+}
+
+} // namespace
+
+DateField::DateField(QWidget* parent) : QLineEdit(parent) {
+    // Digits only, the separators in place; a position not typed shows "_".
+    setInputMask("00/00/0000;_");
+    QAction* open = addAction(calendarIcon(), QLineEdit::TrailingPosition);
+    open->setObjectName("calendarButton");
+    open->setToolTip("Calendrier");
+    connect(open, &QAction::triggered, this, &DateField::showCalendar);
+
+    calendar_ = new QCalendarWidget(this);
+    calendar_->setWindowFlags(Qt::Popup);
+    calendar_->setObjectName("calendar");
+    calendar_->setFirstDayOfWeek(Qt::Monday);
+    calendar_->setGridVisible(true);
+    connect(calendar_, &QCalendarWidget::clicked, this, [this](const QDate& day) {
+        setDate(day.toString("dd/MM/yyyy").toStdString());
+        calendar_->hide();
+        setFocus(Qt::PopupFocusReason);
+        emit textEdited(text());
+    });
+    connect(calendar_, &QCalendarWidget::activated, calendar_, &QCalendarWidget::clicked);
+}
+
+std::string DateField::date() const {
+    return text().toStdString();
+}
+
+void DateField::setDate(const std::string& ddmmyyyy) {
+    setText(QString::fromStdString(ddmmyyyy));
+}
+
+void DateField::showCalendar() {
+    QDate shown = QDate::fromString(text(), "dd/MM/yyyy");
+    if (!shown.isValid()) {
+        const store::Date today = store::today();
+        shown = QDate(today.year, today.month, today.day);
+    }
+    calendar_->setSelectedDate(shown);
+    calendar_->adjustSize();
+    calendar_->move(mapToGlobal(QPoint(0, height())));
+    calendar_->show();
+    calendar_->setFocus(Qt::PopupFocusReason);
+}
+
+int DateField::sectionStart(int position) {
+    return position <= 2 ? 0 : position <= 5 ? 3 : 6;
+}
+
+void DateField::focusInEvent(QFocusEvent* event) {
+    QLineEdit::focusInEvent(event);
+    // Entering the field selects it all, so that typing fills dd, mm and yyyy from the start. A masked
+    // field would otherwise put the cursor on its first blank, or where the mouse was.
+    if (event->reason() == Qt::PopupFocusReason) return;
+    selectAll();
+    selectOnPress_ = event->reason() == Qt::MouseFocusReason;
+}
+
+void DateField::mousePressEvent(QMouseEvent* event) {
+    if (selectOnPress_ && event->button() == Qt::LeftButton) {
+        selectOnPress_ = false;
+        selectAll();
+        event->accept();
+        return;
+    }
+    selectOnPress_ = false;
+    QLineEdit::mousePressEvent(event);
+    // In a field that has the focus, a click chooses the section to type over.
+    if (event->button() == Qt::LeftButton && !hasSelectedText())
+        setCursorPosition(sectionStart(cursorPosition()));
+}
+
+void DateField::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F4 ||
+        (event->key() == Qt::Key_Down && (event->modifiers() & Qt::AltModifier))) {
+        showCalendar();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+} // namespace ui
