@@ -1,6 +1,7 @@
 #include "entries/entry_ops.h"
 
 #include "store/amounts.h"
+#include "store/checked.h"
 #include "store/dates.h"
 
 #include <algorithm>
@@ -234,20 +235,29 @@ void showFolio(store::Db& db, EntryForm& form) {
     clearAccountAndAmounts(form);
     form.grid.clear();
     form.line.clear();
-    db.query(kEntries, "select datenum from fimp where folio=? limit 1", {form.folio});
-    if (!db.next(kEntries)) return;
-    form.date = datenumToDate(db.integer(kEntries, 0));
-
-    db.query(kEntries,
-             "select datefolio,jl,piece,ligne,numcpte,libop,debit,credit from fimp where folio=? order by "
-             "jl,piece,credit,ligne",
-             {form.folio});
-    while (db.next(kEntries)) {
-        form.grid.push_back(ui::GridRow({db.text(kEntries, 0), db.text(kEntries, 1), db.text(kEntries, 2),
-                                         db.text(kEntries, 3), db.text(kEntries, 4), db.text(kEntries, 5),
-                                         display(db.text(kEntries, 6)), display(db.text(kEntries, 7))}));
-    }
-    showFolioTotals(db, form);
+    // A read that breaks off, or a total too large, shows an empty folio rather than part of it.
+    const auto shown = store::allOrNothing<std::optional<EntryForm>>(db, [&]() -> std::optional<EntryForm> {
+        EntryForm f = form;
+        db.query(kEntries, "select datenum from fimp where folio=? limit 1", {f.folio});
+        if (!db.next(kEntries)) return f;
+        f.date = datenumToDate(db.integer(kEntries, 0));
+        db.query(
+            kEntries,
+            "select datefolio,jl,piece,ligne,numcpte,libop,debit,credit from fimp where folio=? order by "
+            "jl,piece,credit,ligne",
+            {f.folio});
+        while (db.next(kEntries)) {
+            f.grid.push_back(ui::GridRow({db.text(kEntries, 0), db.text(kEntries, 1), db.text(kEntries, 2),
+                                          db.text(kEntries, 3), db.text(kEntries, 4), db.text(kEntries, 5),
+                                          display(db.text(kEntries, 6)), display(db.text(kEntries, 7))}));
+        }
+        showFolioTotals(db, f);
+        return f;
+    });
+    if (shown)
+        form = *shown;
+    else
+        form.totals = {};
 }
 
 void showFolioTotals(store::Db& db, EntryForm& form) {
@@ -259,7 +269,7 @@ void showFolioTotals(store::Db& db, EntryForm& form) {
     }
     form.totals.debit = display(debit) + " ";
     form.totals.credit = display(credit) + " ";
-    const std::int64_t balance = store::parseCentimes(debit) - store::parseCentimes(credit);
+    const std::int64_t balance = store::subtract(store::parseCentimes(debit), store::parseCentimes(credit));
     const std::string shown = store::formatCentimes(balance) + " ";
     form.totals.debitBalance = balance >= 0 ? shown : "";
     form.totals.creditBalance = balance >= 0 ? "" : shown;
@@ -275,7 +285,12 @@ void validateFolio(store::Db& db, ui::Dialogs& dialogs, EntryForm& form) {
         dialogs.message("Erreurs détectées", "Il n'y a aucune écriture à valider ! ");
         return;
     }
-    if (db.scalar(kEntries, "select sum(debit-credit) from fimp where folio=?", {form.folio}) != 0) {
+    const std::uint64_t failures = db.failures();
+    const std::int64_t balance =
+        db.scalar(kEntries, "select sum(debit-credit) from fimp where folio=?", {form.folio});
+    // A sum that could not be made (told already) proves nothing: the folio is not called valid.
+    if (db.failures() != failures) return;
+    if (balance != 0) {
         dialogs.message("Erreurs détectées", "Les totaux ne sont pas soldés ! ");
         form.status = kPendingFolio;
     } else {

@@ -81,8 +81,10 @@ bool lookUpJournalTitle(store::Db& db, EntryForm& form);
 bool lookUpJournalCode(store::Db& db, EntryForm& form);
 bool lookUpAccountNumber(store::Db& db, EntryForm& form);
 
-// Refills the grid and totals with the lines of the folio in the folio field.
+// Refills the grid and totals with the lines of the folio in the folio field; when a read fails the
+// grid and totals are left empty.
 void showFolio(store::Db& db, EntryForm& form);
+// Throws store::TotalTooLarge when the balance does not fit 64 bits (showFolio tells it).
 void showFolioTotals(store::Db& db, EntryForm& form);
 // Checks that the folio balances and says so on the status line; writes nothing.
 void validateFolio(store::Db& db, ui::Dialogs& dialogs, EntryForm& form);

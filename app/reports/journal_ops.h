@@ -29,6 +29,7 @@ struct JournalTotals {
     std::string balanceCredit; // credit - debit when debit - credit is negative, else the space alone
     bool operator==(const JournalTotals&) const = default;
 };
+// Throws store::TotalTooLarge when the balance does not fit 64 bits.
 JournalTotals journalTotals(std::int64_t debit, std::int64_t credit);
 
 // What "Afficher" puts in the grid and the total labels.

@@ -483,7 +483,7 @@ void ReportsWindow::printGeneralLedger() {
 void ReportsWindow::printGeneralLedgerWith(ui::Dialogs& dialogs) {
     const LedgerTab& t = ledger;
     const std::string start = ui::dateText(t.start);
-    reports::computeBroughtForward(context().db, t.grid->rows(), start);
+    if (!reports::computeBroughtForward(context().db, t.grid->rows(), start)) return;
     reports::printGeneralLedger(context().db, dialogs, context().pictures[ui::kLetterheadPicture],
                                 {t.grid->rows(), start, ui::dateText(t.end)});
 }

@@ -1,6 +1,7 @@
 #include "statements/engine.h"
 
 #include "store/amounts.h"
+#include "store/checked.h"
 #include "store/dates.h"
 #include "store/db.h"
 
@@ -35,25 +36,25 @@ Figures figuresOf(const AccountRecord& r) {
     Figures f;
     f.totalDebit = r.totalDebit;
     f.totalCredit = r.totalCredit;
-    f.movement = r.totalDebit - r.totalCredit;
+    f.movement = store::subtract(r.totalDebit, r.totalCredit);
     f.openingDebit = r.openingDebit;
     f.openingCredit = r.openingCredit;
-    f.openingNet = r.openingDebit - r.openingCredit;
-    f.closingBalance = f.openingNet + f.movement;
+    f.openingNet = store::subtract(r.openingDebit, r.openingCredit);
+    f.closingBalance = store::add(f.openingNet, f.movement);
     return f;
 }
 
 Figures withOpeningBalances(const Figures& f) {
     Figures n = f;
     n.movement = f.closingBalance;
-    n.totalDebit = f.openingDebit + f.totalDebit;
-    n.totalCredit = f.openingCredit + f.totalCredit;
+    n.totalDebit = store::add(f.openingDebit, f.totalDebit);
+    n.totalCredit = store::add(f.openingCredit, f.totalCredit);
     return n;
 }
 
 std::int64_t Source::of(const Figures& figures) const {
     const std::int64_t v = figures.value(figure);
-    return negated ? -v : v;
+    return negated ? store::negate(v) : v;
 }
 
 Source minus(Figure figure) {
@@ -175,8 +176,10 @@ void applyRules(const Statement& statement, const AccountRecord& record, LineTot
     for (const Rule& rule : statement.rules) {
         if (!rule.when.holds(record.numcpte, figures)) continue;
         for (int t = 0; t < kValueTables; ++t)
-            if (rule.adds[std::size_t(t)].figure != None)
-                totals[std::size_t(t)][std::size_t(rule.row)] += rule.adds[std::size_t(t)].of(figures);
+            if (rule.adds[std::size_t(t)].figure != None) {
+                std::int64_t& total = totals[std::size_t(t)][std::size_t(rule.row)];
+                total = store::add(total, rule.adds[std::size_t(t)].of(figures));
+            }
     }
 }
 
@@ -187,9 +190,9 @@ void computeSubtotals(const Statement& statement, LineTotals& totals) {
             auto& table = totals[std::size_t(t)];
             std::int64_t sum = 0;
             for (int r : s.plus)
-                sum += table[std::size_t(r)];
+                sum = store::add(sum, table[std::size_t(r)]);
             for (int r : s.minus)
-                sum -= table[std::size_t(r)];
+                sum = store::subtract(sum, table[std::size_t(r)]);
             table[std::size_t(s.row)] = sum;
         }
 }
@@ -200,7 +203,7 @@ std::vector<int> showStatementRows(const Statement& statement, const LineTotals&
         for (std::size_t r = 0; r < statement.captions.size() && r < rows.size(); ++r) {
             std::int64_t amount = 0;
             for (int t : column.tables)
-                amount += totals[std::size_t(t)][r];
+                amount = store::add(amount, totals[std::size_t(t)][r]);
             auto& cells = rows[r].cells;
             if (cells.size() <= std::size_t(column.gridColumn))
                 cells.resize(std::size_t(column.gridColumn) + 1);
@@ -229,14 +232,22 @@ StatementView runStatement(const Statement& statement, Workspace& workspace, sto
 
     resetLineTotals(workspace.lineTotals);
     if (progress) progress(0, kProgressRange);
-    scanSubAccounts(db, workspace.accountFigures, progress);
-    // Classification starts once every record and its sums are read.
-    for (const AccountRecord& record : workspace.accountFigures)
-        applyRules(statement, record, workspace.lineTotals);
-    if (progress) progress(kProgressRange, kProgressRange);
-    computeSubtotals(statement, workspace.lineTotals);
-    view.rightAligned = showStatementRows(statement, workspace.lineTotals, view.rows);
-    return view;
+    // A read that breaks off, or a total too large, leaves the captions without any amount rather than
+    // with part of them.
+    const StatementView captions = view;
+    return store::allOrNothing(
+        db,
+        [&] {
+            scanSubAccounts(db, workspace.accountFigures, progress);
+            // Classification starts once every record and its sums are read.
+            for (const AccountRecord& record : workspace.accountFigures)
+                applyRules(statement, record, workspace.lineTotals);
+            if (progress) progress(kProgressRange, kProgressRange);
+            computeSubtotals(statement, workspace.lineTotals);
+            view.rightAligned = showStatementRows(statement, workspace.lineTotals, view.rows);
+            return view;
+        },
+        captions);
 }
 
 } // namespace statements

@@ -43,10 +43,10 @@ class Sum {
     std::int64_t value_ = 0;
 };
 
-// Runs the work of one operation and returns its result, or an empty result when a statement or a
-// read failed meanwhile (the store told it) or a total was too large (told here, once): figures are
-// shown whole or not at all.
-template <class Result, class Work> Result allOrNothing(Db& db, Work&& work) {
+// Runs the work of one operation and returns its result, or `nothing` (an empty result) when a
+// statement or a read failed meanwhile (the store told it) or a total was too large (told here, once):
+// figures are shown whole or not at all.
+template <class Result, class Work> Result allOrNothing(Db& db, Work&& work, Result nothing = Result{}) {
     const std::uint64_t before = db.failures();
     try {
         Result result = work();
@@ -54,7 +54,7 @@ template <class Result, class Work> Result allOrNothing(Db& db, Work&& work) {
     } catch (const TotalTooLarge&) {
         db.fail(kTotalTooLarge);
     }
-    return Result{};
+    return nothing;
 }
 
 } // namespace store

@@ -96,6 +96,9 @@ bool Db::open(int conn, const std::string& path) {
     }
     // Reading through a memory map halves the cost of the index-ordered reads of a large year.
     sqlite3_exec(handle, "pragma mmap_size=1073741824", nullptr, nullptr, nullptr);
+    // Every page is checked as it is read: a damaged page then fails the read instead of yielding
+    // made-up rows (a full scan of a damaged index otherwise returned wrong sums without an error).
+    sqlite3_exec(handle, "pragma cell_size_check=ON", nullptr, nullptr, nullptr);
     auto c = std::make_unique<Connection>();
     c->handle = handle;
     connections_[conn] = std::move(c);
