@@ -1,6 +1,7 @@
 #include "tools/closing_ops.h"
 
-#include "files/copy_folder.h"
+#include "files/staged_folder.h"
+#include "store/checked.h"
 #include "tools/exercise_transaction.h"
 
 #include <algorithm>
@@ -42,10 +43,17 @@ bool closeExercise(store::Db& db, ui::Dialogs& dialogs, const store::Session& se
         return false;
     };
 
-    // Without its safety copy the closing does not start.
-    std::string error;
-    if (!files::copyFolder(session.exercisePath(), session.programDir / "oldata", error))
-        return stop("La copie de sécurité de l'exercice dans oldata a échoué : " + error +
+    // Without its safety copy the closing does not start. The copy is made whole beside oldata and takes
+    // its place only once every database of it opens: a failed copy leaves the former oldata as it was.
+    const std::filesystem::path oldata = session.programDir / "oldata";
+    files::StagedFolder safety(session.exercisePath(), oldata,
+                               [&oldata](const std::filesystem::path& copy) -> std::optional<std::string> {
+                                   if (auto damaged = damagedDatabase(copy, false))
+                                       return damagedBackupText(oldata / damaged->filename());
+                                   return std::nullopt;
+                               });
+    if (!safety.ok() || !safety.replace())
+        return stop("La copie de sécurité de l'exercice dans oldata a échoué : " + safety.error() +
                     ". L'exercice n'a pas été clôturé.");
     status("Sauvegarde de l'exercice en cours terminée!");
     status("Initialisation du fichier solde temporaire...");
@@ -58,6 +66,7 @@ bool closeExercise(store::Db& db, ui::Dialogs& dialogs, const store::Session& se
         }
     };
 
+    bool tooLarge = false;
     ExerciseTransaction change(db, session, {{"imp", store::kEntries}, {"bal", store::kBalance}});
     if (change.begin()) {
         change.run("delete from bal.fbal");
@@ -65,6 +74,13 @@ bool closeExercise(store::Db& db, ui::Dialogs& dialogs, const store::Session& se
         status("Transfert des soldes initiaux vers le fichier des soldes temporaire...");
         store::pause(100);
         change.run(kCarryBalances);
+        // SQLite turns an integer sum past 64 bits into a floating-point number: such a balance would be
+        // carried inexactly. It is refused and nothing changes.
+        if (change.count(
+                "select count(*) from bal.fbal where typeof(AsD)<>'integer' or typeof(AsC)<>'integer'") > 0) {
+            tooLarge = true;
+            change.abandon();
+        }
         const std::int64_t accounts = change.count("select count(*) from bal.fbal");
         p = int(std::min<std::int64_t>(p + accounts, kClosingSteps));
         progress(p, kClosingSteps);
@@ -80,7 +96,9 @@ bool closeExercise(store::Db& db, ui::Dialogs& dialogs, const store::Session& se
         change.run("delete from imp.fimp"); // every line, whatever its account
     }
     if (!change.finish())
-        return stop("La clôture de l'exercice n'a pas abouti : l'exercice est resté tel qu'il était.");
+        return stop(tooLarge
+                        ? store::kTotalTooLarge
+                        : "La clôture de l'exercice n'a pas abouti : l'exercice est resté tel qu'il était.");
     progress(0, kClosingSteps);
     status("");
     dialogs.message("Exercice clôturé ", "La clôture de l'exercice est terminée ! ");

@@ -190,7 +190,7 @@ void ToolsWindow::buildInitialisationTab(QWidget* page) {
 }
 
 void ToolsWindow::fillBackupLists() {
-    const ui::GridRows rows = listBackups(context().session.programDir);
+    const ui::GridRows rows = listBackups(context().session);
     backupList_->setRows(rows);
     restoreList_->setRows(rows);
 }

@@ -1,8 +1,11 @@
 #include "tools/closing_ops.h"
 
+#include "files/staged_folder.h"
+#include "store/checked.h"
 #include "store/exercise.h"
 #include "tools_fixture.h"
 
+#include <sqlite3.h>
 #include <unistd.h>
 
 using namespace tools;
@@ -160,6 +163,60 @@ TEST_F(ClosingTest, FailedSafetyCopyStopsBeforeAnythingChanges) {
     EXPECT_TRUE(text.ends_with(". L'exercice n'a pas été clôturé.")) << text;
     EXPECT_EQ(statuses, (std::vector<std::string>{"Sauvegarde de l'exercice en cours...", ""}));
     EXPECT_EQ(progress, (std::vector<int>{1, 0}));
+}
+
+// The safety copy is made whole beside oldata and takes its place only once each database of it opens.
+TEST_F(ClosingTest, SafetyCopyThatDoesNotOpenStopsTheClosingAndKeepsTheFormerOldata) {
+    const fs::path oldata = folder.path() / "oldata";
+    fs::create_directories(oldata);
+    std::ofstream(oldata / "previous.txt") << "an earlier safety copy";
+    {
+        std::fstream damaged(exerciseFile("bil.db"), std::ios::in | std::ios::out | std::ios::binary);
+        damaged.write("garbage, not a database", 23);
+    }
+    const auto before = state();
+    dialogs.answerYesNoCancel(ui::Answer::Yes);
+    EXPECT_FALSE(close());
+    EXPECT_EQ(state(), before);
+    EXPECT_EQ(dialogs.messages,
+              (std::vector<Box>{
+                  {"Erreur", "La copie de sécurité de l'exercice dans oldata a échoué : Sauvegarde "
+                             "endommagée : " +
+                                 (oldata / "bil.db").string() + " !. L'exercice n'a pas été clôturé."}}));
+    EXPECT_EQ(entries(folder.path()), (std::vector<std::string>{"Data", "Dossier 1", "oldata", "param.db"}));
+    EXPECT_EQ(entries(oldata), std::vector<std::string>{"previous.txt"});
+}
+
+// A net balance past 64 bits was stored as a floating-point number by SQLite.
+TEST_F(ClosingTest, BalanceTooLargeForSixtyFourBitsIsRefusedAndNothingChanges) {
+    constexpr long long kLargest = 99999999999999999LL;
+    addSubAccount(db, "512900", "BANQUE", kLargest, 0);
+    db.update(store::kEntries, "begin");
+    for (int line = 1; line <= 92; ++line) // each sum fits, the opening balance plus the sum does not
+        addLine(db, 50, "12/03/2020", "BQ", "9", line, "512900", "DEPOT", kLargest, 0);
+    db.update(store::kEntries, "commit");
+    const auto before = state();
+    dialogs.answerYesNoCancel(ui::Answer::Yes);
+    EXPECT_FALSE(close());
+    EXPECT_EQ(state(), before);
+    EXPECT_EQ(dialogs.messages, (std::vector<Box>{{"Erreur", store::kTotalTooLarge}}));
+    EXPECT_TRUE(errors.empty());
+}
+
+// Each file commits on its own in WAL: the closing would no longer be atomic, so it does not start.
+TEST_F(ClosingTest, FileSwitchedToWalBehindTheProgramStopsTheClosing) {
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(exerciseFile("bal.db").c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "pragma journal_mode=WAL", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    const auto before = state();
+    dialogs.answerYesNoCancel(ui::Answer::Yes);
+    EXPECT_FALSE(close());
+    EXPECT_EQ(state(), before);
+    EXPECT_EQ(errors,
+              std::vector<std::string>{"Base bal en mode de journal wal : modification impossible !"});
+    EXPECT_EQ(dialogs.messages, (std::vector<Box>{{"Erreur", "La clôture de l'exercice n'a pas abouti : "
+                                                             "l'exercice est resté tel qu'il était."}}));
 }
 
 // A statement refused after the balances are computed: the new openings must not stay without the
