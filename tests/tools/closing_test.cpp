@@ -104,6 +104,7 @@ TEST_F(ClosingTest, ClosingBalancesBecomeOpeningsAndEntriesGo) {
     EXPECT_EQ(folderBytes(folder.path() / "oldata"), before);
 
     EXPECT_EQ(dialogs.questions, std::vector<Box>{kQuestion});
+    EXPECT_EQ(dialogs.defaultButtons, std::vector<ui::Answer>{ui::Answer::No});
     EXPECT_EQ(dialogs.messages, std::vector<Box>{kDone});
     EXPECT_EQ(statuses,
               (std::vector<std::string>{
