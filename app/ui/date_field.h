@@ -7,6 +7,7 @@
 #include <string>
 
 class QCalendarWidget;
+class QToolButton;
 
 namespace ui {
 
@@ -26,15 +27,19 @@ class DateField : public QLineEdit {
 
   protected:
     void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
   private:
     // The first position of the section (dd, mm or yyyy) under a cursor position.
     static int sectionStart(int position);
 
+    QToolButton* button_ = nullptr;
     QCalendarWidget* calendar_ = nullptr;
-    bool selectOnPress_ = false; // the click that gave the focus selects the whole text
+    // The user entered the field (Tab, a click or a key): until then a click selects the whole text.
+    bool entered_ = false;
 };
 
 } // namespace ui

@@ -86,11 +86,15 @@ TEST(DateFieldTyping, EnteringSelectsAllAndTypingFillsDayMonthYear) {
     EXPECT_EQ(date->selectedText(), "15/06/2020");
     EXPECT_EQ(typed("31012020"), "31/01/2020");
 
-    // A click that gives the focus selects it all too.
+    // A click that gives the focus selects it all too, also when a page shown gave it the focus first.
     after->setFocus();
     QTest::mouseClick(date, Qt::LeftButton, {}, QPoint(40, 10));
     EXPECT_EQ(date->selectedText(), "31/01/2020");
     EXPECT_EQ(typed("10072019"), "10/07/2019");
+    after->setFocus();
+    date->setFocus(Qt::OtherFocusReason);
+    QTest::mouseClick(date, Qt::LeftButton, {}, QPoint(40, 10));
+    EXPECT_EQ(date->selectedText(), "10/07/2019");
 
     // In the focused field, a click chooses the section typed over.
     const auto xOf = [&](int position) {
