@@ -162,8 +162,10 @@ std::string helpText() {
         text += "  " + name + " " + entry.description + "\n";
     }
     text += "\n"
-            "Les états (bilan-actif à amortissements) couvrent tout l'exercice, quelles que soient\n"
-            "les dates (une date incorrecte est cependant refusée).\n"
+            "Les états (bilan-actif à amortissements) couvrent la période --du ... --au, dans\n"
+            "l'exercice ; bilan-actif et bilan-passif sont arrêtés au --au (--du y est contrôlé\n"
+            "mais pas utilisé). Leurs avertissements (comptes absents ou non classés, folios\n"
+            "déséquilibrés) vont sur la sortie d'erreur et l'export a lieu quand même.\n"
             "\n"
             "CSV : UTF-8 avec BOM, séparateur « ; », virgule décimale, une ligne de titres,\n"
             "les lignes de totaux comprises.\n"
@@ -239,6 +241,7 @@ int runExport(const std::vector<std::string>& args, const fs::path& programDir, 
     const ReportEntry& entry = *findReport(options.report);
     std::optional<ExportTable> table = entry.run(db, dialogs, request);
     if (!table || dialogs.told) return kExitRefused;
+    if (!table->warning.empty()) err << table->warning << "\n"; // a warning, not a refusal
     if (dbFailed) return kExitFailed;
 
     if (options.format == "csv") {

@@ -3,11 +3,17 @@
 #include "store/amounts.h"
 #include "store/dates.h"
 #include "store/db.h"
+#include "store/year_end.h"
 
 #include <algorithm>
+#include <limits>
 #include <unordered_map>
 
 namespace statements {
+
+Period periodOf(const std::string& exercise, const std::string& start, const std::string& end) {
+    return {int(store::leadingInteger(exercise)), store::dateToDatenum(start), store::dateToDatenum(end)};
+}
 
 std::int64_t Figures::value(Figure figure) const {
     switch (figure) {
@@ -19,10 +25,6 @@ std::int64_t Figures::value(Figure figure) const {
         return totalCredit;
     case OpeningNet:
         return openingNet;
-    case OpeningDebit:
-        return openingDebit;
-    case OpeningCredit:
-        return openingCredit;
     case ClosingBalance:
         return closingBalance;
     case None:
@@ -36,19 +38,21 @@ Figures figuresOf(const AccountRecord& r) {
     f.totalDebit = r.totalDebit;
     f.totalCredit = r.totalCredit;
     f.movement = r.totalDebit - r.totalCredit;
-    f.openingDebit = r.openingDebit;
-    f.openingCredit = r.openingCredit;
-    f.openingNet = r.openingDebit - r.openingCredit;
+    f.openingNet = r.openingDebit - r.openingCredit + r.before;
     f.closingBalance = f.openingNet + f.movement;
     return f;
 }
 
-Figures withOpeningBalances(const Figures& f) {
-    Figures n = f;
-    n.movement = f.closingBalance;
-    n.totalDebit = f.openingDebit + f.totalDebit;
-    n.totalCredit = f.openingCredit + f.totalCredit;
-    return n;
+Figures cashPartOf(const AccountRecord& r, Part part) {
+    Figures f;
+    f.part = part;
+    if (part == Part::Debits)
+        f.totalDebit = r.cashDebit;
+    else
+        f.totalCredit = r.cashCredit;
+    f.movement = f.totalDebit - f.totalCredit;
+    f.closingBalance = f.movement;
+    return f;
 }
 
 std::int64_t Source::of(const Figures& figures) const {
@@ -69,35 +73,31 @@ Condition Condition::except(std::initializer_list<const char*> list) const {
     return c;
 }
 
-Condition Condition::exceptNumbers(std::int64_t from, std::int64_t to) const {
-    Condition c = *this;
-    c.excludedRange = {from, to};
-    return c;
-}
-
-Condition Condition::onlyWhenMovementPositive() const {
-    Condition c = *this;
-    c.guard = Guard::MovementPositive;
-    return c;
-}
-
-Condition Condition::onlyWhenTotalDebitPositive() const {
-    Condition c = *this;
-    c.guard = Guard::TotalDebitPositive;
-    return c;
-}
-
 namespace {
+
+Condition guarded(Condition c, Guard guard) {
+    c.guard = guard;
+    return c;
+}
 
 bool hasPrefix(std::string_view numcpte, const std::string& p) {
     return numcpte.substr(0, p.size()) == p;
 }
 
-bool inRange(std::int64_t n, const std::pair<std::int64_t, std::int64_t>& r) {
-    return n >= r.first && n <= r.second;
-}
-
 } // namespace
+
+Condition Condition::debitBalance() const {
+    return guarded(*this, Guard::DebitBalance);
+}
+Condition Condition::creditBalance() const {
+    return guarded(*this, Guard::CreditBalance);
+}
+Condition Condition::debits() const {
+    return guarded(*this, Guard::Debits);
+}
+Condition Condition::credits() const {
+    return guarded(*this, Guard::Credits);
+}
 
 bool Condition::matches(std::string_view numcpte) const {
     if (!prefixes.empty() &&
@@ -105,17 +105,30 @@ bool Condition::matches(std::string_view numcpte) const {
         return false;
     if (std::any_of(excepted.begin(), excepted.end(), [&](const auto& p) { return hasPrefix(numcpte, p); }))
         return false;
-    if (range || excludedRange) {
+    if (range) {
         const std::int64_t n = store::leadingInteger(numcpte);
-        if (range && !inRange(n, *range)) return false;
-        if (excludedRange && inRange(n, *excludedRange)) return false;
+        if (n < range->first || n > range->second) return false;
     }
     return true;
 }
 
 bool Condition::holds(std::string_view numcpte, const Figures& figures) const {
-    if (guard == Guard::MovementPositive && figures.movement <= 0) return false;
-    if (guard == Guard::TotalDebitPositive && figures.totalDebit <= 0) return false;
+    switch (guard) {
+    case Guard::Always:
+        break;
+    case Guard::DebitBalance:
+        if (figures.closingBalance < 0) return false;
+        break;
+    case Guard::CreditBalance:
+        if (figures.closingBalance >= 0) return false;
+        break;
+    case Guard::Debits:
+        if (figures.part != Part::Debits) return false;
+        break;
+    case Guard::Credits:
+        if (figures.part != Part::Credits) return false;
+        break;
+    }
     return matches(numcpte);
 }
 
@@ -125,12 +138,32 @@ Condition numbers(std::int64_t from, std::int64_t to) {
     return c;
 }
 
-std::vector<Rule> rulesAdding(const std::array<Source, kValueTables>& adds,
-                              std::initializer_list<RowRule> lines) {
+Condition anyAccount() {
+    return {};
+}
+
+std::vector<Rule> rulesAdding(const std::vector<Source>& sources, std::initializer_list<RowRule> lines) {
     std::vector<Rule> rules;
-    for (const RowRule& line : lines)
-        rules.push_back({line.when, line.row, adds});
+    for (const RowRule& line : lines) {
+        Rule rule{line.when, {}};
+        for (std::size_t t = 0; t < sources.size(); ++t)
+            rule.adds.push_back({int(t), line.row, sources[t]});
+        rules.push_back(std::move(rule));
+    }
     return rules;
+}
+
+std::vector<Rule> fallbacks(std::vector<Rule> rules) {
+    for (Rule& rule : rules)
+        rule.fallback = true;
+    return rules;
+}
+
+std::vector<Rule> join(std::initializer_list<std::vector<Rule>> lists) {
+    std::vector<Rule> all;
+    for (const auto& list : lists)
+        all.insert(all.end(), list.begin(), list.end());
+    return all;
 }
 
 std::vector<int> rows(int first, int last) {
@@ -145,45 +178,211 @@ void resetLineTotals(LineTotals& totals) {
         table.fill(0);
 }
 
-void scanSubAccounts(store::Db& db, std::vector<AccountRecord>& list, const store::Progress& progress) {
-    list.clear();
-    // One pass over the covering index of fimp instead of two sums per sub-account.
-    std::unordered_map<std::string, std::pair<std::int64_t, std::int64_t>> sums;
-    if (db.query(store::kEntries, "select numcpte, sum(debit), sum(credit) from fimp group by numcpte"))
-        while (db.next(store::kEntries))
-            sums[db.text(store::kEntries, 0)] = {store::parseCentimes(db.text(store::kEntries, 1)),
-                                                 store::parseCentimes(db.text(store::kEntries, 2))};
-    if (!db.query(store::kTables, "select * from fpcd")) return;
+bool isCashAccount(std::string_view numcpte) {
+    for (const char* p : {"51", "53", "54", "58"})
+        if (numcpte.starts_with(p)) return true;
+    return false;
+}
+
+namespace {
+
+struct Sums {
+    std::int64_t before = 0, debit = 0, credit = 0, cashDebit = 0, cashCredit = 0;
+    bool read = false; // a line on or before the period's end
+};
+using SumsByAccount = std::unordered_map<std::string, Sums>;
+
+// One grouped pass over the covering index of fimp (numcpte, datenum, debit, credit).
+SumsByAccount groupedSums(store::Db& db, const Period& period) {
+    SumsByAccount sums;
+    const std::string start = std::to_string(period.start), end = std::to_string(period.end);
+    if (db.query(store::kEntries,
+                 "select numcpte,"
+                 " sum(case when datenum<? then debit-credit else 0 end),"
+                 " sum(case when datenum>=? and datenum<=? then debit else 0 end),"
+                 " sum(case when datenum>=? and datenum<=? then credit else 0 end),"
+                 " min(datenum)<=cast(? as integer)"
+                 " from fimp group by numcpte",
+                 {start, start, end, start, end, end}))
+        while (db.next(store::kEntries)) {
+            Sums& s = sums[db.text(store::kEntries, 0)];
+            s.before = db.integer(store::kEntries, 1);
+            s.debit = db.integer(store::kEntries, 2);
+            s.credit = db.integer(store::kEntries, 3);
+            s.read = db.integer(store::kEntries, 4) != 0;
+        }
+    return sums;
+}
+
+// One pass over fimp in folio order (the covering index on folio): the sums of every account, and the
+// lines of the period in the folios that move cash, which have a line of the period on a cash
+// account of the chart.
+SumsByAccount folioSums(store::Db& db, const Period& period, const SumsByAccount& chart,
+                        std::vector<std::int64_t>& unbalanced) {
+    SumsByAccount sums = chart;
+    struct Line {
+        Sums* account;
+        std::int64_t debit, credit;
+    };
+    std::vector<Line> lines;
+    std::int64_t folio = 0, balance = 0;
+    bool movesCash = false;
+    auto endFolio = [&] {
+        if (movesCash) {
+            for (const Line& l : lines) {
+                l.account->cashDebit += l.debit;
+                l.account->cashCredit += l.credit;
+            }
+            if (balance != 0) unbalanced.push_back(folio);
+        }
+        lines.clear();
+        balance = 0;
+        movesCash = false;
+    };
+    if (!db.query(store::kEntries, "select folio, datenum, numcpte, debit, credit from fimp order by folio"))
+        return sums;
+    while (db.next(store::kEntries)) {
+        const std::int64_t f = db.integer(store::kEntries, 0);
+        const std::int64_t date = db.integer(store::kEntries, 1);
+        if (f != folio) {
+            endFolio();
+            folio = f;
+        }
+        if (date > period.end) continue;
+        const std::string number = db.text(store::kEntries, 2);
+        const std::int64_t debit = db.integer(store::kEntries, 3), credit = db.integer(store::kEntries, 4);
+        auto known = sums.find(number);
+        Sums& s = known != sums.end() ? known->second : sums[number];
+        s.read = true;
+        if (date < period.start) {
+            s.before += debit - credit;
+            continue;
+        }
+        s.debit += debit;
+        s.credit += credit;
+        balance += debit - credit;
+        if (known == sums.end() || !chart.count(number)) continue; // in no statement
+        lines.push_back({&s, debit, credit});
+        movesCash = movesCash || isCashAccount(number);
+    }
+    endFolio();
+    return sums;
+}
+
+// The figures a closing saved for `year`.
+std::vector<AccountRecord> savedYear(store::Db& db, int year) {
+    std::vector<AccountRecord> records;
+    if (!db.query(
+            store::kSheet,
+            std::string("select numcpte, lib, SoldeouvD, SoldeOuvC, TotalD, TotalC, TresoD, TresoC from ") +
+                store::kClosedYearTable + " where exercice=? order by rowid",
+            {std::to_string(year)}))
+        return records;
+    while (db.next(store::kSheet)) {
+        AccountRecord r;
+        r.numcpte = db.text(store::kSheet, 0);
+        r.lib = db.text(store::kSheet, 1);
+        r.openingDebit = db.integer(store::kSheet, 2);
+        r.openingCredit = db.integer(store::kSheet, 3);
+        r.totalDebit = db.integer(store::kSheet, 4);
+        r.totalCredit = db.integer(store::kSheet, 5);
+        r.cashDebit = db.integer(store::kSheet, 6);
+        r.cashCredit = db.integer(store::kSheet, 7);
+        records.push_back(std::move(r));
+    }
+    return records;
+}
+
+} // namespace
+
+YearFigures loadYearFigures(store::Db& db, const Period& period, bool byFolio,
+                            const store::Progress& progress) {
+    YearFigures figures;
+    if (store::hasClosedYear(db, period.year - 1)) {
+        figures.previous = savedYear(db, period.year - 1);
+        figures.previousSaved = true;
+    }
+    if (store::hasClosedYear(db, period.year) &&
+        db.scalar(store::kEntries, "select exists (select 1 from fimp)") == 0) {
+        figures.current = savedYear(db, period.year);
+        figures.closedInPlace = true;
+        if (progress) progress(kProgressRange, kProgressRange);
+        return figures;
+    }
+
+    if (!db.query(store::kTables, "select * from fpcd")) return figures;
+    SumsByAccount chart;
     while (db.next(store::kTables)) {
         AccountRecord r;
         r.numcpte = db.text(store::kTables, 0);
+        r.lib = db.text(store::kTables, 1);
         r.openingDebit = store::parseCentimes(db.text(store::kTables, 2));
         r.openingCredit = store::parseCentimes(db.text(store::kTables, 3));
-        if (auto it = sums.find(r.numcpte); it != sums.end()) {
-            r.totalDebit = it->second.first;
-            r.totalCredit = it->second.second;
-        }
-        list.push_back(std::move(r));
-        if (progress && list.size() <= std::size_t(kProgressRange))
-            progress(int(list.size()), kProgressRange);
+        chart.emplace(r.numcpte, Sums{});
+        figures.current.push_back(std::move(r));
+        if (progress && figures.current.size() <= std::size_t(kProgressRange))
+            progress(int(figures.current.size()), kProgressRange);
     }
+    const SumsByAccount sums =
+        byFolio ? folioSums(db, period, chart, figures.unbalancedCashFolios) : groupedSums(db, period);
+    for (AccountRecord& r : figures.current)
+        if (auto it = sums.find(r.numcpte); it != sums.end()) {
+            r.before = it->second.before;
+            r.totalDebit = it->second.debit;
+            r.totalCredit = it->second.credit;
+            r.cashDebit = it->second.cashDebit;
+            r.cashCredit = it->second.cashCredit;
+        }
+    for (const auto& [number, s] : sums)
+        if (s.read && !chart.count(number)) figures.unknownAccounts.push_back(number);
+    std::sort(figures.unknownAccounts.begin(), figures.unknownAccounts.end());
+    return figures;
 }
 
-void applyRules(const Statement& statement, const AccountRecord& record, LineTotals& totals) {
-    Figures figures = figuresOf(record);
-    if (statement.yearNIncludesOpeningBalances) figures = withOpeningBalances(figures);
+namespace {
+
+void add(const std::vector<Target>& targets, const Figures& figures, LineTotals& totals) {
+    for (const Target& t : targets)
+        totals[std::size_t(t.table)][std::size_t(t.row)] += t.source.of(figures);
+}
+
+void classify(const Statement& statement, const std::string& numcpte, const Figures& figures,
+              LineTotals& totals, std::vector<std::string>* unclassified) {
+    bool taken = false, fellBack = false;
     for (const Rule& rule : statement.rules) {
-        if (!rule.when.holds(record.numcpte, figures)) continue;
-        for (int t = 0; t < kValueTables; ++t)
-            if (rule.adds[std::size_t(t)].figure != None)
-                totals[std::size_t(t)][std::size_t(rule.row)] += rule.adds[std::size_t(t)].of(figures);
+        if (!rule.when.holds(numcpte, figures)) continue;
+        add(rule.adds, figures, totals);
+        taken = true;
+        fellBack = fellBack || rule.fallback;
+        if (statement.exclusive) break;
     }
+    const auto& c = statement.classification;
+    if (unclassified && c && (!taken || fellBack) && c->accounts.matches(numcpte) &&
+        figures.value(c->figure) != 0 &&
+        std::find(unclassified->begin(), unclassified->end(), numcpte) == unclassified->end())
+        unclassified->push_back(numcpte);
+}
+
+} // namespace
+
+void applyRules(const Statement& statement, const AccountRecord& record, LineTotals& totals,
+                std::vector<std::string>* unclassified) {
+    const Figures whole = figuresOf(record);
+    if (statement.byCashFolios) {
+        for (Part part : {Part::Debits, Part::Credits}) {
+            const Figures figures = cashPartOf(record, part);
+            if (figures.movement != 0) classify(statement, record.numcpte, figures, totals, unclassified);
+        }
+    } else {
+        classify(statement, record.numcpte, whole, totals, unclassified);
+    }
+    for (const Rule& rule : statement.balanceRules)
+        if (rule.when.holds(record.numcpte, whole)) add(rule.adds, whole, totals);
 }
 
 void computeSubtotals(const Statement& statement, LineTotals& totals) {
     for (const Subtotal& s : statement.subtotals)
-        for (int t = 0; t < statement.tables; ++t) {
-            if (s.onlyTable >= 0 && s.onlyTable != t) continue;
+        for (int t : statement.subtotalTables) {
             auto& table = totals[std::size_t(t)];
             std::int64_t sum = 0;
             for (int r : s.plus)
@@ -194,13 +393,25 @@ void computeSubtotals(const Statement& statement, LineTotals& totals) {
         }
 }
 
-std::vector<int> showStatementRows(const Statement& statement, const LineTotals& totals, ui::GridRows& rows) {
+std::vector<int> showStatementRows(const Statement& statement, const LineTotals& current,
+                                   const LineTotals& previous, ui::GridRows& rows) {
     std::vector<int> aligned;
+    const std::size_t n = std::min(statement.captions.size(), rows.size());
+    const auto& moved = statement.previousRows;
     for (const ValueColumn& column : statement.columns) {
-        for (std::size_t r = 0; r < statement.captions.size() && r < rows.size(); ++r) {
+        for (std::size_t r = 0; r < n; ++r) {
+            const LineTotals* totals = column.previousYear ? &previous : &current;
+            std::size_t source = r;
+            if (moved && !column.previousYear && int(r) >= moved->from + moved->shift &&
+                int(r) <= moved->to + moved->shift) {
+                totals = &previous;
+                source = std::size_t(int(r) - moved->shift);
+            }
             std::int64_t amount = 0;
-            for (int t : column.tables)
-                amount += totals[std::size_t(t)][r];
+            for (int t : column.plus)
+                amount += (*totals)[std::size_t(t)][source];
+            for (int t : column.minus)
+                amount -= (*totals)[std::size_t(t)][source];
             auto& cells = rows[r].cells;
             if (cells.size() <= std::size_t(column.gridColumn))
                 cells.resize(std::size_t(column.gridColumn) + 1);
@@ -211,8 +422,17 @@ std::vector<int> showStatementRows(const Statement& statement, const LineTotals&
     return aligned;
 }
 
+std::string listWarning(const std::string& title, const std::vector<std::string>& items) {
+    constexpr std::size_t kShown = 20;
+    std::string text = title;
+    for (std::size_t i = 0; i < items.size() && i < kShown; ++i)
+        text += (i ? ", " : "") + items[i];
+    if (items.size() > kShown) text += ", \u2026";
+    return text;
+}
+
 StatementView runStatement(const Statement& statement, Workspace& workspace, store::Db& db,
-                           const store::Progress& progress) {
+                           const Period& period, const store::Progress& progress) {
     StatementView view;
     const std::size_t n = statement.captions.size();
     for (std::size_t r = 0; r < n; ++r) {
@@ -228,14 +448,45 @@ StatementView runStatement(const Statement& statement, Workspace& workspace, sto
         }
 
     resetLineTotals(workspace.lineTotals);
+    resetLineTotals(workspace.previousTotals);
     if (progress) progress(0, kProgressRange);
-    scanSubAccounts(db, workspace.accountFigures, progress);
+    workspace.figures = loadYearFigures(db, period, statement.byCashFolios, progress);
+    const YearFigures& figures = workspace.figures;
     // Classification starts once every record and its sums are read.
-    for (const AccountRecord& record : workspace.accountFigures)
-        applyRules(statement, record, workspace.lineTotals);
+    std::vector<std::string> unclassified;
+    for (const AccountRecord& record : figures.current)
+        applyRules(statement, record, workspace.lineTotals, &unclassified);
+    if (figures.previousSaved) {
+        for (const AccountRecord& record : figures.previous)
+            applyRules(statement, record, workspace.previousTotals, &unclassified);
+    } else if (statement.withoutSavedYear == WithoutSavedYear::OpeningBalances) {
+        for (const AccountRecord& record : figures.current) {
+            AccountRecord opening;
+            opening.numcpte = record.numcpte;
+            opening.openingDebit = record.openingDebit;
+            opening.openingCredit = record.openingCredit;
+            applyRules(statement, opening, workspace.previousTotals, &unclassified);
+        }
+    }
     if (progress) progress(kProgressRange, kProgressRange);
     computeSubtotals(statement, workspace.lineTotals);
-    view.rightAligned = showStatementRows(statement, workspace.lineTotals, view.rows);
+    computeSubtotals(statement, workspace.previousTotals);
+    view.rightAligned =
+        showStatementRows(statement, workspace.lineTotals, workspace.previousTotals, view.rows);
+
+    std::vector<std::string> paragraphs;
+    if (!figures.unknownAccounts.empty())
+        paragraphs.push_back(listWarning(kUnknownAccountsWarning, figures.unknownAccounts));
+    if (!unclassified.empty() && statement.classification)
+        paragraphs.push_back(listWarning(statement.classification->warning, unclassified));
+    if (statement.byCashFolios && !figures.unbalancedCashFolios.empty()) {
+        std::vector<std::string> folios;
+        for (std::int64_t f : figures.unbalancedCashFolios)
+            folios.push_back(std::to_string(f));
+        paragraphs.push_back(listWarning(kUnbalancedCashFoliosWarning, folios));
+    }
+    for (const std::string& p : paragraphs)
+        view.warning += (view.warning.empty() ? "" : "\n") + p;
     return view;
 }
 
