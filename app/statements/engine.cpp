@@ -192,36 +192,117 @@ struct Sums {
 };
 using SumsByAccount = std::unordered_map<std::string, Sums>;
 
-// One grouped pass over the covering index of fimp (numcpte, datenum, debit, credit).
+// One grouped pass over the covering index of fimp (numcpte, datenum, debit, credit). The lines
+// before the period, or after it, are told apart only when there are some: most statements read
+// the whole year and pay nothing for it.
+bool linesBefore(store::Db& db, const Period& period) {
+    return db.scalar(store::kEntries, "select exists (select 1 from fimp where datenum<cast(? as integer))",
+                     {std::to_string(period.start)}) != 0;
+}
+
+bool linesAfter(store::Db& db, const Period& period) {
+    return db.scalar(store::kEntries, "select exists (select 1 from fimp where datenum>cast(? as integer))",
+                     {std::to_string(period.end)}) != 0;
+}
+
+bool linesOutside(store::Db& db, const Period& period) {
+    return linesBefore(db, period) || linesAfter(db, period);
+}
+
 SumsByAccount groupedSums(store::Db& db, const Period& period) {
     SumsByAccount sums;
     const std::string start = std::to_string(period.start), end = std::to_string(period.end);
-    if (db.query(store::kEntries,
-                 "select numcpte,"
-                 " sum(case when datenum<? then debit-credit else 0 end),"
-                 " sum(case when datenum>=? and datenum<=? then debit else 0 end),"
-                 " sum(case when datenum>=? and datenum<=? then credit else 0 end),"
-                 " min(datenum)<=cast(? as integer)"
-                 " from fimp group by numcpte",
-                 {start, start, end, start, end, end}))
+    const bool before = linesBefore(db, period), after = linesAfter(db, period);
+    std::string sql = "select numcpte, sum(debit), sum(credit)";
+    store::Params params;
+    if (before) {
+        // The bound dates are cast once: a text compared with each line's datenum would be converted
+        // on every line.
+        sql += ", sum(case when datenum<cast(? as integer) then debit else 0 end),"
+               " sum(case when datenum<cast(? as integer) then credit else 0 end)";
+        params = {start, start};
+    }
+    sql += " from fimp";
+    if (after) {
+        sql += " where +datenum<=cast(? as integer)"; // + keeps the grouping on the covering index
+        params.push_back(end);
+    }
+    sql += " group by numcpte";
+    if (db.query(store::kEntries, sql, params))
         while (db.next(store::kEntries)) {
             Sums& s = sums[db.text(store::kEntries, 0)];
-            s.before = db.integer(store::kEntries, 1);
-            s.debit = db.integer(store::kEntries, 2);
-            s.credit = db.integer(store::kEntries, 3);
-            s.read = db.integer(store::kEntries, 4) != 0;
+            const std::int64_t beforeDebit = before ? db.integer(store::kEntries, 3) : 0;
+            const std::int64_t beforeCredit = before ? db.integer(store::kEntries, 4) : 0;
+            s.before = beforeDebit - beforeCredit;
+            s.debit = db.integer(store::kEntries, 1) - beforeDebit;
+            s.credit = db.integer(store::kEntries, 2) - beforeCredit;
+            s.read = true;
         }
     return sums;
 }
+
+// The accounts met during a pass over fimp, by number: a six-digit number indexes a table, any other
+// text goes through a map. Cheaper than hashing every line's number.
+class AccountSlots {
+  public:
+    explicit AccountSlots(const SumsByAccount& chart) : bySixDigits_(1'000'000, -1) {
+        for (const auto& [number, s] : chart)
+            add(number, true);
+    }
+    int slot(const std::string& number) {
+        const int n = sixDigits(number);
+        const int found = n >= 0                  ? bySixDigits_[std::size_t(n)]
+                          : others_.count(number) ? others_[number]
+                                                  : -1;
+        return found >= 0 ? found : add(number, false);
+    }
+    Sums& sums(int slot) { return sums_[std::size_t(slot)]; }
+    bool known(int slot) const { return known_[std::size_t(slot)]; }
+    bool cash(int slot) const { return cash_[std::size_t(slot)]; }
+    SumsByAccount all() const {
+        SumsByAccount out;
+        for (std::size_t i = 0; i < numbers_.size(); ++i)
+            out.emplace(numbers_[i], sums_[i]);
+        return out;
+    }
+
+  private:
+    static int sixDigits(const std::string& number) {
+        if (number.size() != 6) return -1;
+        int n = 0;
+        for (char c : number) {
+            if (c < '0' || c > '9') return -1;
+            n = n * 10 + (c - '0');
+        }
+        return n;
+    }
+    int add(const std::string& number, bool known) {
+        const int slot = int(numbers_.size());
+        numbers_.push_back(number);
+        sums_.emplace_back();
+        known_.push_back(known);
+        cash_.push_back(isCashAccount(number));
+        if (const int n = sixDigits(number); n >= 0)
+            bySixDigits_[std::size_t(n)] = slot;
+        else
+            others_[number] = slot;
+        return slot;
+    }
+    std::vector<int> bySixDigits_;
+    std::unordered_map<std::string, int> others_;
+    std::vector<std::string> numbers_;
+    std::vector<Sums> sums_;
+    std::vector<bool> known_, cash_;
+};
 
 // One pass over fimp in folio order (the covering index on folio): the sums of every account, and the
 // lines of the period in the folios that move cash, which have a line of the period on a cash
 // account of the chart.
 SumsByAccount folioSums(store::Db& db, const Period& period, const SumsByAccount& chart,
                         std::vector<std::int64_t>& unbalanced) {
-    SumsByAccount sums = chart;
+    AccountSlots accounts(chart);
     struct Line {
-        Sums* account;
+        int slot;
         std::int64_t debit, credit;
     };
     std::vector<Line> lines;
@@ -230,8 +311,9 @@ SumsByAccount folioSums(store::Db& db, const Period& period, const SumsByAccount
     auto endFolio = [&] {
         if (movesCash) {
             for (const Line& l : lines) {
-                l.account->cashDebit += l.debit;
-                l.account->cashCredit += l.credit;
+                Sums& s = accounts.sums(l.slot);
+                s.cashDebit += l.debit;
+                s.cashCredit += l.credit;
             }
             if (balance != 0) unbalanced.push_back(folio);
         }
@@ -239,20 +321,23 @@ SumsByAccount folioSums(store::Db& db, const Period& period, const SumsByAccount
         balance = 0;
         movesCash = false;
     };
-    if (!db.query(store::kEntries, "select folio, datenum, numcpte, debit, credit from fimp order by folio"))
-        return sums;
+    // The dates are read only when some lines fall outside the period.
+    const bool dated = linesOutside(db, period);
+    if (!db.query(store::kEntries,
+                  dated ? "select folio, numcpte, debit, credit, datenum from fimp order by folio"
+                        : "select folio, numcpte, debit, credit from fimp order by folio"))
+        return accounts.all();
     while (db.next(store::kEntries)) {
         const std::int64_t f = db.integer(store::kEntries, 0);
-        const std::int64_t date = db.integer(store::kEntries, 1);
+        const std::int64_t date = dated ? db.integer(store::kEntries, 4) : period.start;
         if (f != folio) {
             endFolio();
             folio = f;
         }
         if (date > period.end) continue;
-        const std::string number = db.text(store::kEntries, 2);
-        const std::int64_t debit = db.integer(store::kEntries, 3), credit = db.integer(store::kEntries, 4);
-        auto known = sums.find(number);
-        Sums& s = known != sums.end() ? known->second : sums[number];
+        const int slot = accounts.slot(db.text(store::kEntries, 1));
+        const std::int64_t debit = db.integer(store::kEntries, 2), credit = db.integer(store::kEntries, 3);
+        Sums& s = accounts.sums(slot);
         s.read = true;
         if (date < period.start) {
             s.before += debit - credit;
@@ -261,12 +346,12 @@ SumsByAccount folioSums(store::Db& db, const Period& period, const SumsByAccount
         s.debit += debit;
         s.credit += credit;
         balance += debit - credit;
-        if (known == sums.end() || !chart.count(number)) continue; // in no statement
-        lines.push_back({&s, debit, credit});
-        movesCash = movesCash || isCashAccount(number);
+        if (!accounts.known(slot)) continue; // in no statement
+        lines.push_back({slot, debit, credit});
+        movesCash = movesCash || accounts.cash(slot);
     }
     endFolio();
-    return sums;
+    return accounts.all();
 }
 
 // The figures a closing saved for `year`.

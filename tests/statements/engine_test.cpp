@@ -280,6 +280,8 @@ TEST_F(Exercise, SubtotalIdentitiesHoldInEveryColumn) {
     auto amount = [&] { return std::int64_t(random() % 5'000'000'000ULL); };
     int folio = 0;
     std::int64_t openingDebit = 0, openingCredit = 0;
+    db.update(store::kTables, "begin");
+    db.update(store::kEntries, "begin");
     for (const char* p : prefixes) {
         std::string number = p;
         number.resize(6, '0');
@@ -299,6 +301,8 @@ TEST_F(Exercise, SubtotalIdentitiesHoldInEveryColumn) {
     // The bank balances the openings.
     addSubAccount(db, "512000", "Banque", std::max<std::int64_t>(openingCredit - openingDebit, 0),
                   std::max<std::int64_t>(openingDebit - openingCredit, 0));
+    db.update(store::kTables, "commit");
+    db.update(store::kEntries, "commit");
 
     const StatementView assets = computeBalanceSheetAssets(workspace, db, kYear2020);
     for (int col : {1, 2, 3, 4}) {
