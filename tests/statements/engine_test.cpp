@@ -3,6 +3,7 @@
 #include "statements/statement_ops.h"
 #include "statements/statement_tables.h"
 
+#include "shown_amounts.h"
 #include "store/amounts.h"
 #include "support/program_folder.h"
 
@@ -12,6 +13,7 @@
 #include <random>
 
 using namespace statements;
+using statements_testing::at;
 using testing_support::addLine;
 using testing_support::addSubAccount;
 
@@ -29,18 +31,6 @@ class Exercise : public ::testing::Test {
     std::vector<std::string> errors;
     Workspace workspace;
 };
-
-// A shown amount back to centimes ("- 600 000.00" -> -60000000).
-std::int64_t centimesOf(const std::string& shown) {
-    std::string digits;
-    for (char c : shown)
-        if (c != ' ' && c != '.') digits += c;
-    return store::parseCentimes(digits);
-}
-
-std::int64_t at(const StatementView& v, int row, int column) {
-    return centimesOf(v.rows.at(std::size_t(row)).cell(std::size_t(column)));
-}
 
 std::int64_t sum(const StatementView& v, const std::vector<int>& rowList, int column) {
     std::int64_t s = 0;

@@ -6,6 +6,7 @@
 // generator does not make.
 #include "statements/statement_ops.h"
 
+#include "shown_amounts.h"
 #include "store/amounts.h"
 #include "store/exercise.h"
 #include "store/year_end.h"
@@ -18,21 +19,11 @@
 
 namespace fs = std::filesystem;
 using namespace statements;
+using statements_testing::at;
 using testing_support::addLine;
 using testing_support::addSubAccount;
 
 namespace {
-
-std::int64_t centimesOf(const std::string& shown) {
-    std::string digits;
-    for (char c : shown)
-        if (c != ' ' && c != '.') digits += c;
-    return store::parseCentimes(digits);
-}
-
-std::int64_t at(const StatementView& v, int row, int column) {
-    return centimesOf(v.rows.at(std::size_t(row)).cell(std::size_t(column)));
-}
 
 // One column of a grid, every row.
 std::vector<std::string> column(const StatementView& v, int c, int first = 0, int last = -1) {

@@ -13,6 +13,9 @@ constexpr long long DA = 100; // centimes
 void writeWorkedYear(store::Db& db) {
     using testing_support::addLine;
     using testing_support::addSubAccount;
+    // One transaction per file: a commit per row would make the year slow to write.
+    db.update(store::kTables, "begin");
+    db.update(store::kEntries, "begin");
     // Brought forward: debit 42 200 000.00 = credit 42 200 000.00.
     addSubAccount(db, "101000", "Capital social", 0, 30'000'000 * DA);
     addSubAccount(db, "103000", "Primes d'émission");
@@ -70,6 +73,8 @@ void writeWorkedYear(store::Db& db) {
     for (const Line& l : lines)
         addLine(db, l.folio, "15/03/2020", "OD", "P" + std::to_string(l.folio), ++ligne, l.account,
                 "Opération", l.debit * DA, l.credit * DA);
+    db.update(store::kTables, "commit");
+    db.update(store::kEntries, "commit");
 }
 
 } // namespace statements_testing
