@@ -8,4 +8,6 @@ create index fimp_account on fimp (numcpte, datenum, debit, credit);
 -- Covering index for the journal checks and the centralised journal (journal, account, period).
 create index fimp_journal on fimp (jl, numcpte, datenum, debit, credit);
 create index fimp_folio on fimp (folio);
+-- Folio order, covering: the cash flow reads every line folio by folio without touching the table.
+create index fimp_folio_lines on fimp (folio, datenum, numcpte, debit, credit);
 create index fimp_datenum on fimp (datenum);

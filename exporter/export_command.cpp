@@ -218,8 +218,10 @@ std::string helpText() {
         text += "  " + name + " " + entry.description + "\n";
     }
     text += "\n"
-            "Les états (bilan-actif à amortissements) couvrent tout l'exercice, quelles que soient\n"
-            "les dates (une date incorrecte est cependant refusée).\n"
+            "Les états (bilan-actif à amortissements) couvrent la période --du ... --au, dans\n"
+            "l'exercice ; bilan-actif et bilan-passif sont arrêtés au --au (--du y est contrôlé\n"
+            "mais pas utilisé). Leurs avertissements (comptes absents ou non classés, folios\n"
+            "déséquilibrés) vont sur la sortie d'erreur et l'export a lieu quand même.\n"
             "\n"
             "CSV : UTF-8 avec BOM, séparateur « ; », virgule décimale, une ligne de titres,\n"
             "les lignes de totaux comprises.\n"
@@ -319,6 +321,7 @@ int runExport(const std::vector<std::string>& args, const fs::path& programDir, 
     // A read or a total that failed (told on the error stream) writes nothing: no partial figures.
     if (dbFailed) return kExitFailed;
     if (!table || dialogs.told) return kExitRefused;
+    if (!table->warning.empty()) err << table->warning << "\n"; // a warning, not a refusal
 
     if (options.format == "csv") {
         const std::string csv = ui::gridToCsv(table->titles, table->rows);

@@ -131,25 +131,27 @@ ReportEntry classBalance() {
         }};
 }
 
-// A computed statement: its tab's display action; the whole exercise whatever the dates.
+// A computed statement: its tab's "Afficher" with the dates given (the balance sheet's closing date
+// is --au); its warnings go with the table, they do not refuse it.
 ReportEntry statement(const statements::StatementExport& e) {
     const int tab = e.tab;
     return {e.name, e.description,
             [tab](store::Db& db, ui::Dialogs& dialogs,
                   const ExportRequest& request) -> std::optional<ExportTable> {
-                // Dates that are given are not used, but a wrong one is refused as by every report.
-                if (!reports::checkPeriod(dialogs, request.start, request.end)) return std::nullopt;
                 statements::Workspace workspace;
-                statements::StatementView view = statements::displayActionOf(tab)(workspace, db, {});
+                std::optional<statements::StatementView> view = statements::displayStatement(
+                    tab, workspace, db, dialogs, request.exercise, request.start, request.end);
+                if (!view) return std::nullopt;
                 const statements::TabLayout& layout = statements::statementTabs()[std::size_t(tab)];
                 ExportTable table;
                 for (const statements::ColumnTitle& c : layout.columns)
                     table.titles.push_back(c.title);
-                table.rows = view.rows;
+                table.rows = view->rows;
+                table.warning = view->warning;
                 std::vector<bool> amounts(layout.columns.size());
-                for (int c : view.rightAligned)
+                for (int c : view->rightAligned)
                     if (c >= 0 && c < int(amounts.size())) amounts[std::size_t(c)] = true;
-                table.print = [&layout, request, amounts, rows = view.rows](ui::Dialogs& pdf) {
+                table.print = [&layout, request, amounts, rows = view->rows](ui::Dialogs& pdf) {
                     statements::printStatement(
                         pdf, request.letterhead,
                         {layout.title, request.dossier, request.exercise, layout.columns, amounts, rows});

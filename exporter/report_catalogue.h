@@ -29,6 +29,8 @@ struct ExportTable {
     ui::GridRows rows;               // the grid's rows, then the total rows
     // The tab's own "Imprimer" over these rows (without the total rows: the print draws its totals).
     std::function<void(ui::Dialogs&)> print;
+    // What the tab's "Attention" box would say; the export goes on.
+    std::string warning;
 };
 
 struct ReportEntry {

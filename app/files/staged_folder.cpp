@@ -29,8 +29,8 @@ StagedFolder::StagedFolder(const fs::path& from, const fs::path& to, const CopyC
     recoverReplacedFolder(to);
     fs::remove_all(copy_, ec);
     fs::remove_all(replacedPath(to), ec);
-    if (ec) {
-        error_ = "Impossible de supprimer le dossier " + copy_.string() + " : " + ec.message();
+    if (fs::exists(copy_, ec)) {
+        error_ = "Impossible de supprimer le dossier " + copy_.string();
         return;
     }
     if (!copyFolder(from, copy_, error_, onFile)) {

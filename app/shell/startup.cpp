@@ -54,8 +54,9 @@ int runProgram(int argc, char** argv, const ModuleOpeners& openers) {
     context.session.dossier = login.dossier();
     context.session.exercise = login.exercise();
 
-    std::string error;
-    if (!store::prepareExerciseFolder(context.session, error)) dialogs.message("Erreur", error);
+    std::string error, information;
+    if (!store::prepareExerciseFolder(context.session, error, &information)) dialogs.message("Erreur", error);
+    if (!information.empty()) dialogs.message("Information", information);
     std::string failure;
     if (!store::openExerciseDatabases(db, context.session, failure)) {
         dialogs.message("Info", failure);

@@ -25,7 +25,9 @@ const std::vector<TabLayout>& statementTabs() {
                 {{blanks(50, "A C T I F"), 350},
                  {blanks(8, "BRUT"), 120},
                  {blanks(6, "AMORT. PROV."), 120},
-                 {blanks(6, "NET (N)"), 120}}};
+                 {blanks(6, "NET (N)"), 120},
+                 {blanks(6, "NET (N-1)"), 120}},
+                850}; // the net of year N - 1 beside the net of year N
         t[1] = {"Bilan passif",
                 "BILAN PASSIF",
                 250,

@@ -46,17 +46,24 @@ void StatementsWindow::buildTab(int t, const TabLayout& layout) {
         font.setPointSize(font.pointSize() - 1);
         title->setFont(font);
     }
+    // The balance sheet opens on the last day of the exercise, the other tabs on the whole exercise.
+    const std::string& exercise = context().session.exercise;
     if (layout.closingDate) {
         ui::makeLabel(page, "ARRETE AU:", {580, 50, 110, 20}, nullptr, nameOf("dateCaption", t).constData());
-        ui::makeDateField(page, nameOf("closingDate", t).constData(), {670, 50, 90, 20});
+        auto* closing = ui::makeDateField(page, nameOf("closingDate", t).constData(), {670, 50, 90, 20});
+        ui::setDateText(closing, lastDayOf(exercise));
+        dates_[std::size_t(t)] = {nullptr, closing};
     } else {
         const auto& x = layout.dateX;
         const int y = layout.dateY;
         ui::makeLabel(page, "PERIODE DU", {x[0], y, layout.periodLabelWidth, 20}, nullptr,
                       nameOf("dateCaption", t).constData());
-        ui::makeDateField(page, nameOf("dateFrom", t).constData(), {x[1], y, 90, 20});
+        auto* from = ui::makeDateField(page, nameOf("dateFrom", t).constData(), {x[1], y, 90, 20});
         ui::makeLabel(page, "AU", {x[2], y, 40, 20}, nullptr, nameOf("dateToCaption", t).constData());
-        ui::makeDateField(page, nameOf("dateTo", t).constData(), {x[3], y, 90, 20});
+        auto* to = ui::makeDateField(page, nameOf("dateTo", t).constData(), {x[3], y, 90, 20});
+        ui::setDateText(from, firstDayOf(exercise));
+        ui::setDateText(to, lastDayOf(exercise));
+        dates_[std::size_t(t)] = {from, to};
     }
 
     auto* grid = new ui::GridView(page);
@@ -85,18 +92,25 @@ void StatementsWindow::buildTab(int t, const TabLayout& layout) {
 }
 
 void StatementsWindow::display(int t) {
-    const DisplayAction action = displayActionOf(t);
-    if (!action) return;
+    if (!displayActionOf(t)) return;
     ui::GridView* grid = grids_[std::size_t(t)];
     QProgressBar* bar = progress_[std::size_t(t)];
     grid->clearRows();
-    StatementView view = action(workspace_, context().db, [bar](int done, int) {
-        bar->setValue(done);
-        bar->repaint();
-    });
-    grid->setRows(std::move(view.rows));
-    for (int column : view.rightAligned)
+    const auto& [from, to] = dates_[std::size_t(t)];
+    const std::string exercise = context().session.exercise;
+    const std::string end = ui::dateText(to);
+    // The balance sheet has its closing date alone: the first day of the exercise stands for the start.
+    const std::string start = from ? ui::dateText(from) : firstDayOf(exercise);
+    std::optional<StatementView> view = displayStatement(t, workspace_, context().db, context().dialogs,
+                                                         exercise, start, end, [bar](int done, int) {
+                                                             bar->setValue(done);
+                                                             bar->repaint();
+                                                         });
+    if (!view) return;
+    grid->setRows(std::move(view->rows));
+    for (int column : view->rightAligned)
         ui::setColumnAlignment(grid, column, 1);
+    if (!view->warning.empty()) context().dialogs.message("Attention", view->warning);
 }
 
 void StatementsWindow::print(int t) {

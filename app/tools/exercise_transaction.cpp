@@ -41,7 +41,8 @@ bool ExerciseTransaction::begin() {
     releaseResult(db_, store::kTables);
     for (const AttachedFile& f : files_) {
         releaseResult(db_, f.conn);
-        const std::string path = (session_.exercisePath() / store::kExerciseFiles[f.conn]).string();
+        const std::string path =
+            (f.path.empty() ? session_.exercisePath() / store::kExerciseFiles[f.conn] : f.path).string();
         if (!db_.update(store::kTables, std::string("attach database ? as ") + f.schema, {path})) {
             failed_ = true;
             end(nullptr);

@@ -5,6 +5,7 @@
 #include "store/db.h"
 #include "store/session.h"
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,8 +13,9 @@
 namespace tools {
 
 struct AttachedFile {
-    const char* schema; // the name statements use: imp.fimp
-    int conn;           // the connection that normally holds the file
+    const char* schema;              // the name statements use: imp.fimp
+    int conn;                        // the connection that normally holds the file
+    std::filesystem::path path = {}; // another exercise's file instead of this one's
 };
 
 class ExerciseTransaction {

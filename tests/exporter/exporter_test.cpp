@@ -187,7 +187,7 @@ TEST_F(ExporterTest, FieldsAreCheckedByTheTabsOwnOperationAndRefusalsWriteNoFile
         {{"--rapport", "grand-livre", "--compte-debut", "4010000"}, "N° de compte début incorrect! "},
         {{"--rapport", "grand-livre", "--au", "31/06/2020"}, "Date fin incorrecte ! "},
         {{"--rapport", "balance-classe", "--du", "01/01/2021"}, "Date début incorrecte ! "},
-        // The statements cover the whole exercise, yet a wrong date is not passed over.
+        // The statements read days of the exercise; the balance sheet checks --du without using it.
         {{"--rapport", "bilan-actif", "--du", "31/02/2020"}, "Date début incorrecte ! "},
         {{"--rapport", "amortissements", "--au", "2020-12-31"}, "Date fin incorrecte ! "},
         // A period that ends before it begins, or a journal that does not exist, gave an empty export.
@@ -196,6 +196,10 @@ TEST_F(ExporterTest, FieldsAreCheckedByTheTabsOwnOperationAndRefusalsWriteNoFile
          "Code journal inexistant dans la table des journaux !"},
         {{"--rapport", "journal-centralise", "--journal", "VT"},
          "Code journal inexistant dans la table des journaux !"},
+        {{"--rapport", "bilan-passif", "--au", "31/12/2019"}, "Date fin incorrecte ! "},
+        {{"--rapport", "compte-resultat", "--du", "31/12/2019"}, "Date début incorrecte ! "},
+        {{"--rapport", "flux-tresorerie", "--du", "01/07/2020", "--au", "30/06/2020"},
+         "Date fin incorrecte ! "},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = {"--dossier", "1", "--exercice", "2020", "--sortie", out};
@@ -385,4 +389,20 @@ TEST_F(ExporterTest, OutputIsWrittenBesideAndRenamedOnceComplete) {
              (p / "absent" / "balance.csv").string()});
     EXPECT_EQ(r.status, kExitFailed);
     EXPECT_EQ(tree(p), after);
+}
+
+// What a statement cannot take is a warning on the error stream: the statement is exported all the same.
+TEST_F(ExporterTest, StatementWarningsGoToStandardErrorAndTheExportSucceeds) {
+    {
+        store::Db db;
+        folder.openExercise(db, "1", "2020");
+        testing_support::addSubAccount(db, "512000", "Banque");
+        testing_support::addLine(db, 1, "05/01/2020", "BQ", "B1", 1, "512000", "Apport", 15000000, 0);
+        testing_support::addLine(db, 1, "05/01/2020", "BQ", "B1", 2, "999999", "Apport", 0, 15000000);
+    }
+    const std::string out = (folder.path() / "bilan.csv").string();
+    Outcome r = run({"--dossier", "1", "--exercice", "2020", "--rapport", "bilan-actif", "--sortie", out});
+    EXPECT_EQ(r.status, kExitOk);
+    EXPECT_EQ(r.err, "Des écritures portent sur des comptes absents de la table des sous-comptes : 999999\n");
+    EXPECT_TRUE(fs::exists(out));
 }

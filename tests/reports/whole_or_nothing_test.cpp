@@ -86,9 +86,10 @@ struct WholeOrNothing : ::testing::Test {
                  return form.grid.empty() && form.totals == entries::Totals{};
              }},
             {"bilan actif",
-             [this] {
+             [=, this] {
                  statements::Workspace workspace;
-                 const auto v = statements::computeBalanceSheetAssets(workspace, db);
+                 const auto v = statements::computeBalanceSheetAssets(workspace, db,
+                                                                      statements::periodOf("2020", from, to));
                  for (const auto& row : v.rows)
                      for (std::size_t c = 1; c < row.cells.size(); ++c)
                          if (!row.cells[c].empty()) return false;

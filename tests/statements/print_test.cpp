@@ -98,13 +98,14 @@ TEST_F(StatementPrintTest, AssetsPrintAsShownWithLetterheadTitleHeaderAndGreyBan
     const std::vector<double> x = printBoundaries(statementTabs()[0].columns);
     const int y22 = firstRow + 22 * step;
     EXPECT_EQ(lineAt(*canvas, y22, 0, px(x[1])), "             TOTAL GENERAL ACTIF");
-    EXPECT_EQ(lineAt(*canvas, y22, px(x[1]), px(x[2])), "60 800 000.00");
-    EXPECT_EQ(lineAt(*canvas, y22, px(x[2]), px(x[3])), "-3 800 000.00");
-    EXPECT_EQ(lineAt(*canvas, y22, px(x[3]), px(x[4])), "57 000 000.00");
+    EXPECT_EQ(lineAt(*canvas, y22, px(x[1]), px(x[2])), "46 240 000.00");
+    EXPECT_EQ(lineAt(*canvas, y22, px(x[2]), px(x[3])), "3 800 000.00");
+    EXPECT_EQ(lineAt(*canvas, y22, px(x[3]), px(x[4])), "42 440 000.00");
+    EXPECT_EQ(lineAt(*canvas, y22, px(x[4]), px(x[5])), "39 700 000.00");
     int rightmost = 0;
     for (const CanvasCall& c : canvas->calls)
         if (c.kind == CanvasCall::Kind::Text && c.y == y22) rightmost = std::max(rightmost, c.x);
-    EXPECT_EQ(rightmost, px(x[4]) - px(0.25)); // the last "0" of the net amount
+    EXPECT_EQ(rightmost, px(x[5]) - px(0.25)); // the last "0" of the net of year N - 1
 
     // The table is ruled under the last row and the closing bar ends the page.
     const auto lines = canvas->ofKind(CanvasCall::Kind::Line);
