@@ -2,8 +2,8 @@
 
 #include "entries/balance_ops.h"
 #include "entries/consultation_ops.h"
-#include "reports/grid_page.h"
-#include "reports/grid_print.h"
+#include "print/grid_page.h"
+#include "print/grid_print.h"
 #include "reports/report_exports.h"
 #include "ui/grid.h"
 #include "ui/grid_export.h"
@@ -382,8 +382,8 @@ void EntriesWindow::applyForm(const EntryForm& form) {
 
 namespace {
 
-reports::JournalTotals printedTotals(QLabel* debit, QLabel* credit, QLabel* debitBalance,
-                                     QLabel* creditBalance) {
+printing::JournalTotals printedTotals(QLabel* debit, QLabel* credit, QLabel* debitBalance,
+                                      QLabel* creditBalance) {
     return {ss(debit->text()), ss(credit->text()), ss(debitBalance->text()), ss(creditBalance->text())};
 }
 
@@ -391,9 +391,9 @@ reports::JournalTotals printedTotals(QLabel* debit, QLabel* credit, QLabel* debi
 
 void EntriesWindow::printFolioGrid() {
     const TotalLabels& t = entryTotals_;
-    reports::printFolio(dialogs_, context().pictures[ui::kLetterheadPicture], ss(folio_->currentText()),
-                        entryGrid_->rows(),
-                        printedTotals(t.debit, t.credit, t.debitBalance, t.creditBalance));
+    printing::printFolio(dialogs_, context().pictures[ui::kLetterheadPicture], ss(folio_->currentText()),
+                         entryGrid_->rows(),
+                         printedTotals(t.debit, t.credit, t.debitBalance, t.creditBalance));
 }
 
 void EntriesWindow::printConsultationGrid() {
@@ -402,9 +402,9 @@ void EntriesWindow::printConsultationGrid() {
 
 void EntriesWindow::printConsultationWith(ui::Dialogs& dialogs) {
     const TotalLabels& t = consultationTotals_;
-    reports::printConsultation(dialogs, context().pictures[ui::kLetterheadPicture], consultedFrom_,
-                               consultedTo_, consultationGrid_->rows(),
-                               printedTotals(t.debit, t.credit, t.debitBalance, t.creditBalance));
+    printing::printConsultation(dialogs, context().pictures[ui::kLetterheadPicture], consultedFrom_,
+                                consultedTo_, consultationGrid_->rows(),
+                                printedTotals(t.debit, t.credit, t.debitBalance, t.creditBalance));
 }
 
 void EntriesWindow::enableExports() {
@@ -421,10 +421,10 @@ void EntriesWindow::enableExports() {
     const QImage& letterhead = context().pictures[ui::kLetterheadPicture];
     auto checkPage = [&letterhead](ui::GridView* grid, const char* title, const Period* period) {
         return [grid, title, period, &letterhead](ui::Dialogs& dialogs) {
-            reports::printGridPage(
+            printing::printGridPage(
                 dialogs, letterhead,
-                reports::gridPageOf(
-                    grid, title, reports::periodLine(ui::dateText(period->from), ui::dateText(period->to))));
+                printing::gridPageOf(
+                    grid, title, printing::periodLine(ui::dateText(period->from), ui::dateText(period->to))));
         };
     };
     ui::enableExport(journalGrid_,

@@ -1,10 +1,12 @@
 #include "reports/auxiliary_journal_ops.h"
 
-#include "reports/print_page.h"
+#include "print/print_page.h"
 #include "store/amounts.h"
 #include "store/dates.h"
 
 namespace reports {
+
+using namespace printing;
 
 namespace {
 

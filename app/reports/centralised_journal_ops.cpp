@@ -1,6 +1,6 @@
 #include "reports/centralised_journal_ops.h"
 
-#include "reports/print_page.h"
+#include "print/print_page.h"
 #include "store/amounts.h"
 #include "store/dates.h"
 
@@ -8,6 +8,8 @@
 #include <utility>
 
 namespace reports {
+
+using namespace printing;
 
 JournalDisplay showCentralisedJournal(store::Db& db, ui::Dialogs& dialogs, const std::string& code,
                                       const std::string& start, const std::string& end) {

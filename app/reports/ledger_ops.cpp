@@ -1,6 +1,6 @@
 #include "reports/ledger_ops.h"
 
-#include "reports/print_page.h"
+#include "print/print_page.h"
 #include "store/amounts.h"
 #include "store/dates.h"
 
@@ -9,6 +9,8 @@
 #include <unordered_map>
 
 namespace reports {
+
+using namespace printing;
 
 namespace {
 

@@ -1,12 +1,14 @@
 #include "reports/trial_balance_ops.h"
 
-#include "reports/print_page.h"
+#include "print/print_page.h"
 #include "store/amounts.h"
 #include "store/dates.h"
 
 #include <cstdlib>
 
 namespace reports {
+
+using namespace printing;
 
 namespace {
 

@@ -11,9 +11,11 @@
 
 #include <string>
 
-namespace reports {
-
+namespace printing {
 class PrintJob;
+}
+
+namespace reports {
 
 struct TrialBalanceRequest {
     std::string firstAccount;
@@ -67,7 +69,7 @@ void printTrialBalance(ui::Dialogs& dialogs, const QImage& letterhead, const Bal
 
 // The header of every page: letterhead, title, period line, group captions and the heading band; sets
 // the eleven column boundaries and leaves the current y on the first row (7.2 cm).
-void trialBalancePageHeader(PrintJob& job, const std::string& start, const std::string& end,
+void trialBalancePageHeader(printing::PrintJob& job, const std::string& start, const std::string& end,
                             const BalanceLayout& layout = kTrialBalanceLayout);
 
 // The print of both balances; `rows` hold the number, the title and the eight amounts.

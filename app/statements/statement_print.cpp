@@ -1,6 +1,6 @@
 #include "statements/statement_print.h"
 
-#include "reports/print_page.h"
+#include "print/print_page.h"
 
 #include <algorithm>
 
@@ -34,7 +34,7 @@ std::string rightTrimmed(const std::string& s) {
 
 // At most `n` characters; a longer text ends with "…".
 std::string fitted(const std::string& text, std::size_t n) {
-    const auto chars = reports::utf8Characters(text);
+    const auto chars = printing::utf8Characters(text);
     if (chars.size() <= n) return text;
     std::string out;
     for (std::size_t i = 0; i + 1 < n; ++i)
@@ -45,24 +45,24 @@ std::string fitted(const std::string& text, std::size_t n) {
 // A heading on at most two lines of `n` characters, broken between words.
 std::vector<std::string> headingLines(const std::string& text, std::size_t n) {
     const std::string t = trimmed(text);
-    if (reports::utf8Characters(t).size() <= n) return {t};
+    if (printing::utf8Characters(t).size() <= n) return {t};
     std::size_t cut = std::string::npos;
     for (std::size_t i = 0; i < t.size(); ++i)
-        if (t[i] == ' ' && reports::utf8Characters(t.substr(0, i)).size() <= n) cut = i;
+        if (t[i] == ' ' && printing::utf8Characters(t.substr(0, i)).size() <= n) cut = i;
     if (cut == std::string::npos) return {fitted(t, n)};
     return {t.substr(0, cut), fitted(t.substr(cut + 1), n)};
 }
 
 // Light text shown on a dark band reads dark on paper.
 ui::Rgb printedInk(const ui::GridRow& row) {
-    if (!row.text) return reports::kInk;
+    if (!row.text) return printing::kInk;
     const ui::Rgb c = *row.text;
-    return int(c.r) + c.g + c.b < 384 ? c : reports::kInk;
+    return int(c.r) + c.g + c.b < 384 ? c : printing::kInk;
 }
 
 class Printer {
   public:
-    Printer(reports::PrintJob& job, const StatementPrint& print) : job_(job), print_(print) {
+    Printer(printing::PrintJob& job, const StatementPrint& print) : job_(job), print_(print) {
         for (double cm : printBoundaries(print.columns))
             x_.push_back(job.pageX(cm));
         rowFont_ = job.makeFont("arial", kRowFontCm);
@@ -72,7 +72,7 @@ class Printer {
             fits_.push_back(charsFitting(width, kRowFontCm));
             std::size_t longest = 1;
             for (const auto& row : print.rows)
-                longest = std::max(longest, reports::utf8Characters(row.cell(c)).size());
+                longest = std::max(longest, printing::utf8Characters(row.cell(c)).size());
             // Amounts step by a fixed pitch: as wide as a digit when the column allows it.
             pitch_.push_back(std::min(0.14, (width - kPad - kAmountOffset) / double(longest)));
         }
@@ -108,13 +108,13 @@ class Printer {
         cur.bandTop = job_.pageY(kPrintBandTop);
         cur.bandBottom = cur.bandTop + job_.pageY(0.8);
         job_.fillRect(x_.front(), cur.bandTop, x_.back() - x_.front(), cur.bandBottom - cur.bandTop,
-                      reports::kBandFill);
+                      printing::kBandFill);
         job_.selectFont(rowFont_);
         for (std::size_t c = 0; c < print_.columns.size(); ++c) {
             const auto lines = headingLines(print_.columns[c].title, fits_[c]);
             int y = cur.bandTop + job_.pageY(lines.size() == 1 ? 0.27 : 0.1);
             for (const std::string& line : lines) {
-                job_.drawText(x_[c] + job_.pageX(kPad), y, line, reports::kBandText, reports::kBandFill);
+                job_.drawText(x_[c] + job_.pageX(kPad), y, line, printing::kBandText, printing::kBandFill);
                 y += job_.pageY(0.32);
             }
         }
@@ -125,7 +125,7 @@ class Printer {
         auto& cur = job_.cursor;
         if (row.background)
             job_.fillRect(x_.front(), cur.y - job_.pageY(0.12), x_.back() - x_.front(),
-                          job_.pageY(kPrintRowHeight), reports::kBandFill);
+                          job_.pageY(kPrintRowHeight), printing::kBandFill);
         const ui::Rgb ink = printedInk(row);
         for (std::size_t c = 0; c < print_.columns.size(); ++c) {
             const std::string& text = row.cell(c);
@@ -138,7 +138,7 @@ class Printer {
         cur.y += job_.pageY(kPrintRowHeight);
     }
 
-    reports::PrintJob& job_;
+    printing::PrintJob& job_;
     const StatementPrint& print_;
     std::vector<int> x_;
     ui::PrintFont rowFont_;
@@ -162,7 +162,7 @@ std::vector<double> printBoundaries(const std::vector<ColumnTitle>& columns) {
 }
 
 void printStatement(ui::Dialogs& dialogs, const QImage& letterhead, const StatementPrint& print) {
-    auto job = reports::beginPrintJob(dialogs, print.rows.size(), letterhead);
+    auto job = printing::beginPrintJob(dialogs, print.rows.size(), letterhead);
     if (!job) return;
     Printer(*job, print).run();
 }

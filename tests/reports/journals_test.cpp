@@ -1,6 +1,6 @@
+#include "print/print_page.h"
 #include "reports/auxiliary_journal_ops.h"
 #include "reports/centralised_journal_ops.h"
-#include "reports/print_page.h"
 
 #include "support/program_folder.h"
 #include "support/recording_canvas.h"
@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 using namespace reports;
+using namespace printing;
 using testing_support::addJournal;
 using testing_support::addLine;
 using testing_support::addSubAccount;

@@ -1,6 +1,6 @@
 #include "reports/reports_window.h"
 
-#include "reports/print_page.h"
+#include "print/print_page.h"
 #include "ui/grid.h"
 #include "ui/widgets.h"
 

@@ -3,7 +3,7 @@
 #include "statements/statement_print.h"
 #include "statements/statements_window.h"
 
-#include "reports/print_page.h"
+#include "print/print_page.h"
 #include "support/program_folder.h"
 #include "support/recording_canvas.h"
 #include "support/scripted_dialogs.h"
@@ -88,7 +88,7 @@ TEST_F(StatementPrintTest, AssetsPrintAsShownWithLetterheadTitleHeaderAndGreyBan
     // The grey fills: the heading band, then rows 10, 21 and 22, the coloured rows of the grid.
     std::vector<int> bands;
     for (const CanvasCall& f : canvas->ofKind(CanvasCall::Kind::Fill))
-        if (f.colour == reports::kBandFill) bands.push_back(f.y);
+        if (f.colour == printing::kBandFill) bands.push_back(f.y);
     const int firstRow = py(kPrintBandTop) + py(0.8) + py(0.2);
     const int step = py(kPrintRowHeight);
     EXPECT_EQ(bands, (std::vector<int>{py(kPrintBandTop), firstRow + 10 * step - py(0.12),
@@ -112,7 +112,7 @@ TEST_F(StatementPrintTest, AssetsPrintAsShownWithLetterheadTitleHeaderAndGreyBan
                             [&](const CanvasCall& l) { return l.y == firstRow + 23 * step && l.y2 == l.y; }));
     const auto fills = canvas->ofKind(CanvasCall::Kind::Fill);
     ASSERT_FALSE(fills.empty());
-    EXPECT_EQ(fills.back().colour, reports::kFooterBarColour);
+    EXPECT_EQ(fills.back().colour, printing::kFooterBarColour);
     EXPECT_EQ(fills.back().y, py(28.0));
     EXPECT_TRUE(dialogs.messages.empty());
 }
@@ -128,7 +128,7 @@ TEST_F(StatementPrintTest, EveryComputedStatementPrintsOnOnePageWithItsTitle) {
         const double amountsFrom = printBoundaries(statementTabs()[std::size_t(tab)].columns)[1];
         for (const CanvasCall& c : canvas->ofKind(CanvasCall::Kind::Text))
             if (c.x < px(amountsFrom) && c.y > py(kPrintBandTop)) {
-                EXPECT_LE(reports::utf8Characters(c.text).size(),
+                EXPECT_LE(printing::utf8Characters(c.text).size(),
                           std::size_t((amountsFrom - 1.0 - 0.3) / (0.18 * 96 / 72 * 0.55)))
                     << tab << " " << c.text;
             }

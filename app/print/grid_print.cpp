@@ -1,8 +1,8 @@
-#include "reports/grid_print.h"
+#include "print/grid_print.h"
 
-#include "reports/print_page.h"
+#include "print/print_page.h"
 
-namespace reports {
+namespace printing {
 
 namespace {
 
@@ -96,4 +96,4 @@ void printConsultation(ui::Dialogs& dialogs, const QImage& letterhead, const std
                      totals});
 }
 
-} // namespace reports
+} // namespace printing

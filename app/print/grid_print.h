@@ -2,8 +2,9 @@
 // Grids that have no report of their own (the folio being entered, the consultation of entries) print
 // in the journals' style: letterhead, title, period, grey heading band, ruled rows, totals box and
 // closing bar, with a page break at 24 cm.
-#include "reports/journal_ops.h"
+#include "print/totals_box.h"
 #include "ui/dialogs.h"
+#include "ui/grid_data.h"
 
 #include <QImage>
 
@@ -11,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace reports {
+namespace printing {
 
 struct GridPrintColumn {
     std::size_t cell = 0; // grid cell printed in this column
@@ -38,4 +39,4 @@ void printFolio(ui::Dialogs& dialogs, const QImage& letterhead, const std::strin
 void printConsultation(ui::Dialogs& dialogs, const QImage& letterhead, const std::string& start,
                        const std::string& end, const ui::GridRows& rows, const JournalTotals& totals);
 
-} // namespace reports
+} // namespace printing

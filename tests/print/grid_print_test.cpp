@@ -1,12 +1,12 @@
-#include "reports/grid_print.h"
-#include "reports/print_page.h"
+#include "print/grid_print.h"
+#include "print/print_page.h"
 
 #include "support/recording_canvas.h"
 #include "support/scripted_dialogs.h"
 
 #include <gtest/gtest.h>
 
-using namespace reports;
+using namespace printing;
 using testing_support::CanvasCall;
 using testing_support::RecordingCanvas;
 using testing_support::ScriptedDialogs;

@@ -6,7 +6,7 @@
 //   its page header: beginPageHeader (letterhead, columns, title), its period lines, drawHeadingBand;
 //   drawRows with its row drawing (drawText, drawAmountRight), its page-full test and its page header;
 //   at the end: ruleTable, its totals, drawFooterBar, endPrintJob.
-#include "reports/print_canvas.h"
+#include "print/print_canvas.h"
 #include "ui/dialogs.h"
 #include "ui/grid_data.h"
 
@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-namespace reports {
+namespace printing {
 
 // Colours of printed pages.
 inline constexpr ui::Rgb kInk{2, 2, 2};              // plain text
@@ -136,4 +136,4 @@ std::unique_ptr<PrintJob> beginPrintJob(ui::Dialogs& dialogs, std::size_t rowCou
 // Splits a UTF-8 text into its characters, each kept as its UTF-8 bytes.
 std::vector<std::string> utf8Characters(const std::string& text);
 
-} // namespace reports
+} // namespace printing

@@ -14,7 +14,7 @@ namespace ui {
 class GridView;
 }
 
-namespace reports {
+namespace printing {
 
 struct GridPage {
     std::string title;
@@ -33,4 +33,4 @@ std::string periodLine(const std::string& start, const std::string& end);
 // Starts like every print (an empty grid says "Il n'y a rien à imprimer ! "; then the printer choice).
 void printGridPage(ui::Dialogs& dialogs, const QImage& letterhead, const GridPage& page);
 
-} // namespace reports
+} // namespace printing

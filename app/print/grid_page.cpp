@@ -1,6 +1,6 @@
-#include "reports/grid_page.h"
+#include "print/grid_page.h"
 
-#include "reports/print_page.h"
+#include "print/print_page.h"
 #include "store/amounts.h"
 #include "ui/grid.h"
 #include "ui/grid_csv.h"
@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <numeric>
 
-namespace reports {
+namespace printing {
 
 namespace {
 
@@ -152,4 +152,4 @@ void printGridPage(ui::Dialogs& dialogs, const QImage& letterhead, const GridPag
     GridPrinter(*job, page).print();
 }
 
-} // namespace reports
+} // namespace printing

@@ -1,8 +1,8 @@
-#include "reports/print_page.h"
+#include "print/print_page.h"
 
 #include <cmath>
 
-namespace reports {
+namespace printing {
 
 PrintJob::PrintJob(std::shared_ptr<PrintCanvas> canvas, QImage letterhead)
     : canvas_(std::move(canvas)), letterhead_(std::move(letterhead)) {
@@ -154,4 +154,4 @@ std::vector<std::string> utf8Characters(const std::string& text) {
     return out;
 }
 
-} // namespace reports
+} // namespace printing

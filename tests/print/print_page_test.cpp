@@ -1,4 +1,4 @@
-#include "reports/print_page.h"
+#include "print/print_page.h"
 
 #include "support/recording_canvas.h"
 #include "support/scripted_dialogs.h"
@@ -8,7 +8,7 @@
 
 #include <cstdio>
 
-using namespace reports;
+using namespace printing;
 using testing_support::CanvasCall;
 using testing_support::RecordingCanvas;
 using testing_support::ScriptedDialogs;
