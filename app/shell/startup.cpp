@@ -5,6 +5,7 @@
 #include "store/pacing.h"
 #include "ui/fonts.h"
 #include "ui/qt_dialogs.h"
+#include "ui/translations.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -31,6 +32,7 @@ void repaintingWait(int ms) {
 int runProgram(int argc, char** argv, const ModuleOpeners& openers) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Vexcalv13");
+    ui::installFrenchTranslations();
     ui::applyApplicationFont();
     store::setWaiter(repaintingWait);
 

@@ -1,15 +1,21 @@
 #include "ui/grid.h"
 #include "ui/module_window.h"
+#include "ui/translations.h"
 #include "ui/widgets.h"
 
 #include "support/scripted_dialogs.h"
 
+#include <QCalendarWidget>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateEdit>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTranslator>
 #include <gtest/gtest.h>
 
 using namespace ui;
@@ -94,4 +100,23 @@ TEST(ModuleWindowFrame, ClosingTabClosesAndMenuTabIsShownFirst) {
     EXPECT_EQ(field->text(), "EN COURS");
     window.tabs()->setCurrentIndex(2);
     EXPECT_FALSE(window.isVisible());
+}
+
+TEST(Translations, QtOwnTextsAndTheCalendarAreFrench) {
+    const QString folder = installFrenchTranslations();
+    EXPECT_FALSE(folder.isEmpty());
+    QDialogButtonBox box(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Close);
+    EXPECT_EQ(box.button(QDialogButtonBox::Cancel)->text().remove('&'), "Annuler");
+    EXPECT_EQ(box.button(QDialogButtonBox::Close)->text().remove('&'), "Fermer");
+    EXPECT_EQ(QLocale().monthName(12), QString::fromUtf8("décembre"));
+    EXPECT_EQ(QLocale().dayName(1), "lundi");
+    QCalendarWidget calendar;
+    EXPECT_EQ(calendar.locale().language(), QLocale::French);
+    EXPECT_EQ(calendar.firstDayOfWeek(), Qt::Saturday); // the Algerian week
+
+    for (QTranslator* translator : QCoreApplication::instance()->findChildren<QTranslator*>()) {
+        QCoreApplication::removeTranslator(translator);
+        delete translator;
+    }
+    QLocale::setDefault(QLocale::c());
 }
