@@ -67,7 +67,7 @@ int runProgram(int argc, char** argv, const ModuleOpeners& openers) {
     MainWindow window(context, openers);
     QObject::connect(&window, &MainWindow::sessionClosed, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
-    window.show();
+    window.showMaximized();
     app.exec();
     db.closeAll();
     return 0;

@@ -90,7 +90,16 @@ TEST(ModuleWindowFrame, ClosingTabClosesAndMenuTabIsShownFirst) {
     auto* dossier = window.findChild<QLabel*>("headerDossier");
     ASSERT_TRUE(dossier);
     EXPECT_EQ(dossier->text(), "7");
-    EXPECT_EQ(dossier->geometry(), QRect(110, window.desktopHeight() - 70, 100, 30));
+    // The header stands on the window's own inside, under the tab panel, whatever size the window
+    // manager gives it (maximised on the available area, or restored smaller).
+    EXPECT_TRUE(window.isMaximized());
+    EXPECT_EQ(window.desktopHeight(), window.screen()->availableGeometry().height());
+    window.setWindowState(Qt::WindowNoState);
+    for (const QSize& size : {QSize(700, 400), QSize(900, 350)}) {
+        window.resize(size);
+        EXPECT_EQ(dossier->geometry(), QRect(110, size.height() - 70, 100, 30));
+        EXPECT_LE(window.tabs()->geometry().bottom(), dossier->y() - 10);
+    }
     EXPECT_EQ(window.findChild<QLabel*>("headerExerciseCaption")->text(), "EXERCICE : ");
     // Escape is no way out: a line being typed would be lost with the window.
     field->setText("EN COURS");
