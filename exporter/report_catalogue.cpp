@@ -29,7 +29,7 @@ ExportTable tableOf(const std::vector<ui::GridColumn>& columns) {
 // A journal tab: its rows, then its four total labels as rows; its own print for the PDF.
 using JournalShow = reports::JournalDisplay (*)(store::Db&, ui::Dialogs&, const std::string&,
                                                 const std::string&, const std::string&);
-using JournalPrintFn = void (*)(ui::Dialogs&, const QImage&, const reports::JournalPrint&);
+using JournalPrintFn = void (*)(ui::Dialogs&, const printing::Letterhead&, const reports::JournalPrint&);
 
 std::optional<ExportTable> journal(store::Db& db, ui::Dialogs& dialogs, const ExportRequest& request,
                                    JournalShow show, JournalPrintFn print,

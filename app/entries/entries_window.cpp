@@ -4,6 +4,7 @@
 #include "entries/consultation_ops.h"
 #include "print/grid_page.h"
 #include "print/grid_print.h"
+#include "print/letterhead.h"
 #include "reports/report_exports.h"
 #include "ui/grid.h"
 #include "ui/grid_export.h"
@@ -391,7 +392,7 @@ printing::JournalTotals printedTotals(QLabel* debit, QLabel* credit, QLabel* deb
 
 void EntriesWindow::printFolioGrid() {
     const TotalLabels& t = entryTotals_;
-    printing::printFolio(dialogs_, context().pictures[ui::kLetterheadPicture], ss(folio_->currentText()),
+    printing::printFolio(dialogs_, printing::letterheadOf(context()), ss(folio_->currentText()),
                          entryGrid_->rows(),
                          printedTotals(t.debit, t.credit, t.debitBalance, t.creditBalance));
 }
@@ -402,8 +403,8 @@ void EntriesWindow::printConsultationGrid() {
 
 void EntriesWindow::printConsultationWith(ui::Dialogs& dialogs) {
     const TotalLabels& t = consultationTotals_;
-    printing::printConsultation(dialogs, context().pictures[ui::kLetterheadPicture], consultedFrom_,
-                                consultedTo_, consultationGrid_->rows(),
+    printing::printConsultation(dialogs, printing::letterheadOf(context()), consultedFrom_, consultedTo_,
+                                consultationGrid_->rows(),
                                 printedTotals(t.debit, t.credit, t.debitBalance, t.creditBalance));
 }
 
@@ -418,11 +419,10 @@ void EntriesWindow::enableExports() {
                       },
                       [this](ui::Dialogs& dialogs) { printConsultationWith(dialogs); }});
     // The balance checks have no print of their own: a page in the same style, period from the fields.
-    const QImage& letterhead = context().pictures[ui::kLetterheadPicture];
-    auto checkPage = [&letterhead](ui::GridView* grid, const char* title, const Period* period) {
-        return [grid, title, period, &letterhead](ui::Dialogs& dialogs) {
+    auto checkPage = [this](ui::GridView* grid, const char* title, const Period* period) {
+        return [this, grid, title, period](ui::Dialogs& dialogs) {
             printing::printGridPage(
-                dialogs, letterhead,
+                dialogs, printing::letterheadOf(context()),
                 printing::gridPageOf(
                     grid, title, printing::periodLine(ui::dateText(period->from), ui::dateText(period->to))));
         };

@@ -146,7 +146,7 @@ std::string periodLine(const std::string& start, const std::string& end) {
     return "Période du: " + start + " au " + end;
 }
 
-void printGridPage(ui::Dialogs& dialogs, const QImage& letterhead, const GridPage& page) {
+void printGridPage(ui::Dialogs& dialogs, const Letterhead& letterhead, const GridPage& page) {
     auto job = beginPrintJob(dialogs, page.rows.size(), letterhead);
     if (!job || page.titles.empty()) return;
     GridPrinter(*job, page).print();

@@ -29,7 +29,7 @@ void drawGridHeader(PrintJob& job, const GridPrint& print) {
 
 } // namespace
 
-void printGridReport(ui::Dialogs& dialogs, const QImage& letterhead, const GridPrint& print) {
+void printGridReport(ui::Dialogs& dialogs, const Letterhead& letterhead, const GridPrint& print) {
     if (print.columns.size() < 3 || print.boundariesCm.size() != print.columns.size() + 1) return;
     auto job = beginPrintJob(dialogs, print.rows.size(), letterhead);
     if (!job) return;
@@ -58,7 +58,7 @@ void printGridReport(ui::Dialogs& dialogs, const QImage& letterhead, const GridP
     job->endPrintJob();
 }
 
-void printFolio(ui::Dialogs& dialogs, const QImage& letterhead, const std::string& folio,
+void printFolio(ui::Dialogs& dialogs, const Letterhead& letterhead, const std::string& folio,
                 const ui::GridRows& rows, const JournalTotals& totals) {
     printGridReport(dialogs, letterhead,
                     {"SAISIE DES ECRITURES ",
@@ -77,7 +77,7 @@ void printFolio(ui::Dialogs& dialogs, const QImage& letterhead, const std::strin
                      totals});
 }
 
-void printConsultation(ui::Dialogs& dialogs, const QImage& letterhead, const std::string& start,
+void printConsultation(ui::Dialogs& dialogs, const Letterhead& letterhead, const std::string& start,
                        const std::string& end, const ui::GridRows& rows, const JournalTotals& totals) {
     printGridReport(dialogs, letterhead,
                     {"CONSULTATION DES ECRITURES ",

@@ -6,7 +6,7 @@
 #include "ui/dialogs.h"
 #include "ui/grid_data.h"
 
-#include <QImage>
+#include "print/letterhead.h"
 
 #include <cstddef>
 #include <string>
@@ -30,13 +30,13 @@ struct GridPrint {
     JournalTotals totals;
 };
 
-void printGridReport(ui::Dialogs& dialogs, const QImage& letterhead, const GridPrint& print);
+void printGridReport(ui::Dialogs& dialogs, const Letterhead& letterhead, const GridPrint& print);
 
 // The folio grid of the entries window: date, JL, piece, line, account, label, debit, credit.
-void printFolio(ui::Dialogs& dialogs, const QImage& letterhead, const std::string& folio,
+void printFolio(ui::Dialogs& dialogs, const Letterhead& letterhead, const std::string& folio,
                 const ui::GridRows& rows, const JournalTotals& totals);
 // The consultation grid: folio, date, JL, piece, account, label, debit, credit.
-void printConsultation(ui::Dialogs& dialogs, const QImage& letterhead, const std::string& start,
+void printConsultation(ui::Dialogs& dialogs, const Letterhead& letterhead, const std::string& start,
                        const std::string& end, const ui::GridRows& rows, const JournalTotals& totals);
 
 } // namespace printing

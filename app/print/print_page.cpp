@@ -4,7 +4,7 @@
 
 namespace printing {
 
-PrintJob::PrintJob(std::shared_ptr<PrintCanvas> canvas, QImage letterhead)
+PrintJob::PrintJob(std::shared_ptr<PrintCanvas> canvas, Letterhead letterhead)
     : canvas_(std::move(canvas)), letterhead_(std::move(letterhead)) {
     fonts_ = {makeFont("verdana", 0.4),  makeFont("arial", 0.25),   makeFont("arial", 0.22),
               makeFont("verdana", 0.26), makeFont("verdana", 0.29), makeFont("verdana", 0.32),
@@ -43,7 +43,17 @@ void PrintJob::fillRect(int x, int y, int width, int height, const ui::Rgb& colo
 }
 
 void PrintJob::drawLetterhead() {
-    canvas_->drawImage(pageX(1.0), pageY(0.2), pageX(19.4), pageY(3.0), letterhead_);
+    canvas_->drawImage(pageX(1.0), pageY(0.2), pageX(19.4), pageY(3.0), letterhead_.picture);
+    const store::CompanyIdentity& c = letterhead_.company;
+    const int x = pageX(1.8); // right of the picture's accent bar
+    if (!c.name.empty())
+        canvas_->drawText(x, pageY(0.45), c.name, fonts_.title, kCompanyNameInk, std::nullopt);
+    double y = 1.2;
+    for (const std::string& line : {c.activity, addressLine(c), identifiersLine(c)}) {
+        if (line.empty()) continue;
+        canvas_->drawText(x, pageY(y), line, fonts_.heading, kInk, std::nullopt);
+        y += 0.45;
+    }
 }
 
 void PrintJob::beginPageHeader(const std::vector<double>& columnsCm, double titleXCm,
@@ -123,7 +133,7 @@ void drawRows(PrintJob& job, std::size_t count, double rowHeightCm,
 }
 
 std::unique_ptr<PrintJob> beginPrintJob(ui::Dialogs& dialogs, std::size_t rowCount,
-                                        const QImage& letterhead) {
+                                        const Letterhead& letterhead) {
     if (rowCount == 0) {
         dialogs.message("Erreur", kNothingToPrint);
         return nullptr;

@@ -6,11 +6,12 @@
 //   its page header: beginPageHeader (letterhead, columns, title), its period lines, drawHeadingBand;
 //   drawRows with its row drawing (drawText, drawAmountRight), its page-full test and its page header;
 //   at the end: ruleTable, its totals, drawFooterBar, endPrintJob.
+#include "print/letterhead.h"
 #include "print/print_canvas.h"
 #include "ui/dialogs.h"
 #include "ui/grid_data.h"
 
-#include <QImage>
+#include "print/letterhead.h"
 
 #include <cstddef>
 #include <functional>
@@ -28,6 +29,7 @@ inline constexpr ui::Rgb kBandText{69, 69, 69};      // heading texts in the ban
 inline constexpr ui::Rgb kRuleColour{0, 0, 0};       // table ruling
 inline constexpr ui::Rgb kTotalsRuleColour{5, 5, 5}; // box of the totals under a journal
 inline constexpr ui::Rgb kFooterBarColour{159, 159, 159};
+inline constexpr ui::Rgb kCompanyNameInk{18, 52, 86}; // the navy of the letterhead's rule
 
 inline constexpr const char* kPrintJobName = "Print-Doc";
 inline constexpr const char* kNothingToPrint = "Il n'y a rien à imprimer ! ";
@@ -64,7 +66,7 @@ struct Heading {
 class PrintJob {
   public:
     // Drawing has begun on `canvas` (see beginPrintJob); the fonts are made for its size.
-    PrintJob(std::shared_ptr<PrintCanvas> canvas, QImage letterhead);
+    PrintJob(std::shared_ptr<PrintCanvas> canvas, Letterhead letterhead);
     ~PrintJob(); // ends the job if the report did not
     PrintJob(const PrintJob&) = delete;
     PrintJob& operator=(const PrintJob&) = delete;
@@ -88,8 +90,11 @@ class PrintJob {
     void drawLine(int x1, int y1, int x2, int y2, const ui::Rgb& colour);
     void fillRect(int x, int y, int width, int height, const ui::Rgb& colour);
 
-    // The letterhead picture at (1.0 cm, 0.2 cm), 19.4 cm wide and 3.0 cm high.
+    // The letterhead picture at (1.0 cm, 0.2 cm), 19.4 cm wide and 3.0 cm high, and over it the
+    // company's name, then its activity, its address line and its identifiers line, the empty ones left
+    // out, all above the picture's rule.
     void drawLetterhead();
+    const store::CompanyIdentity& company() const { return letterhead_.company; }
     // How every page header starts: the letterhead, the report's column boundaries (in cm) into the
     // cursor, and the title at (titleX, 4.0 cm) in the title font; leaves the heading font selected.
     void beginPageHeader(const std::vector<double>& columnsCm, double titleXCm, const std::string& title);
@@ -114,7 +119,7 @@ class PrintJob {
 
   private:
     std::shared_ptr<PrintCanvas> canvas_;
-    QImage letterhead_;
+    Letterhead letterhead_;
     PrintFonts fonts_;
     PrintFont font_;
     int page_ = 0;
@@ -131,7 +136,8 @@ void drawRows(PrintJob& job, std::size_t count, double rowHeightCm,
 // The start every "Imprimer" shares: an empty grid shows "Il n'y a rien à imprimer ! " (box "Erreur")
 // and asks nothing; otherwise the printer dialog, then the job "Print-Doc" on the chosen printer.
 // nullptr when there is nothing to print, the dialog was cancelled or the job could not start.
-std::unique_ptr<PrintJob> beginPrintJob(ui::Dialogs& dialogs, std::size_t rowCount, const QImage& letterhead);
+std::unique_ptr<PrintJob> beginPrintJob(ui::Dialogs& dialogs, std::size_t rowCount,
+                                        const Letterhead& letterhead);
 
 // Splits a UTF-8 text into its characters, each kept as its UTF-8 bytes.
 std::vector<std::string> utf8Characters(const std::string& text);

@@ -115,7 +115,8 @@ void drawAuxiliaryRow(PrintJob& job, const ui::GridRow& row) {
 
 } // namespace
 
-void printAuxiliaryJournal(ui::Dialogs& dialogs, const QImage& letterhead, const JournalPrint& print) {
+void printAuxiliaryJournal(ui::Dialogs& dialogs, const printing::Letterhead& letterhead,
+                           const JournalPrint& print) {
     auto job = beginPrintJob(dialogs, print.rows.size(), letterhead);
     if (!job) return;
     PageCursor& at = job->cursor;

@@ -63,7 +63,8 @@ void drawCentralisedHeader(PrintJob& job, const JournalPrint& print) {
 
 } // namespace
 
-void printCentralisedJournal(ui::Dialogs& dialogs, const QImage& letterhead, const JournalPrint& print) {
+void printCentralisedJournal(ui::Dialogs& dialogs, const printing::Letterhead& letterhead,
+                             const JournalPrint& print) {
     auto job = beginPrintJob(dialogs, print.rows.size(), letterhead);
     if (!job) return;
     PageCursor& at = job->cursor;

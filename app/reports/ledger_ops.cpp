@@ -340,7 +340,7 @@ class LedgerPrinter {
 
 } // namespace
 
-void printGeneralLedger(store::Db& db, ui::Dialogs& dialogs, const QImage& letterhead,
+void printGeneralLedger(store::Db& db, ui::Dialogs& dialogs, const printing::Letterhead& letterhead,
                         const LedgerPrint& print) {
     // Only accounts with lines are printed: without any line the page would hold its header alone.
     // The query is read to its end: an open statement would keep the next display from detaching.

@@ -1,5 +1,6 @@
 #include "reports/reports_window.h"
 
+#include "print/letterhead.h"
 #include "reports/auxiliary_journal_ops.h"
 #include "reports/centralised_journal_ops.h"
 #include "reports/class_balance_ops.h"
@@ -319,7 +320,8 @@ void ReportsWindow::buildBalanceTab() {
     const ui::ScreenFonts& fonts = context().fonts;
     BalanceTab& t = balance;
     QWidget* p = t.page = addPage("Balance générale", "balancePage");
-    ui::makeLabel(p, "BALANCE GENERALE", {20, 30, 250, 30}, &fonts[1]);
+    // Above the frame that starts at y 50, not crossed by its line.
+    ui::makeLabel(p, "BALANCE GENERALE", {20, 17, 250, 30}, &fonts[1], "balanceTitle");
     ui::makeFrame(p, {10, 50, 500, 50});
     addAccountRange(p, "balance", 65, t);
     makeCaptionedFrame(p, "Période", {600, 50, 350, 50});
@@ -427,7 +429,7 @@ void ReportsWindow::printAuxiliaryJournal() {
 
 void ReportsWindow::printAuxiliaryJournalWith(ui::Dialogs& dialogs) {
     const JournalTab& t = auxiliary;
-    reports::printAuxiliaryJournal(dialogs, context().pictures[ui::kLetterheadPicture],
+    reports::printAuxiliaryJournal(dialogs, printing::letterheadOf(context()),
                                    {t.grid->rows(), totalsShown(t), ui::ss(t.title->text()),
                                     ui::dateText(t.start), ui::dateText(t.end)});
 }
@@ -450,7 +452,7 @@ void ReportsWindow::printCentralisedJournal() {
 
 void ReportsWindow::printCentralisedJournalWith(ui::Dialogs& dialogs) {
     const JournalTab& t = centralised;
-    reports::printCentralisedJournal(dialogs, context().pictures[ui::kLetterheadPicture],
+    reports::printCentralisedJournal(dialogs, printing::letterheadOf(context()),
                                      {t.grid->rows(), totalsShown(t), ui::ss(t.title->text()),
                                       ui::dateText(t.start), ui::dateText(t.end)});
 }
@@ -487,7 +489,7 @@ void ReportsWindow::printGeneralLedgerWith(ui::Dialogs& dialogs) {
     const LedgerTab& t = ledger;
     const std::string start = ui::dateText(t.start);
     reports::computeBroughtForward(context().db, t.grid->rows(), start);
-    reports::printGeneralLedger(context().db, dialogs, context().pictures[ui::kLetterheadPicture],
+    reports::printGeneralLedger(context().db, dialogs, printing::letterheadOf(context()),
                                 {t.grid->rows(), start, ui::dateText(t.end)});
 }
 
@@ -512,7 +514,7 @@ void ReportsWindow::printTrialBalance() {
 
 void ReportsWindow::printTrialBalanceWith(ui::Dialogs& dialogs) {
     const BalanceTab& t = balance;
-    reports::printTrialBalance(dialogs, context().pictures[ui::kLetterheadPicture],
+    reports::printTrialBalance(dialogs, printing::letterheadOf(context()),
                                {t.grid->rows(), figuresShown(t), ui::dateText(t.start), ui::dateText(t.end)});
 }
 
@@ -535,7 +537,7 @@ void ReportsWindow::printClassBalance() {
 
 void ReportsWindow::printClassBalanceWith(ui::Dialogs& dialogs) {
     const BalanceTab& t = classBalance;
-    reports::printClassBalance(dialogs, context().pictures[ui::kLetterheadPicture],
+    reports::printClassBalance(dialogs, printing::letterheadOf(context()),
                                {t.grid->rows(), figuresShown(t), ui::dateText(t.start), ui::dateText(t.end)});
 }
 

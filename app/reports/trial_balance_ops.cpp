@@ -178,7 +178,7 @@ void trialBalancePageHeader(PrintJob& job, const std::string& start, const std::
     job.drawHeadingBand(job.pageX(1.0), job.pageX(20.0), headingFont(job), headings);
 }
 
-void printBalance(ui::Dialogs& dialogs, const QImage& letterhead, const BalancePrint& print,
+void printBalance(ui::Dialogs& dialogs, const printing::Letterhead& letterhead, const BalancePrint& print,
                   const BalanceLayout& layout) {
     auto job = beginPrintJob(dialogs, print.rows.size(), letterhead);
     if (!job) return;
@@ -222,7 +222,8 @@ void printBalance(ui::Dialogs& dialogs, const QImage& letterhead, const BalanceP
     job->endPrintJob();
 }
 
-void printTrialBalance(ui::Dialogs& dialogs, const QImage& letterhead, const BalancePrint& print) {
+void printTrialBalance(ui::Dialogs& dialogs, const printing::Letterhead& letterhead,
+                       const BalancePrint& print) {
     printBalance(dialogs, letterhead, print, kTrialBalanceLayout);
 }
 

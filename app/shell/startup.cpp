@@ -1,6 +1,7 @@
 #include "shell/startup.h"
 
 #include "shell/login_window.h"
+#include "store/company.h"
 #include "store/exercise.h"
 #include "store/pacing.h"
 #include "ui/fonts.h"
@@ -63,6 +64,7 @@ int runProgram(int argc, char** argv, const ModuleOpeners& openers) {
         dialogs.message("Info", failure);
         return 0;
     }
+    store::ensureCompanyIdentity(db); // a year made before the company's identity table gets it
 
     MainWindow window(context, openers);
     QObject::connect(&window, &MainWindow::sessionClosed, &app, &QCoreApplication::quit,

@@ -99,9 +99,11 @@ class Printer {
         job_.selectFont(job_.fonts().title);
         job_.drawText(job_.pageX(kPrintLeft), job_.pageY(4.0), print_.title);
         job_.selectFont(job_.fonts().heading);
-        job_.drawText(job_.pageX(kPrintLeft), job_.pageY(4.9), "DOSSIER N°: " + print_.dossier, kCompanyInk);
-        job_.drawText(job_.pageX(kPrintLeft + 4.0), job_.pageY(4.9), "EXERCICE : " + print_.exercise,
-                      kCompanyInk);
+        job_.drawText(job_.pageX(kPrintLeft), job_.pageY(4.9),
+                      statementDateLine(print_.exercise, print_.asOf), kCompanyInk);
+        if (!job_.company().nif.empty())
+            job_.drawText(job_.pageX(kPrintLeft + 7.0), job_.pageY(4.9), "NIF : " + job_.company().nif,
+                          kCompanyInk);
 
         // The heading band, its headings on one or two lines.
         auto& cur = job_.cursor;
@@ -161,7 +163,14 @@ std::vector<double> printBoundaries(const std::vector<ColumnTitle>& columns) {
     return x;
 }
 
-void printStatement(ui::Dialogs& dialogs, const QImage& letterhead, const StatementPrint& print) {
+std::string statementDateLine(const std::string& exercise, const std::string& asOf) {
+    const std::string yearEnd = "31/12/" + exercise;
+    if (asOf.empty() || asOf == yearEnd) return "Exercice clos le " + yearEnd;
+    return "Arrêté au " + asOf;
+}
+
+void printStatement(ui::Dialogs& dialogs, const printing::Letterhead& letterhead,
+                    const StatementPrint& print) {
     auto job = printing::beginPrintJob(dialogs, print.rows.size(), letterhead);
     if (!job) return;
     Printer(*job, print).run();

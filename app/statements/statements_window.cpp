@@ -1,5 +1,6 @@
 #include "statements/statements_window.h"
 
+#include "print/letterhead.h"
 #include "statements/statement_exports.h"
 #include "statements/statement_ops.h"
 #include "statements/statement_print.h"
@@ -47,17 +48,22 @@ void StatementsWindow::buildTab(int t, const TabLayout& layout) {
         font.setPointSize(font.pointSize() - 1);
         title->setFont(font);
     }
+    // The dates open on the exercise: its last day, or its whole year.
+    const std::string& year = context().session.exercise;
     if (layout.closingDate) {
         ui::makeLabel(page, "ARRETE AU:", {580, 50, 110, 20}, nullptr, nameOf("dateCaption", t).constData());
-        ui::makeDateField(page, nameOf("closingDate", t).constData(), {670, 50, 90, 20});
+        ui::setDateText(ui::makeDateField(page, nameOf("closingDate", t).constData(), {670, 50, 90, 20}),
+                        "31/12/" + year);
     } else {
         const auto& x = layout.dateX;
         const int y = layout.dateY;
         ui::makeLabel(page, "PERIODE DU", {x[0], y, layout.periodLabelWidth, 20}, nullptr,
                       nameOf("dateCaption", t).constData());
-        ui::makeDateField(page, nameOf("dateFrom", t).constData(), {x[1], y, 90, 20});
+        ui::setDateText(ui::makeDateField(page, nameOf("dateFrom", t).constData(), {x[1], y, 90, 20}),
+                        "01/01/" + year);
         ui::makeLabel(page, "AU", {x[2], y, 40, 20}, nullptr, nameOf("dateToCaption", t).constData());
-        ui::makeDateField(page, nameOf("dateTo", t).constData(), {x[3], y, 90, 20});
+        ui::setDateText(ui::makeDateField(page, nameOf("dateTo", t).constData(), {x[3], y, 90, 20}),
+                        "31/12/" + year);
     }
 
     auto* grid = new ui::GridView(page);
@@ -69,13 +75,16 @@ void StatementsWindow::buildTab(int t, const TabLayout& layout) {
     for (const ColumnTitle& c : layout.columns)
         columns.push_back({ui::qs(c.title), c.width, 0});
     grid->setColumns(std::move(columns));
+    // As wide as its columns beside the scroll bar, within the tab page: no column hidden.
+    const int gridWidth = std::max(layout.gridWidth, std::min(grid->fullWidth(), tabs()->width() - 24));
+    grid->resize(gridWidth, grid->height());
     grids_[std::size_t(t)] = grid;
     if (displayActionOf(t))
         ui::enableExport(grid, {&context().dialogs, exportNameOf(t), {}, [this, t](ui::Dialogs& dialogs) {
                                     printWith(t, dialogs);
                                 }});
 
-    const int right = layout.gridWidth + 10; // the button ends where the grid ends
+    const int right = gridWidth + 10; // the button ends where the grid ends
     QPushButton* show =
         ui::makeButton(page, "Afficher", nameOf("display", t).constData(), {right - 110, 530, 110, 30});
     progress_[std::size_t(t)] = ui::makeProgressBar(page, nameOf("progress", t).constData(),
@@ -111,10 +120,16 @@ void StatementsWindow::printWith(int t, ui::Dialogs& dialogs) {
     std::vector<bool> amounts;
     for (const ui::GridColumn& c : grid->gridModel()->columns())
         amounts.push_back(c.alignment == 1);
-    const StatementPrint job{
-        layout.title, context().session.dossier, context().session.exercise, layout.columns, amounts,
-        grid->rows()};
-    printStatement(dialogs, context().pictures[ui::kLetterheadPicture], job);
+    // The date the statement is made at: the balance sheet's "ARRETE AU", the end of the others' period.
+    const QDateEdit* date = findChild<QDateEdit*>(nameOf(layout.closingDate ? "closingDate" : "dateTo", t));
+    const StatementPrint job{layout.title,
+                             context().session.dossier,
+                             context().session.exercise,
+                             layout.columns,
+                             amounts,
+                             grid->rows(),
+                             date ? ui::dateText(date) : std::string()};
+    printStatement(dialogs, printing::letterheadOf(context()), job);
 }
 
 void openStatementsWindow(ui::AppContext& context, int tab) {

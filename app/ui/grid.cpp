@@ -1,6 +1,9 @@
 #include "ui/grid.h"
 
 #include <QHeaderView>
+#include <QResizeEvent>
+#include <QShowEvent>
+#include <QStyle>
 
 namespace ui {
 
@@ -105,6 +108,45 @@ void GridView::setColumns(std::vector<GridColumn> columns) {
     model_->setColumns(columns);
     for (int i = 0; i < int(columns.size()); ++i)
         setColumnWidth(i, columns[std::size_t(i)].width);
+    if (isVisible()) fitColumns();
+}
+
+int GridView::fullWidth() const {
+    int sum = 0;
+    for (const GridColumn& c : model_->columns())
+        sum += c.width;
+    const bool bar = verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff;
+    return sum + 2 * frameWidth() +
+           (bar ? style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this) : 0);
+}
+
+void GridView::showEvent(QShowEvent* event) {
+    QTableView::showEvent(event);
+    fitColumns();
+}
+
+void GridView::resizeEvent(QResizeEvent* event) {
+    QTableView::resizeEvent(event);
+    if (isVisible()) fitColumns();
+}
+
+void GridView::fitColumns() {
+    const std::vector<GridColumn>& columns = model_->columns();
+    if (fitting_ || columns.empty()) return;
+    fitting_ = true;
+    const int needed = fullWidth();
+    if (width() < needed && parentWidget()) {
+        const int room = parentWidget()->width() - x() - 10;
+        if (room > width()) resize(std::min(needed, room), height());
+    }
+    std::size_t widest = 0;
+    for (std::size_t i = 1; i < columns.size(); ++i)
+        if (columns[i].width > columns[widest].width) widest = i;
+    const int missing = std::max(0, needed - width());
+    // A width the user dragged wider is kept while it fits.
+    if (missing > 0 || columnWidth(int(widest)) < columns[widest].width)
+        setColumnWidth(int(widest), std::max(30, columns[widest].width - missing));
+    fitting_ = false;
 }
 
 QString GridView::cellText(int row, int column) const {

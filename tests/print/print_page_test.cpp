@@ -1,3 +1,4 @@
+#include "print/grid_page.h"
 #include "print/print_page.h"
 
 #include "support/recording_canvas.h"
@@ -205,4 +206,46 @@ TEST(PrintPage, PainterCanvasWritesAnA4PdfOfOnePagePerPageBreak) {
     const QByteArray bytes = pdf.readAll();
     EXPECT_TRUE(bytes.startsWith("%PDF"));
     EXPECT_EQ(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") + bytes.count("/Type /Page "), 2);
+}
+
+TEST(PrintPage, TheLetterheadCarriesTheCompanyIdentityOnEveryPageAboveItsRule) {
+    struct Case {
+        store::CompanyIdentity company;
+        std::vector<std::string> lines; // drawn over the picture, top to bottom, the name first
+    };
+    const Case cases[] = {
+        {{"SARL TIMGAD", "TRAVAUX PUBLICS", "12 RUE DES ORANGERS, BATNA", "033 80 12 34",
+          "05/00-0123456 B 10", "000105012345678", "098705010001234", "05019876543"},
+         {"SARL TIMGAD", "TRAVAUX PUBLICS", "12 RUE DES ORANGERS, BATNA  -  Tél : 033 80 12 34",
+          "RC : 05/00-0123456 B 10    NIF : 000105012345678    NIS : 098705010001234    Art. imp. : "
+          "05019876543"}},
+        // What is not given leaves no caption and no gap.
+        {{"EURL NOUR", "", "ORAN", "", "", "0003100000000", "", ""},
+         {"EURL NOUR", "ORAN", "NIF : 0003100000000"}},
+        {{}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.company.name);
+        auto canvas = std::make_shared<RecordingCanvas>();
+        ScriptedDialogs dialogs;
+        dialogs.answerPrinter(canvas);
+        GridPage page{"BALANCE PAR CLASSE", "", {"CLASSE", "DEBIT"}, {60, 85}, {}};
+        for (int i = 0; i < 60; ++i)
+            page.rows.push_back(ui::GridRow({std::to_string(i), "1.00"}));
+        printGridPage(dialogs, Letterhead(QImage(997, 194, QImage::Format_RGB888), c.company), page);
+        ASSERT_EQ(canvas->pages(), 2);
+        for (int p = 0; p < 2; ++p) {
+            std::vector<std::string> drawn;
+            for (const CanvasCall& t : canvas->ofKind(Kind::Text, p)) {
+                if (t.y >= canvas->height() * 2.8 / 29.7) continue; // the picture's rule
+                drawn.push_back(t.text);
+                EXPECT_EQ(t.x, 411); // 1.8 cm, right of the picture's accent bar
+                const PrintFont expected =
+                    t.text == c.company.name ? PrintFont{"verdana", 123} : PrintFont{"arial", 76};
+                EXPECT_EQ(t.font, expected);
+            }
+            EXPECT_EQ(drawn, c.lines);
+            EXPECT_EQ(canvas->ofKind(Kind::Image, p).size(), 1u); // the decoration under it
+        }
+    }
 }

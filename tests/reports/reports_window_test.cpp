@@ -1,6 +1,7 @@
 #include "reports/reports_window.h"
 
 #include "print/print_page.h"
+#include "store/company.h"
 #include "ui/grid.h"
 #include "ui/widgets.h"
 
@@ -231,11 +232,16 @@ TEST_F(ReportsWindowTest, JournalButtonsDisplayAndPrintTheTabsContent) {
             Qt::AlignHorizontal_Mask,
         Qt::AlignRight);
 
-    // The print reads the period fields as they are now, over the rows displayed before.
+    // The print reads the period fields as they are now, over the rows displayed before, and the
+    // company's identity as the tools window last saved it.
     ui::setDateText(find<QDateEdit>(*w, "auxEnd"), "31/12/2020");
+    ASSERT_TRUE(
+        store::saveCompanyIdentity(db, {"SARL TIMGAD", "", "BATNA", "", "", "000105012345678", "", ""}));
     auto canvas = std::make_shared<RecordingCanvas>();
     dialogs.answerPrinter(canvas);
     QTest::mouseClick(find<QPushButton>(*w, "auxPrint"), Qt::LeftButton);
+    EXPECT_TRUE(canvas->findText("SARL TIMGAD"));
+    EXPECT_TRUE(canvas->findText("NIF : 000105012345678"));
     EXPECT_TRUE(canvas->findText("Période du: 01/01/2020 au 31/12/2020"));
     EXPECT_FALSE(canvas->findText("JOURNAL : ", 0)); // no journal picked, no journal line
     EXPECT_TRUE(canvas->findText("Paiement"));

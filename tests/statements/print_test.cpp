@@ -4,6 +4,7 @@
 #include "statements/statements_window.h"
 
 #include "print/print_page.h"
+#include "store/company.h"
 #include "support/program_folder.h"
 #include "support/recording_canvas.h"
 #include "support/scripted_dialogs.h"
@@ -66,6 +67,7 @@ std::string lineAt(const RecordingCanvas& canvas, int y, int fromX, int toX) {
 } // namespace
 
 TEST_F(StatementPrintTest, AssetsPrintAsShownWithLetterheadTitleHeaderAndGreyBands) {
+    ASSERT_TRUE(store::saveCompanyIdentity(db, {"SARL TIMGAD", "", "", "", "", "000105012345678", "", ""}));
     StatementsWindow window(context);
     auto canvas = printTab(window, 0);
     ASSERT_TRUE(canvas->begun());
@@ -80,8 +82,12 @@ TEST_F(StatementPrintTest, AssetsPrintAsShownWithLetterheadTitleHeaderAndGreyBan
     const CanvasCall* title = canvas->findText("BILAN ACTIF");
     ASSERT_TRUE(title);
     EXPECT_EQ(std::tie(title->x, title->y), std::make_tuple(px(1.0), py(4.0)));
-    ASSERT_TRUE(canvas->findText("DOSSIER N°: 3"));
-    ASSERT_TRUE(canvas->findText("EXERCICE : 2020"));
+    // As an official statement: its date and the company's fiscal number under the title.
+    const CanvasCall* date = canvas->findText("Exercice clos le 31/12/2020");
+    ASSERT_TRUE(date);
+    EXPECT_EQ(std::tie(date->x, date->y), std::make_tuple(px(1.0), py(4.9)));
+    ASSERT_TRUE(canvas->findText("NIF : 000105012345678"));
+    ASSERT_TRUE(canvas->findText("SARL TIMGAD")); // the letterhead
     ASSERT_TRUE(canvas->findText("A C T I F"));
     ASSERT_TRUE(canvas->findText("AMORT. PROV."));
 
@@ -115,6 +121,12 @@ TEST_F(StatementPrintTest, AssetsPrintAsShownWithLetterheadTitleHeaderAndGreyBan
     EXPECT_EQ(fills.back().colour, printing::kFooterBarColour);
     EXPECT_EQ(fills.back().y, py(28.0));
     EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST(StatementDate, TheEndOfTheExerciseClosesItAnyOtherDateIsAnArrete) {
+    EXPECT_EQ(statementDateLine("2020", ""), "Exercice clos le 31/12/2020");
+    EXPECT_EQ(statementDateLine("2020", "31/12/2020"), "Exercice clos le 31/12/2020");
+    EXPECT_EQ(statementDateLine("2020", "30/06/2020"), "Arrêté au 30/06/2020");
 }
 
 TEST_F(StatementPrintTest, EveryComputedStatementPrintsOnOnePageWithItsTitle) {

@@ -60,7 +60,10 @@ TEST_F(StatementsWindowTest, TabsAndControlsFollowTheLayout) {
         EXPECT_EQ(title->geometry(), QRect(20, 50, layout.titleWidth, 30));
         EXPECT_LE(title->fontMetrics().horizontalAdvance(title->text()), layout.titleWidth) << layout.title;
         ui::GridView* grid = window.grid(t);
-        EXPECT_EQ(grid->geometry(), QRect(10, 110, layout.gridWidth, 400));
+        // As wide as its columns where the page has the room, never narrower than its layout.
+        const int gridWidth =
+            std::max(layout.gridWidth, std::min(grid->fullWidth(), window.tabs()->width() - 24));
+        EXPECT_EQ(grid->geometry(), QRect(10, 110, gridWidth, 400));
         ASSERT_EQ(grid->model()->columnCount(), int(layout.columns.size()));
         for (int c = 0; c < int(layout.columns.size()); ++c) {
             EXPECT_EQ(grid->model()->headerData(c, Qt::Horizontal).toString().toStdString(),
@@ -69,9 +72,9 @@ TEST_F(StatementsWindowTest, TabsAndControlsFollowTheLayout) {
         }
         EXPECT_EQ(grid->model()->rowCount(), 0);
         EXPECT_EQ(child<QPushButton>(window, QString("display%1").arg(t))->geometry(),
-                  QRect(layout.gridWidth - 100, 530, 110, 30));
+                  QRect(gridWidth - 100, 530, 110, 30));
         auto* bar = child<QProgressBar>(window, QString("progress%1").arg(t));
-        EXPECT_EQ(bar->geometry(), QRect(130, 535, layout.gridWidth - 240, 16));
+        EXPECT_EQ(bar->geometry(), QRect(130, 535, gridWidth - 240, 16));
         EXPECT_EQ(bar->maximum(), 22);
         EXPECT_EQ(child<QPushButton>(window, QString("print%1").arg(t))->geometry(), QRect(10, 530, 110, 30));
     }
@@ -80,8 +83,14 @@ TEST_F(StatementsWindowTest, TabsAndControlsFollowTheLayout) {
     // Known positions: the closing date of the balance sheet, the period of the evolution schedule.
     EXPECT_EQ(child<QLabel>(window, "dateCaption0")->text(), "ARRETE AU:");
     EXPECT_EQ(child<QDateEdit>(window, "closingDate0")->geometry(), QRect(670, 50, 90, 20));
-    EXPECT_EQ(ui::dateText(child<QDateEdit>(window, "closingDate0")), "15/06/2020");
-    EXPECT_EQ(child<QLabel>(window, "dateCaption5")->geometry(), QRect(200, 76, 90, 20));
+    // The dates open on the exercise.
+    EXPECT_EQ(ui::dateText(child<QDateEdit>(window, "closingDate0")), "31/12/2020");
+    EXPECT_EQ(ui::dateText(child<QDateEdit>(window, "dateFrom2")), "01/01/2020");
+    EXPECT_EQ(ui::dateText(child<QDateEdit>(window, "dateTo2")), "31/12/2020");
+    // On the evolution schedule "AU" stands clear of the first date.
+    EXPECT_EQ(child<QLabel>(window, "dateCaption5")->geometry(), QRect(200, 82, 90, 20));
+    EXPECT_LE(child<QDateEdit>(window, "dateFrom5")->geometry().right(),
+              child<QLabel>(window, "dateToCaption5")->x());
     EXPECT_EQ(child<QDateEdit>(window, "dateTo3")->geometry(), QRect(780, 50, 90, 20));
     EXPECT_EQ(window.grid(3)->geometry().width(), 850);
     EXPECT_EQ(window.grid(0)->model()->headerData(0, Qt::Horizontal).toString(),

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTranslator>
@@ -128,4 +129,41 @@ TEST(Translations, QtOwnTextsAndTheCalendarAreFrench) {
         delete translator;
     }
     QLocale::setDefault(QLocale::c());
+}
+
+TEST(Grid, NoColumnIsCutByTheScrollBar) {
+    // The auxiliary journal's columns (870 pixels) in its 880-pixel grid, which leaves no room for the bar.
+    const std::vector<GridColumn> columns = {{"Folio", 60},    {"Date", 80},      {"JL", 50},
+                                             {"Pce", 40},      {"Ligne", 50},     {"N° de cpte", 80},
+                                             {"LIBELLE", 270}, {"DEBIT", 120, 1}, {"CREDIT", 120, 1}};
+    struct Case {
+        int pageWidth;
+        bool widened; // else the label column gives up what is missing
+    };
+    for (const Case c : {Case{1100, true}, Case{890, false}}) {
+        SCOPED_TRACE(c.pageWidth);
+        QWidget page;
+        page.resize(c.pageWidth, 400);
+        auto* grid = new GridView(&page);
+        grid->setGeometry(10, 10, 880, 200);
+        grid->setColumns(columns);
+        GridRows rows(40,
+                      GridRow({"1", "01/01/2020", "VTE", "F1", "1", "411001", "VENTE", "57 531 289.50", ""}));
+        grid->setRows(rows);
+        page.show();
+        ASSERT_TRUE(grid->verticalScrollBar()->isVisible());
+        int shown = 0;
+        for (int i = 0; i < int(columns.size()); ++i)
+            shown += grid->columnWidth(i);
+        EXPECT_LE(shown, grid->viewport()->width());
+        EXPECT_EQ(grid->columnWidth(8), 120); // the amounts keep their width
+        EXPECT_EQ(grid->columnWidth(7), 120);
+        if (c.widened) {
+            EXPECT_EQ(grid->width(), grid->fullWidth());
+            EXPECT_EQ(grid->columnWidth(6), 270);
+        } else {
+            EXPECT_EQ(grid->width(), 880);
+            EXPECT_EQ(grid->columnWidth(6), 270 - (grid->fullWidth() - 880));
+        }
+    }
 }
