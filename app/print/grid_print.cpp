@@ -46,7 +46,7 @@ void printGridReport(ui::Dialogs& dialogs, const Letterhead& letterhead, const G
             for (std::size_t i = 0; i < print.columns.size(); ++i) {
                 const std::string& text = print.rows[r].cell(print.columns[i].cell);
                 if (print.columns[i].amount)
-                    job->drawAmountRight(text, at.columns[i + 1], 0.4, 0.18);
+                    job->drawAmountRight(text, at.columns[i + 1], kAmountMargin);
                 else
                     job->drawText(at.columns[i] + job->pageX(0.2), at.y, text);
             }

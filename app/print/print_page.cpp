@@ -79,15 +79,13 @@ void PrintJob::drawHeadingBand(int left, int right, const PrintFont& font,
     cursor.y = cursor.bandBottom + pageY(0.4);
 }
 
-void PrintJob::drawAmountRight(const std::string& text, int rightEdge, double offsetCm, double pitchCm,
+void PrintJob::drawAmountRight(const std::string& text, int rightEdge, double marginCm,
                                const std::optional<ui::Rgb>& ink, const std::optional<ui::Rgb>& background) {
-    const std::vector<std::string> characters = utf8Characters(text);
-    const int pitch = pageX(pitchCm);
-    cursor.amountX = rightEdge - pageX(offsetCm);
-    for (auto c = characters.rbegin(); c != characters.rend(); ++c) {
-        canvas_->drawText(cursor.amountX, cursor.y, *c, font_, ink.value_or(kInk), background);
-        cursor.amountX -= pitch;
-    }
+    const std::size_t end = text.find_last_not_of(' ');
+    if (end == std::string::npos) return;
+    const std::string amount = text.substr(0, end + 1);
+    cursor.amountX = rightEdge - pageX(marginCm) - canvas_->textWidth(amount, font_);
+    canvas_->drawText(cursor.amountX, cursor.y, amount, font_, ink.value_or(kInk), background);
 }
 
 void PrintJob::ruleTable(const std::vector<int>& columns, int tableBottom) {

@@ -31,6 +31,11 @@ inline constexpr ui::Rgb kTotalsRuleColour{5, 5, 5}; // box of the totals under 
 inline constexpr ui::Rgb kFooterBarColour{159, 159, 159};
 inline constexpr ui::Rgb kCompanyNameInk{18, 52, 86}; // the navy of the letterhead's rule
 
+// How far an amount ends left of the boundary on its right: the journals, the ledger and the entries'
+// grids; the trial balances, whose columns are narrower.
+inline constexpr double kAmountMargin = 0.2;
+inline constexpr double kBalanceAmountMargin = 0.1;
+
 inline constexpr const char* kPrintJobName = "Print-Doc";
 inline constexpr const char* kNothingToPrint = "Il n'y a rien à imprimer ! ";
 
@@ -53,7 +58,7 @@ struct PageCursor {
     int bandTop = 0;          // top of the heading band, also the top of the ruled table
     int bandBottom = 0;
     int tableBottom = 0;
-    int amountX = 0; // x of the next character of an amount drawn from the right
+    int amountX = 0; // x where the last amount drawn from the right starts
     int linesOnPage = 0;
 };
 
@@ -101,9 +106,10 @@ class PrintJob {
     // The grey band from `left` to `right`, 0.8 cm high from the current y, with its headings; leaves
     // the current y at the top of the first row (band bottom + 0.4 cm).
     void drawHeadingBand(int left, int right, const PrintFont& font, const std::vector<Heading>& headings);
-    // Draws `text` one character at a time from its last character, which starts at
-    // rightEdge - pageX(offsetCm), each earlier one pageX(pitchCm) further left, at the current y.
-    void drawAmountRight(const std::string& text, int rightEdge, double offsetCm, double pitchCm,
+    // Draws an amount as one text that ends at rightEdge - pageX(marginCm), at the current y (its
+    // trailing blanks dropped, so that the totals' "1 234.50 " lines up with the rows); the amount x of
+    // the cursor is left at its start. A blank text draws nothing.
+    void drawAmountRight(const std::string& text, int rightEdge, double marginCm,
                          const std::optional<ui::Rgb>& ink = std::nullopt,
                          const std::optional<ui::Rgb>& background = std::nullopt);
     // Lines at band top, band bottom and tableBottom from the first to the last boundary, then a

@@ -17,12 +17,12 @@ void drawJournalTotals(PrintJob& job, const JournalTotals& totals, std::size_t f
     for (std::size_t column : {firstBoxColumn, last, firstBoxColumn + 1, firstBoxColumn + 2})
         job.drawLine(c[column], tableBottom, c[column], boxBottom, kTotalsRuleColour);
     job.drawText(textX, at.y, "T O T A U X: ");
-    job.drawAmountRight(totals.debit, c[last - 1], 0.4, 0.18);
-    job.drawAmountRight(totals.credit, c[last], 0.4, 0.18);
+    job.drawAmountRight(totals.debit, c[last - 1], kAmountMargin);
+    job.drawAmountRight(totals.credit, c[last], kAmountMargin);
     at.y += job.pageY(0.6);
     job.drawText(textX, at.y, "S O L D E : ");
-    job.drawAmountRight(totals.balanceDebit, c[last - 1], 0.4, 0.18);
-    job.drawAmountRight(totals.balanceCredit, c[last], 0.4, 0.18);
+    job.drawAmountRight(totals.balanceDebit, c[last - 1], kAmountMargin);
+    job.drawAmountRight(totals.balanceCredit, c[last], kAmountMargin);
     at.y += job.pageY(0.6);
 }
 

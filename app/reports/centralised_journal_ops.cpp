@@ -81,8 +81,8 @@ void printCentralisedJournal(ui::Dialogs& dialogs, const printing::Letterhead& l
             const ui::GridRow& row = print.rows[i];
             job->drawText(c[0] + job->pageX(0.2), at.y, row.cell(0));
             job->drawText(c[1] + job->pageX(0.1), at.y, row.cell(1));
-            job->drawAmountRight(row.cell(2), c[3], 0.4, 0.18);
-            job->drawAmountRight(row.cell(3), c[4], 0.4, 0.18);
+            job->drawAmountRight(row.cell(2), c[3], kAmountMargin);
+            job->drawAmountRight(row.cell(3), c[4], kAmountMargin);
         },
         [&] { return at.linesOnPage == kRowsPerPage; }, header);
     drawJournalTotals(*job, print.totals, 1, at.columns[1] + job->pageX(5.0));

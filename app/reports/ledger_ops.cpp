@@ -267,8 +267,8 @@ class LedgerPrinter {
     }
 
     void amounts(std::int64_t debit, std::int64_t credit) {
-        job_.drawAmountRight(store::formatCentimes(debit), column(7), 0.4, 0.18);
-        job_.drawAmountRight(store::formatCentimes(credit), column(8), 0.4, 0.18);
+        job_.drawAmountRight(store::formatCentimes(debit), column(7), kAmountMargin);
+        job_.drawAmountRight(store::formatCentimes(credit), column(8), kAmountMargin);
     }
 
     void accountTitleAndBand() {

@@ -122,12 +122,12 @@ int at(const PrintJob& job, double cm, double plus) {
 // The eight amounts against the right boundaries 8.1 to 20.0 cm.
 void drawAmounts(PrintJob& job, const std::vector<std::string>& amounts) {
     for (std::size_t i = 0; i < amounts.size() && i < 8; ++i)
-        job.drawAmountRight(amounts[i], job.cursor.columns[i + 3], 0.2, 0.1);
+        job.drawAmountRight(amounts[i], job.cursor.columns[i + 3], kBalanceAmountMargin);
 }
 
-// The balance draws its amounts at a pitch of 0.1 cm and its headings in 1.7 cm columns: its fonts are
-// sized in centimetres of the page so that digits (0.56 em in arial) stay inside their pitch and
-// headings inside their columns, whatever the screen. Fonts derived from 0.29 and 0.32 cm point sizes
+// The balance draws its amounts and its headings in 1.7 cm columns: its fonts are sized in centimetres
+// of the page so that a 14-character amount (digits 0.56 em in arial) and the headings stay inside
+// their columns, whatever the screen. Fonts derived from 0.29 and 0.32 cm point sizes
 // (em about 0.43 cm) overlapped every digit and ran the period line off the sheet.
 PrintFont periodFont(const PrintJob& job) {
     return {"verdana", job.pageY(0.22)};

@@ -9,7 +9,7 @@ namespace statements {
 namespace {
 
 constexpr double kPad = 0.15;          // text starts this far right of its boundary
-constexpr double kAmountOffset = 0.25; // the last character of an amount starts this far left of it
+constexpr double kAmountMargin = 0.12; // an amount ends this far left of its column's right boundary
 constexpr double kRowFontCm = 0.18;    // small enough for six amount columns across an A4 page
 constexpr double kCharWidthEm = 0.55;  // average width of a character, for fitting texts to columns
 const ui::Rgb kCompanyInk{50, 50, 50};
@@ -70,11 +70,6 @@ class Printer {
         for (std::size_t c = 0; c < print.columns.size(); ++c) {
             const double width = bounds[c + 1] - bounds[c];
             fits_.push_back(charsFitting(width, kRowFontCm));
-            std::size_t longest = 1;
-            for (const auto& row : print.rows)
-                longest = std::max(longest, printing::utf8Characters(row.cell(c)).size());
-            // Amounts step by a fixed pitch: as wide as a digit when the column allows it.
-            pitch_.push_back(std::min(0.14, (width - kPad - kAmountOffset) / double(longest)));
         }
     }
 
@@ -133,7 +128,7 @@ class Printer {
             const std::string& text = row.cell(c);
             if (text.empty()) continue;
             if (c < print_.amounts.size() && print_.amounts[c])
-                job_.drawAmountRight(text, x_[c + 1], kAmountOffset, pitch_[c], ink);
+                job_.drawAmountRight(text, x_[c + 1], kAmountMargin, ink);
             else
                 job_.drawText(x_[c] + job_.pageX(kPad), cur.y, fitted(rightTrimmed(text), fits_[c]), ink);
         }
@@ -145,7 +140,6 @@ class Printer {
     std::vector<int> x_;
     ui::PrintFont rowFont_;
     std::vector<std::size_t> fits_;
-    std::vector<double> pitch_;
 };
 
 } // namespace

@@ -107,10 +107,10 @@ TEST_F(StatementPrintTest, AssetsPrintAsShownWithLetterheadTitleHeaderAndGreyBan
     EXPECT_EQ(lineAt(*canvas, y22, px(x[1]), px(x[2])), "60 800 000.00");
     EXPECT_EQ(lineAt(*canvas, y22, px(x[2]), px(x[3])), "-3 800 000.00");
     EXPECT_EQ(lineAt(*canvas, y22, px(x[3]), px(x[4])), "57 000 000.00");
-    int rightmost = 0;
-    for (const CanvasCall& c : canvas->calls)
-        if (c.kind == CanvasCall::Kind::Text && c.y == y22) rightmost = std::max(rightmost, c.x);
-    EXPECT_EQ(rightmost, px(x[4]) - px(0.25)); // the last "0" of the net amount
+    const CanvasCall* net = canvas->findText("57 000 000.00");
+    ASSERT_TRUE(net);
+    EXPECT_EQ(net->x + canvas->textWidth(net->text, net->font),
+              px(x[4]) - px(0.12)); // one text, to the right
 
     // The table is ruled under the last row and the closing bar ends the page.
     const auto lines = canvas->ofKind(CanvasCall::Kind::Line);
