@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QTabBar>
 #include <QTabWidget>
@@ -95,6 +96,11 @@ EntriesWindow::EntriesWindow(ui::AppContext& context, QWidget* parent)
                                  folioPeriod_);
     addClosingTab(" FERMER ");
     enableExports();
+    // Every period opens on the whole exercise.
+    for (const Period* period : {&consultationPeriod_, &journalPeriod_, &folioPeriod_}) {
+        ui::setDateText(period->from, "01/01/" + context.session.exercise);
+        ui::setDateText(period->to, "31/12/" + context.session.exercise);
+    }
 
     // The lists are filled whenever the entry tab shows with no folio in its list, also when the
     // window opens on it.
@@ -178,6 +184,11 @@ void EntriesWindow::buildEntryTab(QWidget* page) {
 
     auto* cancel = makeButton(page, "Annuler le folio", "cancelFolio", {10, 468, 150, 30});
     auto* validate = makeButton(page, "Valider le folio", "validateFolio", {180, 468, 150, 30});
+    validate->setToolTip("Valider le folio (F9)");
+    auto* f9 = new QShortcut(QKeySequence(Qt::Key_F9), this);
+    connect(f9, &QShortcut::activated, this, [this, validate] {
+        if (tabs()->currentIndex() == 0) validate->click();
+    });
     entryTotals_ = makeTotals(page, 530, 468, "entry");
     status_ = makeLabel(page, "", {20, 518, 400, 30}, f2, "folioStatus");
     ui::setTextColour(status_, kStatusColour);
@@ -266,7 +277,6 @@ EntriesWindow::TotalLabels EntriesWindow::makeTotals(QWidget* page, int x, int y
                        amount("TotalCredit", x + 230, y, kTotalColour),
                        amount("DebitBalance", x + 110, y + 30, kBalanceColour),
                        amount("CreditBalance", x + 230, y + 30, kBalanceColour)};
-    showTotals(labels, {"5555", "5555", "6666", "8888"});
     return labels;
 }
 
@@ -498,43 +508,37 @@ void EntriesWindow::runCheckAccount() {
 }
 
 void EntriesWindow::returnPressed(Field from) {
-    // First along the line (recording at its end), then the help of the field reached.
-    Field at = from;
+    // Along the line as an accountant types a folio: journal, piece, account, label, amounts; the
+    // journal and the account are looked up on the way, and the line is recorded at its end.
     switch (from) {
-    case Field::Piece:
-        at = Field::Label;
-        break;
-    case Field::Label:
-        at = Field::Debit;
-        break;
-    case Field::Debit:
-        at = amountGiven(ss(debit_->text())) ? recordFromFields(from) : Field::Credit;
-        break;
-    case Field::Credit:
-        at = recordFromFields(from);
-        break;
-    default:
-        break;
-    }
-    focusField(at);
-
-    switch (at) {
-    case Field::Account:
-        if (account_->currentText().size() == 6) runCheckAccount();
-        break;
-    case Field::AccountTitle:
-        if (!accountTitle_->currentText().isEmpty())
-            onForm([this](EntryForm& f) {
-                lookUpAccountNumber(db_, f);
-                f.focus = Field::Label;
-            });
-        break;
     case Field::JournalCode:
         if (!journalCode_->text().isEmpty()) onForm([this](EntryForm& f) { lookUpJournalTitle(db_, f); });
+        focusField(Field::Piece);
         break;
     case Field::JournalTitle:
         if (!journalTitle_->currentText().isEmpty())
             onForm([this](EntryForm& f) { lookUpJournalCode(db_, f); });
+        focusField(Field::Piece);
+        break;
+    case Field::Piece:
+        focusField(Field::Account);
+        break;
+    case Field::Account:
+        if (account_->currentText().size() == 6) runCheckAccount(); // then on to the label
+        break;
+    case Field::AccountTitle:
+        if (!accountTitle_->currentText().isEmpty())
+            onForm([this](EntryForm& f) { lookUpAccountNumber(db_, f); });
+        focusField(Field::Label);
+        break;
+    case Field::Label:
+        focusField(Field::Debit);
+        break;
+    case Field::Debit:
+        focusField(amountGiven(ss(debit_->text())) ? recordFromFields(from) : Field::Credit);
+        break;
+    case Field::Credit:
+        focusField(recordFromFields(from));
         break;
     default:
         break;

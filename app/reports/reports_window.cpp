@@ -70,7 +70,9 @@ void addJournalChoice(QWidget* p, const std::string& prefix, int separatorWidth,
     ui::makeFrame(p, {10, 90, 880, 70});
     ui::makeLabel(p, "J O U R N A L :", {20, 110, 110, 20});
     t.code = ui::makeLineEdit(p, (prefix + "Code").c_str(), {130, 110, 70, 20});
+    ui::setCapitals(t.code); // journal codes are stored in capitals: "vte" would name no journal
     t.codes = ui::makeComboBox(p, (prefix + "Codes").c_str(), {130, 130, 70, 20}, true);
+    ui::setCapitals(t.codes);
     t.title = ui::makeLabel(p, "", {210, 110, 250, 20}, &fonts[2], (prefix + "Title").c_str());
     colour(t.title, std::nullopt, kJournalTitleColour);
 }
@@ -211,6 +213,16 @@ ReportsWindow::ReportsWindow(ui::AppContext& context, QWidget* parent)
         last->setCurrentIndex(last->count() - 1);
     ledger.movedOnly->setChecked(true);
     auxiliary.allJournals->setChecked(true);
+    // Every period opens on the whole exercise.
+    const std::pair<QDateEdit*, QDateEdit*> periods[] = {{auxiliary.start, auxiliary.end},
+                                                         {centralised.start, centralised.end},
+                                                         {ledger.start, ledger.end},
+                                                         {balance.start, balance.end},
+                                                         {classBalance.start, classBalance.end}};
+    for (const auto& [start, end] : periods) {
+        ui::setDateText(start, "01/01/" + context.session.exercise);
+        ui::setDateText(end, "31/12/" + context.session.exercise);
+    }
 
     connectJournalTab(auxiliary);
     connectJournalTab(centralised);

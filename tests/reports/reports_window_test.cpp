@@ -113,9 +113,14 @@ TEST_F(ReportsWindowTest, OpensOnTheMenuTabWithListsFilledAndFieldsAtTheirOpenin
     EXPECT_EQ(find<QComboBox>(*w, "balanceLastAccount")->currentText(), "601001");
     EXPECT_TRUE(find<QCheckBox>(*w, "auxAll")->isChecked());
     EXPECT_TRUE(find<QCheckBox>(*w, "ledgerMovedOnly")->isChecked());
-    for (const char* name : {"auxStart", "auxEnd", "centralStart", "centralEnd", "ledgerStart", "ledgerEnd",
-                             "balanceStart", "balanceEnd", "classStart", "classEnd"})
-        EXPECT_EQ(ui::dateText(find<QDateEdit>(*w, name)), "15/06/2020") << name;
+    // Every period opens on the whole exercise (the window is opened on 15/06/2020).
+    for (const char* name : {"auxStart", "centralStart", "ledgerStart", "balanceStart", "classStart"})
+        EXPECT_EQ(ui::dateText(find<QDateEdit>(*w, name)), "01/01/2020") << name;
+    for (const char* name : {"auxEnd", "centralEnd", "ledgerEnd", "balanceEnd", "classEnd"})
+        EXPECT_EQ(ui::dateText(find<QDateEdit>(*w, name)), "31/12/2020") << name;
+    // A journal code is typed in capitals, as the journals are stored.
+    QTest::keyClicks(find<QLineEdit>(*w, "auxCode"), "vte");
+    EXPECT_EQ(find<QLineEdit>(*w, "auxCode")->text(), "VTE");
     EXPECT_EQ(find<QProgressBar>(*w, "ledgerProgress")->maximum(), 200);
     EXPECT_EQ(find<QProgressBar>(*w, "balanceProgress")->maximum(), 300);
     EXPECT_EQ(find<ui::GridView>(*w, "balanceGrid")->gridModel()->columnCount(), 10);
