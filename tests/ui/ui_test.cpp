@@ -1,10 +1,12 @@
 #include "ui/grid.h"
 #include "ui/module_window.h"
+#include "ui/qt_dialogs.h"
 #include "ui/translations.h"
 #include "ui/widgets.h"
 
 #include "support/scripted_dialogs.h"
 
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -16,6 +18,7 @@
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QTranslator>
 #include <gtest/gtest.h>
 
@@ -166,4 +169,30 @@ TEST(Grid, NoColumnIsCutByTheScrollBar) {
             EXPECT_EQ(grid->columnWidth(6), 270 - (grid->fullWidth() - 880));
         }
     }
+}
+
+TEST(QtDialogsBoxes, EveryBoxIsWideEnoughForItsWholeTitle) {
+    QtDialogs dialogs;
+    const std::string title = "Confirmation de la restauration";
+    EXPECT_GE(titleBarWidth(title), 260);
+    EXPECT_GT(titleBarWidth(title), titleBarWidth("Info"));
+    std::vector<int> widths;
+    // Each box is looked at, then answered, once it shows.
+    auto lookAndClose = [&] {
+        QTimer::singleShot(0, [&] {
+            QWidget* box = QApplication::activeModalWidget();
+            ASSERT_TRUE(box);
+            widths.push_back(box->width());
+            box->close();
+        });
+    };
+    lookAndClose();
+    dialogs.message(title, "Ok !");
+    lookAndClose();
+    dialogs.askYesNo(title, "Oui ?");
+    lookAndClose();
+    dialogs.askText(title, "Texte :", "");
+    ASSERT_EQ(widths.size(), 3u);
+    for (std::size_t i = 0; i < widths.size(); ++i)
+        EXPECT_GE(widths[i], titleBarWidth(title)) << i;
 }
