@@ -13,7 +13,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -284,12 +283,7 @@ void EntriesWindow::buildConsultationTab(QWidget* page) {
     const ui::AppContext& c = context();
     makeLabel(page, "CONSULTATION DES ECRITURES COMPTABLES", {20, 30, 400, 30}, &c.fonts[1]);
     ui::makeSeparator(page, {20, 60, 390, 4});
-    auto* frame = new QGroupBox("Période", page);
-    frame->setGeometry(630, 30, 300, 50);
-    // The caption sits on the frame's top line, the period fields inside it.
-    frame->setStyleSheet("QGroupBox { border: 1px solid gray; margin-top: 6px; }"
-                         "QGroupBox::title { subcontrol-origin: margin; left: 8px; padding: 0 2px; }");
-    frame->lower();
+    ui::makeCaptionedFrame(page, "Période", {630, 30, 300, 50});
     makeLabel(page, "Du:", {640, 45, 30, 20});
     consultationPeriod_.from = ui::makeDateField(page, "consultationFrom", {680, 45, 90, 20});
     makeLabel(page, "Au:", {790, 45, 30, 20});

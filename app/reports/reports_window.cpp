@@ -15,7 +15,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,14 +29,6 @@ namespace {
 constexpr ui::Rgb kWindowColour{200, 242, 173};
 constexpr ui::Rgb kWhite{255, 255, 255};
 constexpr ui::Rgb kJournalTitleColour{252, 249, 216};
-
-// A frame with a caption, behind the controls it surrounds.
-QGroupBox* makeCaptionedFrame(QWidget* page, const QString& caption, const QRect& geometry) {
-    auto* frame = new QGroupBox(caption, page);
-    frame->setGeometry(geometry);
-    frame->lower();
-    return frame;
-}
 
 QLabel* makeFigure(QWidget* page, const char* name, const QRect& geometry, const QFont* font = nullptr) {
     QLabel* label = ui::makeLabel(page, "", geometry, font, name);
@@ -103,7 +94,7 @@ void buildFigureFrames(QWidget* page, const char* prefix, const FigureFrames& f,
                                             "NOUVEAU SOLDE"};
     static const char* const names[4] = {"Opening", "Period", "Cumulated", "Closing"};
     for (int i = 0; i < 4; ++i) {
-        makeCaptionedFrame(page, captions[i], {f.frameX[i], f.frameY, f.frameWidth, f.frameHeight});
+        ui::makeCaptionedFrame(page, captions[i], {f.frameX[i], f.frameY, f.frameWidth, f.frameHeight});
         ui::makeLabel(page, "DEBIT:", {f.captionX[i], f.frameY + 15, f.captionWidth, 20});
         ui::makeLabel(page, "CREDIT:", {f.captionX[i], f.frameY + 35, f.captionWidth, 20});
         const std::string debit = name(prefix, names[i]) + "Debit";
@@ -310,7 +301,7 @@ void ReportsWindow::buildLedgerTab() {
     ui::makeSeparator(p, {20, 50, 110, 3});
     ui::makeFrame(p, {10, 70, 470, 50});
     addAccountRange(p, "ledger", 85, t);
-    makeCaptionedFrame(p, "Période", {540, 70, 350, 50});
+    ui::makeCaptionedFrame(p, "Période", {540, 70, 350, 50});
     ui::makeLabel(p, "DU:", {570, 85, 40, 20});
     t.start = ui::makeDateField(p, "ledgerStart", {620, 85, 90, 20});
     ui::makeLabel(p, "AU:", {720, 85, 40, 20});
@@ -336,7 +327,7 @@ void ReportsWindow::buildBalanceTab() {
     ui::makeLabel(p, "BALANCE GENERALE", {20, 17, 250, 30}, &fonts[1], "balanceTitle");
     ui::makeFrame(p, {10, 50, 500, 50});
     addAccountRange(p, "balance", 65, t);
-    makeCaptionedFrame(p, "Période", {600, 50, 350, 50});
+    ui::makeCaptionedFrame(p, "Période", {600, 50, 350, 50});
     ui::makeLabel(p, "DU:", {630, 65, 40, 20});
     t.start = ui::makeDateField(p, "balanceStart", {670, 65, 90, 20});
     ui::makeLabel(p, "AU:", {790, 65, 40, 20});
@@ -358,7 +349,7 @@ void ReportsWindow::buildClassBalanceTab() {
     BalanceTab& t = classBalance;
     QWidget* p = t.page = addPage("Balance par classe", "classBalancePage");
     ui::makeLabel(p, "BALANCE PAR CLASSE", {20, 30, 250, 30}, &fonts[1]);
-    makeCaptionedFrame(p, "Période", {600, 40, 350, 50});
+    ui::makeCaptionedFrame(p, "Période", {600, 40, 350, 50});
     ui::makeLabel(p, "DU:", {630, 55, 40, 20});
     t.start = ui::makeDateField(p, "classStart", {670, 55, 90, 20});
     ui::makeLabel(p, "AU:", {790, 55, 40, 20});

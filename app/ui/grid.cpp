@@ -81,8 +81,9 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
 QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || section < 0 || section >= int(columns_.size())) return {};
     if (role == Qt::DisplayRole) return columns_[std::size_t(section)].title;
+    // A title longer than its column goes on two lines rather than being cut.
     if (role == Qt::TextAlignmentRole)
-        return QVariant::fromValue(alignmentOf(columns_[std::size_t(section)].alignment));
+        return QVariant::fromValue(alignmentOf(columns_[std::size_t(section)].alignment) | Qt::TextWordWrap);
     return {};
 }
 
@@ -108,6 +109,12 @@ void GridView::setColumns(std::vector<GridColumn> columns) {
     model_->setColumns(columns);
     for (int i = 0; i < int(columns.size()); ++i)
         setColumnWidth(i, columns[std::size_t(i)].width);
+    // Room for a second line when a title is wider than its column.
+    const QFontMetrics metrics(horizontalHeader()->font());
+    bool twoLines = false;
+    for (const GridColumn& c : columns)
+        twoLines = twoLines || metrics.horizontalAdvance(c.title.trimmed()) > c.width - 8;
+    horizontalHeader()->setMinimumHeight(twoLines ? 2 * metrics.lineSpacing() + 8 : 0);
     if (isVisible()) fitColumns();
 }
 

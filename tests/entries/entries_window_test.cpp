@@ -1,6 +1,7 @@
 #include "entries/entries_window.h"
 
 #include "entries_fixture.h"
+#include "support/layout_check.h"
 #include "support/recording_canvas.h"
 #include "ui/grid.h"
 #include "ui/widgets.h"
@@ -292,4 +293,14 @@ TEST_F(EntriesWindowTest, ImprimerPrintsTheFolioAndTheConsultationShown) {
     EXPECT_NE(std::find(texts.begin(), texts.end(), "Période du: 01/03/2020 au 31/03/2020"), texts.end());
     EXPECT_NE(std::find(texts.begin(), texts.end(), "VENTE COMPTOIR"), texts.end());
     EXPECT_TRUE(dialogs.allAnswered());
+}
+
+TEST_F(EntriesWindowTest, EveryTabShowsItsControlsClearOfOneAnotherAndOfTheFrameLines) {
+    EntriesWindow window(context);
+    window.show();
+    for (int tab = 0; tab < 4; ++tab) {
+        window.tabs()->setCurrentIndex(tab);
+        EXPECT_EQ(testing_support::layoutFaults(window.tabs()->widget(tab)), std::vector<std::string>{})
+            << tab;
+    }
 }

@@ -5,6 +5,7 @@
 #include "ui/grid.h"
 #include "ui/widgets.h"
 
+#include "support/layout_check.h"
 #include "support/program_folder.h"
 #include "support/recording_canvas.h"
 #include "support/scripted_dialogs.h"
@@ -296,4 +297,13 @@ TEST_F(ReportsWindowTest, ReturnDoesNothingAnywhereAndAnEmptyGridIsNotPrinted) {
     QTest::mouseClick(find<QPushButton>(*w, "auxPrint"), Qt::LeftButton);
     EXPECT_EQ(dialogs.messages,
               (std::vector<testing_support::Box>{{"Erreur", "Il n'y a rien à imprimer ! "}}));
+}
+
+TEST_F(ReportsWindowTest, EveryTabShowsItsControlsClearOfOneAnotherAndOfTheFrameLines) {
+    auto w = open(0);
+    for (int tab = 0; tab + 1 < w->tabs()->count(); ++tab) {
+        w->tabs()->setCurrentIndex(tab);
+        EXPECT_EQ(testing_support::layoutFaults(w->tabs()->widget(tab)), std::vector<std::string>{})
+            << ui::ss(w->tabs()->tabText(tab));
+    }
 }

@@ -2,6 +2,7 @@
 // grid, and " FERMER " closing the window.
 #include "statements/statements_window.h"
 
+#include "support/layout_check.h"
 #include "support/program_folder.h"
 #include "support/scripted_dialogs.h"
 #include "ui/grid.h"
@@ -87,10 +88,7 @@ TEST_F(StatementsWindowTest, TabsAndControlsFollowTheLayout) {
     EXPECT_EQ(ui::dateText(child<QDateEdit>(window, "closingDate0")), "31/12/2020");
     EXPECT_EQ(ui::dateText(child<QDateEdit>(window, "dateFrom2")), "01/01/2020");
     EXPECT_EQ(ui::dateText(child<QDateEdit>(window, "dateTo2")), "31/12/2020");
-    // On the evolution schedule "AU" stands clear of the first date.
     EXPECT_EQ(child<QLabel>(window, "dateCaption5")->geometry(), QRect(200, 82, 90, 20));
-    EXPECT_LE(child<QDateEdit>(window, "dateFrom5")->geometry().right(),
-              child<QLabel>(window, "dateToCaption5")->x());
     EXPECT_EQ(child<QDateEdit>(window, "dateTo3")->geometry(), QRect(780, 50, 90, 20));
     EXPECT_EQ(window.grid(3)->geometry().width(), 850);
     EXPECT_EQ(window.grid(0)->model()->headerData(0, Qt::Horizontal).toString(),
@@ -144,4 +142,14 @@ TEST_F(StatementsWindowTest, OpensOnTheMenuTabAndFermerClosesAtOnce) {
     openStatementsWindow(context, 6); // menu command 36
     EXPECT_EQ(shownFirst, "Amortissements");
     EXPECT_TRUE(closed);
+}
+
+TEST_F(StatementsWindowTest, EveryTabShowsItsControlsClearOfOneAnotherAndOfTheFrameLines) {
+    StatementsWindow window(context);
+    window.show();
+    for (int tab = 0; tab < kStatementTabs; ++tab) {
+        window.tabs()->setCurrentIndex(tab);
+        EXPECT_EQ(testing_support::layoutFaults(window.tabs()->widget(tab)), std::vector<std::string>{})
+            << tab;
+    }
 }

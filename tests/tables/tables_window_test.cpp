@@ -1,5 +1,6 @@
 #include "tables/tables_window.h"
 
+#include "support/layout_check.h"
 #include "support/program_folder.h"
 #include "support/scripted_dialogs.h"
 #include "ui/grid.h"
@@ -371,4 +372,13 @@ TEST_F(TablesWindowTest, MenuOpenerRunsTheWindowMaximisedUntilFermer) {
     EXPECT_EQ(shownTab, 2);
     EXPECT_TRUE(maximised);
     EXPECT_TRUE(closedByFermer);
+}
+
+TEST_F(TablesWindowTest, EveryTabShowsItsControlsClearOfOneAnotherAndOfTheFrameLines) {
+    open(0);
+    for (int tab = 0; tab < 3; ++tab) {
+        window->tabs()->setCurrentIndex(tab);
+        EXPECT_EQ(testing_support::layoutFaults(window->tabs()->widget(tab)), std::vector<std::string>{})
+            << tab;
+    }
 }

@@ -1,6 +1,7 @@
 #include "tools/tools_window.h"
 
 #include "store/company.h"
+#include "support/layout_check.h"
 #include "tools/company_ops.h"
 #include "tools_fixture.h"
 #include "ui/grid.h"
@@ -189,4 +190,13 @@ TEST_F(ToolsWindowTest, TheCompanyTabShowsTheIdentityAndSavesWhatIsTypedDownToTh
                                       "098705010001234", "05019876543"}));
     EXPECT_EQ(text("companyStatus"), kCompanySaved);
     EXPECT_EQ(dialogs.messages.size(), 1u);
+}
+
+TEST_F(ToolsWindowTest, EveryTabShowsItsControlsClearOfOneAnotherAndOfTheFrameLines) {
+    open(0);
+    QTabWidget* tabs = child<QTabWidget>("tabs");
+    for (int tab = 0; tab + 1 < tabs->count(); ++tab) {
+        tabs->setCurrentIndex(tab);
+        EXPECT_EQ(testing_support::layoutFaults(tabs->widget(tab)), std::vector<std::string>{}) << tab;
+    }
 }
