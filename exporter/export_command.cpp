@@ -4,6 +4,7 @@
 #include "reports/account_sums.h"
 #include "reports/journal_ops.h"
 #include "shell/login_ops.h"
+#include "store/company.h"
 #include "store/dates.h"
 #include "store/exercise.h"
 #include "ui/grid_csv.h"
@@ -303,7 +304,7 @@ int runExport(const std::vector<std::string>& args, const fs::path& programDir, 
     request.journal = options.journal;
     ui::Pictures pictures;
     pictures.load();
-    request.letterhead = pictures[ui::kLetterheadPicture];
+    request.letterhead = {pictures[ui::kLetterheadPicture], store::loadCompanyIdentity(db)};
 
     // Beyond the checks of the tabs (which come first: a wrong date is told as the tab tells it): a
     // period that ends before it begins, and a journal that is not in the table, would give an empty

@@ -29,7 +29,7 @@ ExportTable tableOf(const std::vector<ui::GridColumn>& columns) {
 // A journal tab: its rows, then its four total labels as rows; its own print for the PDF.
 using JournalShow = reports::JournalDisplay (*)(store::Db&, ui::Dialogs&, const std::string&,
                                                 const std::string&, const std::string&);
-using JournalPrintFn = void (*)(ui::Dialogs&, const QImage&, const reports::JournalPrint&);
+using JournalPrintFn = void (*)(ui::Dialogs&, const printing::Letterhead&, const reports::JournalPrint&);
 
 std::optional<ExportTable> journal(store::Db& db, ui::Dialogs& dialogs, const ExportRequest& request,
                                    JournalShow show, JournalPrintFn print,
@@ -152,9 +152,9 @@ ReportEntry statement(const statements::StatementExport& e) {
                 for (int c : view->rightAligned)
                     if (c >= 0 && c < int(amounts.size())) amounts[std::size_t(c)] = true;
                 table.print = [&layout, request, amounts, rows = view->rows](ui::Dialogs& pdf) {
-                    statements::printStatement(
-                        pdf, request.letterhead,
-                        {layout.title, request.dossier, request.exercise, layout.columns, amounts, rows});
+                    statements::printStatement(pdf, request.letterhead,
+                                               {layout.title, request.dossier, request.exercise,
+                                                layout.columns, amounts, rows, request.end});
                 };
                 return table;
             }};

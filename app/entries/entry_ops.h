@@ -36,7 +36,7 @@ struct EntryForm {
     // The stored `ligne` of the grid row loaded into the fields; empty for a line typed anew.
     std::string line;
     ui::GridRows grid;
-    Totals totals{"5555", "5555", "6666", "8888"}; // placeholders until a folio is shown
+    Totals totals; // empty until a folio is shown
     // Where the operation moved the focus; None leaves it where it is.
     Field focus = Field::None;
 };
@@ -72,8 +72,9 @@ bool recordLine(store::Db& db, ui::Dialogs& dialogs, EntryForm& form);
 // The date the entry field opens on: today when it falls in the exercise, else its last day.
 std::string entryDateDefault(const std::string& exercise);
 
-// Shows the title of the account in the account-number field, or offers to create it.
-// Returns true when a sub-account was created (the window adds it to its list).
+// Shows the title of the account in the account-number field, or offers to create it (its title in
+// capitals, as the tables window stores titles). Returns true when a sub-account was created (the
+// window adds it to its list).
 bool checkAccount(store::Db& db, ui::Dialogs& dialogs, EntryForm& form);
 
 // Each fills one field from another when the table has a matching row; returns whether it had one.

@@ -43,6 +43,8 @@ ui::GridRows loadGeneralAccountGrid(store::Db& db);
 // is zero, an unreadable one is refused. `grid` is corrected in place: the account's first line, or a
 // new last line.
 bool saveGeneralAccount(store::Db& db, ui::Dialogs& dialogs, const AccountForm& form, ui::GridRows& grid);
+// The stored account as its grid line shows it; nullopt when the number is unknown (a new account).
+std::optional<AccountForm> lookUpGeneralAccount(store::Db& db, const std::string& number);
 // Deletes the account and removes its lines from `grid`; true when deleted (empty the four fields).
 bool deleteGeneralAccount(store::Db& db, ui::Dialogs& dialogs, const std::string& number, ui::GridRows& grid);
 
