@@ -123,6 +123,7 @@ bool closeExercise(store::Db& db, ui::Dialogs& dialogs, const store::Session& se
     const statements::Period wholeYear{year, store::datenum({year, 1, 1}),
                                        std::numeric_limits<std::int64_t>::max()};
     std::vector<statements::AccountRecord> figures;
+    const std::uint64_t failures = db.failures();
     try {
         figures = statements::loadYearFigures(db, wholeYear, true).current;
     } catch (const store::TotalTooLarge&) {
@@ -130,6 +131,9 @@ bool closeExercise(store::Db& db, ui::Dialogs& dialogs, const store::Session& se
         return stop(store::kTotalTooLarge);
     }
     releaseResult(db, store::kSheet);
+    // Figures of which a read broke off would be saved as the year's N - 1: nothing changes.
+    if (db.failures() != failures)
+        return stop("La clôture de l'exercice n'a pas abouti : l'exercice est resté tel qu'il était.");
 
     // Each account advances the bar by one, with a short wait, until the bar is full.
     auto pace = [&](std::int64_t accounts) {

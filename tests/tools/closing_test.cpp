@@ -224,6 +224,27 @@ TEST_F(ClosingTest, BalanceTooLargeForSixtyFourBitsIsRefusedAndNothingChanges) {
     EXPECT_TRUE(errors.empty());
 }
 
+// A read that breaks off midway would have saved part of the year as its N - 1 figures.
+TEST_F(ClosingTest, DamagedPageStopsTheClosingAndNothingChanges) {
+    db.update(store::kEntries, "begin");
+    for (int i = 0; i < 3000; ++i)
+        addLine(db, 100 + i / 2, "12/03/2020", "OD", "9", i % 2 + 1, "512000", "LIGNE", i % 2 ? 0 : 100,
+                i % 2 ? 100 : 0);
+    db.update(store::kEntries, "commit");
+    db.close(store::kEntries);
+    testing_support::damageIndexLeaf(exerciseFile("imp.db"), "fimp_folio");
+    ASSERT_TRUE(db.open(store::kEntries, exerciseFile("imp.db").string()));
+    const auto tables = rows(store::kTables, "fpcd");
+    dialogs.answerYesNoCancel(ui::Answer::Yes);
+    EXPECT_FALSE(close());
+    EXPECT_EQ(rows(store::kTables, "fpcd"), tables);
+    EXPECT_FALSE(store::hasClosedYear(db, 2020));
+    ASSERT_FALSE(errors.empty());
+    EXPECT_TRUE(errors[0].starts_with("database disk image is malformed")) << errors[0];
+    EXPECT_EQ(dialogs.messages, (std::vector<Box>{{"Erreur", "La clôture de l'exercice n'a pas abouti : "
+                                                             "l'exercice est resté tel qu'il était."}}));
+}
+
 // Each file commits on its own in WAL: the closing would no longer be atomic, so it does not start.
 TEST_F(ClosingTest, FileSwitchedToWalBehindTheProgramStopsTheClosing) {
     sqlite3* other = nullptr;
