@@ -85,7 +85,9 @@ std::int64_t folioBalances(Context& c) {
 std::function<std::int64_t(Context&)> statement(statements::DisplayAction compute) {
     return [compute](Context& c) {
         statements::Workspace workspace;
-        return shown(c, compute(workspace, c.db, {}).rows);
+        return shown(
+            c, compute(workspace, c.db, statements::periodOf(c.session.exercise, c.firstDay, c.lastDay), {})
+                   .rows);
     };
 }
 

@@ -1,2 +1,11 @@
 -- Kept for the layout of the exercise folder; nothing reads or writes it.
 create table fbil (numcpte text);
+-- The figures of each closed year per sub-account, saved by the year-end closing: they are the N - 1
+-- columns of the next year's statements (and the N columns of a year closed in place). Amounts are
+-- centimes: the opening balance (one side), the year's debits and credits, and those of its lines
+-- in folios that move cash.
+create table if not exists fcloture (
+    exercice integer, numcpte text, lib text, SoldeouvD integer, SoldeOuvC integer,
+    TotalD integer, TotalC integer, TresoD integer, TresoC integer
+);
+create index if not exists fcloture_exercice on fcloture (exercice);

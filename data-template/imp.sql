@@ -8,6 +8,8 @@ create index fimp_account on fimp (numcpte, datenum, debit, credit);
 -- Covering index for the journal checks and the centralised journal (journal, account, period).
 create index fimp_journal on fimp (jl, numcpte, datenum, debit, credit);
 create index fimp_folio on fimp (folio);
+-- Folio order, covering: the cash flow reads every line folio by folio without touching the table.
+create index fimp_folio_lines on fimp (folio, datenum, numcpte, debit, credit);
 create index fimp_datenum on fimp (datenum);
 -- Covering index in the general ledger's order: its lines are read in sequence, never looked up one by
 -- one in the table (a random page read per line).

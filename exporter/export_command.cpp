@@ -1,12 +1,18 @@
 #include "exporter/export_command.h"
 
 #include "exporter/report_catalogue.h"
+#include "reports/account_sums.h"
+#include "reports/journal_ops.h"
 #include "shell/login_ops.h"
+#include "store/company.h"
+#include "store/dates.h"
 #include "store/exercise.h"
 #include "ui/grid_csv.h"
 #include "ui/pdf_file.h"
 #include "ui/pictures.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -30,8 +36,12 @@ class ConsoleDialogs : public ui::Dialogs {
         err_ << text << "\n";
         told = true;
     }
-    bool askYesNo(const std::string&, const std::string&) override { return false; }
-    ui::Answer askYesNoCancel(const std::string&, const std::string&) override { return ui::Answer::Cancel; }
+    bool askYesNo(const std::string&, const std::string&, ui::Answer = ui::Answer::No) override {
+        return false;
+    }
+    ui::Answer askYesNoCancel(const std::string&, const std::string&, ui::Answer = ui::Answer::No) override {
+        return ui::Answer::Cancel;
+    }
     std::optional<std::string> askText(const std::string&, const std::string&, const std::string&) override {
         return std::nullopt;
     }
@@ -93,7 +103,52 @@ int refuse(std::ostream& err, const std::string& text) {
     return kExitRefused;
 }
 
+bool isSqliteFile(const fs::path& path) {
+    static constexpr char magic[] = "SQLite format 3";
+    std::ifstream in(path, std::ios::binary);
+    char head[sizeof magic] = {};
+    in.read(head, sizeof magic);
+    return in.gcount() == sizeof magic && std::equal(magic, magic + sizeof magic, head);
+}
+
+// Work tables of the export's own, in a temporary folder removed at the end: the window's scratch tables
+// (fbal, flastsolde, fglprint) hold what an open window shows and prints.
+class PrivateWorkTables {
+  public:
+    bool open(store::Db& db) {
+        std::string pattern = (fs::temp_directory_path() / "vexcal-export-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) return false;
+        folder_ = pattern;
+        for (int conn : {store::kBalance, store::kLastSolde, store::kLedgerPrint})
+            if (!db.createLike(conn, (folder_ / store::kExerciseFiles[conn]).string(), conn)) return false;
+        return true;
+    }
+    ~PrivateWorkTables() {
+        std::error_code ec;
+        if (!folder_.empty()) fs::remove_all(folder_, ec);
+    }
+
+  private:
+    fs::path folder_;
+};
+
 } // namespace
+
+std::optional<std::string> forbiddenOutput(const std::string& output, const fs::path& programDir) {
+    std::error_code ec;
+    const fs::path file = fs::weakly_canonical(fs::absolute(output, ec), ec);
+    const fs::path program = fs::weakly_canonical(fs::absolute(programDir, ec), ec);
+    const auto refused = "Fichier de sortie interdit : " + output + " !";
+    if (fs::exists(file, ec) && fs::is_regular_file(file, ec) && isSqliteFile(file)) return refused;
+    // The path inside the program folder, when it is there.
+    const auto [programEnd, fileAt] = std::mismatch(program.begin(), program.end(), file.begin(), file.end());
+    if (programEnd != program.end() || fileAt == file.end()) return std::nullopt;
+    const std::string first = fileAt->string();
+    if (first.starts_with("Dossier ") || first == "Data" || first == "sauvegardes" || first == "oldata" ||
+        (first == "param.db" && std::next(fileAt) == file.end()))
+        return refused;
+    return std::nullopt;
+}
 
 Parsed parseArguments(const std::vector<std::string>& args) {
     Options options;
@@ -151,7 +206,9 @@ std::string helpText() {
         "  --journal CODE               journal (tous les journaux si absent ; obligatoire\n"
         "                               pour journal-centralise)\n"
         "  --format csv|pdf             csv par défaut\n"
-        "  --sortie FICHIER             fichier à écrire (sortie standard par défaut en csv)\n"
+        "  --sortie FICHIER             fichier à écrire (sortie standard par défaut en csv) ;\n"
+        "                               jamais dans les dossiers des sociétés, Data, sauvegardes,\n"
+        "                               oldata, ni param.db ou une base SQLite\n"
         "  --code-acces-fichier FICHIER lit le code d'accès dans la première ligne du fichier\n"
         "  --help                       cette aide\n"
         "\n"
@@ -162,14 +219,22 @@ std::string helpText() {
         text += "  " + name + " " + entry.description + "\n";
     }
     text += "\n"
-            "Les états (bilan-actif à amortissements) couvrent tout l'exercice, quelles que soient\n"
-            "les dates (une date incorrecte est cependant refusée).\n"
+            "Les états (bilan-actif à amortissements) couvrent la période --du ... --au, dans\n"
+            "l'exercice ; bilan-actif et bilan-passif sont arrêtés au --au (--du y est contrôlé\n"
+            "mais pas utilisé). Leurs avertissements (comptes absents ou non classés, folios\n"
+            "déséquilibrés) vont sur la sortie d'erreur et l'export a lieu quand même.\n"
             "\n"
             "CSV : UTF-8 avec BOM, séparateur « ; », virgule décimale, une ligne de titres,\n"
             "les lignes de totaux comprises.\n"
             "\n"
-            "Codes de sortie : 0 exporté ; 2 refusé (options, code d'accès, dossier, exercice,\n"
-            "dates ou comptes) ; 1 lecture ou écriture impossible.\n";
+            "Codes de sortie :\n"
+            "  0  exporté (les avertissements éventuels sur la sortie d'erreur)\n"
+            "  2  refusé (options, fichier de sortie, code d'accès, dossier, exercice, dates,\n"
+            "     journal ou comptes)\n"
+            "  1  lecture ou écriture impossible (base endommagée, disque plein...), ou total trop\n"
+            "     élevé ; rien n'est écrit dans le fichier de sortie (sur la sortie standard,\n"
+            "     les lignes déjà écrites s'arrêtent là, sans les totaux)\n"
+            "  3  intégrité des écritures compromise\n";
     return text;
 }
 
@@ -182,6 +247,8 @@ int runExport(const std::vector<std::string>& args, const fs::path& programDir, 
         console.out << helpText();
         return kExitOk;
     }
+    if (!options.output.empty())
+        if (auto refusal = forbiddenOutput(options.output, programDir)) return refuse(err, *refusal);
 
     store::Db db;
     bool dbFailed = false;
@@ -222,6 +289,11 @@ int runExport(const std::vector<std::string>& args, const fs::path& programDir, 
                                " n'existe pas (l'exporteur ne crée aucun dossier) ! ");
     std::string failure;
     if (!store::openExerciseDatabases(db, session, failure)) return refuse(err, failure);
+    PrivateWorkTables workTables;
+    if (!workTables.open(db)) {
+        err << "Tables de travail temporaires impossibles à créer ! \n";
+        return kExitFailed;
+    }
 
     ExportRequest request;
     request.dossier = options.dossier;
@@ -233,22 +305,40 @@ int runExport(const std::vector<std::string>& args, const fs::path& programDir, 
     request.journal = options.journal;
     ui::Pictures pictures;
     pictures.load();
-    request.letterhead = pictures[ui::kLetterheadPicture];
+    request.letterhead = {pictures[ui::kLetterheadPicture], store::loadCompanyIdentity(db)};
+
+    // Beyond the checks of the tabs (which come first: a wrong date is told as the tab tells it): a
+    // period that ends before it begins, and a journal that is not in the table, would give an empty
+    // export that looks like a quiet period.
+    if (store::isValidDate(request.start) && store::isValidDate(request.end)) {
+        if (store::dateToDatenum(request.start) > store::dateToDatenum(request.end))
+            return refuse(err, reports::kEndDateWrong);
+        if (!request.journal.empty() && !reports::journalTitle(db, request.journal))
+            return refuse(err, "Code journal inexistant dans la table des journaux !");
+    }
 
     ConsoleDialogs dialogs(err);
     const ReportEntry& entry = *findReport(options.report);
     // Rows go out as they are computed. A refusal comes before the first row, so it writes nothing; a
-    // file is written aside and takes the place of an earlier one only when the export is complete.
+    // file is written aside and takes the place of an earlier one only when the export is complete. A
+    // read or a total that fails (told on the error stream) stops the rows: on the standard output those
+    // already written stand and the status says the export failed.
     bool refused = false;
     const auto finished = [&] { return !refused && !dialogs.told && !dbFailed; };
-    const auto exitStatus = [&] { return refused || dialogs.told ? kExitRefused : kExitFailed; };
+    const auto exitStatus = [&] {
+        return dbFailed ? kExitFailed : refused || dialogs.told ? kExitRefused : kExitFailed;
+    };
+    const auto ran = [&](const Shown& shown) {
+        refused = !shown.ok;
+        if (finished() && !shown.warning.empty()) err << shown.warning << "\n"; // a warning, not a refusal
+    };
 
     if (options.format == "csv") {
         const auto writeCsv = [&](std::ostream& out) {
             ui::CsvWriter csv(out, entry.titles);
-            refused = !entry.rows(db, dialogs, request, [&](const ui::GridRow& row) {
+            ran(entry.rows(db, dialogs, request, [&](const ui::GridRow& row) {
                 if (finished()) csv.row(row);
-            });
+            }));
             if (!finished()) return false;
             csv.finish();
             return true;
@@ -271,13 +361,14 @@ int runExport(const std::vector<std::string>& args, const fs::path& programDir, 
     }
 
     const ui::WriteResult printed = ui::printToPdf(
-        dialogs, options.output, [&](ui::Dialogs& pdf) { refused = !entry.print(db, dialogs, request, pdf); },
+        dialogs, options.output, [&](ui::Dialogs& pdf) { ran(entry.print(db, dialogs, request, pdf)); },
         finished);
+    if (!finished()) return exitStatus(); // the part file is gone
     switch (printed) {
     case ui::WriteResult::Written:
-        return finished() ? kExitOk : exitStatus();
-    case ui::WriteResult::NothingWritten: // refused, or the print said why ("Il n'y a rien à imprimer ! ")
-        return finished() ? kExitRefused : exitStatus();
+        return kExitOk;
+    case ui::WriteResult::NothingWritten: // the print said why ("Il n'y a rien à imprimer ! ")
+        return kExitRefused;
     case ui::WriteResult::Failed:
         break;
     }

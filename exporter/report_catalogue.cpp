@@ -43,18 +43,18 @@ ReportEntry auxiliaryJournal() {
                 auto totals = reports::listAuxiliaryJournal(db, dialogs, request.journal, request.start,
                                                             request.end, sink);
                 if (totals) give(reports::journalTotalRows(*totals, size), sink);
-                return totals.has_value();
+                return Shown{totals.has_value()};
             },
             [](store::Db& db, ui::Dialogs& dialogs, const ExportRequest& request, ui::Dialogs& pdf) {
                 // The period is checked before any page is drawn, with the window's box.
-                if (!reports::checkPeriod(dialogs, request.start, request.end)) return false;
+                if (!reports::checkPeriod(dialogs, request.start, request.end)) return Shown{};
                 reports::AuxiliaryJournalPrint paper(pdf, request.letterhead, journalTitleOf(db, request),
                                                      request.start, request.end);
                 auto totals =
                     reports::listAuxiliaryJournal(db, dialogs, request.journal, request.start, request.end,
                                                   [&paper](const ui::GridRow& row) { paper.add(row); });
                 if (totals) paper.finish(*totals);
-                return totals.has_value();
+                return Shown{totals.has_value()};
             }};
 }
 
@@ -76,18 +76,18 @@ ReportEntry centralisedJournal() {
             [show, size = columns.size()](store::Db& db, ui::Dialogs& dialogs, const ExportRequest& request,
                                           const ui::RowSink& sink) {
                 auto d = show(db, dialogs, request);
-                if (!d) return false;
+                if (!d) return Shown{};
                 give(d->rows, sink);
                 give(reports::journalTotalRows(d->totals, size), sink);
-                return true;
+                return Shown{true};
             },
             [show](store::Db& db, ui::Dialogs& dialogs, const ExportRequest& request, ui::Dialogs& pdf) {
                 auto d = show(db, dialogs, request);
-                if (!d) return false;
+                if (!d) return Shown{};
                 reports::printCentralisedJournal(
                     pdf, request.letterhead,
                     {d->rows, d->totals, journalTitleOf(db, request), request.start, request.end});
-                return true;
+                return Shown{true};
             }};
 }
 
@@ -97,32 +97,35 @@ reports::LedgerRequest ledgerRequest(const ExportRequest& request, bool forPrint
 
 // Only the accounts with lines in the period, as the tab shows at first.
 ReportEntry generalLedger() {
-    return {
-        "grand-livre", "grand livre (comptes mouvementés de la période)", titlesOf(reports::ledgerColumns()),
-        [](store::Db& db, ui::Dialogs& dialogs, const ExportRequest& request, const ui::RowSink& sink) {
-            reports::LedgerDisplay d =
-                reports::listGeneralLedger(db, dialogs, ledgerRequest(request, false), sink);
-            if (d.shown) give(reports::ledgerTotalRows(d.summary), sink);
-            return d.shown;
-        },
-        [](store::Db& db, ui::Dialogs& dialogs, const ExportRequest& request, ui::Dialogs& pdf) {
-            // The print reads its lines from fglprint; of the grid it needs only the account header
-            // rows (their titles and whether there is anything to print).
-            ui::GridRows headers;
-            reports::LedgerDisplay d = reports::listGeneralLedger(
-                db, dialogs, ledgerRequest(request, true), [&](const ui::GridRow& row) {
-                    if (!reports::ledgerHeaderAccount(row).empty()) headers.push_back(row);
-                });
-            if (!d.shown) return false;
-            reports::computeBroughtForward(db, headers, request.start);
-            reports::printGeneralLedger(db, pdf, request.letterhead, {headers, request.start, request.end});
-            return true;
-        }};
+    return {"grand-livre", "grand livre (comptes mouvementés de la période)",
+            titlesOf(reports::ledgerColumns()),
+            [](store::Db& db, ui::Dialogs& dialogs, const ExportRequest& request, const ui::RowSink& sink) {
+                reports::LedgerDisplay d =
+                    reports::listGeneralLedger(db, dialogs, ledgerRequest(request, false), sink);
+                if (d.shown) give(reports::ledgerTotalRows(d.summary), sink);
+                return Shown{d.shown};
+            },
+            [](store::Db& db, ui::Dialogs& dialogs, const ExportRequest& request, ui::Dialogs& pdf) {
+                // The print reads its lines from fglprint; of the grid it needs only the account header
+                // rows (their titles and whether there is anything to print).
+                const std::uint64_t failures = db.failures();
+                ui::GridRows headers;
+                reports::LedgerDisplay d = reports::listGeneralLedger(
+                    db, dialogs, ledgerRequest(request, true), [&](const ui::GridRow& row) {
+                        if (!reports::ledgerHeaderAccount(row).empty()) headers.push_back(row);
+                    });
+                // A display that failed (told) is not printed, nor a ledger without its brought-forward rows.
+                if (d.shown && db.failures() == failures &&
+                    reports::computeBroughtForward(db, headers, request.start))
+                    reports::printGeneralLedger(db, pdf, request.letterhead,
+                                                {headers, request.start, request.end});
+                return Shown{d.shown};
+            }};
 }
 
 // A balance tab: its rows, its totals row (amounts from column `firstAmount`), its own print.
 using BalanceShow = std::function<reports::BalanceDisplay(store::Db&, ui::Dialogs&, const ExportRequest&)>;
-using BalancePrint = void (*)(ui::Dialogs&, const QImage&, const reports::BalancePrint&);
+using BalancePrint = void (*)(ui::Dialogs&, const printing::Letterhead&, const reports::BalancePrint&);
 
 ReportEntry balance(std::string name, std::string description, const std::vector<ui::GridColumn>& columns,
                     BalanceShow show, std::size_t firstAmount, BalancePrint print) {
@@ -131,16 +134,18 @@ ReportEntry balance(std::string name, std::string description, const std::vector
         [show, firstAmount](store::Db& db, ui::Dialogs& dialogs, const ExportRequest& request,
                             const ui::RowSink& sink) {
             reports::BalanceDisplay d = show(db, dialogs, request);
-            if (!d.shown) return false;
+            if (!d.shown) return Shown{};
             give(d.rows, sink);
             sink(reports::balanceTotalRow(d.totals, firstAmount));
-            return true;
+            return Shown{true};
         },
         [show, print](store::Db& db, ui::Dialogs& dialogs, const ExportRequest& request, ui::Dialogs& pdf) {
+            const std::uint64_t failures = db.failures();
             reports::BalanceDisplay d = show(db, dialogs, request);
-            if (!d.shown) return false;
-            print(pdf, request.letterhead, {d.rows, d.totals, request.start, request.end});
-            return true;
+            if (!d.shown) return Shown{};
+            if (db.failures() == failures)
+                print(pdf, request.letterhead, {d.rows, d.totals, request.start, request.end});
+            return Shown{true};
         }};
 }
 
@@ -163,7 +168,8 @@ ReportEntry classBalance() {
         1, reports::printClassBalance);
 }
 
-// A computed statement: its tab's display action; the whole exercise whatever the dates.
+// A computed statement: its tab's "Afficher" with the dates given (the balance sheet's closing date
+// is --au); its warnings go with the export, they do not refuse it.
 ReportEntry statement(const statements::StatementExport& e) {
     const int tab = e.tab;
     const statements::TabLayout& layout = statements::statementTabs()[std::size_t(tab)];
@@ -172,28 +178,30 @@ ReportEntry statement(const statements::StatementExport& e) {
         titles.push_back(c.title);
     const auto show = [tab](store::Db& db, ui::Dialogs& dialogs,
                             const ExportRequest& request) -> std::optional<statements::StatementView> {
-        // Dates that are given are not used, but a wrong one is refused as by every report.
-        if (!reports::checkPeriod(dialogs, request.start, request.end)) return std::nullopt;
         statements::Workspace workspace;
-        return statements::displayActionOf(tab)(workspace, db, {});
+        return statements::displayStatement(tab, workspace, db, dialogs, request.exercise, request.start,
+                                            request.end);
     };
     return {
         e.name, e.description, titles,
         [show](store::Db& db, ui::Dialogs& dialogs, const ExportRequest& request, const ui::RowSink& sink) {
             auto view = show(db, dialogs, request);
-            if (view) give(view->rows, sink);
-            return view.has_value();
+            if (!view) return Shown{};
+            give(view->rows, sink);
+            return Shown{true, view->warning};
         },
         [show, &layout](store::Db& db, ui::Dialogs& dialogs, const ExportRequest& request, ui::Dialogs& pdf) {
+            const std::uint64_t failures = db.failures();
             auto view = show(db, dialogs, request);
-            if (!view) return false;
+            if (!view) return Shown{};
             std::vector<bool> amounts(layout.columns.size());
             for (int c : view->rightAligned)
                 if (c >= 0 && c < int(amounts.size())) amounts[std::size_t(c)] = true;
-            statements::printStatement(
-                pdf, request.letterhead,
-                {layout.title, request.dossier, request.exercise, layout.columns, amounts, view->rows});
-            return true;
+            if (db.failures() == failures)
+                statements::printStatement(pdf, request.letterhead,
+                                           {layout.title, request.dossier, request.exercise, layout.columns,
+                                            amounts, view->rows, request.end});
+            return Shown{true, view->warning};
         }};
 }
 

@@ -2,11 +2,10 @@
 // The reports and statements the exporter knows, by their command-line name. Each one runs the same
 // operation as its tab and gives the grid's rows as the tab shows them, the totals under it as rows, or
 // its pages for a PDF, without holding a long report whole.
+#include "print/letterhead.h"
 #include "store/db.h"
 #include "ui/dialogs.h"
 #include "ui/grid_data.h"
-
-#include <QImage>
 
 #include <functional>
 #include <optional>
@@ -21,7 +20,14 @@ struct ExportRequest {
     std::string start, end;                // dd/mm/yyyy as typed
     std::string firstAccount, lastAccount; // six digits as typed
     std::string journal;                   // journal code, empty for every journal
-    QImage letterhead;
+    printing::Letterhead letterhead;
+};
+
+// How a tab's "Afficher" ended.
+struct Shown {
+    explicit Shown(bool ok = false, std::string warning = {}) : ok(ok), warning(std::move(warning)) {}
+    bool ok;             // false when it refused a field (its box told why)
+    std::string warning; // what the tab's "Attention" box would say; the export goes on
 };
 
 struct ReportEntry {
@@ -29,11 +35,11 @@ struct ReportEntry {
     std::string description;         // in --help
     std::vector<std::string> titles; // the grid's column titles
     // Runs the tab's "Afficher" and gives `sink` the grid's rows, then the totals under it as rows, each
-    // as soon as it is made; false when it refused a field (its box told why).
-    std::function<bool(store::Db&, ui::Dialogs&, const ExportRequest&, const ui::RowSink&)> rows;
+    // as soon as it is made.
+    std::function<Shown(store::Db&, ui::Dialogs&, const ExportRequest&, const ui::RowSink&)> rows;
     // Runs "Afficher", then the tab's own "Imprimer" with `pdf` (whose printer is the file); the long
-    // reports draw their rows as they are read. False when it refused a field.
-    std::function<bool(store::Db&, ui::Dialogs&, const ExportRequest&, ui::Dialogs& pdf)> print;
+    // reports draw their rows as they are read.
+    std::function<Shown(store::Db&, ui::Dialogs&, const ExportRequest&, ui::Dialogs& pdf)> print;
 };
 
 const std::vector<ReportEntry>& reportCatalogue();

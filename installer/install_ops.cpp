@@ -41,6 +41,16 @@ std::vector<std::string> bundleEntries(const fs::path& folder) {
     return names;
 }
 
+// A re-installation replaces the program files and Data/ only: the parameters (a changed access code,
+// the company's identity), the company folders and the backups of the installed program stay.
+bool keptOnReinstall(const fs::path& installed, const fs::path& relative) {
+    const std::string first = relative.begin()->string();
+    std::error_code ec;
+    if (first == "param.db" || first == "sauvegardes" || first == "oldata" || first.starts_with("Dossier "))
+        return fs::exists(installed / first, ec);
+    return false;
+}
+
 // Copying a folder into itself would fill it with ever deeper copies of itself.
 bool insideBundle(const fs::path& from, const fs::path& to, std::string& error) {
     std::error_code ec;
@@ -54,7 +64,8 @@ bool insideBundle(const fs::path& from, const fs::path& to, std::string& error) 
     return false;
 }
 
-// The bundle entry by entry, each named on the status line while it is copied.
+// The bundle entry by entry, each named on the status line while it is copied. What a re-installation
+// keeps is left as it is.
 bool copyBundle(const fs::path& from, const fs::path& to, std::string& error, ProgressSteps& progress,
                 InstallScreen& screen) {
     if (insideBundle(from, to, error)) return false;
@@ -66,6 +77,7 @@ bool copyBundle(const fs::path& from, const fs::path& to, std::string& error, Pr
     for (const std::string& name : bundleEntries(from)) {
         progress.addRandom(1);
         screen.showStatus("Copie du fichier " + name);
+        if (keptOnReinstall(to, name)) continue;
         const bool copied = fs::is_directory(from / name, ec)
                                 ? files::copyFolder(from / name, to / name, error)
                                 : files::copyFile(from / name, to / name, error);
@@ -109,7 +121,8 @@ InstallOutcome install(const std::string& fieldText, const Bundle& bundle, const
         dialogs.askYesNoCancel("Dossier existant",
                                "ATTENTION, le dossier (" + folder +
                                    ") existe, s'il contient des fichiers ils seront écrasés. "
-                                   "Voulez-vous continuer?") != ui::Answer::Yes)
+                                   "Voulez-vous continuer?",
+                               ui::Answer::No) != ui::Answer::Yes)
         return InstallOutcome::Declined;
 
     screen.setButtonsEnabled(false);

@@ -6,14 +6,19 @@
 
 namespace files {
 
-// Copies one file over `to` (a read-only file in the way is made writable first). Returns false with a
-// French reason in `error`.
+// Told each file as it is copied, for progress.
+using OnFile = std::function<void(const std::filesystem::path&)>;
+// Whether an entry of the source (its path relative to the source) is left out of the copy.
+using Skip = std::function<bool(const std::filesystem::path& relative)>;
+
+// Copies one file over `to` (a read-only file in the way is made writable first) and writes it to the
+// disk before returning. Returns false with a French reason in `error`.
 bool copyFile(const std::filesystem::path& from, const std::filesystem::path& to, std::string& error);
 
-// Copies every file and subfolder of `from` into `to` (created when missing), overwriting files of the
-// same name and keeping the others. Returns false with a French reason in `error` on the first failure.
-// `onFile` (optional) is told each file copied, for progress.
+// Copies every file and subfolder of `from` into `to` (created when missing), in name order,
+// overwriting files of the same name and keeping the others. Returns false with a French reason in
+// `error` on the first failure.
 bool copyFolder(const std::filesystem::path& from, const std::filesystem::path& to, std::string& error,
-                const std::function<void(const std::filesystem::path&)>& onFile = {});
+                const OnFile& onFile = {}, const Skip& skip = {});
 
 } // namespace files

@@ -1,10 +1,13 @@
 #include "reports/auxiliary_journal_ops.h"
 
-#include "reports/print_page.h"
+#include "print/print_page.h"
 #include "store/amounts.h"
+#include "store/checked.h"
 #include "store/dates.h"
 
 namespace reports {
+
+using namespace printing;
 
 namespace {
 
@@ -16,33 +19,19 @@ ui::GridRow subTotalRow(std::int64_t debit, std::int64_t credit) {
     return row;
 }
 
-} // namespace
-
-JournalDisplay showAuxiliaryJournal(store::Db& db, ui::Dialogs& dialogs, const std::string& filter,
-                                    const std::string& start, const std::string& end) {
-    JournalDisplay out;
-    if (auto totals = listAuxiliaryJournal(db, dialogs, filter, start, end,
-                                           [&out](const ui::GridRow& row) { out.rows.push_back(row); }))
-        out.totals = *totals;
-    return out;
-}
-
-std::optional<JournalTotals> listAuxiliaryJournal(store::Db& db, ui::Dialogs& dialogs,
-                                                  const std::string& filter, const std::string& start,
-                                                  const std::string& end, const ui::RowSink& sink) {
-    if (!checkPeriod(dialogs, start, end)) return std::nullopt;
-    const std::string a = std::to_string(store::dateToDatenum(start));
-    const std::string b = std::to_string(store::dateToDatenum(end));
-
+// Gives the journal's rows to `sink` as they are read; the period's totals at the end.
+JournalTotals auxiliaryJournal(store::Db& db, const std::string& filter, const std::string& a,
+                               const std::string& b, const ui::RowSink& sink) {
     std::string journal;
-    std::int64_t journalDebit = 0, journalCredit = 0, periodDebit = 0, periodCredit = 0;
+    store::Sum journalDebit, journalCredit, periodDebit, periodCredit;
     int counter = 0;
     std::size_t rows = 0; // given to the sink so far
     bool subTotals = false;
-    // Journal, then the date text (day first), then the folio so that the lines of two folios of
-    // the same day never interleave, then the line.
+    // A legal journal in date order: journal, then the date (datenum: the text dd/mm/yyyy would put
+    // 01/03 before 02/02), then the folio so that the lines of two folios of one day never interleave,
+    // then the line.
     db.query(store::kEntries,
-             "select * from fimp where datenum>=? and datenum<=? order by jl,datefolio,folio,ligne", {a, b});
+             "select * from fimp where datenum>=? and datenum<=? order by jl,datenum,folio,ligne", {a, b});
     while (db.next(store::kEntries)) {
         const std::string jl = db.text(store::kEntries, 3);
         if (!filter.empty() && filter != jl) continue;
@@ -58,8 +47,10 @@ std::optional<JournalTotals> listAuxiliaryJournal(store::Db& db, ui::Dialogs& di
                 // sub-total row's position.
                 sink(subTotalRow(journalDebit, journalCredit));
                 counter = int(rows++);
-                journalDebit = debit;
-                journalCredit = credit;
+                journalDebit = {};
+                journalCredit = {};
+                journalDebit += debit;
+                journalCredit += credit;
                 journal = jl;
                 subTotals = true;
             }
@@ -77,10 +68,37 @@ std::optional<JournalTotals> listAuxiliaryJournal(store::Db& db, ui::Dialogs& di
     return journalTotals(periodDebit, periodCredit);
 }
 
+} // namespace
+
+JournalDisplay showAuxiliaryJournal(store::Db& db, ui::Dialogs& dialogs, const std::string& filter,
+                                    const std::string& start, const std::string& end) {
+    JournalDisplay out;
+    if (!checkPeriod(dialogs, start, end)) return out;
+    const std::string a = std::to_string(store::dateToDatenum(start));
+    const std::string b = std::to_string(store::dateToDatenum(end));
+    // A read that breaks off, or a total too large, shows nothing rather than part of the journal.
+    return store::allOrNothing<JournalDisplay>(db, [&] {
+        JournalDisplay whole;
+        whole.totals = auxiliaryJournal(db, filter, a, b,
+                                        [&whole](const ui::GridRow& row) { whole.rows.push_back(row); });
+        return whole;
+    });
+}
+
+std::optional<JournalTotals> listAuxiliaryJournal(store::Db& db, ui::Dialogs& dialogs,
+                                                  const std::string& filter, const std::string& start,
+                                                  const std::string& end, const ui::RowSink& sink) {
+    if (!checkPeriod(dialogs, start, end)) return std::nullopt;
+    const std::string a = std::to_string(store::dateToDatenum(start));
+    const std::string b = std::to_string(store::dateToDatenum(end));
+    // A failure gives empty totals (the store told it); the rows already given stand, and the caller
+    // that wrote them says the export failed.
+    return store::allOrNothing<JournalTotals>(db, [&] { return auxiliaryJournal(db, filter, a, b, sink); });
+}
+
 namespace {
 
 const std::vector<double> kColumnsCm{1.2, 2.5, 4.3, 5.5, 7, 14, 17, 20};
-constexpr double kOffset = 0.4, kPitch = 0.18;
 
 void drawAuxiliaryHeader(PrintJob& job, const JournalPrint& print) {
     PageCursor& at = job.cursor;
@@ -108,8 +126,8 @@ void drawAuxiliaryRow(PrintJob& job, const ui::GridRow& row) {
     if (row.cell(0).empty()) { // sub-total row: on a grey band, without its line number
         job.fillRect(c[4], y - job.pageY(0.25), c[7] - c[4], job.pageY(0.7), kBandFill);
         job.drawText(c[4] + job.pageX(0.1), y, "     " + row.cell(6), kInk, kBandFill);
-        job.drawAmountRight(row.cell(7), c[6], kOffset, kPitch, kInk, kBandFill);
-        job.drawAmountRight(row.cell(8), c[7], kOffset, kPitch, kInk, kBandFill);
+        job.drawAmountRight(row.cell(7), c[6], kAmountMargin, kInk, kBandFill);
+        job.drawAmountRight(row.cell(8), c[7], kAmountMargin, kInk, kBandFill);
         return;
     }
     job.drawText(c[0] + job.pageX(0.2), y, row.cell(0));
@@ -117,20 +135,21 @@ void drawAuxiliaryRow(PrintJob& job, const ui::GridRow& row) {
     job.drawText(c[2] + job.pageX(0.1), y, row.cell(2));
     job.drawText(c[3] + job.pageX(0.2), y, row.cell(5));
     job.drawText(c[4] + job.pageX(0.2), y, row.cell(6));
-    job.drawAmountRight(row.cell(7), c[6], kOffset, kPitch);
-    job.drawAmountRight(row.cell(8), c[7], kOffset, kPitch);
+    job.drawAmountRight(row.cell(7), c[6], kAmountMargin);
+    job.drawAmountRight(row.cell(8), c[7], kAmountMargin);
 }
 
 } // namespace
 
-void printAuxiliaryJournal(ui::Dialogs& dialogs, const QImage& letterhead, const JournalPrint& print) {
+void printAuxiliaryJournal(ui::Dialogs& dialogs, const printing::Letterhead& letterhead,
+                           const JournalPrint& print) {
     AuxiliaryJournalPrint paper(dialogs, letterhead, print.journalTitle, print.start, print.end);
     for (const ui::GridRow& row : print.rows)
         paper.add(row);
     paper.finish(print.totals);
 }
 
-AuxiliaryJournalPrint::AuxiliaryJournalPrint(ui::Dialogs& dialogs, const QImage& letterhead,
+AuxiliaryJournalPrint::AuxiliaryJournalPrint(ui::Dialogs& dialogs, const printing::Letterhead& letterhead,
                                              std::string journalTitle, std::string start, std::string end)
     : dialogs_(dialogs),
       letterhead_(letterhead), print_{

@@ -4,10 +4,14 @@
 #include "reports/journal_ops.h"
 #include "ui/dialogs.h"
 
-#include <QImage>
+#include "print/letterhead.h"
 
 #include <memory>
 #include <optional>
+
+namespace printing {
+class PrintJob;
+}
 
 namespace reports {
 
@@ -25,14 +29,15 @@ std::optional<JournalTotals> listAuxiliaryJournal(store::Db& db, ui::Dialogs& di
                                                   const std::string& end, const ui::RowSink& sink);
 
 // "Imprimer": the grid as displayed on A4 pages, a sub-total row on a grey band, then the totals box.
-void printAuxiliaryJournal(ui::Dialogs& dialogs, const QImage& letterhead, const JournalPrint& print);
+void printAuxiliaryJournal(ui::Dialogs& dialogs, const printing::Letterhead& letterhead,
+                           const JournalPrint& print);
 
 // The same print made from rows as they come, none of them kept: the job starts with the first row;
 // finish() draws the totals, or says there is nothing to print when no row came.
 class AuxiliaryJournalPrint {
   public:
-    AuxiliaryJournalPrint(ui::Dialogs& dialogs, const QImage& letterhead, std::string journalTitle,
-                          std::string start, std::string end);
+    AuxiliaryJournalPrint(ui::Dialogs& dialogs, const printing::Letterhead& letterhead,
+                          std::string journalTitle, std::string start, std::string end);
     ~AuxiliaryJournalPrint();
     void add(const ui::GridRow& row);
     void finish(const JournalTotals& totals);
@@ -40,10 +45,10 @@ class AuxiliaryJournalPrint {
   private:
     void header();
     ui::Dialogs& dialogs_;
-    QImage letterhead_;
+    printing::Letterhead letterhead_;
     const ui::GridRows noRows_; // the rows are drawn as they come
     JournalPrint print_;
-    std::unique_ptr<PrintJob> job_;
+    std::unique_ptr<printing::PrintJob> job_;
     bool started_ = false;
     bool pageBreakDue_ = false;
 };

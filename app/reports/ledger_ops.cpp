@@ -1,7 +1,8 @@
 #include "reports/ledger_ops.h"
 
-#include "reports/print_page.h"
+#include "print/print_page.h"
 #include "store/amounts.h"
+#include "store/checked.h"
 #include "store/dates.h"
 
 #include <algorithm>
@@ -10,9 +11,19 @@
 
 namespace reports {
 
+using namespace printing;
+
 namespace {
 
+using store::add;
 using store::formatCentimes;
+using store::subtract;
+
+// Opening balance (debit - credit) plus the net of some lines, without wrapping.
+std::int64_t balanceOf(std::int64_t openingDebit, std::int64_t openingCredit, std::int64_t debit,
+                       std::int64_t credit) {
+    return subtract(add(subtract(openingDebit, openingCredit), debit), credit);
+}
 
 constexpr const char* kHeaderPrefix = "COMPTE ";
 
@@ -70,8 +81,8 @@ void refillLedgerPrint(store::Db& db, const LedgerRequest& request, std::int64_t
     const bool attached = attachLedgerSources(db);
     {
         ScratchTransaction transaction(db, conn);
-        db.update(conn, "delete from fglprint");
-        if (attached)
+        // The first failure stops the refill.
+        if (attached && db.update(conn, "delete from fglprint"))
             db.update(
                 conn,
                 std::string("insert into fglprint (folio,Datefolio,DateNum,Jl,Piece,Ligne,NumCpte,LibOp,"
@@ -100,37 +111,16 @@ ui::GridRow separatorRow() {
     return row;
 }
 
-} // namespace
-
-LedgerDisplay showGeneralLedger(store::Db& db, ui::Dialogs& dialogs, const LedgerRequest& request,
-                                const store::Progress& progress) {
-    ui::GridRows rows;
-    LedgerDisplay out = listGeneralLedger(
-        db, dialogs, request, [&rows](const ui::GridRow& row) { rows.push_back(row); }, progress);
-    out.rows = std::move(rows);
-    return out;
-}
-
-LedgerDisplay listGeneralLedger(store::Db& db, ui::Dialogs& dialogs, const LedgerRequest& request,
-                                const ui::RowSink& sink, const store::Progress& progress) {
+LedgerDisplay generalLedger(store::Db& db, const LedgerRequest& request, std::int64_t start, std::int64_t end,
+                            ProgressCounter& bar, const ui::RowSink& sink) {
     LedgerDisplay out;
-    const char* refusal = !isAccountNumber(request.firstAccount)     ? kFirstAccountWrong
-                          : !isAccountNumber(request.lastAccount)    ? kLastAccountWrong
-                          : !store::isValidDate(request.periodStart) ? kStartDateWrong
-                          : !store::isValidDate(request.periodEnd)   ? kEndDateWrong
-                                                                     : nullptr;
-    if (refusal) {
-        dialogs.message(kErrorTitle, refusal);
-        return out;
-    }
-    const std::int64_t start = store::dateToDatenum(request.periodStart);
-    const std::int64_t end = store::dateToDatenum(request.periodEnd);
-    ProgressCounter bar(progress, kLedgerProgressMax);
-    bar.start();
-
+    // The first failure stops the ledger: one box.
+    const std::uint64_t failures = db.failures();
     if (request.fillPrintTable) refillLedgerPrint(db, request, start, end);
+    if (db.failures() != failures) return out;
     const std::vector<SubAccount> accounts = readSubAccounts(db, request.firstAccount, request.lastAccount);
     const auto sums = sumEntries(db, request.firstAccount, request.lastAccount, start, end);
+    if (db.failures() != failures) return out;
 
     // The movement rows are read back from fglprint, so that it holds exactly what the grid shows; an
     // export reads the same lines from the entries.
@@ -145,8 +135,7 @@ LedgerDisplay listGeneralLedger(store::Db& db, ui::Dialogs& dialogs, const Ledge
                  ledgerLineValues(request, start, end));
     bool moreLines = db.next(lines);
 
-    std::int64_t openingDebit = 0, openingCredit = 0, periodDebit = 0, periodCredit = 0;
-    std::int64_t cumulatedDebit = 0, cumulatedCredit = 0;
+    store::Sum openingDebit, openingCredit, periodDebit, periodCredit, cumulatedDebit, cumulatedCredit;
     const AccountSums none;
     for (const SubAccount& account : accounts) {
         bar.step();
@@ -166,8 +155,8 @@ LedgerDisplay listGeneralLedger(store::Db& db, ui::Dialogs& dialogs, const Ledge
                 moreLines = db.next(lines);
             }
 
-            const OneSided balance =
-                oneSided(account.openingDebit - account.openingCredit + s.cumulatedDebit - s.cumulatedCredit);
+            const OneSided balance = oneSided(
+                balanceOf(account.openingDebit, account.openingCredit, s.cumulatedDebit, s.cumulatedCredit));
             periodDebit += s.periodDebit;
             periodCredit += s.periodCredit;
             cumulatedDebit += s.cumulatedDebit;
@@ -182,13 +171,49 @@ LedgerDisplay listGeneralLedger(store::Db& db, ui::Dialogs& dialogs, const Ledge
         moreLines = db.next(lines);
     if (!request.fillPrintTable) detachLedgerSources(db);
 
-    const OneSided net = oneSided(openingDebit - openingCredit + cumulatedDebit - cumulatedCredit);
+    const OneSided net = oneSided(balanceOf(openingDebit, openingCredit, cumulatedDebit, cumulatedCredit));
     out.summary = {formatCentimes(openingDebit),   formatCentimes(openingCredit),
                    formatCentimes(periodDebit),    formatCentimes(periodCredit),
                    formatCentimes(cumulatedDebit), formatCentimes(cumulatedCredit),
                    formatCentimes(net.debit),      formatCentimes(net.credit)};
     out.shown = true;
+    return out;
+}
+
+} // namespace
+
+LedgerDisplay listGeneralLedger(store::Db& db, ui::Dialogs& dialogs, const LedgerRequest& request,
+                                const ui::RowSink& sink, const store::Progress& progress) {
+    LedgerDisplay out;
+    const char* refusal = !isAccountNumber(request.firstAccount)     ? kFirstAccountWrong
+                          : !isAccountNumber(request.lastAccount)    ? kLastAccountWrong
+                          : !store::isValidDate(request.periodStart) ? kStartDateWrong
+                          : !store::isValidDate(request.periodEnd)   ? kEndDateWrong
+                                                                     : nullptr;
+    if (refusal) {
+        dialogs.message(kErrorTitle, refusal);
+        return out;
+    }
+    const std::int64_t start = store::dateToDatenum(request.periodStart);
+    const std::int64_t end = store::dateToDatenum(request.periodEnd);
+    ProgressCounter bar(progress, kLedgerProgressMax);
+    bar.start();
+    // A failed read or write gives empty figures (the store told it); the rows already given stand, so
+    // the caller that keeps them drops them (showGeneralLedger), and one that wrote them says it failed.
+    out = store::allOrNothing(
+        db, [&] { return generalLedger(db, request, start, end, bar, sink); }, LedgerDisplay{true, {}, {}});
     bar.finish();
+    return out;
+}
+
+LedgerDisplay showGeneralLedger(store::Db& db, ui::Dialogs& dialogs, const LedgerRequest& request,
+                                const store::Progress& progress) {
+    const std::uint64_t failures = db.failures();
+    ui::GridRows rows;
+    LedgerDisplay out = listGeneralLedger(
+        db, dialogs, request, [&rows](const ui::GridRow& row) { rows.push_back(row); }, progress);
+    // A failed read or write shows an empty grid and empty figures, never part of the ledger.
+    if (db.failures() == failures) out.rows = std::move(rows);
     return out;
 }
 
@@ -199,7 +224,9 @@ std::string ledgerHeaderAccount(const ui::GridRow& row) {
     return label.substr(begin, label.find(' ', begin) - begin);
 }
 
-void computeBroughtForward(store::Db& db, const ui::GridRows& grid, const std::string& periodStart) {
+namespace {
+
+bool refillBroughtForward(store::Db& db, const ui::GridRows& grid, const std::string& periodStart) {
     struct Header {
         std::string number;
         std::string label;
@@ -215,8 +242,8 @@ void computeBroughtForward(store::Db& db, const ui::GridRows& grid, const std::s
     }
 
     ScratchTransaction transaction(db, store::kLastSolde);
-    db.update(store::kLastSolde, "delete from fLastSolde");
-    if (headers.empty()) return;
+    if (!db.update(store::kLastSolde, "delete from fLastSolde")) return false;
+    if (headers.empty()) return true;
 
     std::unordered_map<std::string, std::int64_t> opening; // debit - credit of the first fpcd row
     if (db.query(
@@ -225,7 +252,7 @@ void computeBroughtForward(store::Db& db, const ui::GridRows& grid, const std::s
             {low, high}))
         while (db.next(store::kTables))
             opening.try_emplace(db.text(store::kTables, 0),
-                                db.integer(store::kTables, 1) - db.integer(store::kTables, 2));
+                                subtract(db.integer(store::kTables, 1), db.integer(store::kTables, 2)));
 
     std::unordered_map<std::string, std::int64_t> earlier; // net of the lines before the period
     if (db.query(store::kEntries,
@@ -239,10 +266,19 @@ void computeBroughtForward(store::Db& db, const ui::GridRows& grid, const std::s
         auto account = opening.find(header.number);
         if (account == opening.end()) continue;
         auto net = earlier.find(header.number);
-        const OneSided b = oneSided(account->second + (net == earlier.end() ? 0 : net->second));
-        db.update(store::kLastSolde, "insert into flastsolde (numcpte,lib,soldeD,soldeC) values (?,?,?,?)",
-                  {header.number, header.label, std::to_string(b.debit), std::to_string(b.credit)});
+        const OneSided b = oneSided(add(account->second, net == earlier.end() ? 0 : net->second));
+        if (!db.update(store::kLastSolde,
+                       "insert into flastsolde (numcpte,lib,soldeD,soldeC) values (?,?,?,?)",
+                       {header.number, header.label, std::to_string(b.debit), std::to_string(b.credit)}))
+            return false;
     }
+    return true;
+}
+
+} // namespace
+
+bool computeBroughtForward(store::Db& db, const ui::GridRows& grid, const std::string& periodStart) {
+    return store::allOrNothing<bool>(db, [&] { return refillBroughtForward(db, grid, periodStart); });
 }
 
 namespace {
@@ -301,8 +337,8 @@ class LedgerPrinter {
     }
 
     void amounts(std::int64_t debit, std::int64_t credit) {
-        job_.drawAmountRight(store::formatCentimes(debit), column(7), 0.4, 0.18);
-        job_.drawAmountRight(store::formatCentimes(credit), column(8), 0.4, 0.18);
+        job_.drawAmountRight(store::formatCentimes(debit), column(7), kAmountMargin);
+        job_.drawAmountRight(store::formatCentimes(credit), column(8), kAmountMargin);
     }
 
     void accountTitleAndBand() {
@@ -374,7 +410,7 @@ class LedgerPrinter {
 
 } // namespace
 
-void printGeneralLedger(store::Db& db, ui::Dialogs& dialogs, const QImage& letterhead,
+void printGeneralLedger(store::Db& db, ui::Dialogs& dialogs, const printing::Letterhead& letterhead,
                         const LedgerPrint& print) {
     // Only accounts with lines are printed: without any line the page would hold its header alone.
     // The query is read to its end: an open statement would keep the next display from detaching.

@@ -8,7 +8,7 @@
 #include "ui/dialogs.h"
 #include "ui/grid_data.h"
 
-#include <QImage>
+#include "print/letterhead.h"
 
 #include <string>
 
@@ -47,8 +47,10 @@ LedgerDisplay listGeneralLedger(store::Db& db, ui::Dialogs& dialogs, const Ledge
 std::string ledgerHeaderAccount(const ui::GridRow& row);
 
 // Refills flastsolde from the ledger grid: for each account header row whose account exists, the
-// balance brought forward to the period start (opening balance + net of the earlier lines).
-void computeBroughtForward(store::Db& db, const ui::GridRows& grid, const std::string& periodStart);
+// balance brought forward to the period start (opening balance + net of the earlier lines). False, with
+// flastsolde left as it was, when a read or write failed or a balance was too large (told): the ledger
+// is then not printed.
+bool computeBroughtForward(store::Db& db, const ui::GridRows& grid, const std::string& periodStart);
 
 // What "Imprimer" reads from the ledger tab: the grid as displayed and the period fields as they are
 // at the time of printing (not checked).
@@ -61,7 +63,7 @@ struct LedgerPrint {
 // Prints the lines of fglprint grouped by account, then journal, then folio: per account its title,
 // the balance brought forward from flastsolde (computeBroughtForward runs first), its lines, its total
 // and its balance. When fglprint holds no line there is nothing to print, whatever the grid shows.
-void printGeneralLedger(store::Db& db, ui::Dialogs& dialogs, const QImage& letterhead,
+void printGeneralLedger(store::Db& db, ui::Dialogs& dialogs, const printing::Letterhead& letterhead,
                         const LedgerPrint& print);
 
 } // namespace reports

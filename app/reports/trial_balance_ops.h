@@ -7,13 +7,15 @@
 #include "ui/dialogs.h"
 #include "ui/grid_data.h"
 
-#include <QImage>
+#include "print/letterhead.h"
 
 #include <string>
 
-namespace reports {
-
+namespace printing {
 class PrintJob;
+}
+
+namespace reports {
 
 struct TrialBalanceRequest {
     std::string firstAccount;
@@ -24,7 +26,7 @@ struct TrialBalanceRequest {
 
 struct BalanceDisplay {
     bool shown = false; // false when a field was refused with a message
-    ui::GridRows rows;  // number (and title), then the eight amounts
+    ui::GridRows rows;  // number (and title), then the eight amounts; none when a read or write failed
     Totals totals;      // the new-balance pair is netted: at most one of the two is not zero
 };
 
@@ -39,8 +41,9 @@ BalanceDisplay showTrialBalance(store::Db& db, ui::Dialogs& dialogs, const Trial
 void listBalanceTable(store::Db& db, ProgressCounter& bar, bool withTitles, const std::string& totalSuffix,
                       BalanceDisplay& out);
 
-// Writes one fbal row; the new balance is split on its side from the other six amounts.
-void insertBalanceRow(store::Db& db, const std::string& number, const std::string& title,
+// Writes one fbal row; the new balance is split on its side from the other six amounts. False when the
+// write failed (reported); throws store::TotalTooLarge when the balance does not fit 64 bits.
+bool insertBalanceRow(store::Db& db, const std::string& number, const std::string& title,
                       std::int64_t openingDebit, std::int64_t openingCredit, std::int64_t periodDebit,
                       std::int64_t periodCredit, std::int64_t cumulatedDebit, std::int64_t cumulatedCredit);
 
@@ -63,15 +66,16 @@ extern const BalanceLayout kTrialBalanceLayout;
 
 // Prints the grid 25 lines a page (number, title cut to 28 characters, eight amounts), then the totals
 // box, which moves to a page of its own when 23 lines or more are on the last page.
-void printTrialBalance(ui::Dialogs& dialogs, const QImage& letterhead, const BalancePrint& print);
+void printTrialBalance(ui::Dialogs& dialogs, const printing::Letterhead& letterhead,
+                       const BalancePrint& print);
 
 // The header of every page: letterhead, title, period line, group captions and the heading band; sets
 // the eleven column boundaries and leaves the current y on the first row (7.2 cm).
-void trialBalancePageHeader(PrintJob& job, const std::string& start, const std::string& end,
+void trialBalancePageHeader(printing::PrintJob& job, const std::string& start, const std::string& end,
                             const BalanceLayout& layout = kTrialBalanceLayout);
 
 // The print of both balances; `rows` hold the number, the title and the eight amounts.
-void printBalance(ui::Dialogs& dialogs, const QImage& letterhead, const BalancePrint& print,
+void printBalance(ui::Dialogs& dialogs, const printing::Letterhead& letterhead, const BalancePrint& print,
                   const BalanceLayout& layout);
 
 } // namespace reports

@@ -1,9 +1,11 @@
 #include "shell/startup.h"
 
 #include "shell/login_window.h"
+#include "store/company.h"
 #include "store/exercise.h"
 #include "ui/fonts.h"
 #include "ui/qt_dialogs.h"
+#include "ui/translations.h"
 
 #include <QApplication>
 
@@ -14,6 +16,7 @@ namespace shell {
 int runProgram(int argc, char** argv, const ModuleOpeners& openers) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Vexcalv13");
+    ui::installFrenchTranslations();
     ui::applyApplicationFont();
 
     ui::QtDialogs dialogs;
@@ -36,18 +39,20 @@ int runProgram(int argc, char** argv, const ModuleOpeners& openers) {
     context.session.dossier = login.dossier();
     context.session.exercise = login.exercise();
 
-    std::string error;
-    if (!store::prepareExerciseFolder(context.session, error)) dialogs.message("Erreur", error);
+    std::string error, information;
+    if (!store::prepareExerciseFolder(context.session, error, &information)) dialogs.message("Erreur", error);
+    if (!information.empty()) dialogs.message("Information", information);
     std::string failure;
     if (!store::openExerciseDatabases(db, context.session, failure)) {
         dialogs.message("Info", failure);
         return 0;
     }
+    store::ensureCompanyIdentity(db); // a year made before the company's identity table gets it
 
     MainWindow window(context, openers);
     QObject::connect(&window, &MainWindow::sessionClosed, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
-    window.show();
+    window.showMaximized();
     app.exec();
     db.closeAll();
     return 0;

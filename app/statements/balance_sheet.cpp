@@ -1,12 +1,146 @@
-// Both sides of the balance sheet. Year N takes the balances brought forward with the year's
-// figures (withOpeningBalances); the liabilities' year N - 1 is the opening balances alone.
+// Both sides of the balance sheet from one table of rules: every sub-account is taken once, by the
+// first rule that holds, with its balance at the closing date. Assets read debit balances as positive
+// amounts, depreciation and impairment as positive amounts deducted; equity and liabilities read
+// credit balances as positive amounts. Classes 6 and 7 count once, as the result: the year's lines
+// in "Résultat net", what they brought forward in "Report à nouveau".
 #include "statements/statement_tables.h"
 
 namespace statements {
 
+namespace {
+
+enum Table { Gross, Deducted, Liability };
+
+// Rows of the assets.
+enum AssetRow {
+    kGoodwill = 1,
+    kIntangible = 2,
+    kTangible = 3,
+    kInProgress = 4,
+    kEquityAccounted = 6,
+    kParticipations = 7,
+    kOtherSecurities = 8,
+    kLoans = 9,
+    kStocks = 12,
+    kCustomers = 14,
+    kOtherDebtors = 15,
+    kTaxAssets = 16,
+    kOtherCurrentAssets = 17,
+    kInvestments = 19,
+    kCash = 20,
+};
+
+// Rows of the liabilities.
+enum LiabilityRow {
+    kCapital = 1,
+    kUncalledCapital = 2,
+    kPremiumsReserves = 3,
+    kRevaluation = 4,
+    kEquityDifference = 5,
+    kNetResult = 6,
+    kRetainedEarnings = 7,
+    kBorrowings = 12,
+    kDeferredTaxes = 13,
+    kOtherNonCurrentDebts = 14,
+    kProvisions = 15,
+    kSuppliers = 18,
+    kTaxes = 19,
+    kOtherDebts = 20,
+    kBankOverdrafts = 21,
+};
+
+Target asset(int row) {
+    return {Gross, row, ClosingBalance};
+}
+Target deducted(int row) {
+    return {Deducted, row, minus(ClosingBalance)};
+}
+Target liability(int row) {
+    return {Liability, row, minus(ClosingBalance)};
+}
+
+// Whatever the side of the balance.
+std::vector<Rule> to(const Condition& when, Target target) {
+    return {{when, {target}}};
+}
+// A debit balance to one row, a credit balance to another.
+std::vector<Rule> bySide(const Condition& when, Target debit, Target credit) {
+    return {{when.debitBalance(), {debit}}, {when.creditBalance(), {credit}}};
+}
+
+const std::vector<Rule>& balanceSheetRules() {
+    // clang-format off
+    static const std::vector<Rule> rules = join({
+        // Class 1: equity, non-current liabilities
+        to(prefix("101", "108"),                 liability(kCapital)),
+        to(prefix("109"),                        liability(kUncalledCapital)),
+        to(prefix("103", "104", "106"),          liability(kPremiumsReserves)),
+        to(prefix("105"),                        liability(kRevaluation)),
+        to(prefix("107"),                        liability(kEquityDifference)),
+        to(prefix("11", "12"),                   liability(kRetainedEarnings)),
+        to(prefix("16", "17"),                   liability(kBorrowings)),
+        to(prefix("134", "155"),                 liability(kDeferredTaxes)),
+        to(prefix("15", "131", "132"),           liability(kProvisions)),
+        to(prefix("133"),                        asset(kLoans)),
+        bySide(prefix("18", "138"),              asset(kOtherDebtors),       liability(kOtherDebts)),
+        // Class 2: fixed assets, gross; their depreciation and impairment deducted
+        to(prefix("229"),                        liability(kOtherNonCurrentDebts)),
+        to(prefix("269", "279"),                 liability(kOtherDebts)),
+        to(prefix("207"),                        asset(kGoodwill)),
+        to(prefix("2807", "2907"),               deducted(kGoodwill)),
+        to(prefix("20"),                         asset(kIntangible)),
+        to(prefix("280", "290"),                 deducted(kIntangible)),
+        to(prefix("21", "22"),                   asset(kTangible)),
+        to(prefix("281", "282", "291", "292"),   deducted(kTangible)),
+        to(prefix("23"),                         asset(kInProgress)),
+        to(prefix("293"),                        deducted(kInProgress)),
+        to(prefix("265"),                        asset(kEquityAccounted)),
+        to(prefix("26"),                         asset(kParticipations)),
+        to(prefix("296"),                        deducted(kParticipations)),
+        to(prefix("271", "272", "273"),          asset(kOtherSecurities)),
+        to(prefix("274", "275", "276"),          asset(kLoans)),
+        to(prefix("297"),                        deducted(kLoans)),
+        // Class 3: stocks
+        to(prefix("30", "31", "32", "33", "34", "35", "36", "37", "38"), asset(kStocks)),
+        to(prefix("39"),                         deducted(kStocks)),
+        // Class 4: third parties by the side of their balance, debit / credit
+        bySide(prefix("40"),                     asset(kOtherDebtors),       liability(kSuppliers)),
+        bySide(prefix("41"),                     asset(kCustomers),          liability(kOtherDebts)),
+        to(prefix("491"),                        deducted(kCustomers)),
+        bySide(prefix("442", "444", "445", "447"), asset(kTaxAssets),        liability(kTaxes)),
+        bySide(prefix("42", "43", "440", "441", "443", "446", "448", "449", "45", "46", "47"),
+                                                 asset(kOtherDebtors),       liability(kOtherDebts)),
+        bySide(prefix("48"),                     asset(kOtherCurrentAssets), liability(kOtherDebts)),
+        to(prefix("495", "496"),                 deducted(kOtherDebtors)),
+        // Class 5: investments and cash
+        to(prefix("509"),                        liability(kOtherDebts)),
+        to(prefix("50", "52"),                   asset(kInvestments)),
+        to(prefix("59"),                         deducted(kInvestments)),
+        to(prefix("519"),                        liability(kBankOverdrafts)),
+        bySide(prefix("51", "53", "54", "58"),   asset(kCash),               liability(kBankOverdrafts)),
+        // Classes 6 and 7: the result of the year, and what older closings left in them
+        {{prefix("6", "7"), {{Liability, kNetResult, minus(Movement)},
+                             {Liability, kRetainedEarnings, minus(OpeningNet)}}}},
+    });
+    // clang-format on
+    return rules;
+}
+
+Statement balanceSheet() {
+    Statement st;
+    st.rules = balanceSheetRules();
+    st.exclusive = true;
+    st.classification = Classification{anyAccount(), ClosingBalance, "Comptes non classés dans le bilan : "};
+    st.withoutSavedYear = WithoutSavedYear::OpeningBalances;
+    st.gridColumns = 4;
+    return st;
+}
+
+} // namespace
+
 const Statement& balanceSheetAssets() {
     static const Statement s = [] {
-        Statement st;
+        Statement st = balanceSheet();
         st.captions = {
             " ACTIF IMMOBILISE (NON COURANT)",
             " Ecart d'acquisition (ou goodwill)",
@@ -32,53 +166,24 @@ const Statement& balanceSheetAssets() {
             "             TOTAL ACTIF COURANT",
             "             TOTAL GENERAL ACTIF",
         };
-        st.gridColumns = 4;
+        st.gridColumns = 5;
         st.colours = {
             {{10, 21}, ui::Rgb{69, 69, 69}, ui::Rgb{240, 240, 240}},
             {{22}, ui::Rgb{152, 152, 152}, ui::Rgb{255, 250, 250}},
         };
-        // clang-format off
-        // Condition                                                   row   BRUT        AMORT. PROV.
-        st.rules = {
-            {prefix("207"),                                              1, {Movement,   None}},
-            {prefix("2807", "2907"),                                     1, {None,       Movement}},
-            {prefix("20").except({"207"}),                               2, {Movement,   None}},
-            {prefix("280").except({"2807"}),                             2, {None,       Movement}},
-            {prefix("290").except({"2907"}),                             2, {None,       Movement}},
-            {prefix("21", "22").except({"229"}),                         3, {Movement,   None}},
-            {prefix("281", "282", "291", "292"),                         3, {None,       Movement}},
-            {prefix("23"),                                               4, {Movement,   None}},
-            {prefix("293"),                                              4, {None,       Movement}},
-            {prefix("265"),                                              6, {Movement,   None}},
-            {prefix("26").except({"265", "269"}),                        7, {Movement,   None}},
-            {prefix("271", "272", "273"),                                8, {Movement,   None}},
-            {prefix("274", "275", "276"),                                9, {Movement,   None}},
-            {numbers(300000, 380000),                                   12, {Movement,   None}},
-            {prefix("39"),                                              12, {None,       Movement}},
-            {prefix("41").except({"419"}),                              14, {Movement,   None}},
-            {prefix("491"),                                             14, {None,       Movement}},
-            {prefix("409"),                                             15, {Movement,   None}},
-            {prefix("42", "43").onlyWhenMovementPositive(),             15, {TotalDebit, None}},
-            {prefix("45", "46", "486", "489").onlyWhenMovementPositive(), 15, {TotalDebit, None}},
-            {prefix("44").exceptNumbers(444000, 448999).onlyWhenMovementPositive(), 15, {TotalDebit, None}},
-            {prefix("495", "496"),                                      15, {None,       Movement}},
-            {prefix("444", "445", "447"),                               16, {Movement,   None}},
-            {prefix("48").onlyWhenTotalDebitPositive(),                 17, {TotalDebit, None}},
-            {prefix("50").except({"509"}),                              19, {Movement,   None}},
-            {prefix("519"),                                             20, {Movement,   None}},
-            {numbers(510000, 549999).onlyWhenMovementPositive(),        20, {TotalDebit, None}},
-            {prefix("59"),                                              20, {None,       Movement}},
-        };
-        st.tables = 2;
+        st.subtotalTables = {Gross, Deducted};
         st.subtotals = {
             {10, rows(0, 9)},
             {21, rows(12, 20)},
             {22, {10, 21}},
         };
-        // clang-format on
-        // NET (N) is the gross amount plus the depreciation, which is a negative (credit) amount.
-        st.columns = {{1, {0}}, {2, {1}}, {3, {0, 1}}};
-        st.yearNIncludesOpeningBalances = true;
+        // BRUT, AMORT. PROV., NET (N) = BRUT - AMORT. PROV., and the net of year N - 1.
+        st.columns = {
+            {1, {Gross}},
+            {2, {Deducted}},
+            {3, {Gross}, {Deducted}},
+            {4, {Gross}, {Deducted}, true},
+        };
         return st;
     }();
     return s;
@@ -86,7 +191,7 @@ const Statement& balanceSheetAssets() {
 
 const Statement& balanceSheetLiabilities() {
     static const Statement s = [] {
-        Statement st;
+        Statement st = balanceSheet();
         st.captions = {
             " CAPITAUX PROPRES",
             " Capital émis (ou compte de l'exploitant)",
@@ -113,46 +218,19 @@ const Statement& balanceSheetLiabilities() {
             "    TOTAL PASSIFS COURANTS III",
             "    TOTAL GENERAL PASSIF",
         };
-        st.gridColumns = 4;
         st.colours = {
             {{10, 16, 22, 23}, ui::Rgb{69, 69, 69}, ui::Rgb{255, 255, 255}},
             {{0, 8, 9, 11, 17}, std::nullopt, ui::Rgb{0, 0, 139}},
         };
-        // clang-format off
-        // Condition                                        row   N            N - 1
-        st.rules = {
-            {prefix("101", "108"),                            1, {Movement,    OpeningNet}},
-            {prefix("109"),                                   2, {Movement,    OpeningNet}},
-            {prefix("104", "106"),                            3, {Movement,    OpeningNet}},
-            {prefix("105"),                                   4, {Movement,    OpeningNet}},
-            {prefix("107"),                                   5, {Movement,    OpeningNet}},
-            {prefix("12"),                                    6, {Movement,    OpeningNet}},
-            {prefix("11"),                                    7, {Movement,    OpeningNet}},
-            {prefix("16", "17"),                             12, {Movement,    OpeningNet}},
-            {prefix("134", "155"),                           13, {Movement,    OpeningNet}},
-            {prefix("229"),                                  14, {Movement,    OpeningNet}},
-            {prefix("15", "131", "132").except({"155"}),     15, {Movement,    OpeningNet}},
-            {prefix("40").except({"409"}),                   18, {Movement,    OpeningNet}},
-            {prefix("444", "445", "447"),                    19, {TotalCredit, OpeningCredit}},
-            {prefix("419", "509"),                           20, {Movement,    OpeningNet}},
-            {prefix("42", "43", "45", "46", "48"),           20, {TotalCredit, OpeningCredit}},
-            {numbers(440000, 443999),                        20, {TotalCredit, OpeningCredit}},
-            {numbers(448000, 449999),                        20, {TotalCredit, OpeningCredit}},
-            {prefix("519"),                                  21, {Movement,    OpeningNet}},
-            {prefix("51", "52"),                             21, {TotalCredit, OpeningCredit}},
-        };
-        st.tables = 2;
+        // Rows 8 and 9 belong to consolidated statements: they stay zero here.
+        st.subtotalTables = {Liability};
         st.subtotals = {
-            {8, {3, 5, 6}},
-            {9, {1, 2, 4, 7}},
-            {10, {8, 9}},
+            {10, rows(1, 7)},
             {16, {12, 13, 14, 15}},
             {22, {18, 19, 20, 21}},
             {23, {10, 16, 22}},
         };
-        // clang-format on
-        st.columns = {{2, {0}}, {3, {1}}};
-        st.yearNIncludesOpeningBalances = true;
+        st.columns = {{2, {Liability}}, {3, {Liability}, {}, true}};
         return st;
     }();
     return s;

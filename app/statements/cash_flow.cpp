@@ -1,8 +1,18 @@
-// The cash-flow statement, direct method: the counterpart accounts' figures by prefix. Cash coming
-// in is the credit of its counterpart, so it reads negative here, and the cash rows follow that sign.
+// The cash-flow statement, direct method, from the folios that move cash: receipts positive,
+// payments negative, and the cash at both ends positive when there is cash, so that A + B + C is the
+// change in cash whenever those folios balance.
 #include "statements/statement_tables.h"
 
 namespace statements {
+
+namespace {
+
+// The cash accounts: banks, cash in hand and the transfers between them.
+Condition cash() {
+    return prefix("51", "53", "54", "58");
+}
+
+} // namespace
 
 const Statement& cashFlowStatement() {
     static const Statement s = [] {
@@ -38,47 +48,47 @@ const Statement& cashFlowStatement() {
         st.gridColumns = 4;
         st.colours = {{{0, 6, 7, 14, 15, 20, 22, 25}, ui::Rgb{211, 211, 211}, ui::Rgb{0, 0, 128}}};
         // clang-format off
-        // Condition                                                     row   N                       N - 1
-        st.rules = {
-            {prefix("41", "70"),                                           1, {Movement,               OpeningNet}},
-            {prefix("467", "468", "48"),                                   1, {TotalCredit,            OpeningCredit}},
-            {prefix("3", "42", "43"),                                      2, {Movement,               OpeningNet}},
-            {prefix("60", "61", "63", "64"),                               2, {Movement,               OpeningNet}},
-            {prefix("40").except({"404", "405"}),                          2, {Movement,               OpeningNet}},
-            {prefix("62").except({"627"}),                                 2, {Movement,               OpeningNet}},
-            {prefix("44").except({"444"}),                                 2, {Movement,               OpeningNet}},
-            {prefix("138", "467", "468", "48"),                            2, {TotalDebit,             OpeningDebit}},
-            {prefix("66", "627"),                                          3, {Movement,               OpeningNet}},
-            {prefix("69", "444", "133", "134"),                            4, {Movement,               OpeningNet}},
-            {prefix("404", "405"),                                         8, {Movement,               OpeningNet}},
-            {prefix("20", "21", "22", "23", "24", "25"),                   8, {TotalDebit,             OpeningDebit}},
-            {prefix("20", "21", "22", "23", "24", "25"),                   9, {TotalCredit,            OpeningCredit}},
-            {prefix("462"),                                                9, {TotalCredit,            OpeningCredit}},
-            {prefix("28"),                                                 9, {Movement,               OpeningNet}},
-            {prefix("26", "27", "464"),                                   10, {TotalDebit,             OpeningDebit}},
-            {prefix("26", "27", "465"),                                   11, {TotalCredit,            OpeningCredit}},
-            {prefix("761", "762", "763", "765", "766", "768"),            12, {Movement,               OpeningNet}},
-            {prefix("17"),                                                16, {TotalCredit,            OpeningCredit}},
-            {prefix("457"),                                               17, {TotalDebit,             OpeningDebit}},
-            {prefix("10", "11", "16", "18"),                              18, {TotalCredit,            OpeningCredit}},
-            {prefix("45").except({"457"}),                                18, {TotalCredit,            OpeningCredit}},
-            {prefix("11", "16", "17", "18"),                              19, {TotalDebit,             OpeningDebit}},
-            {prefix("45").except({"457"}),                                19, {TotalDebit,             OpeningDebit}},
-            // Cash at the opening and at the closing, in the sign of the flows above.
-            {prefix("51", "52", "53", "54"),                              23, {minus(OpeningNet),     None}},
-            {prefix("51", "52", "53", "54"),                              24, {minus(ClosingBalance), minus(OpeningNet)}},
+        // Every line of a folio that moves cash, other than the cash lines themselves, goes to the
+        // first row that takes it with its own amount: a credit brought cash in, a debit took it out.
+        st.rules = join({
+            {{cash(), {}}},
+            rulesAdding({minus(Movement)}, {
+                {prefix("41", "70", "71", "72", "73", "74"),                             1},
+                {prefix("66", "627"),                                                    3},
+                {prefix("40", "42", "43", "60", "61", "62", "63", "65")
+                     .except({"404", "405", "627", "652"}),                              2},
+                {prefix("444", "695", "698"),                                            4},
+                {prefix("20", "21", "22", "23", "404", "405").debits(),                  8},
+                {prefix("20", "21", "22", "23").credits(),                               9},
+                {prefix("28", "29", "462", "752", "652"),                                9},
+                {prefix("26", "27", "464").debits(),                                    10},
+                {prefix("26", "27").credits(),                                          11},
+                {prefix("465", "767", "667"),                                           11},
+                {prefix("762", "763", "764", "765", "766", "768"),                      12},
+                {prefix("761"),                                                         13},
+                {prefix("101", "103", "108", "109"),                                    16},
+                {prefix("457", "11", "12", "106"),                                      17},
+                {prefix("16", "17").credits(),                                          18},
+                {prefix("16", "17").debits(),                                           19},
+                {anyAccount(),                                                           5},
+            }),
+        });
+        st.exclusive = true;
+        st.byCashFolios = true;
+        // Cash the day before the period and at its end, positive when there is cash.
+        st.balanceRules = {
+            {cash(), {{0, 23, OpeningNet}, {0, 24, ClosingBalance}}},
         };
-        st.tables = 2;
+        st.subtotalTables = {0};
         st.subtotals = {
             {6,  {1, 2, 3, 4, 5}},
             {14, {8, 9, 10, 11, 12, 13}},
             {20, {16, 17, 18, 19}},
             {22, {6, 14, 20}},
-            // Year N - 1 has no opening cash of its own: its variation stays zero.
-            {25, {24}, /* minus */ {23}, /* only table */ 0},
+            {25, {24}, /* minus */ {23}},
         };
         // clang-format on
-        st.columns = {{2, {0}}, {3, {1}}};
+        st.columns = {{2, {0}}, {3, {0}, {}, true}};
         return st;
     }();
     return s;

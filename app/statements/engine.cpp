@@ -1,13 +1,20 @@
 #include "statements/engine.h"
 
 #include "store/amounts.h"
+#include "store/checked.h"
 #include "store/dates.h"
 #include "store/db.h"
+#include "store/year_end.h"
 
 #include <algorithm>
+#include <limits>
 #include <unordered_map>
 
 namespace statements {
+
+Period periodOf(const std::string& exercise, const std::string& start, const std::string& end) {
+    return {int(store::leadingInteger(exercise)), store::dateToDatenum(start), store::dateToDatenum(end)};
+}
 
 std::int64_t Figures::value(Figure figure) const {
     switch (figure) {
@@ -19,10 +26,6 @@ std::int64_t Figures::value(Figure figure) const {
         return totalCredit;
     case OpeningNet:
         return openingNet;
-    case OpeningDebit:
-        return openingDebit;
-    case OpeningCredit:
-        return openingCredit;
     case ClosingBalance:
         return closingBalance;
     case None:
@@ -35,25 +38,27 @@ Figures figuresOf(const AccountRecord& r) {
     Figures f;
     f.totalDebit = r.totalDebit;
     f.totalCredit = r.totalCredit;
-    f.movement = r.totalDebit - r.totalCredit;
-    f.openingDebit = r.openingDebit;
-    f.openingCredit = r.openingCredit;
-    f.openingNet = r.openingDebit - r.openingCredit;
-    f.closingBalance = f.openingNet + f.movement;
+    f.movement = store::subtract(r.totalDebit, r.totalCredit);
+    f.openingNet = store::add(store::subtract(r.openingDebit, r.openingCredit), r.before);
+    f.closingBalance = store::add(f.openingNet, f.movement);
     return f;
 }
 
-Figures withOpeningBalances(const Figures& f) {
-    Figures n = f;
-    n.movement = f.closingBalance;
-    n.totalDebit = f.openingDebit + f.totalDebit;
-    n.totalCredit = f.openingCredit + f.totalCredit;
-    return n;
+Figures cashPartOf(const AccountRecord& r, Part part) {
+    Figures f;
+    f.part = part;
+    if (part == Part::Debits)
+        f.totalDebit = r.cashDebit;
+    else
+        f.totalCredit = r.cashCredit;
+    f.movement = store::subtract(f.totalDebit, f.totalCredit);
+    f.closingBalance = f.movement;
+    return f;
 }
 
 std::int64_t Source::of(const Figures& figures) const {
     const std::int64_t v = figures.value(figure);
-    return negated ? -v : v;
+    return negated ? store::negate(v) : v;
 }
 
 Source minus(Figure figure) {
@@ -69,35 +74,31 @@ Condition Condition::except(std::initializer_list<const char*> list) const {
     return c;
 }
 
-Condition Condition::exceptNumbers(std::int64_t from, std::int64_t to) const {
-    Condition c = *this;
-    c.excludedRange = {from, to};
-    return c;
-}
-
-Condition Condition::onlyWhenMovementPositive() const {
-    Condition c = *this;
-    c.guard = Guard::MovementPositive;
-    return c;
-}
-
-Condition Condition::onlyWhenTotalDebitPositive() const {
-    Condition c = *this;
-    c.guard = Guard::TotalDebitPositive;
-    return c;
-}
-
 namespace {
+
+Condition guarded(Condition c, Guard guard) {
+    c.guard = guard;
+    return c;
+}
 
 bool hasPrefix(std::string_view numcpte, const std::string& p) {
     return numcpte.substr(0, p.size()) == p;
 }
 
-bool inRange(std::int64_t n, const std::pair<std::int64_t, std::int64_t>& r) {
-    return n >= r.first && n <= r.second;
-}
-
 } // namespace
+
+Condition Condition::debitBalance() const {
+    return guarded(*this, Guard::DebitBalance);
+}
+Condition Condition::creditBalance() const {
+    return guarded(*this, Guard::CreditBalance);
+}
+Condition Condition::debits() const {
+    return guarded(*this, Guard::Debits);
+}
+Condition Condition::credits() const {
+    return guarded(*this, Guard::Credits);
+}
 
 bool Condition::matches(std::string_view numcpte) const {
     if (!prefixes.empty() &&
@@ -105,17 +106,30 @@ bool Condition::matches(std::string_view numcpte) const {
         return false;
     if (std::any_of(excepted.begin(), excepted.end(), [&](const auto& p) { return hasPrefix(numcpte, p); }))
         return false;
-    if (range || excludedRange) {
+    if (range) {
         const std::int64_t n = store::leadingInteger(numcpte);
-        if (range && !inRange(n, *range)) return false;
-        if (excludedRange && inRange(n, *excludedRange)) return false;
+        if (n < range->first || n > range->second) return false;
     }
     return true;
 }
 
 bool Condition::holds(std::string_view numcpte, const Figures& figures) const {
-    if (guard == Guard::MovementPositive && figures.movement <= 0) return false;
-    if (guard == Guard::TotalDebitPositive && figures.totalDebit <= 0) return false;
+    switch (guard) {
+    case Guard::Always:
+        break;
+    case Guard::DebitBalance:
+        if (figures.closingBalance < 0) return false;
+        break;
+    case Guard::CreditBalance:
+        if (figures.closingBalance >= 0) return false;
+        break;
+    case Guard::Debits:
+        if (figures.part != Part::Debits) return false;
+        break;
+    case Guard::Credits:
+        if (figures.part != Part::Credits) return false;
+        break;
+    }
     return matches(numcpte);
 }
 
@@ -125,12 +139,32 @@ Condition numbers(std::int64_t from, std::int64_t to) {
     return c;
 }
 
-std::vector<Rule> rulesAdding(const std::array<Source, kValueTables>& adds,
-                              std::initializer_list<RowRule> lines) {
+Condition anyAccount() {
+    return {};
+}
+
+std::vector<Rule> rulesAdding(const std::vector<Source>& sources, std::initializer_list<RowRule> lines) {
     std::vector<Rule> rules;
-    for (const RowRule& line : lines)
-        rules.push_back({line.when, line.row, adds});
+    for (const RowRule& line : lines) {
+        Rule rule{line.when, {}};
+        for (std::size_t t = 0; t < sources.size(); ++t)
+            rule.adds.push_back({int(t), line.row, sources[t]});
+        rules.push_back(std::move(rule));
+    }
     return rules;
+}
+
+std::vector<Rule> fallbacks(std::vector<Rule> rules) {
+    for (Rule& rule : rules)
+        rule.fallback = true;
+    return rules;
+}
+
+std::vector<Rule> join(std::initializer_list<std::vector<Rule>> lists) {
+    std::vector<Rule> all;
+    for (const auto& list : lists)
+        all.insert(all.end(), list.begin(), list.end());
+    return all;
 }
 
 std::vector<int> rows(int first, int last) {
@@ -145,62 +179,328 @@ void resetLineTotals(LineTotals& totals) {
         table.fill(0);
 }
 
-void scanSubAccounts(store::Db& db, std::vector<AccountRecord>& list, const store::Progress& progress) {
-    list.clear();
-    // One pass over the covering index of fimp instead of two sums per sub-account.
-    std::unordered_map<std::string, std::pair<std::int64_t, std::int64_t>> sums;
-    if (db.query(store::kEntries, "select numcpte, sum(debit), sum(credit) from fimp group by numcpte"))
-        while (db.next(store::kEntries))
-            sums[db.text(store::kEntries, 0)] = {store::parseCentimes(db.text(store::kEntries, 1)),
-                                                 store::parseCentimes(db.text(store::kEntries, 2))};
-    if (!db.query(store::kTables, "select * from fpcd")) return;
+bool isCashAccount(std::string_view numcpte) {
+    for (const char* p : {"51", "53", "54", "58"})
+        if (numcpte.starts_with(p)) return true;
+    return false;
+}
+
+namespace {
+
+struct Sums {
+    std::int64_t before = 0, debit = 0, credit = 0, cashDebit = 0, cashCredit = 0;
+    bool read = false; // a line on or before the period's end
+};
+using SumsByAccount = std::unordered_map<std::string, Sums>;
+
+// One grouped pass over the covering index of fimp (numcpte, datenum, debit, credit). The lines
+// before the period, or after it, are told apart only when there are some: most statements read
+// the whole year and pay nothing for it.
+bool linesBefore(store::Db& db, const Period& period) {
+    return db.scalar(store::kEntries, "select exists (select 1 from fimp where datenum<cast(? as integer))",
+                     {std::to_string(period.start)}) != 0;
+}
+
+bool linesAfter(store::Db& db, const Period& period) {
+    return db.scalar(store::kEntries, "select exists (select 1 from fimp where datenum>cast(? as integer))",
+                     {std::to_string(period.end)}) != 0;
+}
+
+bool linesOutside(store::Db& db, const Period& period) {
+    return linesBefore(db, period) || linesAfter(db, period);
+}
+
+SumsByAccount groupedSums(store::Db& db, const Period& period) {
+    SumsByAccount sums;
+    const std::string start = std::to_string(period.start), end = std::to_string(period.end);
+    const bool before = linesBefore(db, period), after = linesAfter(db, period);
+    std::string sql = "select numcpte, sum(debit), sum(credit)";
+    store::Params params;
+    if (before) {
+        // The bound dates are cast once: a text compared with each line's datenum would be converted
+        // on every line.
+        sql += ", sum(case when datenum<cast(? as integer) then debit else 0 end),"
+               " sum(case when datenum<cast(? as integer) then credit else 0 end)";
+        params = {start, start};
+    }
+    sql += " from fimp";
+    if (after) {
+        sql += " where +datenum<=cast(? as integer)"; // + keeps the grouping on the covering index
+        params.push_back(end);
+    }
+    sql += " group by numcpte";
+    if (db.query(store::kEntries, sql, params))
+        while (db.next(store::kEntries)) {
+            Sums& s = sums[db.text(store::kEntries, 0)];
+            const std::int64_t beforeDebit = before ? db.integer(store::kEntries, 3) : 0;
+            const std::int64_t beforeCredit = before ? db.integer(store::kEntries, 4) : 0;
+            s.before = store::subtract(beforeDebit, beforeCredit);
+            s.debit = store::subtract(db.integer(store::kEntries, 1), beforeDebit);
+            s.credit = store::subtract(db.integer(store::kEntries, 2), beforeCredit);
+            s.read = true;
+        }
+    return sums;
+}
+
+// The accounts met during a pass over fimp, by number: a six-digit number indexes a table, any other
+// text goes through a map. Cheaper than hashing every line's number.
+class AccountSlots {
+  public:
+    explicit AccountSlots(const SumsByAccount& chart) : bySixDigits_(1'000'000, -1) {
+        for (const auto& [number, s] : chart)
+            add(number, true);
+    }
+    int slot(const std::string& number) {
+        const int n = sixDigits(number);
+        const int found = n >= 0                  ? bySixDigits_[std::size_t(n)]
+                          : others_.count(number) ? others_[number]
+                                                  : -1;
+        return found >= 0 ? found : add(number, false);
+    }
+    Sums& sums(int slot) { return sums_[std::size_t(slot)]; }
+    bool known(int slot) const { return known_[std::size_t(slot)]; }
+    bool cash(int slot) const { return cash_[std::size_t(slot)]; }
+    SumsByAccount all() const {
+        SumsByAccount out;
+        for (std::size_t i = 0; i < numbers_.size(); ++i)
+            out.emplace(numbers_[i], sums_[i]);
+        return out;
+    }
+
+  private:
+    static int sixDigits(const std::string& number) {
+        if (number.size() != 6) return -1;
+        int n = 0;
+        for (char c : number) {
+            if (c < '0' || c > '9') return -1;
+            n = n * 10 + (c - '0');
+        }
+        return n;
+    }
+    int add(const std::string& number, bool known) {
+        const int slot = int(numbers_.size());
+        numbers_.push_back(number);
+        sums_.emplace_back();
+        known_.push_back(known);
+        cash_.push_back(isCashAccount(number));
+        if (const int n = sixDigits(number); n >= 0)
+            bySixDigits_[std::size_t(n)] = slot;
+        else
+            others_[number] = slot;
+        return slot;
+    }
+    std::vector<int> bySixDigits_;
+    std::unordered_map<std::string, int> others_;
+    std::vector<std::string> numbers_;
+    std::vector<Sums> sums_;
+    std::vector<bool> known_, cash_;
+};
+
+// One pass over fimp in folio order (the covering index on folio): the sums of every account, and the
+// lines of the period in the folios that move cash, which have a line of the period on a cash
+// account of the chart.
+SumsByAccount folioSums(store::Db& db, const Period& period, const SumsByAccount& chart,
+                        std::vector<std::int64_t>& unbalanced) {
+    AccountSlots accounts(chart);
+    struct Line {
+        int slot;
+        std::int64_t debit, credit;
+    };
+    std::vector<Line> lines;
+    std::int64_t folio = 0, balance = 0;
+    bool movesCash = false;
+    auto endFolio = [&] {
+        if (movesCash) {
+            for (const Line& l : lines) {
+                Sums& s = accounts.sums(l.slot);
+                s.cashDebit = store::add(s.cashDebit, l.debit);
+                s.cashCredit = store::add(s.cashCredit, l.credit);
+            }
+            if (balance != 0) unbalanced.push_back(folio);
+        }
+        lines.clear();
+        balance = 0;
+        movesCash = false;
+    };
+    // The dates are read only when some lines fall outside the period.
+    const bool dated = linesOutside(db, period);
+    if (!db.query(store::kEntries,
+                  dated ? "select folio, numcpte, debit, credit, datenum from fimp order by folio"
+                        : "select folio, numcpte, debit, credit from fimp order by folio"))
+        return accounts.all();
+    while (db.next(store::kEntries)) {
+        const std::int64_t f = db.integer(store::kEntries, 0);
+        const std::int64_t date = dated ? db.integer(store::kEntries, 4) : period.start;
+        if (f != folio) {
+            endFolio();
+            folio = f;
+        }
+        if (date > period.end) continue;
+        const int slot = accounts.slot(db.text(store::kEntries, 1));
+        const std::int64_t debit = db.integer(store::kEntries, 2), credit = db.integer(store::kEntries, 3);
+        Sums& s = accounts.sums(slot);
+        s.read = true;
+        const std::int64_t net = store::subtract(debit, credit);
+        if (date < period.start) {
+            s.before = store::add(s.before, net);
+            continue;
+        }
+        s.debit = store::add(s.debit, debit);
+        s.credit = store::add(s.credit, credit);
+        balance = store::add(balance, net);
+        if (!accounts.known(slot)) continue; // in no statement
+        lines.push_back({slot, debit, credit});
+        movesCash = movesCash || accounts.cash(slot);
+    }
+    endFolio();
+    return accounts.all();
+}
+
+// The figures a closing saved for `year`.
+std::vector<AccountRecord> savedYear(store::Db& db, int year) {
+    std::vector<AccountRecord> records;
+    if (!db.query(
+            store::kSheet,
+            std::string("select numcpte, lib, SoldeouvD, SoldeOuvC, TotalD, TotalC, TresoD, TresoC from ") +
+                store::kClosedYearTable + " where exercice=? order by rowid",
+            {std::to_string(year)}))
+        return records;
+    while (db.next(store::kSheet)) {
+        AccountRecord r;
+        r.numcpte = db.text(store::kSheet, 0);
+        r.lib = db.text(store::kSheet, 1);
+        r.openingDebit = db.integer(store::kSheet, 2);
+        r.openingCredit = db.integer(store::kSheet, 3);
+        r.totalDebit = db.integer(store::kSheet, 4);
+        r.totalCredit = db.integer(store::kSheet, 5);
+        r.cashDebit = db.integer(store::kSheet, 6);
+        r.cashCredit = db.integer(store::kSheet, 7);
+        records.push_back(std::move(r));
+    }
+    return records;
+}
+
+} // namespace
+
+YearFigures loadYearFigures(store::Db& db, const Period& period, bool byFolio,
+                            const store::Progress& progress) {
+    YearFigures figures;
+    if (store::hasClosedYear(db, period.year - 1)) {
+        figures.previous = savedYear(db, period.year - 1);
+        figures.previousSaved = true;
+    }
+    if (store::hasClosedYear(db, period.year) &&
+        db.scalar(store::kEntries, "select exists (select 1 from fimp)") == 0) {
+        figures.current = savedYear(db, period.year);
+        figures.closedInPlace = true;
+        if (progress) progress(kProgressRange, kProgressRange);
+        return figures;
+    }
+
+    if (!db.query(store::kTables, "select * from fpcd")) return figures;
+    SumsByAccount chart;
     while (db.next(store::kTables)) {
         AccountRecord r;
         r.numcpte = db.text(store::kTables, 0);
+        r.lib = db.text(store::kTables, 1);
         r.openingDebit = store::parseCentimes(db.text(store::kTables, 2));
         r.openingCredit = store::parseCentimes(db.text(store::kTables, 3));
+        chart.emplace(r.numcpte, Sums{});
+        figures.current.push_back(std::move(r));
+        if (progress && figures.current.size() <= std::size_t(kProgressRange))
+            progress(int(figures.current.size()), kProgressRange);
+    }
+    const SumsByAccount sums =
+        byFolio ? folioSums(db, period, chart, figures.unbalancedCashFolios) : groupedSums(db, period);
+    for (AccountRecord& r : figures.current)
         if (auto it = sums.find(r.numcpte); it != sums.end()) {
-            r.totalDebit = it->second.first;
-            r.totalCredit = it->second.second;
+            r.before = it->second.before;
+            r.totalDebit = it->second.debit;
+            r.totalCredit = it->second.credit;
+            r.cashDebit = it->second.cashDebit;
+            r.cashCredit = it->second.cashCredit;
         }
-        list.push_back(std::move(r));
-        if (progress && list.size() <= std::size_t(kProgressRange))
-            progress(int(list.size()), kProgressRange);
+    for (const auto& [number, s] : sums)
+        if (s.read && !chart.count(number)) figures.unknownAccounts.push_back(number);
+    std::sort(figures.unknownAccounts.begin(), figures.unknownAccounts.end());
+    return figures;
+}
+
+namespace {
+
+void add(const std::vector<Target>& targets, const Figures& figures, LineTotals& totals) {
+    for (const Target& t : targets) {
+        std::int64_t& total = totals[std::size_t(t.table)][std::size_t(t.row)];
+        total = store::add(total, t.source.of(figures));
     }
 }
 
-void applyRules(const Statement& statement, const AccountRecord& record, LineTotals& totals) {
-    Figures figures = figuresOf(record);
-    if (statement.yearNIncludesOpeningBalances) figures = withOpeningBalances(figures);
+void classify(const Statement& statement, const std::string& numcpte, const Figures& figures,
+              LineTotals& totals, std::vector<std::string>* unclassified) {
+    bool taken = false, fellBack = false;
     for (const Rule& rule : statement.rules) {
-        if (!rule.when.holds(record.numcpte, figures)) continue;
-        for (int t = 0; t < kValueTables; ++t)
-            if (rule.adds[std::size_t(t)].figure != None)
-                totals[std::size_t(t)][std::size_t(rule.row)] += rule.adds[std::size_t(t)].of(figures);
+        if (!rule.when.holds(numcpte, figures)) continue;
+        add(rule.adds, figures, totals);
+        taken = true;
+        fellBack = fellBack || rule.fallback;
+        if (statement.exclusive) break;
     }
+    const auto& c = statement.classification;
+    if (unclassified && c && (!taken || fellBack) && c->accounts.matches(numcpte) &&
+        figures.value(c->figure) != 0 &&
+        std::find(unclassified->begin(), unclassified->end(), numcpte) == unclassified->end())
+        unclassified->push_back(numcpte);
+}
+
+} // namespace
+
+void applyRules(const Statement& statement, const AccountRecord& record, LineTotals& totals,
+                std::vector<std::string>* unclassified) {
+    const Figures whole = figuresOf(record);
+    if (statement.byCashFolios) {
+        for (Part part : {Part::Debits, Part::Credits}) {
+            const Figures figures = cashPartOf(record, part);
+            if (figures.movement != 0) classify(statement, record.numcpte, figures, totals, unclassified);
+        }
+    } else {
+        classify(statement, record.numcpte, whole, totals, unclassified);
+    }
+    for (const Rule& rule : statement.balanceRules)
+        if (rule.when.holds(record.numcpte, whole)) add(rule.adds, whole, totals);
 }
 
 void computeSubtotals(const Statement& statement, LineTotals& totals) {
     for (const Subtotal& s : statement.subtotals)
-        for (int t = 0; t < statement.tables; ++t) {
-            if (s.onlyTable >= 0 && s.onlyTable != t) continue;
+        for (int t : statement.subtotalTables) {
             auto& table = totals[std::size_t(t)];
             std::int64_t sum = 0;
             for (int r : s.plus)
-                sum += table[std::size_t(r)];
+                sum = store::add(sum, table[std::size_t(r)]);
             for (int r : s.minus)
-                sum -= table[std::size_t(r)];
+                sum = store::subtract(sum, table[std::size_t(r)]);
             table[std::size_t(s.row)] = sum;
         }
 }
 
-std::vector<int> showStatementRows(const Statement& statement, const LineTotals& totals, ui::GridRows& rows) {
+std::vector<int> showStatementRows(const Statement& statement, const LineTotals& current,
+                                   const LineTotals& previous, ui::GridRows& rows) {
     std::vector<int> aligned;
+    const std::size_t n = std::min(statement.captions.size(), rows.size());
+    const auto& moved = statement.previousRows;
     for (const ValueColumn& column : statement.columns) {
-        for (std::size_t r = 0; r < statement.captions.size() && r < rows.size(); ++r) {
+        for (std::size_t r = 0; r < n; ++r) {
+            const LineTotals* totals = column.previousYear ? &previous : &current;
+            std::size_t source = r;
+            if (moved && !column.previousYear && int(r) >= moved->from + moved->shift &&
+                int(r) <= moved->to + moved->shift) {
+                totals = &previous;
+                source = std::size_t(int(r) - moved->shift);
+            }
             std::int64_t amount = 0;
-            for (int t : column.tables)
-                amount += totals[std::size_t(t)][r];
+            for (int t : column.plus)
+                amount = store::add(amount, (*totals)[std::size_t(t)][source]);
+            for (int t : column.minus)
+                amount = store::subtract(amount, (*totals)[std::size_t(t)][source]);
             ui::GridRow row = rows[r];
             if (row.cells.size() <= std::size_t(column.gridColumn))
                 row.cells.resize(std::size_t(column.gridColumn) + 1);
@@ -212,8 +512,63 @@ std::vector<int> showStatementRows(const Statement& statement, const LineTotals&
     return aligned;
 }
 
+std::string listWarning(const std::string& title, const std::vector<std::string>& items) {
+    constexpr std::size_t kShown = 20;
+    std::string text = title;
+    for (std::size_t i = 0; i < items.size() && i < kShown; ++i)
+        text += (i ? ", " : "") + items[i];
+    if (items.size() > kShown) text += ", \u2026";
+    return text;
+}
+
+namespace {
+
+StatementView computeStatement(const Statement& statement, Workspace& workspace, store::Db& db,
+                               const Period& period, const store::Progress& progress, StatementView view) {
+    workspace.figures = loadYearFigures(db, period, statement.byCashFolios, progress);
+    const YearFigures& figures = workspace.figures;
+    // Classification starts once every record and its sums are read.
+    std::vector<std::string> unclassified;
+    for (const AccountRecord& record : figures.current)
+        applyRules(statement, record, workspace.lineTotals, &unclassified);
+    if (figures.previousSaved) {
+        for (const AccountRecord& record : figures.previous)
+            applyRules(statement, record, workspace.previousTotals, &unclassified);
+    } else if (statement.withoutSavedYear == WithoutSavedYear::OpeningBalances) {
+        for (const AccountRecord& record : figures.current) {
+            AccountRecord opening;
+            opening.numcpte = record.numcpte;
+            opening.openingDebit = record.openingDebit;
+            opening.openingCredit = record.openingCredit;
+            applyRules(statement, opening, workspace.previousTotals, &unclassified);
+        }
+    }
+    if (progress) progress(kProgressRange, kProgressRange);
+    computeSubtotals(statement, workspace.lineTotals);
+    computeSubtotals(statement, workspace.previousTotals);
+    view.rightAligned =
+        showStatementRows(statement, workspace.lineTotals, workspace.previousTotals, view.rows);
+
+    std::vector<std::string> paragraphs;
+    if (!figures.unknownAccounts.empty())
+        paragraphs.push_back(listWarning(kUnknownAccountsWarning, figures.unknownAccounts));
+    if (!unclassified.empty() && statement.classification)
+        paragraphs.push_back(listWarning(statement.classification->warning, unclassified));
+    if (statement.byCashFolios && !figures.unbalancedCashFolios.empty()) {
+        std::vector<std::string> folios;
+        for (std::int64_t f : figures.unbalancedCashFolios)
+            folios.push_back(std::to_string(f));
+        paragraphs.push_back(listWarning(kUnbalancedCashFoliosWarning, folios));
+    }
+    for (const std::string& p : paragraphs)
+        view.warning += (view.warning.empty() ? "" : "\n") + p;
+    return view;
+}
+
+} // namespace
+
 StatementView runStatement(const Statement& statement, Workspace& workspace, store::Db& db,
-                           const store::Progress& progress) {
+                           const Period& period, const store::Progress& progress) {
     StatementView view;
     const std::size_t n = statement.captions.size();
     std::vector<ui::GridRow> rows;
@@ -231,15 +586,13 @@ StatementView runStatement(const Statement& statement, Workspace& workspace, sto
         view.rows.push_back(row);
 
     resetLineTotals(workspace.lineTotals);
+    resetLineTotals(workspace.previousTotals);
     if (progress) progress(0, kProgressRange);
-    scanSubAccounts(db, workspace.accountFigures, progress);
-    // Classification starts once every record and its sums are read.
-    for (const AccountRecord& record : workspace.accountFigures)
-        applyRules(statement, record, workspace.lineTotals);
-    if (progress) progress(kProgressRange, kProgressRange);
-    computeSubtotals(statement, workspace.lineTotals);
-    view.rightAligned = showStatementRows(statement, workspace.lineTotals, view.rows);
-    return view;
+    // A read that breaks off, or a total too large, leaves the captions without any amount rather than
+    // with part of them.
+    const StatementView captions = view;
+    return store::allOrNothing(
+        db, [&] { return computeStatement(statement, workspace, db, period, progress, view); }, captions);
 }
 
 } // namespace statements

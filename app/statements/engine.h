@@ -1,7 +1,10 @@
 #pragma once
-// The statement engine: one scan of the sub-accounts with their sums, prefix rules that add an
+// The statement engine: the figures of every sub-account for a period, prefix rules that add an
 // account's figures to rows of the accumulator tables, subtotal formulas, and the formatted rows.
-// Every statement is a table of data (statement_tables.h) run through this one engine.
+// Every statement is a table of data (statement_tables.h) run through this one engine, once on the
+// year's figures (N) and once on the previous year's (N - 1).
+// The engine computes debit minus credit; each statement's rules turn it into the sign its reader
+// expects (a credit balance read as a positive amount is `minus(...)`).
 #include "store/db.h"
 #include "store/progress.h"
 #include "ui/grid_data.h"
@@ -24,21 +27,52 @@ inline constexpr int kProgressRange = 22;
 
 using LineTotals = std::array<std::array<std::int64_t, kTableRows>, kValueTables>;
 
+// The paragraphs of the "Attention" box, each followed by the numbers it names.
+inline constexpr const char* kUnknownAccountsWarning =
+    "Des écritures portent sur des comptes absents de la table des sous-comptes : ";
+inline constexpr const char* kUnbalancedCashFoliosWarning =
+    "Folios déséquilibrés mouvementant la trésorerie : ";
+
+// The days a statement reads, as datenums: its lines are those from `start` to `end`, both included;
+// the lines before `start` only bring the balances forward.
+struct Period {
+    int year = 0; // the exercise
+    std::int64_t start = 0;
+    std::int64_t end = 0;
+};
+// A period given as dd/mm/yyyy texts already checked.
+Period periodOf(const std::string& exercise, const std::string& start, const std::string& end);
+
 // One sub-account with its opening balances and the sums of its entry lines, in centimes.
 struct AccountRecord {
     std::string numcpte;
     std::int64_t openingDebit = 0;  // SoldeouvD
     std::int64_t openingCredit = 0; // SoldeOuvC
-    std::int64_t totalDebit = 0;
+    std::int64_t before = 0;        // debit - credit of its lines dated before the period
+    std::int64_t totalDebit = 0;    // its lines of the period
     std::int64_t totalCredit = 0;
+    std::int64_t cashDebit = 0; // its lines of the period in the folios that move cash
+    std::int64_t cashCredit = 0;
+    std::string lib;
     bool operator==(const AccountRecord&) const = default;
+};
+
+// The figures a computation reads: the year's records and the previous year's.
+struct YearFigures {
+    std::vector<AccountRecord> current;
+    std::vector<AccountRecord> previous;
+    bool previousSaved = false; // the previous year's figures were saved by its closing
+    bool closedInPlace = false; // the year is closed: `current` are its saved figures
+    std::vector<std::string> unknownAccounts;
+    std::vector<std::int64_t> unbalancedCashFolios;
 };
 
 // What a computation works in; each computation clears it first, so nothing of an earlier one leaks.
 struct Workspace {
-    LineTotals lineTotals{};
+    LineTotals lineTotals{};     // year N
+    LineTotals previousTotals{}; // year N - 1
     std::array<std::string, kTableRows> rowLabels;
-    std::vector<AccountRecord> accountFigures;
+    YearFigures figures;
 };
 
 enum Figure {
@@ -46,24 +80,24 @@ enum Figure {
     Movement, // totalDebit - totalCredit
     TotalDebit,
     TotalCredit,
-    OpeningNet,     // SoldeouvD - SoldeOuvC
-    OpeningDebit,   // SoldeouvD
-    OpeningCredit,  // SoldeOuvC
+    OpeningNet,     // the balance the day before the period: openings + lines before it
     ClosingBalance, // openingNet + movement
 };
 
+// Which part of an account's cash-folio lines a set of figures stands for.
+enum class Part { Whole, Debits, Credits };
+
 // The signed figures of one record (debit minus credit).
 struct Figures {
-    std::int64_t movement = 0, totalDebit = 0, totalCredit = 0;
-    std::int64_t openingNet = 0, openingDebit = 0, openingCredit = 0, closingBalance = 0;
+    std::int64_t movement = 0, totalDebit = 0, totalCredit = 0, openingNet = 0, closingBalance = 0;
+    Part part = Part::Whole;
     std::int64_t value(Figure figure) const;
 };
 Figures figuresOf(const AccountRecord& record);
-// Year N of the balance sheet: the year's figures on top of the balances brought forward, so that
-// capital, buildings and bank show on the balance sheet after the first day of the year.
-Figures withOpeningBalances(const Figures& figures);
+// The debits, or the credits, of an account's lines in the folios that move cash, as a movement.
+Figures cashPartOf(const AccountRecord& record, Part part);
 
-// A figure, or its opposite (schedules that read credit balances as positive amounts).
+// A figure, or its opposite (a credit balance read as a positive amount).
 struct Source {
     Figure figure = None;
     bool negated = false;
@@ -72,20 +106,23 @@ struct Source {
 };
 Source minus(Figure figure);
 
-enum class Guard { Always, MovementPositive, TotalDebitPositive };
+enum class Guard { Always, DebitBalance, CreditBalance, Debits, Credits };
 
-// The condition on a sub-account number: prefixes (any of), prefixes excepted, number ranges.
+// The condition on a sub-account number: prefixes (any of), prefixes excepted, number ranges, and
+// a guard on its figures.
 struct Condition {
     std::vector<std::string> prefixes;
     std::vector<std::string> excepted;
-    std::optional<std::pair<std::int64_t, std::int64_t>> range;         // numbers a to b, both included
-    std::optional<std::pair<std::int64_t, std::int64_t>> excludedRange; // and not a to b
+    std::optional<std::pair<std::int64_t, std::int64_t>> range; // numbers a to b, both included
     Guard guard = Guard::Always;
 
     Condition except(std::initializer_list<const char*> prefixes) const;
-    Condition exceptNumbers(std::int64_t from, std::int64_t to) const;
-    Condition onlyWhenMovementPositive() const;
-    Condition onlyWhenTotalDebitPositive() const;
+    // Only a closing balance of 0 or more, or only one below 0.
+    Condition debitBalance() const;
+    Condition creditBalance() const;
+    // Only the debits, or only the credits, of the cash-folio lines.
+    Condition debits() const;
+    Condition credits() const;
 
     bool matches(std::string_view numcpte) const;
     bool holds(std::string_view numcpte, const Figures& figures) const;
@@ -96,28 +133,40 @@ template <typename... P> Condition prefix(P... p) {
     return c;
 }
 Condition numbers(std::int64_t from, std::int64_t to);
+// Every sub-account.
+Condition anyAccount();
 
-// A rule adds one source per value table to its row, each time its condition holds.
-struct Rule {
-    Condition when;
+// Where a rule adds, and what.
+struct Target {
+    int table = 0;
     int row = 0;
-    std::array<Source, kValueTables> adds{};
+    Source source;
 };
 
-// Statements whose rules all add the same sources write each rule as (condition, row).
+// A rule adds its sources to its targets each time its condition holds.
+struct Rule {
+    Condition when;
+    std::vector<Target> adds;
+    bool fallback = false; // takes what no other rule takes: its accounts are named in the warning
+};
+
+// Statements whose rules all add the same sources write each rule as (condition, row); the sources
+// go to tables 0, 1, ... of that row.
 struct RowRule {
     Condition when;
     int row = 0;
 };
-std::vector<Rule> rulesAdding(const std::array<Source, kValueTables>& adds,
-                              std::initializer_list<RowRule> lines);
+std::vector<Rule> rulesAdding(const std::vector<Source>& sources, std::initializer_list<RowRule> lines);
+// The same rules, as fallbacks.
+std::vector<Rule> fallbacks(std::vector<Rule> rules);
+// The rules of several lists, in order.
+std::vector<Rule> join(std::initializer_list<std::vector<Rule>> lists);
 
-// row = sum of `plus` - sum of `minus`, in every value table (or only in `onlyTable`).
+// row = sum of `plus` - sum of `minus`, in every table the statement's subtotals cover.
 struct Subtotal {
     int row = 0;
     std::vector<int> plus;
     std::vector<int> minus = {};
-    int onlyTable = -1;
 };
 // rows(0, 9) = {0, 1, ..., 9}
 std::vector<int> rows(int first, int last);
@@ -128,10 +177,29 @@ struct RowColour {
     ui::Rgb text;
 };
 
-// A grid column of amounts: the sum of the listed tables (one table, or a net or total column).
+// A grid column of amounts: the sum of the `plus` tables less the `minus` tables, of year N or of
+// year N - 1.
 struct ValueColumn {
     int gridColumn = 0;
-    std::vector<int> tables;
+    std::vector<int> plus;
+    std::vector<int> minus = {};
+    bool previousYear = false;
+};
+
+// Accounts that some rule must take: the others, and those a fallback rule takes, are named in the
+// warning when their `figure` is not zero.
+struct Classification {
+    Condition accounts;
+    Figure figure = ClosingBalance;
+    std::string warning;
+};
+
+// What year N - 1 shows when the previous year's figures were not saved by a closing.
+enum class WithoutSavedYear { Zero, OpeningBalances };
+
+// Rows `from` to `to` of year N - 1 shown `shift` rows away, in the columns of year N.
+struct PreviousRows {
+    int from = 0, to = 0, shift = 0;
 };
 
 struct Statement {
@@ -139,31 +207,49 @@ struct Statement {
     int gridColumns = 0;
     std::vector<RowColour> colours;
     std::vector<Rule> rules;
+    bool exclusive = false;         // an account is taken by the first rule that holds, not by every one
+    bool byCashFolios = false;      // the rules read the debits and the credits of the cash-folio lines
+    std::vector<Rule> balanceRules; // applied to every whole record as well, rule by rule
+    std::optional<Classification> classification;
     std::vector<Subtotal> subtotals;
-    int tables = 0; // value tables the subtotals cover
+    std::vector<int> subtotalTables;
     std::vector<ValueColumn> columns;
-    bool yearNIncludesOpeningBalances = false;
+    WithoutSavedYear withoutSavedYear = WithoutSavedYear::Zero;
+    std::optional<PreviousRows> previousRows;
 };
 
-// What the tab's grid shows after a computation.
+// What the tab's grid shows after a computation, and what its "Attention" box says (empty: none).
 struct StatementView {
     ui::GridRows rows;
     std::vector<int> rightAligned;
+    std::string warning;
 };
 
 void resetLineTotals(LineTotals& totals);
-// Every fpcd row in table order with the debit and credit sums of its entry lines (one grouped query
-// over fimp, merged by account number). Reports progress 1..22 as the records come in.
-void scanSubAccounts(store::Db& db, std::vector<AccountRecord>& list, const store::Progress& progress = {});
-// Adds the record's figures by every rule that holds, once per rule.
-void applyRules(const Statement& statement, const AccountRecord& record, LineTotals& totals);
+
+// The figures of the period: every fpcd row in table order with its opening balances and the sums of
+// its lines, one grouped query over fimp (`byFolio`: one pass over fimp in folio order, which also
+// gives the lines of the folios that move cash); year N - 1 from the closed years' table.
+// Reports progress 1..22 as the records come in.
+YearFigures loadYearFigures(store::Db& db, const Period& period, bool byFolio,
+                            const store::Progress& progress = {});
+// Whether a number is a cash account (the folios that move cash have a line on one).
+bool isCashAccount(std::string_view numcpte);
+
+// Adds the record's figures by the statement's rules; the numbers of the accounts left unclassified
+// go to `unclassified`.
+void applyRules(const Statement& statement, const AccountRecord& record, LineTotals& totals,
+                std::vector<std::string>* unclassified = nullptr);
 void computeSubtotals(const Statement& statement, LineTotals& totals);
 // Writes the formatted amounts of rows 0 to n - 1 into the value columns; returns the columns to
 // right-align.
-std::vector<int> showStatementRows(const Statement& statement, const LineTotals& totals, ui::GridRows& rows);
+std::vector<int> showStatementRows(const Statement& statement, const LineTotals& current,
+                                   const LineTotals& previous, ui::GridRows& rows);
+// "Title : a, b, c" with at most 20 items, then "…".
+std::string listWarning(const std::string& title, const std::vector<std::string>& items);
 
-// The whole computation of a tab: captions, colours, scan, rules, subtotals, amounts.
+// The whole computation of a tab: captions, colours, figures, rules, subtotals, amounts, warning.
 StatementView runStatement(const Statement& statement, Workspace& workspace, store::Db& db,
-                           const store::Progress& progress = {});
+                           const Period& period, const store::Progress& progress = {});
 
 } // namespace statements

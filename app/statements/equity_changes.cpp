@@ -1,6 +1,7 @@
-// Changes in equity: one column per component, the balance brought forward (N-1), the year's
-// changes and the closing balance (N), so that each column reconciles:
-// row 7 + rows 8 to 14 = row 15.
+// Changes in equity, credit balances positive: one column per component, its balance the day before
+// the period (N-1), the period's changes and its balance at the period's end (N), so that each column
+// reconciles (row 8 + rows 9 to 15 = row 16) and the total of row 16 is the balance sheet's equity.
+// The block of year N - 1 (rows 0 to 7) is the same statement over the closed year's figures.
 #include "statements/statement_tables.h"
 
 namespace statements {
@@ -9,6 +10,21 @@ namespace {
 
 // Value tables, one per component column.
 enum Component { Capital, Premium, Valuation, Revaluation, ResultReserves };
+
+// Rows of year N; year N - 1 has the same rows 8 places higher.
+enum Row {
+    kOpening = 8,
+    kRevaluationRow = 11,
+    kNotInIncome = 12,
+    kDividends = 13,
+    kCapitalIncrease = 14,
+    kResult = 15,
+    kClosing = 16,
+};
+
+Target in(Component c, int row, Source source) {
+    return {c, row, source};
+}
 
 } // namespace
 
@@ -22,6 +38,7 @@ const Statement& equityChangesStatement() {
             " Réévalutation des immobilisations",
             " Profits ou pertes non comptabilisés dans le compte de résultat",
             " Dividendes payés",
+            " Augmentation de capital",
             " Résultat net de l'exercice",
             " Solde au 31 décembre N-1",
             " Changement de méthode comptable",
@@ -34,48 +51,39 @@ const Statement& equityChangesStatement() {
             " Solde au 31 décembre N",
         };
         st.gridColumns = 7;
-        st.colours = {{{0, 7, 15}, ui::Rgb{211, 211, 211}, ui::Rgb{0, 0, 128}}};
+        st.colours = {{{0, 8, 16}, ui::Rgb{211, 211, 211}, ui::Rgb{0, 0, 128}}};
         const Condition capital = prefix("101", "108", "109");
         const Condition premium = prefix("103");
         const Condition valuation = prefix("104");
         const Condition revaluation = prefix("105");
-        const Condition resultReserves = prefix("106", "107", "11", "12");
-        auto in = [](Component c, Source source) {
-            std::array<Source, kValueTables> adds{};
-            adds[std::size_t(c)] = source;
-            return adds;
-        };
+        const Condition reserves = prefix("106", "107", "11", "12");
+        const Condition result = prefix("6", "7");
         // clang-format off
         st.rules = {
-            // Solde au 31 décembre N-1
-            {capital,            7, in(Capital,        OpeningNet)},
-            {premium,            7, in(Premium,        OpeningNet)},
-            {valuation,          7, in(Valuation,      OpeningNet)},
-            {revaluation,        7, in(Revaluation,    OpeningNet)},
-            {resultReserves,     7, in(ResultReserves, OpeningNet)},
-            // Réévaluation des immobilisations
-            {revaluation,       10, in(Revaluation,    Movement)},
-            // Profits ou pertes non comptabilisés dans le compte de résultat
-            {valuation,         11, in(Valuation,      Movement)},
-            // Dividendes payés: what the appropriation of the result did not keep in equity
-            {prefix("12"),      12, in(ResultReserves, TotalDebit)},
-            {prefix("106", "107", "11"), 12, in(ResultReserves, Movement)},
-            // Augmentation de capital
-            {capital,           13, in(Capital,        Movement)},
-            {premium,           13, in(Premium,        Movement)},
-            // Résultat net de l'exercice
-            {prefix("12"),      14, in(ResultReserves, minus(TotalCredit))},
-            // Solde au 31 décembre N
-            {capital,           15, in(Capital,        ClosingBalance)},
-            {premium,           15, in(Premium,        ClosingBalance)},
-            {valuation,         15, in(Valuation,      ClosingBalance)},
-            {revaluation,       15, in(Revaluation,    ClosingBalance)},
-            {resultReserves,    15, in(ResultReserves, ClosingBalance)},
+            // Balances the day before the period and at its end
+            {capital,       {in(Capital,        kOpening, minus(OpeningNet)), in(Capital,        kClosing, minus(ClosingBalance))}},
+            {premium,       {in(Premium,        kOpening, minus(OpeningNet)), in(Premium,        kClosing, minus(ClosingBalance))}},
+            {valuation,     {in(Valuation,      kOpening, minus(OpeningNet)), in(Valuation,      kClosing, minus(ClosingBalance))}},
+            {revaluation,   {in(Revaluation,    kOpening, minus(OpeningNet)), in(Revaluation,    kClosing, minus(ClosingBalance))}},
+            {reserves,      {in(ResultReserves, kOpening, minus(OpeningNet)), in(ResultReserves, kClosing, minus(ClosingBalance))}},
+            {result,        {in(ResultReserves, kOpening, minus(OpeningNet)), in(ResultReserves, kClosing, minus(ClosingBalance))}},
+            // The period's changes
+            {revaluation,   {in(Revaluation,    kRevaluationRow,  minus(Movement))}},
+            {valuation,     {in(Valuation,      kNotInIncome,     minus(Movement))}},
+            // Dividends are what 457 received; the rest of the movement of the reserves (reserves
+            // turned into capital, among others) shows beside the capital increase.
+            {prefix("457"), {in(ResultReserves, kDividends,       minus(TotalCredit)),
+                             in(ResultReserves, kCapitalIncrease, TotalCredit)}},
+            {capital,       {in(Capital,        kCapitalIncrease, minus(Movement))}},
+            {premium,       {in(Premium,        kCapitalIncrease, minus(Movement))}},
+            {reserves,      {in(ResultReserves, kCapitalIncrease, minus(Movement))}},
+            {result,        {in(ResultReserves, kResult,          minus(Movement))}},
         };
         // clang-format on
-        st.tables = 5;
         st.columns = {{1, {Capital}},     {2, {Premium}},        {3, {Valuation}},
                       {4, {Revaluation}}, {5, {ResultReserves}}, {6, {0, 1, 2, 3, 4}}};
+        // Year N - 1's rows 8 to 15 are the block of rows 0 to 7.
+        st.previousRows = PreviousRows{kOpening, kResult, -8};
         return st;
     }();
     return s;

@@ -1,6 +1,6 @@
-// The fixed-asset schedules. Evolution: opening gross + increases - decreases = closing gross.
-// Depreciation: credit balances read as positive amounts, opening + augmentations - diminutions
-// = closing.
+// The fixed-asset schedules over the period. Evolution: gross value the day before the period +
+// increases - decreases = gross value at its end. Depreciation: credit balances read as positive
+// amounts, opening + augmentations - diminutions = closing.
 #include "statements/statement_tables.h"
 
 namespace statements {
@@ -53,7 +53,7 @@ const Statement& fixedAssetEvolution() {
             {prefix("271", "272", "273"),                                         18},
             {prefix("274", "275", "276"),                                         19},
         });
-        st.tables = 4;
+        st.subtotalTables = {0, 1, 2, 3};
         st.subtotals = {
             {1,  {2, 3}},
             {4,  {5, 6, 7, 8, 9}},
@@ -96,7 +96,7 @@ const Statement& depreciationSchedule() {
             {prefix("28182"),                                                7},
             {prefix("281", "282").except({"2812", "2813", "2815", "28182"}), 8},
         });
-        st.tables = 4;
+        st.subtotalTables = {0, 1, 2, 3};
         st.subtotals = {
             {0, {1, 2}},
             {3, {4, 5, 6, 7, 8}},

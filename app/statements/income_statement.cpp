@@ -1,6 +1,6 @@
-// The income statement by nature: year N is the year's balance of each account of classes 6 and 7,
-// year N - 1 its opening balance. Debit minus credit: revenue is negative, expense positive, so
-// every subtotal is a plain sum (value added = production + consumption).
+// The income statement by nature: the lines of the period on the accounts of classes 6 and 7, products
+// positive and charges negative, so that every subtotal is a plain sum (value added = production +
+// consumption) and a profit is positive. Year N - 1 is the closed year's statement.
 #include "statements/statement_tables.h"
 
 namespace statements {
@@ -48,8 +48,9 @@ const Statement& incomeStatement() {
         st.colours = {
             {{4, 7, 8, 11, 16, 19, 20, 23, 24, 25, 28, 29, 31}, ui::Rgb{211, 211, 211}, ui::Rgb{0, 0, 128}}};
         // clang-format off
-        // Every rule adds the year's balance to N and the opening balance to N - 1.
-        st.rules = rulesAdding({Movement, OpeningNet}, {
+        // Each account of classes 6 and 7 is taken by the first rule that holds, with the period's
+        // balance turned into a product (positive) or a charge (negative).
+        st.rules = join({rulesAdding({minus(Movement)}, {
             {prefix("70"),           0},
             {prefix("72"),           1},
             {prefix("73"),           2},
@@ -68,8 +69,17 @@ const Statement& incomeStatement() {
             {prefix("692", "693"),  22},
             {prefix("77"),          26},
             {prefix("67"),          27},
-        });
-        st.tables = 2;
+        }), fallbacks(rulesAdding({minus(Movement)}, {
+            // What no row names: taxes on the result, other charges, other products.
+            {prefix("69"),          21},
+            {prefix("6"),           13},
+            {prefix("7"),           12},
+        }))});
+        st.exclusive = true;
+        st.classification =
+            Classification{prefix("6", "7"), Movement, "Comptes non classés dans le compte de résultat : "};
+        st.subtotalTables = {0};
+        // Every subtotal is the plain sum of the rows it names: charges are negative.
         st.subtotals = {
             {4,  {0, 1, 2, 3}},
             {7,  {5, 6}},
@@ -87,7 +97,7 @@ const Statement& incomeStatement() {
             {33, {31}, /* minus */ {32}},
         };
         // clang-format on
-        st.columns = {{2, {0}}, {3, {1}}};
+        st.columns = {{2, {0}}, {3, {0}, {}, true}};
         return st;
     }();
     return s;

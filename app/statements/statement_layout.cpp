@@ -25,7 +25,9 @@ const std::vector<TabLayout>& statementTabs() {
                 {{blanks(50, "A C T I F"), 350},
                  {blanks(8, "BRUT"), 120},
                  {blanks(6, "AMORT. PROV."), 120},
-                 {blanks(6, "NET (N)"), 120}}};
+                 {blanks(6, "NET (N)"), 120},
+                 {blanks(6, "NET (N-1)"), 120}},
+                850}; // the net of year N - 1 beside the net of year N
         t[1] = {"Bilan passif",
                 "BILAN PASSIF",
                 250,
@@ -72,8 +74,8 @@ const std::vector<TabLayout>& statementTabs() {
                 "EVOLUTION DES IMMOBILISATIONS ET DES ACTIFS FINANCIERS NON COURANTS",
                 700,
                 false,
-                {200, 300, 380, 420},
-                76,
+                {200, 300, 400, 440}, // "AU" clear of the first date, the dates clear of the title
+                82,
                 90,
                 {{"Rubriques et Postes", 350},
                  {"Valeur brute (Ouv.)", 120},

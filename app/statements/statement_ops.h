@@ -1,25 +1,48 @@
 #pragma once
 // The display actions of the statements window, one per computed tab. Each one clears the workspace,
-// scans the sub-accounts and returns the rows of its grid; nothing is written to any database.
+// reads the figures of its period and returns the rows of its grid; nothing is written to any database.
 #include "statements/engine.h"
+#include "ui/dialogs.h"
+
+#include <optional>
+#include <string>
 
 namespace statements {
 
-StatementView computeBalanceSheetAssets(Workspace& workspace, store::Db& db,
+// The balance sheet reads its closing date alone: its figures run from 01/01 of the exercise.
+StatementView computeBalanceSheetAssets(Workspace& workspace, store::Db& db, const Period& period,
                                         const store::Progress& progress = {});
-StatementView computeBalanceSheetLiabilities(Workspace& workspace, store::Db& db,
+StatementView computeBalanceSheetLiabilities(Workspace& workspace, store::Db& db, const Period& period,
                                              const store::Progress& progress = {});
-StatementView computeIncomeStatement(Workspace& workspace, store::Db& db,
+StatementView computeIncomeStatement(Workspace& workspace, store::Db& db, const Period& period,
                                      const store::Progress& progress = {});
-StatementView computeCashFlow(Workspace& workspace, store::Db& db, const store::Progress& progress = {});
-StatementView computeEquityChanges(Workspace& workspace, store::Db& db, const store::Progress& progress = {});
-StatementView computeFixedAssetEvolution(Workspace& workspace, store::Db& db,
+StatementView computeCashFlow(Workspace& workspace, store::Db& db, const Period& period,
+                              const store::Progress& progress = {});
+StatementView computeEquityChanges(Workspace& workspace, store::Db& db, const Period& period,
+                                   const store::Progress& progress = {});
+StatementView computeFixedAssetEvolution(Workspace& workspace, store::Db& db, const Period& period,
                                          const store::Progress& progress = {});
-StatementView computeDepreciationSchedule(Workspace& workspace, store::Db& db,
+StatementView computeDepreciationSchedule(Workspace& workspace, store::Db& db, const Period& period,
                                           const store::Progress& progress = {});
 
 // The display action of a tab (0 to 6); nullptr for the tabs that only show a layout.
-using DisplayAction = StatementView (*)(Workspace&, store::Db&, const store::Progress&);
+using DisplayAction = StatementView (*)(Workspace&, store::Db&, const Period&, const store::Progress&);
 DisplayAction displayActionOf(int tab);
+
+// The dates a tab opens on: the balance sheet's closing date, the other tabs' period.
+std::string firstDayOf(const std::string& exercise);
+std::string lastDayOf(const std::string& exercise);
+
+// Both dates must be days of the exercise, the first not after the second; a refusal shows the
+// reports' box ("Date début incorrecte ! ", "Date fin incorrecte ! ").
+bool checkStatementDates(ui::Dialogs& dialogs, const std::string& exercise, const std::string& start,
+                         const std::string& end);
+
+// "Afficher" of a tab with its dates (the balance sheet's closing date as `end`): nullopt when the
+// dates are refused.
+std::optional<StatementView> displayStatement(int tab, Workspace& workspace, store::Db& db,
+                                              ui::Dialogs& dialogs, const std::string& exercise,
+                                              const std::string& start, const std::string& end,
+                                              const store::Progress& progress = {});
 
 } // namespace statements

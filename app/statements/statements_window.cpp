@@ -1,5 +1,6 @@
 #include "statements/statements_window.h"
 
+#include "print/letterhead.h"
 #include "statements/statement_exports.h"
 #include "statements/statement_ops.h"
 #include "statements/statement_print.h"
@@ -7,7 +8,6 @@
 #include "ui/grid_export.h"
 #include "ui/widgets.h"
 
-#include <QDateEdit>
 #include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
@@ -47,17 +47,24 @@ void StatementsWindow::buildTab(int t, const TabLayout& layout) {
         font.setPointSize(font.pointSize() - 1);
         title->setFont(font);
     }
+    // The balance sheet opens on the last day of the exercise, the other tabs on the whole exercise.
+    const std::string& exercise = context().session.exercise;
     if (layout.closingDate) {
         ui::makeLabel(page, "ARRETE AU:", {580, 50, 110, 20}, nullptr, nameOf("dateCaption", t).constData());
-        ui::makeDateField(page, nameOf("closingDate", t).constData(), {670, 50, 90, 20});
+        auto* closing = ui::makeDateField(page, nameOf("closingDate", t).constData(), {670, 50, 90, 20});
+        ui::setDateText(closing, lastDayOf(exercise));
+        dates_[std::size_t(t)] = {nullptr, closing};
     } else {
         const auto& x = layout.dateX;
         const int y = layout.dateY;
         ui::makeLabel(page, "PERIODE DU", {x[0], y, layout.periodLabelWidth, 20}, nullptr,
                       nameOf("dateCaption", t).constData());
-        ui::makeDateField(page, nameOf("dateFrom", t).constData(), {x[1], y, 90, 20});
+        auto* from = ui::makeDateField(page, nameOf("dateFrom", t).constData(), {x[1], y, 90, 20});
         ui::makeLabel(page, "AU", {x[2], y, 40, 20}, nullptr, nameOf("dateToCaption", t).constData());
-        ui::makeDateField(page, nameOf("dateTo", t).constData(), {x[3], y, 90, 20});
+        auto* to = ui::makeDateField(page, nameOf("dateTo", t).constData(), {x[3], y, 90, 20});
+        ui::setDateText(from, firstDayOf(exercise));
+        ui::setDateText(to, lastDayOf(exercise));
+        dates_[std::size_t(t)] = {from, to};
     }
 
     auto* grid = new ui::GridView(page);
@@ -69,13 +76,16 @@ void StatementsWindow::buildTab(int t, const TabLayout& layout) {
     for (const ColumnTitle& c : layout.columns)
         columns.push_back({ui::qs(c.title), c.width, 0});
     grid->setColumns(std::move(columns));
+    // As wide as its columns beside the scroll bar, within the tab page: no column hidden.
+    const int gridWidth = std::max(layout.gridWidth, std::min(grid->fullWidth(), tabs()->width() - 24));
+    grid->resize(gridWidth, grid->height());
     grids_[std::size_t(t)] = grid;
     if (displayActionOf(t))
         ui::enableExport(grid, {&context().dialogs, exportNameOf(t), {}, [this, t](ui::Dialogs& dialogs) {
                                     printWith(t, dialogs);
                                 }});
 
-    const int right = layout.gridWidth + 10; // the button ends where the grid ends
+    const int right = gridWidth + 10; // the button ends where the grid ends
     QPushButton* show =
         ui::makeButton(page, "Afficher", nameOf("display", t).constData(), {right - 110, 530, 110, 30});
     progress_[std::size_t(t)] = ui::makeProgressBar(page, nameOf("progress", t).constData(),
@@ -86,18 +96,27 @@ void StatementsWindow::buildTab(int t, const TabLayout& layout) {
 }
 
 void StatementsWindow::display(int t) {
-    const DisplayAction action = displayActionOf(t);
-    if (!action) return;
+    if (!displayActionOf(t)) return;
     ui::GridView* grid = grids_[std::size_t(t)];
     QProgressBar* bar = progress_[std::size_t(t)];
     grid->clearRows();
-    StatementView view = action(workspace_, context().db, [bar](int done, int) {
-        bar->setValue(done);
-        bar->repaint();
-    });
-    grid->setRows(std::move(view.rows));
-    for (int column : view.rightAligned)
+    shownAt_[std::size_t(t)].clear();
+    const auto& [from, to] = dates_[std::size_t(t)];
+    const std::string exercise = context().session.exercise;
+    const std::string end = ui::dateText(to);
+    // The balance sheet has its closing date alone: the first day of the exercise stands for the start.
+    const std::string start = from ? ui::dateText(from) : firstDayOf(exercise);
+    std::optional<StatementView> view = displayStatement(t, workspace_, context().db, context().dialogs,
+                                                         exercise, start, end, [bar](int done, int) {
+                                                             bar->setValue(done);
+                                                             bar->repaint();
+                                                         });
+    if (!view) return;
+    shownAt_[std::size_t(t)] = end;
+    grid->setRows(std::move(view->rows));
+    for (int column : view->rightAligned)
         ui::setColumnAlignment(grid, column, 1);
+    if (!view->warning.empty()) context().dialogs.message("Attention", view->warning);
 }
 
 void StatementsWindow::print(int t) {
@@ -113,8 +132,8 @@ void StatementsWindow::printWith(int t, ui::Dialogs& dialogs) {
         amounts.push_back(c.alignment == 1);
     const StatementPrint job{
         layout.title, context().session.dossier, context().session.exercise, layout.columns, amounts,
-        grid->rows()};
-    printStatement(dialogs, context().pictures[ui::kLetterheadPicture], job);
+        grid->rows(), shownAt_[std::size_t(t)]};
+    printStatement(dialogs, printing::letterheadOf(context()), job);
 }
 
 void openStatementsWindow(ui::AppContext& context, int tab) {

@@ -10,8 +10,9 @@
 class QProgressBar;
 
 namespace ui {
+class DateField;
 class GridView;
-}
+} // namespace ui
 
 namespace statements {
 
@@ -34,6 +35,10 @@ class StatementsWindow : public ui::ModuleWindow {
     Workspace workspace_;
     std::array<ui::GridView*, kStatementTabs> grids_{};
     std::array<QProgressBar*, kStatementTabs> progress_{};
+    // Each tab's date fields: the period's first and last day (no first day on the balance sheet).
+    std::array<std::pair<ui::DateField*, ui::DateField*>, kStatementTabs> dates_{};
+    // The date each grid was computed at: its print says that date, whatever the field shows since.
+    std::array<std::string, kStatementTabs> shownAt_{};
 };
 
 // Builds the window on `tab` (0 to 14), runs its loop and returns when it is closed.

@@ -1,7 +1,9 @@
 #include "store/exercise.h"
 
 #include "files/copy_folder.h"
+#include "files/staged_folder.h"
 #include "store/dates.h"
+#include "store/year_end.h"
 
 #include <filesystem>
 
@@ -9,22 +11,67 @@ namespace fs = std::filesystem;
 
 namespace store {
 
+namespace {
+
+// The new year's folder holds a copy of a year that still has its entries: they stay in that year,
+// and the new one opens on its closing balances, classes 6 and 7 closed into the result.
+bool openOnClosingBalances(const fs::path& year, bool& provisional, std::string& error) {
+    Db db;
+    db.setErrorReporter([&](const std::string& text) { error = text; });
+    if (!db.open(kTables, (year / "table.db").string())) {
+        if (error.empty()) error = openFailureText((year / "table.db").string());
+        return false;
+    }
+    for (const auto& [schema, file] : {std::pair{"imp", "imp.db"}, std::pair{"bal", "bal.db"}})
+        if (!db.update(kTables, std::string("attach database ? as ") + schema, {(year / file).string()}))
+            return false;
+    provisional = db.scalar(kTables, "select exists (select 1 from imp.fimp)") != 0;
+    if (!provisional) return error.empty();
+    const YearEndRunner runner{
+        [&](std::string_view sql, const Params& params) { return db.update(kTables, sql, params); },
+        [&](std::string_view sql) { return db.scalar(kTables, sql); }};
+    if (!db.update(kTables, "begin immediate")) return false;
+    if (fillClosingBalances(runner) && closeResultIntoEquity(runner) && applyNewOpenings(runner) &&
+        db.update(kTables, "delete from imp.fimp") && db.update(kTables, "delete from bal.fbal") &&
+        db.update(kTables, "commit"))
+        return true;
+    db.update(kTables, "rollback");
+    return false;
+}
+
+} // namespace
+
 std::string openFailureText(const std::string& relativePath) {
     return "Ouverture " + relativePath + " impossible!";
 }
 
-bool prepareExerciseFolder(const Session& session, std::string& error) {
+std::string provisionalOpeningsText(const std::string& previous, const std::string& exercise) {
+    return "L'exercice " + previous + " n'est pas clôturé : les soldes d'ouverture de " + exercise +
+           " sont provisoires.";
+}
+
+bool prepareExerciseFolder(const Session& session, std::string& error, std::string* information) {
     const fs::path company = session.programDir / ("Dossier " + session.dossier);
     const fs::path year = company / session.exercise;
     std::error_code ec;
+    // A restore cut between its two renames left the year beside its place: it comes back, never a new
+    // empty year over it.
+    files::recoverReplacedFolder(year);
     if (fs::is_directory(year, ec)) return true;
     if (!fs::create_directories(year, ec) && !fs::is_directory(year)) {
         error = "Impossible de créer le dossier " + year.string() + " : " + ec.message();
         return false;
     }
-    const fs::path previous = company / std::to_string(leadingInteger(session.exercise) - 1);
-    const fs::path source = fs::is_directory(previous, ec) ? previous : session.programDir / "Data";
-    if (files::copyFolder(source, year, error)) return true;
+    const std::string previousYear = std::to_string(leadingInteger(session.exercise) - 1);
+    const fs::path previous = company / previousYear;
+    const bool fromPrevious = fs::is_directory(previous, ec);
+    bool provisional = false;
+    if (files::copyFolder(fromPrevious ? previous : session.programDir / "Data", year, error) &&
+        (!fromPrevious || openOnClosingBalances(year, provisional, error))) {
+        if (provisional && information)
+            *information = provisionalOpeningsText(previousYear, session.exercise);
+        return true;
+    }
     // A half-filled year would pass for an existing one at the next sign-in.
     fs::remove_all(year, ec);
     return false;
@@ -39,6 +86,7 @@ bool openExerciseDatabases(Db& db, const Session& session, std::string& message)
         }
         ++conn;
     }
+    ensureClosedYearTable(db);
     return true;
 }
 

@@ -1,12 +1,15 @@
 #pragma once
-// The tools window: backup, restore, year-end closing and reinitialisation, one tab each.
+// The tools window: backup, restore, year-end closing, reinitialisation and the company's identity,
+// one tab each.
 #include "ui/app_context.h"
 #include "ui/module_window.h"
 
 #include <string>
+#include <vector>
 
 class QCheckBox;
 class QLabel;
+class QLineEdit;
 class QProgressBar;
 
 namespace ui {
@@ -24,11 +27,13 @@ class ToolsWindow : public ui::ModuleWindow {
     void buildBackupTab(QWidget* page, bool restore);
     void buildClosingTab(QWidget* page);
     void buildInitialisationTab(QWidget* page);
+    void buildCompanyTab(QWidget* page);
     void fillBackupLists();
     void backup();
     void restore();
     void closeExercise();
     void initialise();
+    void saveCompany();
 
     std::string backupName_; // fixed when the window opens
     QLabel* backupFolder_ = nullptr;
@@ -42,9 +47,11 @@ class ToolsWindow : public ui::ModuleWindow {
     QCheckBox* entries_ = nullptr;
     QCheckBox* subAccounts_ = nullptr;
     QProgressBar* initialisationProgress_ = nullptr;
+    std::vector<QLineEdit*> companyFields_; // name, activity, address, phone, RC, NIF, NIS, article
+    QLabel* companyStatus_ = nullptr;
 };
 
-// Opens the window on `tab` (menu commands 80 to 83 give 0 to 3) and returns when it is closed.
+// Opens the window on `tab` (menu commands 80 to 84 give 0 to 4) and returns when it is closed.
 void openToolsWindow(ui::AppContext& context, int tab);
 
 } // namespace tools

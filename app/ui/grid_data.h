@@ -121,6 +121,7 @@ class GridRows {
 
     GridRows() = default;
     GridRows(std::initializer_list<GridRow> rows);
+    GridRows(std::size_t count, const GridRow& row);
 
     std::size_t size() const { return rowAt_.size(); }
     bool empty() const { return rowAt_.empty(); }

@@ -136,6 +136,11 @@ GridRows::GridRows(std::initializer_list<GridRow> rows) {
         push_back(row);
 }
 
+GridRows::GridRows(std::size_t count, const GridRow& row) {
+    for (std::size_t i = 0; i < count; ++i)
+        push_back(row);
+}
+
 std::uint32_t GridRows::share(const std::string& text) {
     const auto hash = [](std::string_view s) { return std::hash<std::string_view>{}(s); };
     if ((textAt_.size() + 1) * 2 > slots_.size()) {

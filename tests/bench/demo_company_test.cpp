@@ -3,6 +3,8 @@
 #include "year_generator.h"
 
 #include "reports/trial_balance_ops.h"
+#include "statements/statement_ops.h"
+#include "store/amounts.h"
 #include "store/dates.h"
 #include "store/db.h"
 #include "store/exercise.h"
@@ -109,6 +111,43 @@ TEST(DemoCompany, BalancedProfitableYearUpToToday) {
                                              "('ACH','VTE','BQ','CAI','OD')"),
                   0);
     }
+}
+
+// What a newcomer reads in the statements of the demo year: the balance sheet balances and shows the
+// profit, sales are positive, the cash flow explains the change in cash, nothing is left out.
+TEST(DemoCompany, StatementsBalanceAndShowTheProfit) {
+    const store::Date today{2020, 6, 15};
+    testing_support::ProgramFolder folder(testing_support::ProgramFolder::Tables::Shipped);
+    std::string error;
+    ASSERT_TRUE(yeargen::writeExercise(yeargen::generateYear(yeargen::demoProfile(999, today)),
+                                       folder.path() / "Data", folder.path() / "Dossier 999" / "2020", error))
+        << error;
+    store::Db db;
+    ASSERT_TRUE(store::openExerciseDatabases(db, folder.session("999", "2020"), error)) << error;
+    const DemoFigures f = figuresOf(db);
+    testing_support::ScriptedDialogs dialogs;
+    statements::Workspace w;
+    auto show = [&](int tab) {
+        auto view = statements::displayStatement(tab, w, db, dialogs, "2020", "01/01/2020", "31/12/2020");
+        EXPECT_TRUE(view);
+        EXPECT_EQ(view->warning, "") << tab;
+        return view->rows;
+    };
+    auto amount = [](const ui::GridRows& rows, int row, int column) {
+        return store::parseCentimes(
+            store::amountToCentimes(rows.at(std::size_t(row)).cell(std::size_t(column))));
+    };
+    const auto assets = show(0), liabilities = show(1), income = show(2), cash = show(3), equity = show(4);
+    EXPECT_EQ(amount(assets, 22, 3), amount(liabilities, 23, 2));
+    EXPECT_EQ(amount(liabilities, 6, 2), f.income - f.expenses);
+    EXPECT_GT(amount(liabilities, 6, 2), 0);
+    EXPECT_EQ(amount(liabilities, 10, 2), f.equity);
+    EXPECT_EQ(amount(income, 29, 2), f.income - f.expenses);
+    EXPECT_GT(amount(income, 0, 2), 0);
+    EXPECT_EQ(amount(cash, 22, 2), amount(cash, 25, 2));
+    EXPECT_GT(amount(cash, 24, 2), 0);
+    EXPECT_EQ(amount(equity, 16, 6), f.equity);
+    EXPECT_TRUE(dialogs.messages.empty());
 }
 
 TEST(DemoCompany, SameSeedAndDayGiveIdenticalDatabases) {

@@ -13,7 +13,6 @@
 #include "support/program_folder.h"
 #include "support/scripted_dialogs.h"
 
-#include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -112,8 +111,9 @@ class SameAsWindow : public ::testing::Test {
     template <class Window>
     std::string shown(Window& window, const char* prefix, const std::string& start, const std::string& end) {
         const std::string p = prefix;
-        ui::setDateText(window.template findChild<QDateEdit*>(QString::fromStdString(p + "Start")), start);
-        ui::setDateText(window.template findChild<QDateEdit*>(QString::fromStdString(p + "End")), end);
+        ui::setDateText(window.template findChild<ui::DateField*>(QString::fromStdString(p + "Start")),
+                        start);
+        ui::setDateText(window.template findChild<ui::DateField*>(QString::fromStdString(p + "End")), end);
         QTest::mouseClick(window.template findChild<QPushButton*>(QString::fromStdString(p + "Show")),
                           Qt::LeftButton);
         auto* grid = window.template findChild<ui::GridView*>(QString::fromStdString(p + "Grid"));
@@ -199,7 +199,9 @@ TEST_F(SameAsWindow, LedgerAndBalancesAndTheTrialBalanceReReadsAsNumbers) {
     EXPECT_TRUE(dialogs.messages.empty());
 }
 
-TEST_F(SameAsWindow, StatementsAndTheBalanceSheetReReadAsNumbers) {
+// Each statement over the whole exercise (the tab's dates and the exporter's defaults), then over
+// other dates: --au is the balance sheet's closing date, --du the other statements' first day.
+TEST_F(SameAsWindow, StatementsWithTheirDatesAndTheBalanceSheetReReadAsNumbers) {
     statements::StatementsWindow window(context);
     for (const statements::StatementExport& e : statements::statementExports()) {
         SCOPED_TRACE(e.name);
@@ -209,8 +211,22 @@ TEST_F(SameAsWindow, StatementsAndTheBalanceSheetReReadAsNumbers) {
         const std::string csv = exported({"--rapport", e.name});
         EXPECT_EQ(csv, ui::gridCsv(grid));
         if (e.tab <= 1) expectSameNumbers(grid, csv);
+
+        const QString tab = QString::number(e.tab);
+        if (e.tab <= 1) {
+            ui::setDateText(window.findChild<ui::DateField*>("closingDate" + tab), "15/03/2020");
+        } else {
+            ui::setDateText(window.findChild<ui::DateField*>("dateFrom" + tab), "01/02/2020");
+            ui::setDateText(window.findChild<ui::DateField*>("dateTo" + tab), "15/03/2020");
+        }
+        window.display(e.tab);
+        const std::string dated = exported({"--rapport", e.name, "--du", "01/02/2020", "--au", "15/03/2020"});
+        EXPECT_EQ(dated, ui::gridCsv(grid));
+        if (e.tab <= 4) { // the fixture's fixed assets do not move
+            EXPECT_NE(dated, csv);
+        }
     }
-    // The capital, above 2^31 centimes, crosses exactly: a credit shown with its minus.
-    EXPECT_NE(exported({"--rapport", "bilan-passif"}).find(";-50000000,00;"), std::string::npos);
+    // The capital, above 2^31 centimes, crosses exactly, positive among the liabilities.
+    EXPECT_NE(exported({"--rapport", "bilan-passif"}).find(";50000000,00;"), std::string::npos);
     EXPECT_TRUE(dialogs.messages.empty());
 }

@@ -1,6 +1,6 @@
+#include "print/print_page.h"
 #include "reports/auxiliary_journal_ops.h"
 #include "reports/centralised_journal_ops.h"
-#include "reports/print_page.h"
 
 #include "support/program_folder.h"
 #include "support/recording_canvas.h"
@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 using namespace reports;
+using namespace printing;
 using testing_support::addJournal;
 using testing_support::addLine;
 using testing_support::addSubAccount;
@@ -92,7 +93,8 @@ TEST_F(Journals, AuxiliaryNumbersLinesOnFromEachSubTotalAndClosesEveryJournal) {
 }
 
 TEST_F(Journals, AuxiliaryFilterSingleJournalAndOrdering) {
-    // Day first: 01/02 sorts before 02/01; the lines of two folios of one day stay together.
+    // In date order (the date text, day first, used to put 01/02 before 02/01); the lines of two folios
+    // of one day stay together, each folio's in line order.
     addLine(db, 7, "02/01/2020", "AC", "", 1, "401001", "jan 2 f7 l1", 100, 0);
     addLine(db, 6, "02/01/2020", "AC", "", 2, "401001", "jan 2 f6 l2", 0, 100);
     addLine(db, 6, "02/01/2020", "AC", "", 1, "401001", "jan 2 f6 l1", 0, 0);
@@ -107,7 +109,7 @@ TEST_F(Journals, AuxiliaryFilterSingleJournalAndOrdering) {
     };
     const Case cases[] = {
         {"AC",
-         {"feb 1", "jan 2 f6 l1", "jan 2 f6 l2", "jan 2 f7 l1", "jan 2 f7 l2"},
+         {"jan 2 f6 l1", "jan 2 f6 l2", "jan 2 f7 l1", "jan 2 f7 l2", "feb 1"},
          {"4.00 ", "2.00 ", "2.00 ", " "}},
         {"BQ", {"bank"}, {"0.00 ", "7.00 ", " ", "7.00 "}},
         {"XX", {}, {"0.00 ", "0.00 ", "0.00 ", " "}},
@@ -241,10 +243,10 @@ TEST(JournalPrint, AuxiliaryPageShowsHeaderRowsSubTotalBandsAndTotalsBox) {
         band = band ||
                (f.x == 1600 && f.y == subY - 57 && f.w == 4571 - 1600 && f.h == 160 && f.colour == kBandFill);
     EXPECT_TRUE(band);
-    int greyCharacters = 0;
+    int greyTexts = 0;
     for (const CanvasCall& t : canvas->ofKind(Kind::Text))
-        if (t.y == subY && t.background == kBandFill) ++greyCharacters;
-    EXPECT_EQ(greyCharacters, 1 + 8 + 4);
+        if (t.y == subY && t.background == kBandFill) ++greyTexts;
+    EXPECT_EQ(greyTexts, 1 + 2); // the label and its two amounts
 
     // Totals: the table ruled at T, the box in RGB(5,5,5) from c5 to c8, T to T + 1.6 cm.
     const int T = subY + 137;
@@ -261,11 +263,13 @@ TEST(JournalPrint, AuxiliaryPageShowsHeaderRowsSubTotalBandsAndTotalsBox) {
                                                   {4571, T, 4571, T + 366},
                                                   {3200, T, 3200, T + 366},
                                                   {3886, T, 3886, T + 366}}));
-    // The totals label ends one pitch further left than a row amount: its trailing space is a character.
-    std::optional<int> lastTotalX;
+    // The total debit ends where the rows' debits end, 0.2 cm left of 17 cm: the label's trailing space
+    // does not push it left.
+    std::vector<int> debitEnds;
     for (const CanvasCall& t : canvas->ofKind(Kind::Text))
-        if (!lastTotalX && t.y == totals->y && t.text == "0") lastTotalX = t.x;
-    EXPECT_EQ(lastTotalX, 3886 - 91 - 41);
+        if ((t.y == totals->y || t.y == firstRow) && t.x > 3200 && t.x < 3886)
+            debitEnds.push_back(t.x + canvas->textWidth(t.text, t.font));
+    EXPECT_EQ(debitEnds, (std::vector<int>{3886 - 46, 3886 - 46}));
     EXPECT_TRUE(canvas->ended());
 }
 

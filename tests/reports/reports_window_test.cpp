@@ -1,16 +1,17 @@
 #include "reports/reports_window.h"
 
-#include "reports/print_page.h"
+#include "print/print_page.h"
+#include "store/company.h"
 #include "ui/grid.h"
 #include "ui/widgets.h"
 
+#include "support/layout_check.h"
 #include "support/program_folder.h"
 #include "support/recording_canvas.h"
 #include "support/scripted_dialogs.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -112,9 +113,14 @@ TEST_F(ReportsWindowTest, OpensOnTheMenuTabWithListsFilledAndFieldsAtTheirOpenin
     EXPECT_EQ(find<QComboBox>(*w, "balanceLastAccount")->currentText(), "601001");
     EXPECT_TRUE(find<QCheckBox>(*w, "auxAll")->isChecked());
     EXPECT_TRUE(find<QCheckBox>(*w, "ledgerMovedOnly")->isChecked());
-    for (const char* name : {"auxStart", "auxEnd", "centralStart", "centralEnd", "ledgerStart", "ledgerEnd",
-                             "balanceStart", "balanceEnd", "classStart", "classEnd"})
-        EXPECT_EQ(ui::dateText(find<QDateEdit>(*w, name)), "15/06/2020") << name;
+    // Every period opens on the whole exercise (the window is opened on 15/06/2020).
+    for (const char* name : {"auxStart", "centralStart", "ledgerStart", "balanceStart", "classStart"})
+        EXPECT_EQ(ui::dateText(find<ui::DateField>(*w, name)), "01/01/2020") << name;
+    for (const char* name : {"auxEnd", "centralEnd", "ledgerEnd", "balanceEnd", "classEnd"})
+        EXPECT_EQ(ui::dateText(find<ui::DateField>(*w, name)), "31/12/2020") << name;
+    // A journal code is typed in capitals, as the journals are stored.
+    QTest::keyClicks(find<QLineEdit>(*w, "auxCode"), "vte");
+    EXPECT_EQ(find<QLineEdit>(*w, "auxCode")->text(), "VTE");
     EXPECT_EQ(find<QProgressBar>(*w, "ledgerProgress")->maximum(), 200);
     EXPECT_EQ(find<QProgressBar>(*w, "balanceProgress")->maximum(), 300);
     EXPECT_EQ(find<ui::GridView>(*w, "balanceGrid")->gridModel()->columnCount(), 10);
@@ -219,7 +225,7 @@ TEST_F(ReportsWindowTest, JournalButtonsDisplayAndPrintTheTabsContent) {
     addLine(db, 1, "05/01/2020", "AC", "F1", 2, "401001", "Achat", 0, 150000);
     addLine(db, 2, "06/01/2020", "BQ", "B1", 1, "401001", "Paiement", 20000, 0);
     auto w = open(0);
-    ui::setDateText(find<QDateEdit>(*w, "auxStart"), "01/01/2020");
+    ui::setDateText(find<ui::DateField>(*w, "auxStart"), "01/01/2020");
     QTest::mouseClick(find<QPushButton>(*w, "auxShow"), Qt::LeftButton);
     auto* grid = find<ui::GridView>(*w, "auxGrid");
     EXPECT_EQ(column(grid, 4), (Strings{"1", "2", "", "3", ""}));
@@ -231,11 +237,16 @@ TEST_F(ReportsWindowTest, JournalButtonsDisplayAndPrintTheTabsContent) {
             Qt::AlignHorizontal_Mask,
         Qt::AlignRight);
 
-    // The print reads the period fields as they are now, over the rows displayed before.
-    ui::setDateText(find<QDateEdit>(*w, "auxEnd"), "31/12/2020");
+    // The print reads the period fields as they are now, over the rows displayed before, and the
+    // company's identity as the tools window last saved it.
+    ui::setDateText(find<ui::DateField>(*w, "auxEnd"), "31/12/2020");
+    ASSERT_TRUE(
+        store::saveCompanyIdentity(db, {"SARL TIMGAD", "", "BATNA", "", "", "000105012345678", "", ""}));
     auto canvas = std::make_shared<RecordingCanvas>();
     dialogs.answerPrinter(canvas);
     QTest::mouseClick(find<QPushButton>(*w, "auxPrint"), Qt::LeftButton);
+    EXPECT_TRUE(canvas->findText("SARL TIMGAD"));
+    EXPECT_TRUE(canvas->findText("NIF : 000105012345678"));
     EXPECT_TRUE(canvas->findText("Période du: 01/01/2020 au 31/12/2020"));
     EXPECT_FALSE(canvas->findText("JOURNAL : ", 0)); // no journal picked, no journal line
     EXPECT_TRUE(canvas->findText("Paiement"));
@@ -243,7 +254,7 @@ TEST_F(ReportsWindowTest, JournalButtonsDisplayAndPrintTheTabsContent) {
 
     w->tabs()->setCurrentIndex(1);
     pick(find<QComboBox>(*w, "centralCodes"), 0);
-    ui::setDateText(find<QDateEdit>(*w, "centralStart"), "01/01/2020");
+    ui::setDateText(find<ui::DateField>(*w, "centralStart"), "01/01/2020");
     QTest::mouseClick(find<QPushButton>(*w, "centralShow"), Qt::LeftButton);
     auto* central = find<ui::GridView>(*w, "centralGrid");
     EXPECT_EQ(column(central, 0), (Strings{"401001", "601001"}));
@@ -265,7 +276,7 @@ TEST_F(ReportsWindowTest, ReturnDoesNothingAnywhereAndAnEmptyGridIsNotPrinted) {
         QWidget* target = nullptr;
         if (auto* combo = qobject_cast<QComboBox*>(field))
             target = combo->lineEdit();
-        else if (qobject_cast<QDateEdit*>(field) || qobject_cast<QLineEdit*>(field))
+        else if (qobject_cast<ui::DateField*>(field) || qobject_cast<QLineEdit*>(field))
             target = field;
         if (!target) continue;
         if (auto* line = qobject_cast<QLineEdit*>(target); line && line->text().isEmpty())
@@ -285,4 +296,13 @@ TEST_F(ReportsWindowTest, ReturnDoesNothingAnywhereAndAnEmptyGridIsNotPrinted) {
     QTest::mouseClick(find<QPushButton>(*w, "auxPrint"), Qt::LeftButton);
     EXPECT_EQ(dialogs.messages,
               (std::vector<testing_support::Box>{{"Erreur", "Il n'y a rien à imprimer ! "}}));
+}
+
+TEST_F(ReportsWindowTest, EveryTabShowsItsControlsClearOfOneAnotherAndOfTheFrameLines) {
+    auto w = open(0);
+    for (int tab = 0; tab + 1 < w->tabs()->count(); ++tab) {
+        w->tabs()->setCurrentIndex(tab);
+        EXPECT_EQ(testing_support::layoutFaults(w->tabs()->widget(tab)), std::vector<std::string>{})
+            << ui::ss(w->tabs()->tabText(tab));
+    }
 }

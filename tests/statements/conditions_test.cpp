@@ -1,4 +1,5 @@
-// The semantics of a rule's condition: prefixes, exceptions, number ranges and the two guards.
+// The semantics of a rule's condition: prefixes, exceptions, number ranges and the guards on the side
+// of a balance or of the cash-folio lines; and the figures a record gives.
 #include "statements/engine.h"
 
 #include <gtest/gtest.h>
@@ -28,45 +29,38 @@ TEST(RuleConditions, PrefixesExceptionsAndRanges) {
         {numbers(300000, 380000), "380000", true},
         {numbers(300000, 380000), "380001", false},
         {numbers(300000, 380000), "299999", false},
-        {prefix("44").exceptNumbers(444000, 448999), "443999", true},
-        {prefix("44").exceptNumbers(444000, 448999), "444000", false},
-        {prefix("44").exceptNumbers(444000, 448999), "448999", false},
-        {prefix("44").exceptNumbers(444000, 448999), "449000", true},
+        {anyAccount(), "999999", true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.condition.holds(c.numcpte, {}), c.holds) << c.numcpte;
 }
 
-TEST(RuleConditions, GuardsAreStrictlyPositive) {
-    struct Case {
-        Condition condition;
-        std::int64_t debit, credit;
-        bool holds;
-    };
-    const Case cases[] = {
-        {prefix("42").onlyWhenMovementPositive(), 500, 200, true},
-        {prefix("42").onlyWhenMovementPositive(), 500, 500, false},
-        {prefix("42").onlyWhenMovementPositive(), 200, 500, false},
-        {prefix("48").onlyWhenTotalDebitPositive(), 1, 500, true},
-        {prefix("48").onlyWhenTotalDebitPositive(), 0, 500, false},
-    };
-    for (const Case& c : cases) {
-        const Figures f = figuresOf({"420000", 0, 0, c.debit, c.credit});
-        EXPECT_EQ(c.condition.holds(c.condition.prefixes[0] + "0000", f), c.holds)
-            << c.debit << "/" << c.credit;
-    }
-}
+TEST(RuleConditions, GuardsOnTheSideOfTheBalanceAndOfTheCashLines) {
+    // Opening debit 100.00, opening credit 30.00, lines before the period -20.00, debits 50.00,
+    // credits 20.00, of which 40.00 and 5.00 in folios that move cash.
+    AccountRecord r{"411000", 10000, 3000, -2000, 5000, 2000, 4000, 500, ""};
+    const Figures whole = figuresOf(r);
+    EXPECT_EQ(whole.movement, 3000);
+    EXPECT_EQ(whole.openingNet, 5000); // the balance the day before the period
+    EXPECT_EQ(whole.closingBalance, 8000);
+    const Figures debits = cashPartOf(r, Part::Debits), credits = cashPartOf(r, Part::Credits);
+    EXPECT_EQ(debits.movement, 4000);
+    EXPECT_EQ(credits.movement, -500);
+    EXPECT_EQ(credits.totalCredit, 500);
 
-TEST(RuleConditions, BalanceSheetYearNCountsTheBalancesBroughtForward) {
-    // SoldeouvD 1 000.00, SoldeOuvC 300.00, debits 50.00, credits 20.00
-    const Figures year = figuresOf({"512000", 100000, 30000, 5000, 2000});
-    EXPECT_EQ(year.movement, 3000);
-    EXPECT_EQ(year.openingNet, 70000);
-    EXPECT_EQ(year.closingBalance, 73000);
-    const Figures n = withOpeningBalances(year);
-    EXPECT_EQ(n.movement, 73000);
-    EXPECT_EQ(n.totalDebit, 105000);
-    EXPECT_EQ(n.totalCredit, 32000);
-    EXPECT_EQ(n.openingNet, 70000); // year N - 1 is unchanged
-    EXPECT_EQ(n.openingCredit, 30000);
+    const Condition c = prefix("41");
+    EXPECT_TRUE(c.debitBalance().holds("411000", whole));
+    EXPECT_FALSE(c.creditBalance().holds("411000", whole));
+    EXPECT_TRUE(c.debits().holds("411000", debits));
+    EXPECT_FALSE(c.debits().holds("411000", credits));
+    EXPECT_TRUE(c.credits().holds("411000", credits));
+    EXPECT_FALSE(c.credits().holds("411000", whole));
+    EXPECT_FALSE(c.debitBalance().holds("401000", whole)); // the prefix still has to hold
+
+    // A zero balance counts as a debit balance; one centime of credit does not.
+    r = {"411000", 0, 0, 0, 0, 0, 0, 0, ""};
+    EXPECT_TRUE(c.debitBalance().holds("411000", figuresOf(r)));
+    r.totalCredit = 1;
+    EXPECT_TRUE(c.creditBalance().holds("411000", figuresOf(r)));
+    EXPECT_EQ(minus(ClosingBalance).of(figuresOf(r)), 1);
 }

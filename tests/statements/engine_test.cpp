@@ -3,14 +3,17 @@
 #include "statements/statement_ops.h"
 #include "statements/statement_tables.h"
 
+#include "shown_amounts.h"
 #include "store/amounts.h"
 #include "support/program_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 using namespace statements;
+using statements_testing::at;
 using testing_support::addLine;
 using testing_support::addSubAccount;
 
@@ -29,38 +32,6 @@ class Exercise : public ::testing::Test {
     Workspace workspace;
 };
 
-// What the accounts' sums were before the scan became one grouped query: two sums per account.
-std::vector<AccountRecord> perAccountSums(store::Db& db) {
-    std::vector<AccountRecord> list;
-    db.query(store::kTables, "select * from fpcd");
-    std::vector<std::vector<std::string>> fpcd;
-    while (db.next(store::kTables))
-        fpcd.push_back({db.text(store::kTables, 0), db.text(store::kTables, 2), db.text(store::kTables, 3)});
-    for (const auto& row : fpcd) {
-        AccountRecord r{row[0], store::parseCentimes(row[1]), store::parseCentimes(row[2]), 0, 0};
-        if (db.query(store::kEntries, "select sum(debit) from fimp where numcpte=?", {row[0]}) &&
-            db.next(store::kEntries))
-            r.totalDebit = store::parseCentimes(db.text(store::kEntries, 0));
-        if (db.query(store::kEntries, "select sum(credit) from fimp where numcpte=?", {row[0]}) &&
-            db.next(store::kEntries))
-            r.totalCredit = store::parseCentimes(db.text(store::kEntries, 0));
-        list.push_back(r);
-    }
-    return list;
-}
-
-// A shown amount back to centimes ("- 600 000.00" -> -60000000).
-std::int64_t centimesOf(const std::string& shown) {
-    std::string digits;
-    for (char c : shown)
-        if (c != ' ' && c != '.') digits += c;
-    return store::parseCentimes(digits);
-}
-
-std::int64_t at(const StatementView& v, int row, int column) {
-    return centimesOf(v.rows.at(std::size_t(row)).cell(std::size_t(column)));
-}
-
 std::int64_t sum(const StatementView& v, const std::vector<int>& rowList, int column) {
     std::int64_t s = 0;
     for (int r : rowList)
@@ -68,33 +39,72 @@ std::int64_t sum(const StatementView& v, const std::vector<int>& rowList, int co
     return s;
 }
 
+const Period kYear2020 = periodOf("2020", "01/01/2020", "31/12/2020");
+
 } // namespace
 
-TEST_F(Exercise, ScanGivesEachSubAccountInTableOrderWithTheSumsOfItsLines) {
+// Each sub-account in table order, its lines split around the period; the grouped sums and the pass
+// in folio order agree, and the latter also gives the lines of the folios that move cash.
+TEST_F(Exercise, FiguresOfThePeriodForEverySubAccount) {
     addSubAccount(db, "512000", "Banque", 100000, 0);
     addSubAccount(db, "411000", "Clients sans écriture", 0, 2500);
     addSubAccount(db, "101000", "Capital", 0, 3'000'000'000);
-    addSubAccount(db, "512000", "Banque (deuxième ligne)");
-    addLine(db, 1, "02/01/2020", "BQ", "1", 1, "512000", "Apport", 3'000'000'000, 0);
-    addLine(db, 1, "02/01/2020", "BQ", "1", 2, "512000", "Apport", 3'000'000'000, 0);
-    addLine(db, 1, "02/01/2020", "BQ", "1", 3, "101000", "Apport", 0, 6'000'000'000);
-    addLine(db, 2, "03/01/2020", "BQ", "2", 1, "512000", "Frais", 0, 1250);
-    addLine(db, 2, "03/01/2020", "BQ", "2", 2, "999999", "Compte inconnu", 1250, 0);
+    addSubAccount(db, "701000", "Ventes");
+    addLine(db, 1, "02/01/2020", "BQ", "1", 1, "512000", "Apport", 6'000'000'000, 0);
+    addLine(db, 1, "02/01/2020", "BQ", "1", 2, "101000", "Apport", 0, 6'000'000'000);
+    addLine(db, 2, "15/03/2020", "VT", "2", 1, "512000", "Vente", 1250, 0);
+    addLine(db, 2, "15/03/2020", "VT", "2", 2, "701000", "Vente", 0, 1250);
+    addLine(db, 3, "20/03/2020", "OD", "3", 1, "999999", "Compte inconnu", 700, 0);
+    addLine(db, 3, "20/03/2020", "OD", "3", 2, "701000", "Compte inconnu", 0, 700);
+    addLine(db, 4, "20/05/2020", "OD", "4", 1, "888888", "Après la période", 1, 0);
+    addLine(db, 4, "20/05/2020", "OD", "4", 2, "512000", "Après la période", 0, 1);
+    const Period march = periodOf("2020", "01/03/2020", "31/03/2020");
 
     std::vector<std::pair<int, int>> progress;
-    scanSubAccounts(db, workspace.accountFigures, [&](int done, int total) {
+    const YearFigures grouped = loadYearFigures(db, march, false, [&](int done, int total) {
         progress.push_back({done, total});
     });
-
     const std::vector<AccountRecord> expected = {
-        {"512000", 100000, 0, 6'000'000'000, 1250},
-        {"411000", 0, 2500, 0, 0},
-        {"101000", 0, 3'000'000'000, 0, 6'000'000'000},
-        {"512000", 0, 0, 6'000'000'000, 1250},
+        {"512000", 100000, 0, 6'000'000'000, 1250, 0, 0, 0, "Banque"},
+        {"411000", 0, 2500, 0, 0, 0, 0, 0, "Clients sans écriture"},
+        {"101000", 0, 3'000'000'000, -6'000'000'000, 0, 0, 0, 0, "Capital"},
+        {"701000", 0, 0, 0, 0, 1950, 0, 0, "Ventes"},
     };
-    EXPECT_EQ(workspace.accountFigures, expected);
-    EXPECT_EQ(workspace.accountFigures, perAccountSums(db));
+    EXPECT_EQ(grouped.current, expected);
+    EXPECT_EQ(grouped.unknownAccounts, std::vector<std::string>{"999999"}); // 888888 is after the period
+    EXPECT_TRUE(grouped.previous.empty());
+    EXPECT_FALSE(grouped.previousSaved);
     EXPECT_EQ(progress, (std::vector<std::pair<int, int>>{{1, 22}, {2, 22}, {3, 22}, {4, 22}}));
+
+    YearFigures byFolio = loadYearFigures(db, march, true);
+    EXPECT_EQ(byFolio.unknownAccounts, grouped.unknownAccounts);
+    // Only folio 2 moves cash in March; the unknown account's line is in no statement.
+    EXPECT_EQ(byFolio.current[0].cashDebit, 1250);
+    EXPECT_EQ(byFolio.current[3].cashCredit, 1250);
+    EXPECT_TRUE(byFolio.unbalancedCashFolios.empty());
+    for (AccountRecord& r : byFolio.current)
+        r.cashDebit = r.cashCredit = 0;
+    EXPECT_EQ(byFolio.current, expected);
+    EXPECT_TRUE(errors.empty());
+}
+
+// A folio that moves cash and does not balance is named by the cash flow, which then cannot
+// reconcile; a transfer between two cash accounts moves no row.
+TEST_F(Exercise, CashFlowNamesUnbalancedCashFolios) {
+    addSubAccount(db, "512000", "Banque", 100000, 0);
+    addSubAccount(db, "531000", "Caisse");
+    addSubAccount(db, "411000", "Client", 50000, 0);
+    addSubAccount(db, "101000", "Capital", 0, 150000);
+    addLine(db, 7, "10/02/2020", "BQ", "1", 1, "512000", "Règlement", 30000, 0);
+    addLine(db, 7, "10/02/2020", "BQ", "1", 2, "411000", "Règlement", 0, 29000); // one line short
+    addLine(db, 8, "11/02/2020", "CA", "1", 1, "531000", "Alimentation", 5000, 0);
+    addLine(db, 8, "11/02/2020", "CA", "1", 2, "512000", "Alimentation", 0, 5000);
+    const StatementView cash = computeCashFlow(workspace, db, kYear2020);
+    EXPECT_EQ(cash.warning, "Folios déséquilibrés mouvementant la trésorerie : 7");
+    EXPECT_EQ(at(cash, 1, 2), 29000);
+    EXPECT_EQ(at(cash, 22, 2), 29000);
+    EXPECT_EQ(at(cash, 25, 2), 30000);
+    EXPECT_EQ(at(cash, 23, 2), 100000);
     EXPECT_TRUE(errors.empty());
 }
 
@@ -102,7 +112,7 @@ TEST_F(Exercise, ProgressStopsAtItsRangeAndEndsThereWhateverTheAccountCount) {
     for (int i = 0; i < 30; ++i)
         addSubAccount(db, std::to_string(401000 + i), "Fournisseur");
     std::vector<int> values;
-    computeBalanceSheetAssets(workspace, db, [&](int done, int) { values.push_back(done); });
+    computeBalanceSheetAssets(workspace, db, kYear2020, [&](int done, int) { values.push_back(done); });
     ASSERT_FALSE(values.empty());
     EXPECT_EQ(values.front(), 0);
     EXPECT_EQ(*std::max_element(values.begin(), values.end()), 22);
@@ -111,30 +121,30 @@ TEST_F(Exercise, ProgressStopsAtItsRangeAndEndsThereWhateverTheAccountCount) {
     db.update(store::kTables, "delete from fpcd");
     values.clear();
     const StatementView v =
-        computeEquityChanges(workspace, db, [&](int done, int) { values.push_back(done); });
+        computeEquityChanges(workspace, db, kYear2020, [&](int done, int) { values.push_back(done); });
     EXPECT_EQ(values, (std::vector<int>{0, 22}));
-    ASSERT_EQ(v.rows.size(), 16u); // rows, captions and colours even without any sub-account
-    EXPECT_EQ(v.rows[15].cell(0), " Solde au 31 décembre N");
-    EXPECT_EQ(v.rows[15].cell(6), "0.00");
+    ASSERT_EQ(v.rows.size(), 17u); // rows, captions and colours even without any sub-account
+    EXPECT_EQ(v.rows[16].cell(0), " Solde au 31 décembre N");
+    EXPECT_EQ(v.rows[16].cell(6), "0.00");
 }
 
-TEST_F(Exercise, AFailedQueryIsReportedAndTheStatementGoesOnWithWhatWasRead) {
+// A statement made of what could be read would be wrong without saying so: it shows its captions and
+// no amount at all.
+TEST_F(Exercise, AFailedQueryIsReportedAndTheStatementShowsNoFigures) {
     addSubAccount(db, "213000", "Bâtiments", 500000, 0);
     addLine(db, 1, "02/01/2020", "OD", "1", 1, "213000", "Travaux", 20000, 0);
+    StatementView v = computeBalanceSheetAssets(workspace, db, kYear2020);
+    ASSERT_EQ(v.rows[3].cell(1), "5 200.00");
     db.update(store::kEntries, "drop table fimp");
-    StatementView v = computeBalanceSheetAssets(workspace, db);
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_NE(errors[0].find("no such table: fimp"), std::string::npos) << errors[0];
-    EXPECT_NE(errors[0].find("Db=1"), std::string::npos) << errors[0];
-    EXPECT_EQ(v.rows[3].cell(1), "5 000.00"); // the opening balance alone
-
-    db.update(store::kTables, "drop table fpcd");
-    v = computeBalanceSheetAssets(workspace, db);
-    ASSERT_EQ(errors.size(), 3u);
-    EXPECT_NE(errors[2].find("no such table: fpcd"), std::string::npos) << errors[2];
+    v = computeBalanceSheetAssets(workspace, db, kYear2020);
+    ASSERT_GE(errors.size(), 1u);
+    EXPECT_NE(errors.back().find("no such table: fimp"), std::string::npos) << errors.back();
+    EXPECT_NE(errors.back().find("Db=1"), std::string::npos) << errors.back();
+    EXPECT_EQ(v.rows.size(), 23u);
+    EXPECT_EQ(v.rows[0].cell(0), " ACTIF IMMOBILISE (NON COURANT)");
     for (const auto& row : v.rows)
-        for (int c = 1; c <= 3; ++c)
-            EXPECT_EQ(row.cell(std::size_t(c)), "0.00");
+        for (int c = 1; c <= 4; ++c)
+            EXPECT_EQ(row.cell(std::size_t(c)), "");
 }
 
 TEST(StatementLayouts, CaptionsAndRowColours) {
@@ -153,7 +163,7 @@ TEST(StatementLayouts, CaptionsAndRowColours) {
     const Case cases[] = {
         {balanceSheetAssets,
          23,
-         4,
+         5,
          " ACTIF IMMOBILISE (NON COURANT)",
          "             TOTAL GENERAL ACTIF",
          {10, 21},
@@ -161,7 +171,7 @@ TEST(StatementLayouts, CaptionsAndRowColours) {
          Rgb{240, 240, 240}},
         {balanceSheetAssets,
          23,
-         4,
+         5,
          " ACTIF IMMOBILISE (NON COURANT)",
          "             TOTAL GENERAL ACTIF",
          {22},
@@ -200,11 +210,11 @@ TEST(StatementLayouts, CaptionsAndRowColours) {
          grey,
          navy},
         {equityChangesStatement,
-         16,
+         17,
          7,
          " Solde au 31 décembre N-2",
          " Solde au 31 décembre N",
-         {0, 7, 15},
+         {0, 8, 16},
          grey,
          navy},
         {fixedAssetEvolution,
@@ -237,10 +247,14 @@ TEST(StatementLayouts, CaptionsAndRowColours) {
     }
     EXPECT_EQ(cashFlowStatement().captions[7],
               " 2.Flux de trésorerie provenant des activités d\u2019investissement");
+    // Both blocks of the changes in equity have the capital increase.
+    EXPECT_EQ(equityChangesStatement().captions[6], " Augmentation de capital");
+    EXPECT_EQ(equityChangesStatement().captions[14], " Augmentation de capital");
 }
 
-// A generated year over every prefix the statements read, amounts above 2^31 centimes included;
-// each statement must satisfy its own identities in every column.
+// A year over every prefix the statements read, amounts above 2^31 centimes included, balanced folio
+// by folio against the bank; each statement must satisfy its own identities in every column, and
+// the statements must agree with each other.
 TEST_F(Exercise, SubtotalIdentitiesHoldInEveryColumn) {
     const char* prefixes[] = {
         "101",   "103",  "104", "105", "106", "107", "108", "109",  "11",  "12",  "131",  "134",  "138",
@@ -248,46 +262,61 @@ TEST_F(Exercise, SubtotalIdentitiesHoldInEveryColumn) {
         "2181",  "229",  "232", "237", "238", "261", "265", "269",  "272", "275", "2804", "2807", "2813",
         "28182", "2815", "291", "300", "380", "39",  "401", "404",  "409", "411", "419",  "421",  "431",
         "443",   "444",  "445", "446", "447", "448", "457", "462",  "467", "486", "491",  "50",   "509",
-        "512",   "519",  "53",  "59",  "601", "611", "627", "631",  "641", "651", "661",  "671",  "681",
-        "692",   "695",  "701", "72",  "74",  "75",  "761", "771",  "78",
+        "519",   "53",   "59",  "601", "611", "627", "631", "641",  "651", "661", "671",  "681",  "692",
+        "695",   "701",  "72",  "74",  "75",  "761", "771", "78",
     };
     std::mt19937_64 random(20200615);
     auto amount = [&] { return std::int64_t(random() % 5'000'000'000ULL); };
     int folio = 0;
-    std::int64_t premiumClosing = 0;
+    std::int64_t openingDebit = 0, openingCredit = 0;
+    db.update(store::kTables, "begin");
+    db.update(store::kEntries, "begin");
     for (const char* p : prefixes) {
         std::string number = p;
         number.resize(6, '0');
-        const std::int64_t od = random() % 2 ? amount() : 0, oc = random() % 2 ? amount() : 0;
-        const std::int64_t d = amount(), c = amount();
+        // Classes 6 and 7 open at zero, as after a closing.
+        const bool income = number[0] == '6' || number[0] == '7';
+        const std::int64_t od = !income && random() % 2 ? amount() : 0;
+        const std::int64_t oc = !income && random() % 2 ? amount() : 0;
+        openingDebit += od;
+        openingCredit += oc;
         addSubAccount(db, number, "Compte", od, oc);
+        const std::int64_t d = amount(), c = amount();
         addLine(db, ++folio, "10/02/2020", "OD", "1", 1, number, "Mouvement", d, 0);
-        addLine(db, folio, "10/02/2020", "OD", "1", 2, number, "Mouvement", 0, c);
-        if (number.starts_with("103")) premiumClosing += od - oc + d - c;
+        addLine(db, folio, "10/02/2020", "OD", "1", 2, "512000", "Mouvement", 0, d);
+        addLine(db, ++folio, "11/02/2020", "OD", "1", 1, number, "Mouvement", 0, c);
+        addLine(db, folio, "11/02/2020", "OD", "1", 2, "512000", "Mouvement", c, 0);
     }
+    // The bank balances the openings.
+    addSubAccount(db, "512000", "Banque", std::max<std::int64_t>(openingCredit - openingDebit, 0),
+                  std::max<std::int64_t>(openingDebit - openingCredit, 0));
+    db.update(store::kTables, "commit");
+    db.update(store::kEntries, "commit");
 
-    const StatementView assets = computeBalanceSheetAssets(workspace, db);
-    for (int col : {1, 2, 3}) {
+    const StatementView assets = computeBalanceSheetAssets(workspace, db, kYear2020);
+    for (int col : {1, 2, 3, 4}) {
         EXPECT_EQ(at(assets, 10, col), sum(assets, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, col));
         EXPECT_EQ(at(assets, 21, col), sum(assets, {12, 13, 14, 15, 16, 17, 18, 19, 20}, col));
         EXPECT_EQ(at(assets, 22, col), sum(assets, {10, 21}, col));
         EXPECT_EQ(sum(assets, {0, 5, 11, 13, 18}, col), 0); // caption rows
     }
     for (int r = 0; r < 23; ++r)
-        EXPECT_EQ(at(assets, r, 3), at(assets, r, 1) + at(assets, r, 2)) << r;
+        EXPECT_EQ(at(assets, r, 3), at(assets, r, 1) - at(assets, r, 2)) << r;
 
-    const StatementView liabilities = computeBalanceSheetLiabilities(workspace, db);
+    const StatementView liabilities = computeBalanceSheetLiabilities(workspace, db, kYear2020);
     for (int col : {2, 3}) {
-        EXPECT_EQ(at(liabilities, 8, col), sum(liabilities, {3, 5, 6}, col));
-        EXPECT_EQ(at(liabilities, 9, col), sum(liabilities, {1, 2, 4, 7}, col));
         EXPECT_EQ(at(liabilities, 10, col), sum(liabilities, {1, 2, 3, 4, 5, 6, 7}, col));
         EXPECT_EQ(at(liabilities, 16, col), sum(liabilities, {12, 13, 14, 15}, col));
         EXPECT_EQ(at(liabilities, 22, col), sum(liabilities, {18, 19, 20, 21}, col));
         EXPECT_EQ(at(liabilities, 23, col), sum(liabilities, {10, 16, 22}, col));
-        EXPECT_EQ(sum(liabilities, {0, 11, 17}, col), 0);
+        EXPECT_EQ(sum(liabilities, {0, 8, 9, 11, 17}, col), 0);
     }
+    // Every account is classified: the two sides balance, this year and at the opening.
+    EXPECT_EQ(at(assets, 22, 3), at(liabilities, 23, 2));
+    EXPECT_EQ(at(assets, 22, 4), at(liabilities, 23, 3));
+    EXPECT_EQ(assets.warning, "");
 
-    const StatementView income = computeIncomeStatement(workspace, db);
+    const StatementView income = computeIncomeStatement(workspace, db, kYear2020);
     for (int col : {2, 3}) {
         EXPECT_EQ(at(income, 4, col), sum(income, {0, 1, 2, 3}, col));
         EXPECT_EQ(at(income, 7, col), sum(income, {5, 6}, col));
@@ -305,36 +334,36 @@ TEST_F(Exercise, SubtotalIdentitiesHoldInEveryColumn) {
         EXPECT_EQ(sum(income, {30, 32}, col), 0);
         EXPECT_EQ(at(income, 31, col), at(income, 29, col));
         EXPECT_EQ(at(income, 33, col), at(income, 31, col));
-        EXPECT_NE(at(income, 29, col), 0);
     }
+    EXPECT_NE(at(income, 29, 2), 0);
+    EXPECT_EQ(at(income, 29, 2), at(liabilities, 6, 2));
 
-    const StatementView cash = computeCashFlow(workspace, db);
-    for (int col : {2, 3}) {
-        EXPECT_EQ(at(cash, 6, col), sum(cash, {1, 2, 3, 4, 5}, col));
-        EXPECT_EQ(at(cash, 14, col), sum(cash, {8, 9, 10, 11, 12, 13}, col));
-        EXPECT_EQ(at(cash, 20, col), sum(cash, {16, 17, 18, 19}, col));
-        EXPECT_EQ(at(cash, 22, col), sum(cash, {6, 14, 20}, col));
-        EXPECT_EQ(sum(cash, {0, 5, 7, 13, 15, 21}, col), 0);
-    }
+    const StatementView cash = computeCashFlow(workspace, db, kYear2020);
+    EXPECT_EQ(at(cash, 6, 2), sum(cash, {1, 2, 3, 4, 5}, 2));
+    EXPECT_EQ(at(cash, 14, 2), sum(cash, {8, 9, 10, 11, 12, 13}, 2));
+    EXPECT_EQ(at(cash, 20, 2), sum(cash, {16, 17, 18, 19}, 2));
+    EXPECT_EQ(at(cash, 22, 2), sum(cash, {6, 14, 20}, 2));
+    EXPECT_EQ(sum(cash, {0, 7, 15, 21}, 2), 0);
     EXPECT_EQ(at(cash, 25, 2), at(cash, 24, 2) - at(cash, 23, 2));
-    EXPECT_EQ(at(cash, 23, 3), 0);
-    EXPECT_EQ(at(cash, 25, 3), 0);
-    EXPECT_NE(at(cash, 24, 3), 0);
+    EXPECT_EQ(at(cash, 22, 2), at(cash, 25, 2));
+    for (int r = 0; r < 26; ++r)
+        EXPECT_EQ(at(cash, r, 3), 0) << r; // no closed year before this one
 
-    const StatementView equity = computeEquityChanges(workspace, db);
-    for (int col = 1; col <= 5; ++col) {
-        EXPECT_EQ(at(equity, 7, col) + sum(equity, {8, 9, 10, 11, 12, 13, 14}, col), at(equity, 15, col))
+    const StatementView equity = computeEquityChanges(workspace, db, kYear2020);
+    for (int col = 1; col <= 6; ++col) {
+        EXPECT_EQ(at(equity, 8, col) + sum(equity, {9, 10, 11, 12, 13, 14, 15}, col), at(equity, 16, col))
             << col;
-        EXPECT_EQ(sum(equity, {0, 1, 2, 3, 4, 5, 6, 8, 9}, col), 0);
+        EXPECT_EQ(sum(equity, {0, 1, 2, 3, 4, 5, 6, 7, 9, 10}, col), 0);
     }
-    for (int r = 0; r < 16; ++r)
+    for (int r = 0; r < 17; ++r)
         EXPECT_EQ(at(equity, r, 6), at(equity, r, 1) + at(equity, r, 2) + at(equity, r, 3) +
                                         at(equity, r, 4) + at(equity, r, 5))
             << r;
-    // The total of equity differs from the balance sheet's by the share premium alone.
-    EXPECT_EQ(at(equity, 15, 6) - at(liabilities, 10, 2), premiumClosing);
+    EXPECT_EQ(at(equity, 16, 6), at(liabilities, 10, 2));
+    EXPECT_EQ(at(equity, 8, 6), at(liabilities, 10, 3));
+    EXPECT_EQ(at(equity, 15, 6), at(income, 29, 2));
 
-    const StatementView evolution = computeFixedAssetEvolution(workspace, db);
+    const StatementView evolution = computeFixedAssetEvolution(workspace, db, kYear2020);
     for (int col = 1; col <= 4; ++col) {
         EXPECT_EQ(at(evolution, 1, col), sum(evolution, {2, 3}, col));
         EXPECT_EQ(at(evolution, 4, col), sum(evolution, {5, 6, 7, 8, 9}, col));
@@ -345,7 +374,7 @@ TEST_F(Exercise, SubtotalIdentitiesHoldInEveryColumn) {
     for (int r = 0; r < 21; ++r)
         EXPECT_EQ(at(evolution, r, 1) + at(evolution, r, 2) - at(evolution, r, 3), at(evolution, r, 4)) << r;
 
-    const StatementView depreciation = computeDepreciationSchedule(workspace, db);
+    const StatementView depreciation = computeDepreciationSchedule(workspace, db, kYear2020);
     for (int col = 2; col <= 5; ++col) {
         EXPECT_EQ(at(depreciation, 0, col), sum(depreciation, {1, 2}, col));
         EXPECT_EQ(at(depreciation, 3, col), sum(depreciation, {4, 5, 6, 7, 8}, col));
@@ -361,7 +390,7 @@ TEST_F(Exercise, SubtotalIdentitiesHoldInEveryColumn) {
 }
 
 // Right after a closing, before any entry: the balance sheet shows the balances brought forward,
-// and the liabilities' year N equals its year N - 1 in every row.
+// and without a saved year its N - 1 is the same opening balances.
 TEST_F(Exercise, WithoutEntryLinesTheBalanceSheetShowsTheBalancesBroughtForward) {
     constexpr long long DA = 100;
     addSubAccount(db, "101000", "Capital", 0, 25'000'000 * DA);
@@ -370,20 +399,23 @@ TEST_F(Exercise, WithoutEntryLinesTheBalanceSheetShowsTheBalancesBroughtForward)
     addSubAccount(db, "281300", "Amortissements", 0, 100'000 * DA);
     addSubAccount(db, "421000", "Personnel", 0, 5'000 * DA);
     addSubAccount(db, "445700", "TVA collectée", 0, 7'000 * DA);
-    addSubAccount(db, "512000", "Banque", 360'000 * DA, 0);
+    addSubAccount(db, "512000", "Banque", 2'160'000 * DA, 0);
     addSubAccount(db, "519000", "Concours bancaires", 0, 8'000 * DA);
 
-    const StatementView liabilities = computeBalanceSheetLiabilities(workspace, db);
+    const StatementView liabilities = computeBalanceSheetLiabilities(workspace, db, kYear2020);
     for (int r = 0; r < 24; ++r)
         EXPECT_EQ(liabilities.rows[std::size_t(r)].cell(2), liabilities.rows[std::size_t(r)].cell(3)) << r;
-    EXPECT_EQ(liabilities.rows[1].cell(2), "-25 000 000.00");
+    EXPECT_EQ(liabilities.rows[1].cell(2), "25 000 000.00");
     EXPECT_EQ(liabilities.rows[20].cell(2), "5 000.00");
-    EXPECT_EQ(liabilities.rows[21].cell(2), "0.00"); // 519: its balance -8 000.00 and its credits 8 000.00
+    EXPECT_EQ(liabilities.rows[21].cell(2), "8 000.00");
+    EXPECT_EQ(liabilities.rows[23].cell(2), "25 060 000.00");
 
-    const StatementView assets = computeBalanceSheetAssets(workspace, db);
+    const StatementView assets = computeBalanceSheetAssets(workspace, db, kYear2020);
     EXPECT_EQ(assets.rows[3].cell(1), "23 000 000.00");
-    EXPECT_EQ(assets.rows[3].cell(2), "- 100 000.00");
+    EXPECT_EQ(assets.rows[3].cell(2), "100 000.00");
     EXPECT_EQ(assets.rows[3].cell(3), "22 900 000.00");
-    EXPECT_EQ(assets.rows[20].cell(1), "352 000.00"); // 512 by its debits, 519 by its balance
+    EXPECT_EQ(assets.rows[20].cell(1), "2 160 000.00");
+    EXPECT_EQ(assets.rows[22].cell(3), "25 060 000.00");
+    EXPECT_EQ(assets.rows[22].cell(4), "25 060 000.00");
     EXPECT_TRUE(errors.empty());
 }

@@ -2,6 +2,7 @@
 // grid, and " FERMER " closing the window.
 #include "statements/statements_window.h"
 
+#include "support/layout_check.h"
 #include "support/program_folder.h"
 #include "support/scripted_dialogs.h"
 #include "ui/grid.h"
@@ -9,7 +10,6 @@
 #include "worked_year.h"
 
 #include <QApplication>
-#include <QDateEdit>
 #include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
@@ -60,7 +60,10 @@ TEST_F(StatementsWindowTest, TabsAndControlsFollowTheLayout) {
         EXPECT_EQ(title->geometry(), QRect(20, 50, layout.titleWidth, 30));
         EXPECT_LE(title->fontMetrics().horizontalAdvance(title->text()), layout.titleWidth) << layout.title;
         ui::GridView* grid = window.grid(t);
-        EXPECT_EQ(grid->geometry(), QRect(10, 110, layout.gridWidth, 400));
+        // As wide as its columns where the page has the room, never narrower than its layout.
+        const int gridWidth =
+            std::max(layout.gridWidth, std::min(grid->fullWidth(), window.tabs()->width() - 24));
+        EXPECT_EQ(grid->geometry(), QRect(10, 110, gridWidth, 400));
         ASSERT_EQ(grid->model()->columnCount(), int(layout.columns.size()));
         for (int c = 0; c < int(layout.columns.size()); ++c) {
             EXPECT_EQ(grid->model()->headerData(c, Qt::Horizontal).toString().toStdString(),
@@ -69,9 +72,9 @@ TEST_F(StatementsWindowTest, TabsAndControlsFollowTheLayout) {
         }
         EXPECT_EQ(grid->model()->rowCount(), 0);
         EXPECT_EQ(child<QPushButton>(window, QString("display%1").arg(t))->geometry(),
-                  QRect(layout.gridWidth - 100, 530, 110, 30));
+                  QRect(gridWidth - 100, 530, 110, 30));
         auto* bar = child<QProgressBar>(window, QString("progress%1").arg(t));
-        EXPECT_EQ(bar->geometry(), QRect(130, 535, layout.gridWidth - 240, 16));
+        EXPECT_EQ(bar->geometry(), QRect(130, 535, gridWidth - 240, 16));
         EXPECT_EQ(bar->maximum(), 22);
         EXPECT_EQ(child<QPushButton>(window, QString("print%1").arg(t))->geometry(), QRect(10, 530, 110, 30));
     }
@@ -79,11 +82,19 @@ TEST_F(StatementsWindowTest, TabsAndControlsFollowTheLayout) {
 
     // Known positions: the closing date of the balance sheet, the period of the evolution schedule.
     EXPECT_EQ(child<QLabel>(window, "dateCaption0")->text(), "ARRETE AU:");
-    EXPECT_EQ(child<QDateEdit>(window, "closingDate0")->geometry(), QRect(670, 50, 90, 20));
-    EXPECT_EQ(ui::dateText(child<QDateEdit>(window, "closingDate0")), "15/06/2020");
-    EXPECT_EQ(child<QLabel>(window, "dateCaption5")->geometry(), QRect(200, 76, 90, 20));
-    EXPECT_EQ(child<QDateEdit>(window, "dateTo3")->geometry(), QRect(780, 50, 90, 20));
+    EXPECT_EQ(child<ui::DateField>(window, "closingDate0")->geometry(), QRect(670, 50, 90, 20));
+    // The balance sheet opens on the last day of the exercise, the other tabs on the whole exercise.
+    EXPECT_EQ(ui::dateText(child<ui::DateField>(window, "closingDate0")), "31/12/2020");
+    EXPECT_EQ(ui::dateText(child<ui::DateField>(window, "closingDate1")), "31/12/2020");
+    for (int t = 2; t < kStatementTabs; ++t) {
+        EXPECT_EQ(ui::dateText(child<ui::DateField>(window, QString("dateFrom%1").arg(t))), "01/01/2020")
+            << t;
+        EXPECT_EQ(ui::dateText(child<ui::DateField>(window, QString("dateTo%1").arg(t))), "31/12/2020") << t;
+    }
+    EXPECT_EQ(child<QLabel>(window, "dateCaption5")->geometry(), QRect(200, 82, 90, 20));
+    EXPECT_EQ(child<ui::DateField>(window, "dateTo3")->geometry(), QRect(780, 50, 90, 20));
     EXPECT_EQ(window.grid(3)->geometry().width(), 850);
+    EXPECT_EQ(window.grid(0)->geometry().width(), 850); // room for NET (N-1)
     EXPECT_EQ(window.grid(0)->model()->headerData(0, Qt::Horizontal).toString(),
               QString(50, ' ') + "A C T I F");
 }
@@ -96,7 +107,8 @@ TEST_F(StatementsWindowTest, DisplayFillsTheGridWithColoursAndRightAlignedAmount
     QAbstractItemModel* m = window.grid(0)->model();
     ASSERT_EQ(m->rowCount(), 23);
     EXPECT_EQ(window.grid(0)->cellText(22, 0), "             TOTAL GENERAL ACTIF");
-    EXPECT_EQ(window.grid(0)->cellText(22, 3), "57 000 000.00");
+    EXPECT_EQ(window.grid(0)->cellText(22, 3), "42 440 000.00");
+    EXPECT_EQ(window.grid(0)->cellText(22, 4), "39 700 000.00");
     EXPECT_EQ(window.grid(0)->cellText(0, 1), "0.00");
     EXPECT_EQ(m->data(m->index(10, 2), Qt::BackgroundRole).value<QColor>(), QColor(69, 69, 69));
     EXPECT_EQ(m->data(m->index(22, 0), Qt::ForegroundRole).value<QColor>(), QColor(255, 250, 250));
@@ -106,19 +118,78 @@ TEST_F(StatementsWindowTest, DisplayFillsTheGridWithColoursAndRightAlignedAmount
                Qt::AlignHorizontal_Mask;
     };
     EXPECT_EQ(align(0), Qt::AlignLeft);
-    for (int c = 1; c <= 3; ++c)
+    for (int c = 1; c <= 4; ++c)
         EXPECT_EQ(align(c), Qt::AlignRight) << c;
     EXPECT_EQ(child<QProgressBar>(window, "progress0")->value(), 22);
 
     // Another tab's grid keeps its rows; a layout-only tab's "Afficher" does nothing.
     QTest::mouseClick(child<QPushButton>(window, "display4"), Qt::LeftButton);
-    EXPECT_EQ(window.grid(4)->cellText(15, 6), "-34 000 000.00");
+    EXPECT_EQ(window.grid(4)->cellText(16, 6), "36 100 000.00");
     EXPECT_EQ(m->rowCount(), 23);
     for (int t = 7; t < kStatementTabs; ++t) {
         QTest::mouseClick(child<QPushButton>(window, QString("display%1").arg(t)), Qt::LeftButton);
         EXPECT_EQ(window.grid(t)->model()->rowCount(), 0) << t;
     }
     EXPECT_TRUE(dialogs.messages.empty());
+}
+
+// "Afficher" reads the tab's dates; a date outside the exercise is refused with the reports' boxes
+// and nothing is shown.
+TEST_F(StatementsWindowTest, DisplayReadsTheDatesAndRefusesThoseOutsideTheExercise) {
+    StatementsWindow window(context);
+    ui::setDateText(child<ui::DateField>(window, "closingDate1"), "14/03/2020");
+    window.display(1);
+    EXPECT_EQ(window.grid(1)->cellText(6, 2), "0.00"); // before every entry: no result yet
+    EXPECT_EQ(window.grid(1)->cellText(7, 2), "1 500 000.00");
+
+    struct Case {
+        const char* field;
+        const char* date;
+        int tab;
+        const char* box;
+    };
+    const Case cases[] = {
+        {"closingDate0", "31/12/2019", 0, "Date fin incorrecte ! "},
+        {"dateFrom2", "31/12/2019", 2, "Date début incorrecte ! "},
+        {"dateTo3", "01/01/2021", 3, "Date fin incorrecte ! "},
+        {"dateFrom4", "01/07/2020", 4, nullptr},
+        {"dateTo4", "30/06/2020", 4, "Date fin incorrecte ! "}, // the start is now after the end
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        window.display(c.tab);
+        ASSERT_GT(window.grid(c.tab)->model()->rowCount(), 0);
+        dialogs.clear();
+        ui::setDateText(child<ui::DateField>(window, c.field), c.date);
+        window.display(c.tab);
+        if (c.box) {
+            EXPECT_EQ(dialogs.messages, (std::vector<testing_support::Box>{{"Erreur", c.box}}));
+            EXPECT_EQ(window.grid(c.tab)->model()->rowCount(), 0);
+        } else {
+            EXPECT_TRUE(dialogs.messages.empty());
+        }
+    }
+}
+
+// What no statement can take is said once, in a box "Attention"; the statement is still shown.
+TEST_F(StatementsWindowTest, AccountsOutsideTheStatementsAreSaidOnce) {
+    testing_support::addSubAccount(db, "100000", "Compte hors bilan", 0, 5000);
+    testing_support::addLine(db, 20, "16/03/2020", "OD", "X", 1, "999999", "Sans sous-compte", 700, 0);
+    testing_support::addLine(db, 20, "16/03/2020", "OD", "X", 2, "512000", "Sans sous-compte", 0, 700);
+    StatementsWindow window(context);
+    window.display(1);
+    using Boxes = std::vector<testing_support::Box>;
+    EXPECT_EQ(dialogs.messages,
+              (Boxes{{"Attention",
+                      "Des écritures portent sur des comptes absents de la table des sous-comptes : 999999\n"
+                      "Comptes non classés dans le bilan : 100000"}}));
+    EXPECT_EQ(window.grid(1)->model()->rowCount(), 24);
+    dialogs.clear();
+    window.display(3);
+    EXPECT_EQ(
+        dialogs.messages,
+        (Boxes{{"Attention",
+                "Des écritures portent sur des comptes absents de la table des sous-comptes : 999999"}}));
 }
 
 TEST_F(StatementsWindowTest, OpensOnTheMenuTabAndFermerClosesAtOnce) {
@@ -135,4 +206,14 @@ TEST_F(StatementsWindowTest, OpensOnTheMenuTabAndFermerClosesAtOnce) {
     openStatementsWindow(context, 6); // menu command 36
     EXPECT_EQ(shownFirst, "Amortissements");
     EXPECT_TRUE(closed);
+}
+
+TEST_F(StatementsWindowTest, EveryTabShowsItsControlsClearOfOneAnotherAndOfTheFrameLines) {
+    StatementsWindow window(context);
+    window.show();
+    for (int tab = 0; tab < kStatementTabs; ++tab) {
+        window.tabs()->setCurrentIndex(tab);
+        EXPECT_EQ(testing_support::layoutFaults(window.tabs()->widget(tab)), std::vector<std::string>{})
+            << tab;
+    }
 }

@@ -13,10 +13,14 @@ constexpr long long DA = 100; // centimes
 void writeWorkedYear(store::Db& db) {
     using testing_support::addLine;
     using testing_support::addSubAccount;
-    // Brought forward: debit 48 700 000.00 = credit 48 700 000.00.
+    // One transaction per file: a commit per row would make the year slow to write.
+    db.update(store::kTables, "begin");
+    db.update(store::kEntries, "begin");
+    // Brought forward: debit 42 200 000.00 = credit 42 200 000.00.
     addSubAccount(db, "101000", "Capital social", 0, 30'000'000 * DA);
     addSubAccount(db, "103000", "Primes d'émission");
     addSubAccount(db, "106000", "Réserves", 0, 2'000'000 * DA);
+    addSubAccount(db, "120000", "Résultat de l'exercice (bénéfice)", 0, 1'500'000 * DA);
     addSubAccount(db, "164000", "Emprunt bancaire", 0, 5'000'000 * DA);
     addSubAccount(db, "213000", "Bâtiments", 25'000'000 * DA, 0);
     addSubAccount(db, "218200", "Matériel de transport", 3'000'000 * DA, 0);
@@ -31,11 +35,11 @@ void writeWorkedYear(store::Db& db) {
     addSubAccount(db, "457000", "Associés, dividendes à payer");
     addSubAccount(db, "512000", "Banque", 11'100'000 * DA, 0);
     addSubAccount(db, "530000", "Caisse", 100'000 * DA, 0);
-    addSubAccount(db, "601000", "Achats de marchandises", 5'000'000 * DA, 0);
-    addSubAccount(db, "631000", "Rémunérations du personnel", 1'500'000 * DA, 0);
+    addSubAccount(db, "601000", "Achats de marchandises");
+    addSubAccount(db, "631000", "Rémunérations du personnel");
     addSubAccount(db, "661000", "Charges d'intérêts");
     addSubAccount(db, "681000", "Dotations aux amortissements");
-    addSubAccount(db, "701000", "Ventes de marchandises", 0, 8'000'000 * DA);
+    addSubAccount(db, "701000", "Ventes de marchandises");
 
     struct Line {
         int folio;
@@ -57,8 +61,9 @@ void writeWorkedYear(store::Db& db) {
         {9, "164000", 1'000'000, 0},  {9, "661000", 300'000, 0},
         {9, "512000", 0, 1'300'000}, // loan, interest
         {10, "512000", 2'500'000, 0}, {10, "101000", 0, 2'000'000},
-        {10, "103000", 0, 500'000},                               // capital increase
-        {11, "106000", 500'000, 0},   {11, "457000", 0, 500'000}, // dividends declared
+        {10, "103000", 0, 500'000}, // capital increase
+        {11, "120000", 1'500'000, 0}, {11, "106000", 0, 1'000'000},
+        {11, "457000", 0, 500'000},                               // 2019's profit appropriated
         {12, "457000", 500'000, 0},   {12, "512000", 0, 500'000}, // and paid
         {13, "530000", 200'000, 0},   {13, "512000", 0, 200'000}, // cash withdrawn
         {14, "445700", 1'900'000, 0}, {14, "445600", 0, 1'140'000},
@@ -68,6 +73,8 @@ void writeWorkedYear(store::Db& db) {
     for (const Line& l : lines)
         addLine(db, l.folio, "15/03/2020", "OD", "P" + std::to_string(l.folio), ++ligne, l.account,
                 "Opération", l.debit * DA, l.credit * DA);
+    db.update(store::kTables, "commit");
+    db.update(store::kEntries, "commit");
 }
 
 } // namespace statements_testing

@@ -1,7 +1,7 @@
 #pragma once
-// A small company's year 2020: balances brought forward from 2019 (classes 6 and 7 included, as
-// the closing carries them) and a dozen entries. Its statements are worked out by hand in
-// worked_year_test.cpp.
+// A small company's year 2020: balances brought forward from 2019 as a closing leaves them (2019's
+// profit in 120000, classes 6 and 7 at zero) and fourteen entries. Its statements are worked out by
+// hand in worked_year_test.cpp.
 #include "store/db.h"
 
 namespace statements_testing {

@@ -1,10 +1,14 @@
 #include "tools/tools_window.h"
 
+#include "store/company.h"
+#include "support/layout_check.h"
+#include "tools/company_ops.h"
 #include "tools_fixture.h"
 #include "ui/grid.h"
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
@@ -42,8 +46,8 @@ struct ToolsWindowTest : ToolsTest {
 
 } // namespace
 
-TEST_F(ToolsWindowTest, OpensOnTheMenuTabWithItsFiveTabs) {
-    for (int tab = 0; tab < 4; ++tab) {
+TEST_F(ToolsWindowTest, OpensOnTheMenuTabWithItsSixTabs) {
+    for (int tab = 0; tab < 5; ++tab) {
         open(tab);
         QTabWidget* tabs = child<QTabWidget>("tabs");
         EXPECT_EQ(tabs->currentIndex(), tab);
@@ -55,13 +59,13 @@ TEST_F(ToolsWindowTest, OpensOnTheMenuTabWithItsFiveTabs) {
     for (int i = 0; i < tabs->count(); ++i)
         titles << tabs->tabText(i);
     EXPECT_EQ(titles, (QStringList{"Sauvegarde générale", "Restaurer une sauvegarde", " Clôture annuelle",
-                                   " Initialisation de bases de données", " Fermer "}));
+                                   " Initialisation de bases de données", "Société", " Fermer "}));
     EXPECT_EQ(tabs->geometry(), QRect(10, 10, window->desktopWidth() - 350, window->desktopHeight() - 200));
     EXPECT_FALSE(window->windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_EQ(child<QLabel>("closingPicture")->pixmap().size(), QSize(32, 32));
 }
 
-TEST_F(ToolsWindowTest, ClosesFromTheFifthTabAndBothQuitButtons) {
+TEST_F(ToolsWindowTest, ClosesFromItsLastTabAndBothQuitButtons) {
     const char* quits[] = {"closingQuit", "initialisationQuit"};
     for (const char* quit : quits) {
         open(2);
@@ -69,30 +73,35 @@ TEST_F(ToolsWindowTest, ClosesFromTheFifthTabAndBothQuitButtons) {
         EXPECT_FALSE(window->isVisible()) << quit;
     }
     open(0);
-    child<QTabWidget>("tabs")->setCurrentIndex(4);
+    QTabWidget* tabs = child<QTabWidget>("tabs");
+    tabs->setCurrentIndex(tabs->count() - 1);
     EXPECT_FALSE(window->isVisible());
 }
 
 TEST_F(ToolsWindowTest, BackupTabsShowTheDayFolderAndBothLists) {
     const fs::path backups = folder.path() / "sauvegardes";
+    const fs::path own = backups / "Dossier 1" / "2020";
+    fs::create_directories(own / "01022020");
     fs::create_directories(backups / "01022024");
     fs::create_directories(backups / ".old");
     open(0);
     // The clock of the tests says 15/06/2020.
-    EXPECT_EQ(text("backupFolder").toStdString(), (backups / "15062020").string());
+    EXPECT_EQ(text("backupFolder").toStdString(), (own / "15062020").string());
     EXPECT_EQ(text("restoreFolder"), "");
     for (const char* name : {"backupList", "restoreList"}) {
         auto* list = child<ui::GridView>(name);
-        ASSERT_EQ(list->rowCountShown(), 1) << name;
-        EXPECT_EQ(list->cellText(0, 0), "01/02/2024");
-        EXPECT_EQ(list->cellText(0, 1).toStdString(), (backups / "01022024").string());
+        ASSERT_EQ(list->rowCountShown(), 2) << name;
+        EXPECT_EQ(list->cellText(0, 0), "01/02/2020");
+        EXPECT_EQ(list->cellText(0, 1).toStdString(), (own / "01022020").string());
+        EXPECT_EQ(list->cellText(1, 0), "01/02/2024 (ancien format)");
+        EXPECT_EQ(list->cellText(1, 1).toStdString(), (backups / "01022024").string());
         EXPECT_EQ(list->gridModel()->columns()[1].title, QString(30, ' ') + " Nom du dossier sauvegardé");
         EXPECT_EQ(list->gridModel()->columns()[1].width, 400);
     }
     clickRow(child<ui::GridView>("backupList"), 0); // for reading only
     EXPECT_EQ(text("restoreFolder"), "");
     window->showTab(1);
-    clickRow(child<ui::GridView>("restoreList"), 0);
+    clickRow(child<ui::GridView>("restoreList"), 1);
     EXPECT_EQ(text("restoreFolder").toStdString(), (backups / "01022024").string());
 }
 
@@ -101,7 +110,7 @@ TEST_F(ToolsWindowTest, ButtonsRunTheirOperations) {
     addLine(db, 1, "02/01/2020", "VTE", "1", 1, "411000", "VENTE", 500, 0);
     open(0);
     click("backupButton");
-    EXPECT_TRUE(fs::is_directory(folder.path() / "sauvegardes" / "15062020"));
+    EXPECT_TRUE(fs::is_directory(folder.path() / "sauvegardes" / "Dossier 1" / "2020" / "15062020"));
     EXPECT_EQ(dialogs.messages, (std::vector<Box>{{"Terminé", "Sauvegarde terminée ! "}}));
     EXPECT_EQ(text("backupStatus"), "");
 
@@ -149,4 +158,49 @@ TEST_F(ToolsWindowTest, InitialisationBoxesFollowTheDataAndTheRule) {
     EXPECT_EQ(count(store::kEntries, "fimp"), 0);
     EXPECT_EQ(child<QProgressBar>("initialisationProgress")->value(), 300);
     EXPECT_EQ(dialogs.messages.back(), (Box{"Confirmation", "Initialisation terminée ! "}));
+}
+
+TEST_F(ToolsWindowTest, TheCompanyTabShowsTheIdentityAndSavesWhatIsTypedDownToTheLastField) {
+    ASSERT_TRUE(
+        store::saveCompanyIdentity(db, {"SARL TIMGAD", "TRAVAUX PUBLICS", "BATNA", "", "", "", "", ""}));
+    open(4);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QLineEdit* name = child<QLineEdit>("companyName");
+    EXPECT_EQ(window->focusWidget(), name);
+    EXPECT_EQ(name->text(), "SARL TIMGAD");
+    EXPECT_EQ(child<QLineEdit>("companyAddress")->text(), "BATNA");
+
+    name->clear();
+    click("companySave");
+    EXPECT_EQ(dialogs.messages, (std::vector<Box>{{"Erreur", "Raison sociale incorrecte ! "}}));
+    EXPECT_EQ(store::loadCompanyIdentity(db).name, "SARL TIMGAD");
+
+    // Return goes down the form; from the last field it saves.
+    name->setFocus();
+    const char* typed[] = {"  SARL TIMGAD ET FILS ", "TRAVAUX PUBLICS",    "12 RUE DES ORANGERS, BATNA",
+                           "033 80 12 34",           "05/00-0123456 B 10", "000105012345678",
+                           "098705010001234",        "05019876543"};
+    for (const char* text : typed) {
+        auto* field = qobject_cast<QLineEdit*>(window->focusWidget());
+        ASSERT_TRUE(field);
+        field->clear();
+        QTest::keyClicks(field, QString::fromUtf8(text));
+        QTest::keyClick(field, Qt::Key_Return);
+    }
+    EXPECT_EQ(store::loadCompanyIdentity(db),
+              (store::CompanyIdentity{"SARL TIMGAD ET FILS", "TRAVAUX PUBLICS", "12 RUE DES ORANGERS, BATNA",
+                                      "033 80 12 34", "05/00-0123456 B 10", "000105012345678",
+                                      "098705010001234", "05019876543"}));
+    EXPECT_EQ(text("companyStatus"), kCompanySaved);
+    EXPECT_EQ(dialogs.messages.size(), 1u);
+}
+
+TEST_F(ToolsWindowTest, EveryTabShowsItsControlsClearOfOneAnotherAndOfTheFrameLines) {
+    open(0);
+    QTabWidget* tabs = child<QTabWidget>("tabs");
+    for (int tab = 0; tab + 1 < tabs->count(); ++tab) {
+        tabs->setCurrentIndex(tab);
+        EXPECT_EQ(testing_support::layoutFaults(tabs->widget(tab)), std::vector<std::string>{}) << tab;
+    }
 }

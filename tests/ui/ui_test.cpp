@@ -1,15 +1,25 @@
 #include "ui/grid.h"
 #include "ui/module_window.h"
+#include "ui/qt_dialogs.h"
+#include "ui/translations.h"
 #include "ui/widgets.h"
 
 #include "support/scripted_dialogs.h"
 
+#include <QApplication>
+#include <QCalendarWidget>
 #include <QComboBox>
-#include <QDateEdit>
+#include <QCoreApplication>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
+#include <QTranslator>
 #include <gtest/gtest.h>
 
 using namespace ui;
@@ -56,10 +66,104 @@ TEST(Widgets, CapitalsReturnRoutingAndDates) {
     EXPECT_EQ(returns, 1);
     EXPECT_EQ(comboReturns, 1);
 
-    QDateEdit* date = makeDateField(&window, "date", {0, 60, 90, 20});
+    ui::DateField* date = makeDateField(&window, "date", {0, 60, 90, 20});
     EXPECT_EQ(dateText(date), "15/06/2020"); // the test clock
     setDateText(date, "05/03/2019");
     EXPECT_EQ(dateText(date), "05/03/2019");
+}
+
+// What is typed is what the field holds: a date picker turned 31 typed under month 06 into 30.
+TEST(DateFieldTyping, EnteringSelectsAllAndTypingFillsDayMonthYear) {
+    QWidget window;
+    QLineEdit* before = makeLineEdit(&window, "before", {0, 0, 100, 20});
+    DateField* date = makeDateField(&window, "date", {0, 30, 90, 20});
+    QLineEdit* after = makeLineEdit(&window, "after", {0, 60, 100, 20});
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto typed = [&](const char* keys) {
+        QTest::keyClicks(date, keys);
+        return dateText(date);
+    };
+
+    before->setFocus();
+    QTest::keyClick(before, Qt::Key_Tab);
+    ASSERT_TRUE(date->hasFocus());
+    EXPECT_EQ(date->selectedText(), "15/06/2020");
+    EXPECT_EQ(typed("31012020"), "31/01/2020");
+
+    // A click that gives the focus selects it all too, also when a page shown gave it the focus first.
+    after->setFocus();
+    QTest::mouseClick(date, Qt::LeftButton, {}, QPoint(40, 10));
+    EXPECT_EQ(date->selectedText(), "31/01/2020");
+    EXPECT_EQ(typed("10072019"), "10/07/2019");
+    after->setFocus();
+    date->setFocus(Qt::OtherFocusReason);
+    QTest::mouseClick(date, Qt::LeftButton, {}, QPoint(40, 10));
+    EXPECT_EQ(date->selectedText(), "10/07/2019");
+
+    // In the focused field, a click chooses the section typed over.
+    const auto xOf = [&](int position) {
+        const int saved = date->cursorPosition();
+        date->setCursorPosition(position);
+        const int x = date->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+        date->setCursorPosition(saved);
+        return x + 2; // inside the character that starts there
+    };
+    QTest::mouseClick(date, Qt::LeftButton, {}, QPoint(xOf(4), 10));
+    EXPECT_EQ(typed("03"), "10/03/2019");
+    QTest::mouseClick(date, Qt::LeftButton, {}, QPoint(xOf(8), 10));
+    EXPECT_EQ(typed("2020"), "10/03/2020");
+
+    // Impossible or unfinished dates stay as typed, for the checks to refuse.
+    date->selectAll();
+    EXPECT_EQ(typed("31022020"), "31/02/2020");
+    date->selectAll();
+    EXPECT_EQ(typed("3"), "3//");
+    EXPECT_EQ(typed("x1"), "31//");
+}
+
+TEST(DateFieldTyping, CalendarOpensOnTheFieldsDateAndWritesTheChosenDay) {
+    QWidget window;
+    DateField* date = makeDateField(&window, "date", {0, 0, 90, 20});
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    setDateText(date, "10/03/2019");
+    date->setFocus();
+    QTest::keyClick(date, Qt::Key_F4);
+    ASSERT_TRUE(date->calendar()->isVisible());
+    EXPECT_EQ(date->calendar()->selectedDate(), QDate(2019, 3, 10));
+    emit date->calendar()->clicked(QDate(2019, 4, 2));
+    EXPECT_FALSE(date->calendar()->isVisible());
+    EXPECT_EQ(dateText(date), "02/04/2019");
+
+    // A field that holds no date opens the calendar on today.
+    date->clear();
+    date->showCalendar();
+    EXPECT_EQ(date->calendar()->selectedDate(), QDate(2020, 6, 15));
+    date->calendar()->hide();
+}
+
+// Return in a question box never answers yes to a destructive question.
+TEST(QtDialogsDefaults, ReturnAnswersTheDefaultButton) {
+    QtDialogs dialogs;
+    QString defaultText;
+    auto pressReturn = [&] {
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            defaultText = box->defaultButton()->text();
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+    };
+    pressReturn();
+    EXPECT_FALSE(dialogs.askYesNo("Confirmation", "Supprimer ?"));
+    EXPECT_EQ(defaultText, "Non");
+    pressReturn();
+    EXPECT_EQ(dialogs.askYesNoCancel("ATTENTION", "Clôturer ?"), Answer::No);
+    EXPECT_EQ(defaultText, "Non");
+    pressReturn();
+    EXPECT_TRUE(dialogs.askYesNo("Nouveau compte", "Créer ?", Answer::Yes));
+    EXPECT_EQ(defaultText, "Oui");
 }
 
 TEST(ModuleWindowFrame, ClosingTabClosesAndMenuTabIsShownFirst) {
@@ -84,7 +188,16 @@ TEST(ModuleWindowFrame, ClosingTabClosesAndMenuTabIsShownFirst) {
     auto* dossier = window.findChild<QLabel*>("headerDossier");
     ASSERT_TRUE(dossier);
     EXPECT_EQ(dossier->text(), "7");
-    EXPECT_EQ(dossier->geometry(), QRect(110, window.desktopHeight() - 70, 100, 30));
+    // The header stands on the window's own inside, under the tab panel, whatever size the window
+    // manager gives it (maximised on the available area, or restored smaller).
+    EXPECT_TRUE(window.isMaximized());
+    EXPECT_EQ(window.desktopHeight(), window.screen()->availableGeometry().height());
+    window.setWindowState(Qt::WindowNoState);
+    for (const QSize& size : {QSize(700, 400), QSize(900, 350)}) {
+        window.resize(size);
+        EXPECT_EQ(dossier->geometry(), QRect(110, size.height() - 70, 100, 30));
+        EXPECT_LE(window.tabs()->geometry().bottom(), dossier->y() - 10);
+    }
     EXPECT_EQ(window.findChild<QLabel*>("headerExerciseCaption")->text(), "EXERCICE : ");
     // Escape is no way out: a line being typed would be lost with the window.
     field->setText("EN COURS");
@@ -94,4 +207,86 @@ TEST(ModuleWindowFrame, ClosingTabClosesAndMenuTabIsShownFirst) {
     EXPECT_EQ(field->text(), "EN COURS");
     window.tabs()->setCurrentIndex(2);
     EXPECT_FALSE(window.isVisible());
+}
+
+TEST(Translations, QtOwnTextsAndTheCalendarAreFrench) {
+    const QString folder = installFrenchTranslations();
+    EXPECT_FALSE(folder.isEmpty());
+    QDialogButtonBox box(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Close);
+    EXPECT_EQ(box.button(QDialogButtonBox::Cancel)->text().remove('&'), "Annuler");
+    EXPECT_EQ(box.button(QDialogButtonBox::Close)->text().remove('&'), "Fermer");
+    EXPECT_EQ(QLocale().monthName(12), QString::fromUtf8("décembre"));
+    EXPECT_EQ(QLocale().dayName(1), "lundi");
+    QCalendarWidget calendar;
+    EXPECT_EQ(calendar.locale().language(), QLocale::French);
+    EXPECT_EQ(calendar.firstDayOfWeek(), Qt::Saturday); // the Algerian week
+
+    for (QTranslator* translator : QCoreApplication::instance()->findChildren<QTranslator*>()) {
+        QCoreApplication::removeTranslator(translator);
+        delete translator;
+    }
+    QLocale::setDefault(QLocale::c());
+}
+
+TEST(Grid, NoColumnIsCutByTheScrollBar) {
+    // The auxiliary journal's columns (870 pixels) in its 880-pixel grid, which leaves no room for the bar.
+    const std::vector<GridColumn> columns = {{"Folio", 60},    {"Date", 80},      {"JL", 50},
+                                             {"Pce", 40},      {"Ligne", 50},     {"N° de cpte", 80},
+                                             {"LIBELLE", 270}, {"DEBIT", 120, 1}, {"CREDIT", 120, 1}};
+    struct Case {
+        int pageWidth;
+        bool widened; // else the label column gives up what is missing
+    };
+    for (const Case c : {Case{1100, true}, Case{890, false}}) {
+        SCOPED_TRACE(c.pageWidth);
+        QWidget page;
+        page.resize(c.pageWidth, 400);
+        auto* grid = new GridView(&page);
+        grid->setGeometry(10, 10, 880, 200);
+        grid->setColumns(columns);
+        GridRows rows(40,
+                      GridRow({"1", "01/01/2020", "VTE", "F1", "1", "411001", "VENTE", "57 531 289.50", ""}));
+        grid->setRows(rows);
+        page.show();
+        ASSERT_TRUE(grid->verticalScrollBar()->isVisible());
+        int shown = 0;
+        for (int i = 0; i < int(columns.size()); ++i)
+            shown += grid->columnWidth(i);
+        EXPECT_LE(shown, grid->viewport()->width());
+        EXPECT_EQ(grid->columnWidth(8), 120); // the amounts keep their width
+        EXPECT_EQ(grid->columnWidth(7), 120);
+        if (c.widened) {
+            EXPECT_EQ(grid->width(), grid->fullWidth());
+            EXPECT_EQ(grid->columnWidth(6), 270);
+        } else {
+            EXPECT_EQ(grid->width(), 880);
+            EXPECT_EQ(grid->columnWidth(6), 270 - (grid->fullWidth() - 880));
+        }
+    }
+}
+
+TEST(QtDialogsBoxes, EveryBoxIsWideEnoughForItsWholeTitle) {
+    QtDialogs dialogs;
+    const std::string title = "Confirmation de la restauration";
+    EXPECT_GE(titleBarWidth(title), 260);
+    EXPECT_GT(titleBarWidth(title), titleBarWidth("Info"));
+    std::vector<int> widths;
+    // Each box is looked at, then answered, once it shows.
+    auto lookAndClose = [&] {
+        QTimer::singleShot(0, [&] {
+            QWidget* box = QApplication::activeModalWidget();
+            ASSERT_TRUE(box);
+            widths.push_back(box->width());
+            box->close();
+        });
+    };
+    lookAndClose();
+    dialogs.message(title, "Ok !");
+    lookAndClose();
+    dialogs.askYesNo(title, "Oui ?");
+    lookAndClose();
+    dialogs.askText(title, "Texte :", "");
+    ASSERT_EQ(widths.size(), 3u);
+    for (std::size_t i = 0; i < widths.size(); ++i)
+        EXPECT_GE(widths[i], titleBarWidth(title)) << i;
 }
