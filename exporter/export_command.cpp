@@ -303,9 +303,6 @@ int runExport(const std::vector<std::string>& args, const fs::path& programDir, 
     request.firstAccount = options.firstAccount.empty() ? "000000" : options.firstAccount;
     request.lastAccount = options.lastAccount.empty() ? "999999" : options.lastAccount;
     request.journal = options.journal;
-    ui::Pictures pictures;
-    pictures.load();
-    request.letterhead = {pictures[ui::kLetterheadPicture], store::loadCompanyIdentity(db)};
 
     // Beyond the checks of the tabs (which come first: a wrong date is told as the tab tells it): a
     // period that ends before it begins, and a journal that is not in the table, would give an empty
@@ -360,6 +357,10 @@ int runExport(const std::vector<std::string>& args, const fs::path& programDir, 
         return kExitFailed;
     }
 
+    if (console.beforePages) console.beforePages();
+    ui::Pictures pictures;
+    pictures.load();
+    request.letterhead = {pictures[ui::kLetterheadPicture], store::loadCompanyIdentity(db)};
     const ui::WriteResult printed = ui::printToPdf(
         dialogs, options.output, [&](ui::Dialogs& pdf) { ran(entry.print(db, dialogs, request, pdf)); },
         finished);

@@ -2,6 +2,7 @@
 // vexcal-export: one report or statement of a company year as CSV or PDF, from the program folder,
 // behind the same access code as the sign-in.
 #include <filesystem>
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -44,6 +45,9 @@ struct Console {
     std::ostream& out;
     std::ostream& err;
     bool interactive = false; // standard input is a terminal: prompt for the code, without echo
+    // Called once before a PDF is drawn: pages and fonts need Qt's application object, which a
+    // spreadsheet export does without.
+    std::function<void()> beforePages = {};
 };
 
 // The whole run; returns the exit status.

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 
 #if defined(_WIN32)
 #include <fcntl.h>
@@ -24,10 +25,12 @@ void quietQt(QtMsgType type, const QMessageLogContext&, const QString& text) {
 } // namespace
 
 int main(int argc, char** argv) {
-    // Pages and fonts need an application object, never a screen.
+    // Pages and fonts need an application object, never a screen. A spreadsheet export needs neither:
+    // the object is made for a PDF only (its platform and its font database, made even to be torn down,
+    // would take longer than a trial balance's own reading).
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler(quietQt);
-    QApplication app(argc, argv);
+    std::unique_ptr<QApplication> app;
 #if defined(_WIN32)
     _setmode(_fileno(stdout), _O_BINARY);
     const bool interactive = _isatty(_fileno(stdin));
@@ -36,5 +39,7 @@ int main(int argc, char** argv) {
 #endif
     std::vector<std::string> args(argv + 1, argv + argc);
     return exporter::runExport(args, std::filesystem::current_path(),
-                               {std::cin, std::cout, std::cerr, interactive});
+                               {std::cin, std::cout, std::cerr, interactive, [&] {
+                                    if (!app) app = std::make_unique<QApplication>(argc, argv);
+                                }});
 }
