@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <unordered_map>
 
 namespace store {
 
@@ -20,18 +21,32 @@ struct Db::Connection {
     std::string sql;
     Params params;
 
+    // The statements of `update`, kept prepared: a refill runs one insert for every row, and preparing
+    // it each time cost more than running it.
+    std::unordered_map<std::string, sqlite3_stmt*> kept;
+
     void dropResult() {
         sqlite3_finalize(current);
         current = nullptr;
         cursor = Cursor::Done;
     }
+    void dropKept() {
+        for (auto& entry : kept)
+            sqlite3_finalize(entry.second);
+        kept.clear();
+    }
     ~Connection() {
         dropResult();
+        dropKept();
         sqlite3_close_v2(handle);
     }
 };
 
 namespace {
+
+// Statements kept prepared per connection; past that many (statements built with varying texts), the
+// connection starts over.
+constexpr std::size_t kKeptStatements = 64;
 
 bool hasSqliteHeader(const std::string& path) {
     static constexpr char magic[] = "SQLite format 3"; // 16 bytes with its NUL, as in the file
@@ -119,11 +134,18 @@ bool Db::createLike(int conn, const std::string& path, int like) {
     sqlite3* handle = nullptr;
     bool made = sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) ==
                 SQLITE_OK;
+    // A work file: nothing in it has to outlive the process, so it is never forced to the disk (each
+    // commit's syncs cost more than the work on a busy disk). One transaction makes the schema.
+    made = made && sqlite3_exec(handle, "pragma synchronous=OFF", nullptr, nullptr, nullptr) == SQLITE_OK;
+    made = made && sqlite3_exec(handle, "begin", nullptr, nullptr, nullptr) == SQLITE_OK;
     for (const std::string& sql : schema)
         made = made && sqlite3_exec(handle, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    made = made && sqlite3_exec(handle, "commit", nullptr, nullptr, nullptr) == SQLITE_OK;
     if (!made) lastError_ = sqlite3_errmsg(handle);
     sqlite3_close_v2(handle);
-    return made && open(conn, path);
+    if (!made || !open(conn, path)) return false;
+    sqlite3_exec(find(conn)->handle, "pragma synchronous=OFF", nullptr, nullptr, nullptr);
+    return true;
 }
 
 void Db::close(int conn) {
@@ -136,6 +158,17 @@ void Db::closeAll() {
 
 bool Db::isOpen(int conn) const {
     return find(conn) != nullptr;
+}
+
+std::string Db::fileName(int conn) const {
+    const Connection* c = find(conn);
+    const char* file = c ? sqlite3_db_filename(c->handle, "main") : nullptr;
+    return file ? file : "";
+}
+
+bool Db::inTransaction(int conn) const {
+    const Connection* c = find(conn);
+    return c && !sqlite3_get_autocommit(c->handle);
 }
 
 Db::Connection* Db::find(int conn) const {
@@ -180,7 +213,7 @@ void Db::fail(const std::string& text) {
     if (reporter_) reporter_(text);
 }
 
-sqlite3_stmt* Db::prepare(int conn, std::string_view sql, const Params& params) {
+sqlite3_stmt* Db::prepare(int conn, std::string_view sql, const Params& params, bool keep) {
     Connection* c = find(conn);
     if (!c) {
         // An unopened connection fails without a new error text of its own.
@@ -188,10 +221,19 @@ sqlite3_stmt* Db::prepare(int conn, std::string_view sql, const Params& params) 
         return nullptr;
     }
     sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(c->handle, sql.data(), int(sql.size()), &stmt, nullptr) != SQLITE_OK) {
-        report(conn, sql, params, sqlite3_errmsg(c->handle));
-        sqlite3_finalize(stmt);
-        return nullptr;
+    if (auto kept = keep ? c->kept.find(std::string(sql)) : c->kept.end(); kept != c->kept.end()) {
+        stmt = kept->second;
+        sqlite3_clear_bindings(stmt);
+    } else {
+        if (sqlite3_prepare_v2(c->handle, sql.data(), int(sql.size()), &stmt, nullptr) != SQLITE_OK) {
+            report(conn, sql, params, sqlite3_errmsg(c->handle));
+            sqlite3_finalize(stmt);
+            return nullptr;
+        }
+        if (keep) {
+            if (c->kept.size() >= kKeptStatements) c->dropKept();
+            c->kept.emplace(std::string(sql), stmt);
+        }
     }
     for (std::size_t i = 0; i < params.size(); ++i)
         sqlite3_bind_text(stmt, int(i + 1), params[i].data(), int(params[i].size()), SQLITE_TRANSIENT);
@@ -200,7 +242,7 @@ sqlite3_stmt* Db::prepare(int conn, std::string_view sql, const Params& params) 
 
 bool Db::query(int conn, std::string_view sql, const Params& params) {
     if (Connection* c = find(conn)) c->dropResult();
-    sqlite3_stmt* stmt = prepare(conn, sql, params);
+    sqlite3_stmt* stmt = prepare(conn, sql, params, false);
     if (!stmt) return false;
     Connection* c = find(conn);
     // The first step runs now so that a failing read is reported by the query itself.
@@ -223,14 +265,14 @@ bool Db::query(int conn, std::string_view sql, const Params& params) {
 }
 
 bool Db::update(int conn, std::string_view sql, const Params& params) {
-    sqlite3_stmt* stmt = prepare(conn, sql, params);
+    sqlite3_stmt* stmt = prepare(conn, sql, params, true);
     if (!stmt) return false;
     int rc;
     do {
         rc = sqlite3_step(stmt);
     } while (rc == SQLITE_ROW);
     if (rc != SQLITE_DONE) report(conn, sql, params, sqlite3_errmsg(find(conn)->handle));
-    sqlite3_finalize(stmt);
+    sqlite3_reset(stmt); // kept for the next time, holding no lock
     return rc == SQLITE_DONE;
 }
 

@@ -43,11 +43,16 @@ class Db {
     // journal mode: changes that attach several exercise files commit atomically only in that mode.
     bool open(int conn, const std::string& path);
     // Creates the database file `path` (which must not exist yet) with the tables and indexes of
-    // connection `like`, empty, and opens it as connection `conn`: work tables of one's own.
+    // connection `like`, empty, and opens it as connection `conn`: work tables of one's own, never
+    // synced to the disk (they do not outlive the process).
     bool createLike(int conn, const std::string& path, int like);
     void close(int conn);
     void closeAll();
     bool isOpen(int conn) const;
+    // The file of the connection's main database ("" when it has none, or it is not open).
+    std::string fileName(int conn) const;
+    // Whether the connection is inside a transaction it began (its changes are not yet the file's).
+    bool inTransaction(int conn) const;
 
     // Runs a read statement; its rows become the connection's current result set.
     // Values are bound as text to the `?` placeholders, in order.
@@ -79,7 +84,8 @@ class Db {
   private:
     struct Connection;
     Connection* find(int conn) const;
-    sqlite3_stmt* prepare(int conn, std::string_view sql, const Params& params);
+    // `keep`: the statement stays prepared on its connection for the next call with the same text.
+    sqlite3_stmt* prepare(int conn, std::string_view sql, const Params& params, bool keep);
     void report(int conn, std::string_view sql, const Params& params, const std::string& message);
 
     std::map<int, std::unique_ptr<Connection>> connections_;

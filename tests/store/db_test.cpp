@@ -211,6 +211,42 @@ TEST(DbCreateLike, MakesAnEmptyDatabaseWithTheSameTablesAndNeverOverwrites) {
               db.scalar(kEntries, "select count(*) from sqlite_master where type='index'"));
     EXPECT_FALSE(db.createLike(8, own.string(), kEntries));
     EXPECT_FALSE(db.isOpen(8));
+    // A work file is never synced, but it still rolls back.
+    EXPECT_EQ(db.scalar(7, "pragma synchronous"), 0);
+    ASSERT_TRUE(db.update(7, "begin"));
+    ASSERT_TRUE(db.update(7, "insert into fimp (folio) values (1)"));
+    ASSERT_TRUE(db.update(7, "rollback"));
+    EXPECT_EQ(db.scalar(7, "select count(*) from fimp"), 0);
+}
+
+// Writes keep their statement prepared for the next call: each call still binds its own values, and a
+// kept statement holds no lock and no attached file.
+TEST(DbUpdate, KeptStatementsBindTheirValuesAndHoldNothing) {
+    ProgramFolder folder;
+    Db db;
+    folder.openExercise(db);
+    const std::string other = (folder.path() / "Dossier 1" / "2020" / "bal.db").string();
+    ASSERT_TRUE(db.update(kEntries, "attach database ? as other", {other}));
+    for (const char* number : {"100000", "200000", "300000"})
+        ASSERT_TRUE(db.update(kEntries, "insert into other.fbal (numcpte,AsD) values (?,?)", {number, "5"}));
+    ASSERT_TRUE(db.update(kEntries, "insert into other.fbal (numcpte) values (?)", {}));
+    EXPECT_EQ(db.scalar(kEntries, "select count(*) from other.fbal where AsD=5"), 3);
+    EXPECT_EQ(db.scalar(kEntries, "select count(*) from other.fbal where numcpte is null and AsD is null"),
+              1);
+    EXPECT_EQ(db.scalar(kEntries, "select count(distinct numcpte) from other.fbal"), 3);
+    ASSERT_TRUE(db.query(kEntries, "select 1")); // the count's result set lets go of the file
+    while (db.next(kEntries)) {
+    }
+    EXPECT_TRUE(db.update(kEntries, "detach database other"));
+    Db another;
+    ASSERT_TRUE(another.open(0, other));
+    EXPECT_TRUE(another.update(0, "begin exclusive"));
+    EXPECT_TRUE(another.update(0, "commit"));
+    // The detached file's statement fails as any statement on a missing table does.
+    std::vector<std::string> errors;
+    db.setErrorReporter([&](const std::string& text) { errors.push_back(text); });
+    EXPECT_FALSE(db.update(kEntries, "insert into other.fbal (numcpte,AsD) values (?,?)", {"1", "2"}));
+    EXPECT_EQ(errors.size(), 1u);
 }
 
 TEST(DbOpen, RefusesMissingAndNonDatabaseFilesWithoutCreatingThem) {
