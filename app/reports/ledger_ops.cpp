@@ -76,21 +76,23 @@ std::vector<std::string> ledgerLineValues(const LedgerRequest& request, std::int
 }
 
 // fglprint receives the ledger's lines. One statement, instead of one insert per line.
-void refillLedgerPrint(store::Db& db, const LedgerRequest& request, std::int64_t start, std::int64_t end) {
+bool fillLedgerPrint(store::Db& db, const LedgerRequest& request, std::int64_t start, std::int64_t end) {
     const int conn = store::kLedgerPrint;
     const bool attached = attachLedgerSources(db);
+    bool written = false;
     {
         ScratchTransaction transaction(db, conn);
         // The first failure stops the refill.
-        if (attached && db.update(conn, "delete from fglprint"))
-            db.update(
-                conn,
-                std::string("insert into fglprint (folio,Datefolio,DateNum,Jl,Piece,Ligne,NumCpte,LibOp,"
-                            "debit,credit) ") +
-                    kLedgerLines,
-                ledgerLineValues(request, start, end));
+        written =
+            attached && db.update(conn, "delete from fglprint") &&
+            db.update(conn,
+                      std::string("insert into fglprint (folio,Datefolio,DateNum,Jl,Piece,Ligne,NumCpte,"
+                                  "LibOp,debit,credit) ") +
+                          kLedgerLines,
+                      ledgerLineValues(request, start, end));
     }
     detachLedgerSources(db);
+    return written;
 }
 
 // Account rows other than the lines carry the yellow band over the four first cells.
@@ -116,19 +118,13 @@ LedgerDisplay generalLedger(store::Db& db, const LedgerRequest& request, std::in
     LedgerDisplay out;
     // The first failure stops the ledger: one box.
     const std::uint64_t failures = db.failures();
-    if (request.fillPrintTable) refillLedgerPrint(db, request, start, end);
-    if (db.failures() != failures) return out;
     const std::vector<SubAccount> accounts = readSubAccounts(db, request.firstAccount, request.lastAccount);
     const auto sums = sumEntries(db, request.firstAccount, request.lastAccount, start, end);
     if (db.failures() != failures) return out;
 
-    // The movement rows are read back from fglprint, so that it holds exactly what the grid shows; an
-    // export reads the same lines from the entries.
+    // The lines are read in the order fglprint receives them for the print (refillLedgerPrint).
     const int lines = store::kLedgerPrint;
-    if (request.fillPrintTable)
-        db.query(lines,
-                 "select folio,Datefolio,Jl,Piece,LibOp,debit,credit,NumCpte from fglprint order by rowid");
-    else if (attachLedgerSources(db))
+    if (attachLedgerSources(db))
         db.query(lines,
                  std::string("select folio,datefolio,jl,piece,libop,debit,credit,numcpte from (") +
                      kLedgerLines + ")",
@@ -169,7 +165,7 @@ LedgerDisplay generalLedger(store::Db& db, const LedgerRequest& request, std::in
     }
     while (moreLines) // leaves no open read on the connection
         moreLines = db.next(lines);
-    if (!request.fillPrintTable) detachLedgerSources(db);
+    detachLedgerSources(db);
 
     const OneSided net = oneSided(balanceOf(openingDebit, openingCredit, cumulatedDebit, cumulatedCredit));
     out.summary = {formatCentimes(openingDebit),   formatCentimes(openingCredit),
@@ -215,6 +211,12 @@ LedgerDisplay showGeneralLedger(store::Db& db, ui::Dialogs& dialogs, const Ledge
     // A failed read or write shows an empty grid and empty figures, never part of the ledger.
     if (db.failures() == failures) out.rows = std::move(rows);
     return out;
+}
+
+bool refillLedgerPrint(store::Db& db, const LedgerRequest& shown) {
+    const std::int64_t start = store::dateToDatenum(shown.periodStart);
+    const std::int64_t end = store::dateToDatenum(shown.periodEnd);
+    return store::allOrNothing<bool>(db, [&] { return fillLedgerPrint(db, shown, start, end); });
 }
 
 std::string ledgerHeaderAccount(const ui::GridRow& row) {

@@ -1,7 +1,7 @@
 #pragma once
 // General ledger: per sub-account of a number range its opening balance, its lines of a period, its
-// period and cumulated totals and its balance. The lines shown are also written to fglprint, which
-// the print reads back with the balances brought forward of flastsolde.
+// period and cumulated totals and its balance. Its print reads the lines from fglprint, which is
+// refilled when printing, with the balances brought forward of flastsolde.
 #include "reports/account_sums.h"
 #include "store/db.h"
 #include "store/progress.h"
@@ -20,9 +20,6 @@ struct LedgerRequest {
     std::string periodStart; // dd/mm/yyyy
     std::string periodEnd;
     bool movedOnly = true; // "Afficher uniquement les comptes mouvementés"
-    // The display fills fglprint for its "Imprimer"; a spreadsheet export reads the lines straight from
-    // the entries instead and leaves fglprint as it was.
-    bool fillPrintTable = true;
 };
 
 struct LedgerDisplay {
@@ -43,6 +40,11 @@ LedgerDisplay showGeneralLedger(store::Db& db, ui::Dialogs& dialogs, const Ledge
 LedgerDisplay listGeneralLedger(store::Db& db, ui::Dialogs& dialogs, const LedgerRequest& request,
                                 const ui::RowSink& sink, const store::Progress& progress = {});
 
+// Refills fglprint with the lines of a ledger that was shown (`shown`: its request), in the grid's
+// order, for its print: done when printing, so that showing a year's ledger does not write it first.
+// False, with fglprint as it was, when a read or a write failed (told).
+bool refillLedgerPrint(store::Db& db, const LedgerRequest& shown);
+
 // The account number of a ledger header row ("COMPTE 401000 title"), empty for any other row.
 std::string ledgerHeaderAccount(const ui::GridRow& row);
 
@@ -61,8 +63,9 @@ struct LedgerPrint {
 };
 
 // Prints the lines of fglprint grouped by account, then journal, then folio: per account its title,
-// the balance brought forward from flastsolde (computeBroughtForward runs first), its lines, its total
-// and its balance. When fglprint holds no line there is nothing to print, whatever the grid shows.
+// the balance brought forward from flastsolde (refillLedgerPrint and computeBroughtForward run first),
+// its lines, its total and its balance. When fglprint holds no line there is nothing to print, whatever the
+// grid shows.
 void printGeneralLedger(store::Db& db, ui::Dialogs& dialogs, const printing::Letterhead& letterhead,
                         const LedgerPrint& print);
 

@@ -469,12 +469,14 @@ void ReportsWindow::enableJournalExport(JournalTab& tab, const std::string& file
 void ReportsWindow::showGeneralLedger() {
     LedgerTab& t = ledger;
     t.grid->clearRows();
-    const LedgerDisplay d = reports::showGeneralLedger(
-        context().db, context().dialogs,
-        {ui::ss(t.firstAccount->currentText()), ui::ss(t.lastAccount->currentText()), ui::dateText(t.start),
-         ui::dateText(t.end), t.movedOnly->isChecked()},
-        progressOn(t.progress));
+    t.shown.reset();
+    const reports::LedgerRequest request{ui::ss(t.firstAccount->currentText()),
+                                         ui::ss(t.lastAccount->currentText()), ui::dateText(t.start),
+                                         ui::dateText(t.end), t.movedOnly->isChecked()};
+    const LedgerDisplay d =
+        reports::showGeneralLedger(context().db, context().dialogs, request, progressOn(t.progress));
     if (!d.shown) return;
+    t.shown = request;
     t.grid->setRows(d.rows);
     for (int c = 0; c <= 6; ++c)
         ui::setColumnAlignment(t.grid, c, c <= 3 ? 2 : c == 4 ? 0 : 1);
@@ -488,6 +490,8 @@ void ReportsWindow::printGeneralLedger() {
 void ReportsWindow::printGeneralLedgerWith(ui::Dialogs& dialogs) {
     const LedgerTab& t = ledger;
     const std::string start = ui::dateText(t.start);
+    // The lines of the ledger on the grid, read when printing rather than written at every display.
+    if (t.shown && !reports::refillLedgerPrint(context().db, *t.shown)) return;
     if (!reports::computeBroughtForward(context().db, t.grid->rows(), start)) return;
     reports::printGeneralLedger(context().db, dialogs, printing::letterheadOf(context()),
                                 {t.grid->rows(), start, ui::dateText(t.end)});

@@ -1,10 +1,12 @@
 #pragma once
 // The reports window: the auxiliary and centralised journals, the general ledger and the two trial
 // balances, one tab each, with their selection fields, "Afficher", "Imprimer", grid and totals.
+#include "reports/ledger_ops.h"
 #include "ui/app_context.h"
 #include "ui/module_window.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 
 class QCheckBox;
@@ -63,6 +65,8 @@ struct AccountTab {
 
 struct LedgerTab : AccountTab {
     QCheckBox* movedOnly = nullptr;
+    // What the grid shows, for its print to read the same lines.
+    std::optional<reports::LedgerRequest> shown;
 };
 
 // The trial balance and the trial balance by class.

@@ -35,9 +35,15 @@ constexpr long long kFiftyMillion = 5'000'000'000LL; // 50 000 000.00, above 2^3
 struct LedgerTest : testing_support::ReportsTest {
     LedgerDisplay show(bool movedOnly, std::string first = "000000", std::string last = "999999",
                        std::string start = "01/03/2020", std::string end = "31/03/2020") {
-        return showGeneralLedger(db, dialogs, {first, last, start, end, movedOnly},
-                                 recordProgress(kLedgerProgressMax));
+        shown = LedgerRequest{first, last, start, end, movedOnly};
+        return showGeneralLedger(db, dialogs, shown, recordProgress(kLedgerProgressMax));
     }
+    // What "Imprimer" writes into fglprint for the ledger last shown.
+    Cells printTableOfShown() {
+        EXPECT_TRUE(refillLedgerPrint(db, shown));
+        return ledgerPrintTable(db);
+    }
+    LedgerRequest shown;
 
     // Capital with a huge opening, a client with lines before, inside and after March, a supplier
     // without lines, a bank with a line before March only.
@@ -95,8 +101,10 @@ TEST_F(LedgerTest, MovedAccountsWithTheirBlocksAndSummary) {
     EXPECT_EQ(shown.rows[6].background, kLedgerSeparatorColour);
     EXPECT_EQ(shown.rows[2].backgroundColour(0), std::nullopt);
 
-    // fglprint holds the movement rows of the grid, in its order, with the account listed.
-    EXPECT_EQ(ledgerPrintTable(db),
+    // The display leaves fglprint alone; its print fills it with the movement rows of the grid, in its
+    // order, with the account listed.
+    EXPECT_TRUE(ledgerPrintTable(db).empty());
+    EXPECT_EQ(printTableOfShown(),
               (Cells{{"7", "10/03/2020", std::to_string(store::dateToDatenum("10/03/2020")), "OD", "A7", "1",
                       "101000", "Apport", "0", "100000"},
                      {"5", "05/03/2020", std::to_string(store::dateToDatenum("05/03/2020")), "BQ", "R5", "1",
@@ -133,7 +141,7 @@ TEST_F(LedgerTest, ClearedBoxListsEveryAccountOfTheRange) {
                      kSeparator}));
     EXPECT_EQ(shown.summary,
               (Totals{"1 000.00", "250.00", "500.00", "0.00", "800.00", "300.00", "1 250.00", "0.00"}));
-    EXPECT_EQ(ledgerPrintTable(db).size(), 2u);
+    EXPECT_EQ(printTableOfShown().size(), 2u);
     // Started at 1, one step per account, full at the end.
     EXPECT_EQ(progress, (std::vector<int>{1, 2, 3, 4, 200}));
 }
@@ -141,7 +149,8 @@ TEST_F(LedgerTest, ClearedBoxListsEveryAccountOfTheRange) {
 TEST_F(LedgerTest, RefusedFieldsShowTheirMessageAndKeepThePrintTable) {
     writeSmallYear();
     show(true);
-    const Cells before = ledgerPrintTable(db);
+    const Cells before = printTableOfShown();
+    ASSERT_FALSE(before.empty());
     struct Case {
         const char *first, *last, *start, *end, *message;
     } cases[] = {
@@ -181,7 +190,7 @@ TEST_F(LedgerTest, GroupedReadingMatchesOneQueryPerAccount) {
         EXPECT_GT(plain.rows.size(), 100u) << c.first << c.start;
         EXPECT_EQ(cellsOf(shown.rows), plain.rows) << c.first << c.start;
         EXPECT_EQ(shown.summary, plain.summary) << c.first << c.start;
-        EXPECT_EQ(ledgerPrintTable(db), plain.printLines) << c.first << c.start;
+        EXPECT_EQ(printTableOfShown(), plain.printLines) << c.first << c.start;
         // One step per account of the range, listed or not; past 200 accounts the bar stays full.
         const auto accounts = db.scalar(
             store::kTables, "select count(*) from fpcd where numcpte>=? and numcpte<=?", {c.first, c.last});
@@ -190,17 +199,14 @@ TEST_F(LedgerTest, GroupedReadingMatchesOneQueryPerAccount) {
         EXPECT_EQ(*std::max_element(progress.begin(), progress.end()), kLedgerProgressMax);
         EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
 
-        // The export's reading: the same rows and totals given one by one, straight from the entries,
-        // fglprint left as the display filled it.
+        // The export's reading: the same rows and totals given one by one.
         ui::GridRows listed;
-        LedgerRequest request{c.first, c.last, c.start, c.end, c.movedOnly};
-        request.fillPrintTable = false;
         const LedgerDisplay exported =
-            listGeneralLedger(db, dialogs, request, [&](const ui::GridRow& row) { listed.push_back(row); });
+            listGeneralLedger(db, dialogs, {c.first, c.last, c.start, c.end, c.movedOnly},
+                              [&](const ui::GridRow& row) { listed.push_back(row); });
         EXPECT_EQ(listed, shown.rows) << c.first << c.start;
         EXPECT_EQ(exported.summary, plain.summary);
         EXPECT_TRUE(exported.rows.empty());
-        EXPECT_EQ(ledgerPrintTable(db), plain.printLines) << c.first << c.start;
     }
 }
 
@@ -250,6 +256,7 @@ struct LedgerPrintTest : LedgerTest {
     // "Imprimer" after "Afficher" with the same period: brought forward, then the print.
     void displayAndPrint(bool movedOnly = true) {
         const LedgerDisplay shown = show(movedOnly);
+        refillLedgerPrint(db, LedgerTest::shown);
         computeBroughtForward(db, shown.rows, "01/03/2020");
         dialogs.answerPrinter(canvas);
         printGeneralLedger(db, dialogs, letterhead, {shown.rows, "01/03/2020", "31/03/2020"});
@@ -362,16 +369,17 @@ TEST_F(LedgerPrintTest, NothingToPrintWithoutLines) {
     // The grid lists the account (box cleared) but it has no line: nothing would be printed.
     const LedgerDisplay shown = show(false);
     ASSERT_FALSE(shown.rows.empty());
+    ASSERT_TRUE(refillLedgerPrint(db, LedgerTest::shown));
     printGeneralLedger(db, dialogs, letterhead, {shown.rows, "01/03/2020", "31/03/2020"});
     const ui::GridRows empty;
     printGeneralLedger(db, dialogs, letterhead, {empty, "01/03/2020", "31/03/2020"});
     EXPECT_EQ(dialogs.messages, (std::vector<Box>(2, {"Erreur", "Il n'y a rien à imprimer ! "})));
     EXPECT_TRUE(dialogs.questions.empty());
 
-    // The next display refills the print table as usual.
+    // The next print refills the print table as usual.
     addLine(db, 1, "10/03/2020", "VT", "F1", 1, "411000", "Vente", 100, 0);
     show(true);
-    EXPECT_EQ(ledgerPrintTable(db).size(), 1u);
+    EXPECT_EQ(printTableOfShown().size(), 1u);
 }
 
 TEST_F(LedgerTest, WindowDisplaysPrintsAndRefuses) {

@@ -183,9 +183,7 @@ TEST_F(WholeOrNothing, ScratchTableThatCannotBeWrittenStopsAtTheFirstFailure) {
         const char* display;
         int conn;
         const char* table;
-    } cases[] = {{"balance", store::kBalance, "fbal"},
-                 {"balance par classe", store::kBalance, "fbal"},
-                 {"grand livre", store::kLedgerPrint, "fglprint"}};
+    } cases[] = {{"balance", store::kBalance, "fbal"}, {"balance par classe", store::kBalance, "fbal"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.display);
         const auto display =
@@ -201,6 +199,18 @@ TEST_F(WholeOrNothing, ScratchTableThatCannotBeWrittenStopsAtTheFirstFailure) {
         db.update(c.conn, "pragma query_only=0");
         EXPECT_EQ(db.scalar(c.conn, std::string("select count(*) from ") + c.table), rows);
     }
+    // The ledger's print refills fglprint: the first failure stops it, and fglprint stays as it was.
+    const reports::LedgerRequest ledger{"000000", "999999", "01/01/2020", "31/12/2020", true};
+    ASSERT_TRUE(reports::refillLedgerPrint(db, ledger));
+    const std::int64_t lines = db.scalar(store::kLedgerPrint, "select count(*) from fglprint");
+    ASSERT_GT(lines, 0);
+    ASSERT_TRUE(db.update(store::kLedgerPrint, "pragma query_only=1"));
+    errors.clear();
+    EXPECT_FALSE(reports::refillLedgerPrint(db, ledger));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_TRUE(errors[0].starts_with("attempt to write a readonly database")) << errors[0];
+    db.update(store::kLedgerPrint, "pragma query_only=0");
+    EXPECT_EQ(db.scalar(store::kLedgerPrint, "select count(*) from fglprint"), lines);
     // The ledger's print has nothing to print then, rather than the previous lines under a new header.
     ASSERT_TRUE(db.update(store::kLastSolde, "pragma query_only=1"));
     errors.clear();
