@@ -78,6 +78,12 @@ bool Db::isOpen(int conn) const {
     return find(conn) != nullptr;
 }
 
+std::string Db::fileName(int conn) const {
+    Connection* c = find(conn);
+    const char* name = c ? sqlite3_db_filename(c->handle, "main") : nullptr;
+    return name ? name : "";
+}
+
 Db::Connection* Db::find(int conn) const {
     auto it = connections_.find(conn);
     return it == connections_.end() ? nullptr : it->second.get();

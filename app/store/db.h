@@ -44,6 +44,8 @@ class Db {
     void close(int conn);
     void closeAll();
     bool isOpen(int conn) const;
+    // The file the connection has open ("" when it is not open).
+    std::string fileName(int conn) const;
 
     // Runs a read statement; its rows become the connection's current result set.
     // Values are bound as text to the `?` placeholders, in order.

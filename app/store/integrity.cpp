@@ -1,0 +1,357 @@
+#include "store/integrity.h"
+
+#include "store/amounts.h"
+#include "store/dates.h"
+#include "store/trail.h"
+
+#include <algorithm>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <set>
+#include <unordered_map>
+
+namespace store {
+
+namespace {
+
+using Items = std::multiset<std::string>;
+
+// The books as the records describe them, every value an encoded item.
+struct Books {
+    std::unordered_map<std::string, Items> lines; // by folio
+    std::map<std::string, std::string> openings;  // by account
+    Items journals;
+    Items validations;
+    std::optional<std::string> lock;
+
+    std::vector<std::string> allLines() const {
+        std::vector<std::string> out;
+        for (const auto& [folio, items] : lines)
+            out.insert(out.end(), items.begin(), items.end());
+        return out;
+    }
+};
+
+const std::string& field(const Item& item, std::size_t i) {
+    static const std::string none;
+    return i < item.fields.size() ? item.fields[i] : none;
+}
+
+// The line item's fields: folio, datefolio, datenum, jl, piece, ligne, numcpte, libop, debit, credit.
+enum LineField { kFolio, kDateText, kDatenum, kJournal, kPiece, kLigne, kAccount, kLabel, kDebit, kCredit };
+
+bool eraseOne(Items& items, const std::string& item) {
+    auto it = items.find(item);
+    if (it == items.end()) return false;
+    items.erase(it);
+    return true;
+}
+
+class Replay {
+  public:
+    Books books;
+    std::vector<std::string> problems;
+
+    void apply(const TrailRecord& r) {
+        if (r.operation == trail_op::kGenesis) books = {};
+        for (const std::string& text : splitItems(r.before))
+            if (auto item = decodeItem(text); !item || !remove(*item, text)) inconsistent(r, text);
+        for (const std::string& text : splitItems(r.after))
+            if (auto item = decodeItem(text)) add(*item, text);
+    }
+
+  private:
+    void inconsistent(const TrailRecord& r, const std::string&) {
+        problems.push_back(
+            "Enregistrement n° " + std::to_string(r.seq) + " (" + r.operation +
+            ") : les valeurs avant ne correspondent pas aux enregistrements qui le précèdent.");
+    }
+
+    bool remove(const Item& item, const std::string& text) {
+        switch (item.kind) {
+        case ItemKind::Line:
+            return eraseOne(books.lines[field(item, kFolio)], text);
+        case ItemKind::Opening: {
+            auto it = books.openings.find(field(item, 0));
+            if (it == books.openings.end() || it->second != text) return false;
+            books.openings.erase(it);
+            return true;
+        }
+        case ItemKind::Journal:
+            return eraseOne(books.journals, text);
+        case ItemKind::Validation:
+            return eraseOne(books.validations, text);
+        case ItemKind::Lock:
+            if (books.lock != text) return false;
+            books.lock.reset();
+            return true;
+        case ItemKind::Lines: {
+            // Every line goes at once; they must be those the records gave.
+            const bool same = linesDigest(books.allLines()) == text;
+            books.lines.clear();
+            return same;
+        }
+        case ItemKind::Head:
+            return true;
+        }
+        return false;
+    }
+
+    void add(const Item& item, const std::string& text) {
+        switch (item.kind) {
+        case ItemKind::Line:
+            books.lines[field(item, kFolio)].insert(text);
+            break;
+        case ItemKind::Opening:
+            books.openings[field(item, 0)] = text;
+            break;
+        case ItemKind::Journal:
+            books.journals.insert(text);
+            break;
+        case ItemKind::Validation:
+            books.validations.insert(text);
+            break;
+        case ItemKind::Lock:
+            books.lock = text;
+            break;
+        case ItemKind::Lines:
+        case ItemKind::Head:
+            break;
+        }
+    }
+};
+
+// An amount as the grids show it when it reads as centimes, else as stored.
+std::string shownAmount(const std::string& stored) {
+    const bool digits = !stored.empty() && std::all_of(stored.begin() + (stored[0] == '-'), stored.end(),
+                                                       [](char c) { return c >= '0' && c <= '9'; });
+    return digits && stored != "-" ? formatCentimes(parseCentimes(stored)) : "« " + stored + " »";
+}
+
+std::string lineName(const Item& line) {
+    return "Folio " + field(line, kFolio) + ", ligne " + field(line, kLigne) + " (compte " +
+           field(line, kAccount) + ")";
+}
+
+// "débit 100.01 au lieu de 100.00" for each field that differs.
+std::string lineChanges(const Item& stored, const Item& recorded) {
+    static const std::pair<LineField, const char*> names[] = {
+        {kDateText, "date"},  {kDatenum, "datenum"}, {kJournal, "journal"}, {kPiece, "pièce"},
+        {kAccount, "compte"}, {kLabel, "libellé"},   {kDebit, "débit"},     {kCredit, "crédit"},
+    };
+    std::string text;
+    for (const auto& [f, name] : names) {
+        const std::string& now = field(stored, f);
+        const std::string& was = field(recorded, f);
+        if (now == was) continue;
+        const bool amount = f == kDebit || f == kCredit;
+        text += (text.empty() ? "" : ", ") + std::string(name) + " " + (amount ? shownAmount(now) : now) +
+                " au lieu de " + (amount ? shownAmount(was) : was);
+    }
+    return text;
+}
+
+// Lines of one folio: those the records give against those stored.
+void compareFolio(const Items& recorded, const Items& stored, std::vector<std::string>& problems) {
+    std::vector<std::string> missingText, extraText;
+    std::set_difference(recorded.begin(), recorded.end(), stored.begin(), stored.end(),
+                        std::back_inserter(missingText));
+    std::set_difference(stored.begin(), stored.end(), recorded.begin(), recorded.end(),
+                        std::back_inserter(extraText));
+    std::vector<Item> missing, extra;
+    for (const std::string& t : missingText)
+        missing.push_back(*decodeItem(t));
+    for (const std::string& t : extraText)
+        extra.push_back(*decodeItem(t));
+    for (const Item& was : missing) {
+        auto same = std::find_if(extra.begin(), extra.end(),
+                                 [&](const Item& now) { return field(now, kLigne) == field(was, kLigne); });
+        if (same == extra.end()) {
+            problems.push_back(lineName(was) + " : supprimée hors du programme.");
+            continue;
+        }
+        problems.push_back(lineName(was) + " : modifiée hors du programme (" + lineChanges(*same, was) +
+                           ").");
+        extra.erase(same);
+    }
+    for (const Item& now : extra)
+        problems.push_back(lineName(now) + " : ajoutée hors du programme.");
+}
+
+void compareLines(Db& db, const Books& books, std::vector<std::string>& problems) {
+    std::set<std::string> seen;
+    Items stored;
+    std::string folio;
+    auto flush = [&] {
+        if (folio.empty() && stored.empty()) return;
+        auto it = books.lines.find(folio);
+        static const Items none;
+        compareFolio(it == books.lines.end() ? none : it->second, stored, problems);
+        seen.insert(folio);
+        stored.clear();
+    };
+    if (db.query(kEntries, std::string("select ") + kLineColumns + " from fimp order by folio")) {
+        bool first = true;
+        while (db.next(kEntries)) {
+            std::vector<std::string> fields;
+            for (int c = 0; c < 10; ++c)
+                fields.push_back(db.text(kEntries, c));
+            if (first || fields[0] != folio) {
+                if (!first) flush();
+                folio = fields[0];
+                first = false;
+            }
+            stored.insert(encodeItem(ItemKind::Line, fields));
+        }
+        if (!first) flush();
+    }
+    db.query(kEntries, "select 1 where 0");
+    std::vector<std::string> gone;
+    for (const auto& [f, items] : books.lines)
+        if (!items.empty() && !seen.count(f)) gone.push_back(f);
+    std::sort(gone.begin(), gone.end(), [](const std::string& a, const std::string& b) {
+        return leadingInteger(a) != leadingInteger(b) ? leadingInteger(a) < leadingInteger(b) : a < b;
+    });
+    for (const std::string& f : gone)
+        compareFolio(books.lines.at(f), {}, problems);
+}
+
+using Describe = std::string (*)(const Item& item);
+
+// Items of one kind keyed by their first field: recorded against stored.
+void compareKeyed(const std::map<std::string, std::string>& recorded,
+                  const std::map<std::string, std::string>& stored, const std::string& name,
+                  const std::string& what, Describe describe, std::vector<std::string>& problems) {
+    const std::string e = what.starts_with("solde") || what.starts_with("journal") ? "" : "e";
+    auto shown = [describe](const std::string& text) { return describe(*decodeItem(text)); };
+    for (const auto& [key, was] : recorded) {
+        auto it = stored.find(key);
+        if (it == stored.end())
+            problems.push_back(name + key + " : " + what + " supprimé" + e + " hors du programme.");
+        else if (it->second != was)
+            problems.push_back(name + key + " : " + what + " modifié" + e + " hors du programme (" +
+                               shown(it->second) + " au lieu de " + shown(was) + ").");
+    }
+    for (const auto& [key, now] : stored)
+        if (!recorded.count(key))
+            problems.push_back(name + key + " : " + what + " ajouté" + e + " hors du programme (" +
+                               shown(now) + ").");
+}
+
+std::string describeOpening(const Item& item) {
+    return "débit " + shownAmount(field(item, 1)) + ", crédit " + shownAmount(field(item, 2));
+}
+std::string describeJournal(const Item& item) {
+    return field(item, 1);
+}
+std::string describeValidation(const Item& item) {
+    return "n° " + field(item, 1) + " du " + field(item, 2);
+}
+std::string describeLock(const Item& item) {
+    return field(item, 0);
+}
+
+std::map<std::string, std::string> keyed(const Items& items) {
+    std::map<std::string, std::string> out;
+    for (const std::string& text : items)
+        out.emplace(field(*decodeItem(text), 0), text);
+    return out;
+}
+
+void compareTables(Db& db, const Books& books, std::vector<std::string>& problems) {
+    std::map<std::string, std::string> openings;
+    Items journals, validations;
+    std::optional<std::string> lock;
+    if (db.query(kTables, "select numcpte,SoldeouvD,SoldeOuvC from fpcd"))
+        while (db.next(kTables))
+            if (hasOpening(db.text(kTables, 1), db.text(kTables, 2)))
+                openings[db.text(kTables, 0)] =
+                    openingItem(db.text(kTables, 0), db.text(kTables, 1), db.text(kTables, 2));
+    if (db.query(kTables, "select codejl,lib from fjl"))
+        while (db.next(kTables))
+            journals.insert(journalItem(db.text(kTables, 0), db.text(kTables, 1)));
+    db.query(kTables, "select 1 where 0");
+    if (db.query(kEntries, "select folio,numero,datevalid from fvalidation"))
+        while (db.next(kEntries))
+            validations.insert(
+                validationItem(db.text(kEntries, 0), db.text(kEntries, 1), db.text(kEntries, 2)));
+    if (db.query(kEntries, "select datecloture,datenum from fverrou"))
+        while (db.next(kEntries))
+            lock = lockItem(db.text(kEntries, 0), db.text(kEntries, 1));
+    db.query(kEntries, "select 1 where 0");
+
+    compareKeyed(books.openings, openings, "Compte ", "solde d'ouverture", describeOpening, problems);
+    compareKeyed(keyed(books.journals), keyed(journals), "Journal ", "journal", describeJournal, problems);
+    compareKeyed(keyed(books.validations), keyed(validations), "Folio ", "validation", describeValidation,
+                 problems);
+    std::map<std::string, std::string> recordedLock, storedLock;
+    if (books.lock) recordedLock[""] = *books.lock;
+    if (lock) storedLock[""] = *lock;
+    compareKeyed(recordedLock, storedLock, "Clôture de période", "date de clôture", describeLock, problems);
+}
+
+} // namespace
+
+IntegrityReport checkIntegrity(Db& db) {
+    IntegrityReport report;
+    Replay replay;
+    std::vector<std::string> chain;
+    std::string previousHash;
+    std::int64_t expected = 1;
+    if (db.query(kEntries, "select seq,horodatage,operation,avant,apres,empreinte from fpiste order by seq"))
+        while (db.next(kEntries)) {
+            TrailRecord r{db.integer(kEntries, 0), db.text(kEntries, 1), db.text(kEntries, 2),
+                          db.text(kEntries, 3),    db.text(kEntries, 4), db.text(kEntries, 5)};
+            ++report.records;
+            if (r.seq == 1 && r.operation != trail_op::kGenesis)
+                chain.push_back("Enregistrement n° 1 : la piste d'audit ne commence pas par sa genèse.");
+            if (chain.empty()) {
+                if (r.seq != expected) {
+                    chain.push_back("Enregistrement n° " + std::to_string(expected) +
+                                    " : absent de la piste d'audit (supprimé hors du programme).");
+                } else {
+                    // The first record chains the previous exercise's head, which it names.
+                    if (r.seq == 1)
+                        if (auto head = decodeItem(r.before); head && head->kind == ItemKind::Head)
+                            previousHash = field(*head, 1);
+                    if (recordHash(previousHash, r) != r.hash)
+                        chain.push_back("Enregistrement n° " + std::to_string(r.seq) + " (" + r.operation +
+                                        ") : altéré, son empreinte ne correspond pas à son contenu.");
+                }
+            }
+            previousHash = r.hash;
+            expected = r.seq + 1;
+            replay.apply(r);
+        }
+    db.query(kEntries, "select 1 where 0");
+
+    if (report.records == 0) {
+        const bool locked =
+            db.scalar(kEntries, "select (select count(*) from fvalidation)+(select count(*) from fverrou)");
+        db.query(kEntries, "select 1 where 0");
+        report.problems.push_back(
+            std::string("La piste d'audit est vide") +
+            (locked ? " alors que des folios sont validés ou qu'une période est clôturée." : "."));
+        return report;
+    }
+    report.problems = chain;
+    report.problems.insert(report.problems.end(), replay.problems.begin(), replay.problems.end());
+    compareLines(db, replay.books, report.problems);
+    compareTables(db, replay.books, report.problems);
+    return report;
+}
+
+std::string integrityVerifiedText(std::int64_t records) {
+    return "Intégrité vérifiée : " + std::to_string(records) + " enregistrement(s), aucune altération.";
+}
+
+std::string integrityReportText(const IntegrityReport& report) {
+    if (report.intact()) return integrityVerifiedText(report.records);
+    std::string text = "Altérations détectées (" + std::to_string(report.problems.size()) + ") :";
+    for (const std::string& p : report.problems)
+        text += "\n" + p;
+    return text;
+}
+
+} // namespace store
