@@ -170,8 +170,13 @@ std::string helpText() {
             "CSV : UTF-8 avec BOM, séparateur « ; », virgule décimale, une ligne de titres,\n"
             "les lignes de totaux comprises.\n"
             "\n"
+            "controle-integrite vérifie la chaîne d'empreintes de la piste d'audit et la rejoue\n"
+            "contre les écritures, les soldes d'ouverture, les journaux, les validations et la\n"
+            "période clôturée ; piste-audit exporte la piste elle-même.\n"
+            "\n"
             "Codes de sortie : 0 exporté ; 2 refusé (options, code d'accès, dossier, exercice,\n"
-            "dates ou comptes) ; 1 lecture ou écriture impossible.\n";
+            "dates ou comptes) ; 1 lecture ou écriture impossible ; 3 intégrité rompue (les\n"
+            "écritures ont été modifiées hors du programme : le rapport dit où).\n";
     return text;
 }
 
@@ -243,21 +248,22 @@ int runExport(const std::vector<std::string>& args, const fs::path& programDir, 
     if (!table || dialogs.told) return kExitRefused;
     if (!table->warning.empty()) err << table->warning << "\n"; // a warning, not a refusal
     if (dbFailed) return kExitFailed;
+    const int done = table->broken ? kExitBroken : kExitOk;
 
     if (options.format == "csv") {
         const std::string csv = ui::gridToCsv(table->titles, table->rows);
         if (options.output.empty()) {
             console.out << csv << std::flush;
-            return console.out ? kExitOk : kExitFailed;
+            return console.out ? done : kExitFailed;
         }
-        if (ui::writeWholeFile(options.output, csv)) return kExitOk;
+        if (ui::writeWholeFile(options.output, csv)) return done;
         err << ui::writeFailureText(options.output) << "\n";
         return kExitFailed;
     }
 
     switch (ui::printToPdf(dialogs, options.output, table->print)) {
     case ui::WriteResult::Written:
-        return kExitOk;
+        return done;
     case ui::WriteResult::NothingWritten: // the print said why ("Il n'y a rien à imprimer ! ")
         return kExitRefused;
     case ui::WriteResult::Failed:

@@ -12,6 +12,7 @@ namespace exporter {
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailed = 1;  // a database or a file could not be read or written
 inline constexpr int kExitRefused = 2; // wrong arguments, access code, company year, dates or accounts
+inline constexpr int kExitBroken = 3;  // the integrity check found the books changed outside the program
 
 struct Options {
     std::string dossier, exercise, report;

@@ -81,10 +81,29 @@ TEST_F(ExporterTest, HelpIsFrenchAndListsEveryReport) {
     Outcome r = run({"--help"}, "");
     EXPECT_EQ(r.status, kExitOk);
     EXPECT_EQ(r.out.rfind("Utilisation : vexcal-export --dossier N --exercice AAAA --rapport NOM", 0), 0u);
-    for (const char* name : {"journal-auxiliaire", "journal-centralise", "grand-livre", "balance",
-                             "balance-classe", "bilan-actif", "bilan-passif", "compte-resultat",
-                             "flux-tresorerie", "capitaux-propres", "immobilisations", "amortissements"})
+    for (const char* name :
+         {"journal-auxiliaire", "journal-centralise", "grand-livre", "balance", "balance-classe",
+          "bilan-actif", "bilan-passif", "compte-resultat", "flux-tresorerie", "capitaux-propres",
+          "immobilisations", "amortissements", "controle-integrite", "piste-audit"})
         EXPECT_NE(r.out.find(std::string("\n  ") + name + " "), std::string::npos) << name;
+    EXPECT_NE(r.out.find("; 3 intégrité rompue"), std::string::npos);
+}
+
+// The trail as a spreadsheet reads it: one line per record, with what it changed and its hash.
+TEST_F(ExporterTest, AuditTrailIsExportedWithEachRecordsHash) {
+    store::Db db;
+    folder.openExercise(db, "1", "2020");
+    db.query(store::kEntries, "select empreinte from fpiste where seq=1");
+    ASSERT_TRUE(db.next(store::kEntries));
+    const std::string hash = db.text(store::kEntries, 0);
+    db.closeAll();
+    Outcome r = run({"--dossier", "1", "--exercice", "2020", "--rapport", "piste-audit"});
+    EXPECT_EQ(r.status, kExitOk) << r.err;
+    const std::size_t firstLine = r.out.find("\r\n");
+    EXPECT_EQ(r.out.substr(0, firstLine), "\xEF\xBB\xBFN°;Date et heure;Opération;Avant;Après;Empreinte");
+    EXPECT_EQ(r.out.substr(firstLine + 2, 2), "1;");
+    EXPECT_NE(r.out.find(";GENESE;;"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(";" + hash + "\r\n"), std::string::npos) << r.out;
 }
 
 TEST_F(ExporterTest, SignInRefusalsCreateNothing) {
