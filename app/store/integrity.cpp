@@ -346,11 +346,13 @@ std::string integrityVerifiedText(std::int64_t records) {
     return "Intégrité vérifiée : " + std::to_string(records) + " enregistrement(s), aucune altération.";
 }
 
-std::string integrityReportText(const IntegrityReport& report) {
+std::string integrityReportText(const IntegrityReport& report, std::size_t shown) {
     if (report.intact()) return integrityVerifiedText(report.records);
     std::string text = "Altérations détectées (" + std::to_string(report.problems.size()) + ") :";
-    for (const std::string& p : report.problems)
-        text += "\n" + p;
+    for (std::size_t i = 0; i < report.problems.size() && i < shown; ++i)
+        text += "\n" + report.problems[i];
+    if (report.problems.size() > shown)
+        text += "\n… et " + std::to_string(report.problems.size() - shown) + " autre(s).";
     return text;
 }
 

@@ -5,6 +5,7 @@
 // shows as a difference; a record changed or removed breaks the chain.
 #include "store/db.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -23,7 +24,8 @@ IntegrityReport checkIntegrity(Db& db);
 
 // « Intégrité vérifiée : <n> enregistrement(s), aucune altération. »
 std::string integrityVerifiedText(std::int64_t records);
-// What the check says: the verified text, or the differences one per line after a heading.
-std::string integrityReportText(const IntegrityReport& report);
+// What the check says: the verified text, or the differences one per line after a heading (at most
+// `shown` of them, then how many more).
+std::string integrityReportText(const IntegrityReport& report, std::size_t shown = SIZE_MAX);
 
 } // namespace store

@@ -67,7 +67,7 @@ std::vector<std::string> unvalidatedFolios(Db& db, std::optional<std::int64_t> u
     std::vector<std::string> folios;
     const std::string sql =
         "select f.folio from fimp f left join fvalidation v on v.folio=f.folio group by f.folio having " +
-        std::string(upTo ? "min(f.datenum)<=? and " : "") +
+        std::string(upTo ? "min(f.datenum)<=cast(? as integer) and " : "") +
         "(max(v.folio) is null or sum(f.debit-f.credit)<>0) order by f.folio";
     if (db.query(kEntries, sql, upTo ? Params{std::to_string(*upTo)} : Params{}))
         while (db.next(kEntries))

@@ -3,11 +3,13 @@
 #include "tools/backup_ops.h"
 #include "tools/closing_ops.h"
 #include "tools/initialisation_ops.h"
+#include "tools/period_ops.h"
 #include "ui/grid.h"
 #include "ui/widgets.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDateEdit>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPixmap>
@@ -86,6 +88,7 @@ ToolsWindow::ToolsWindow(ui::AppContext& context)
     buildClosingTab(addPage(QString::fromUtf8(" Clôture annuelle"), "closingPage"));
     buildInitialisationTab(
         addPage(QString::fromUtf8(" Initialisation de bases de données"), "initialisationPage"));
+    buildPeriodTab(addPage(QString::fromUtf8("Clôture de période"), "periodPage"));
     addClosingTab(" Fermer ");
     backupFolder_->setText(ui::qs(backupFolderPath(context.session, backupName_).string()));
     fillBackupLists();
@@ -189,6 +192,43 @@ void ToolsWindow::buildInitialisationTab(QWidget* page) {
     connect(initialise, &QPushButton::clicked, this, &ToolsWindow::initialise);
 }
 
+void ToolsWindow::buildPeriodTab(QWidget* page) {
+    const ui::ScreenFonts& fonts = context().fonts;
+    ui::makeLabel(page, QString::fromUtf8(" CLOTURE DE PERIODE"), QRect(20, 20, 560, 30), &fonts[5]);
+    ui::makeFrame(page, QRect(10, 50, 700, 170));
+    ui::makeLabel(page, QString::fromUtf8("Clôturer la période jusqu'au :"), QRect(20, 68, 180, 20));
+    periodDate_ = ui::makeDateField(page, "periodDate", QRect(210, 68, 90, 20));
+    QPushButton* close = ui::makeButton(page, QString::fromUtf8("Clôturer la période"), "closePeriodButton",
+                                        QRect(320, 63, 160, 30));
+    periodStatus_ = ui::makeLabel(page, "", QRect(20, 110, 600, 20), &fonts[2], "periodStatus");
+    ui::setTextColour(periodStatus_, kStatusText);
+    fingerprint_ = ui::makeLabel(page, "", QRect(20, 135, 600, 20), &fonts[2], "periodFingerprint");
+    ui::setTextColour(fingerprint_, kStatusText);
+    remark(page,
+           {"LES FOLIOS VALIDES ET LES ECRITURES DE LA PERIODE CLOTUREE NE PEUVENT PLUS ETRE MODIFIES : "
+            "CORRIGEZ-LES PAR UNE ECRITURE D'EXTOURNE.",
+            {20, 170, 680, 20}});
+    remark(page,
+           {"NOTEZ L'EMPREINTE : ELLE FIGURE AUSSI AU BAS DE CHAQUE PAGE IMPRIMEE.", {20, 190, 680, 20}});
+    QPushButton* check = ui::makeButton(page, QString::fromUtf8("Contrôler l'intégrité"), "integrityButton",
+                                        QRect(10, 240, 180, 30));
+    connect(close, &QPushButton::clicked, this, &ToolsWindow::closePeriod);
+    connect(check, &QPushButton::clicked, this,
+            [this] { showIntegrityCheck(context().db, context().dialogs); });
+    showClosedPeriod();
+}
+
+void ToolsWindow::showClosedPeriod() {
+    periodStatus_->setText(ui::qs(closedPeriodStatus(store::lockDate(context().db))));
+    fingerprint_->setText(ui::qs(currentFingerprint(context().db)));
+}
+
+void ToolsWindow::closePeriod() {
+    tools::closePeriod(context().db, context().dialogs, context().session.exercise,
+                       ui::dateText(periodDate_));
+    showClosedPeriod();
+}
+
 void ToolsWindow::fillBackupLists() {
     const ui::GridRows rows = listBackups(context().session.programDir);
     backupList_->setRows(rows);
@@ -202,11 +242,13 @@ void ToolsWindow::backup() {
 void ToolsWindow::restore() {
     restoreBackup(context().db, context().dialogs, context().session, ui::ss(restoreFolder_->text()),
                   statusOf(restoreStatus_));
+    showClosedPeriod();
 }
 
 void ToolsWindow::closeExercise() {
     tools::closeExercise(context().db, context().dialogs, context().session, statusOf(closingStatus_),
                          progressOf(closingProgress_));
+    showClosedPeriod();
 }
 
 void ToolsWindow::initialise() {

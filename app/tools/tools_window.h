@@ -1,11 +1,13 @@
 #pragma once
-// The tools window: backup, restore, year-end closing and reinitialisation, one tab each.
+// The tools window: backup, restore, year-end closing, reinitialisation and the closed period with
+// the integrity check, one tab each.
 #include "ui/app_context.h"
 #include "ui/module_window.h"
 
 #include <string>
 
 class QCheckBox;
+class QDateEdit;
 class QLabel;
 class QProgressBar;
 
@@ -24,11 +26,14 @@ class ToolsWindow : public ui::ModuleWindow {
     void buildBackupTab(QWidget* page, bool restore);
     void buildClosingTab(QWidget* page);
     void buildInitialisationTab(QWidget* page);
+    void buildPeriodTab(QWidget* page);
+    void showClosedPeriod();
     void fillBackupLists();
     void backup();
     void restore();
     void closeExercise();
     void initialise();
+    void closePeriod();
 
     std::string backupName_; // fixed when the window opens
     QLabel* backupFolder_ = nullptr;
@@ -42,6 +47,9 @@ class ToolsWindow : public ui::ModuleWindow {
     QCheckBox* entries_ = nullptr;
     QCheckBox* subAccounts_ = nullptr;
     QProgressBar* initialisationProgress_ = nullptr;
+    QDateEdit* periodDate_ = nullptr;
+    QLabel* periodStatus_ = nullptr;
+    QLabel* fingerprint_ = nullptr;
 };
 
 // Opens the window on `tab` (menu commands 80 to 83 give 0 to 3) and returns when it is closed.

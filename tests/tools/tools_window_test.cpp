@@ -2,8 +2,10 @@
 
 #include "tools_fixture.h"
 #include "ui/grid.h"
+#include "ui/widgets.h"
 
 #include <QCheckBox>
+#include <QDateEdit>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -55,7 +57,7 @@ TEST_F(ToolsWindowTest, OpensOnTheMenuTabWithItsFiveTabs) {
     for (int i = 0; i < tabs->count(); ++i)
         titles << tabs->tabText(i);
     EXPECT_EQ(titles, (QStringList{"Sauvegarde générale", "Restaurer une sauvegarde", " Clôture annuelle",
-                                   " Initialisation de bases de données", " Fermer "}));
+                                   " Initialisation de bases de données", "Clôture de période", " Fermer "}));
     EXPECT_EQ(tabs->geometry(), QRect(10, 10, window->desktopWidth() - 350, window->desktopHeight() - 200));
     EXPECT_FALSE(window->windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_EQ(child<QLabel>("closingPicture")->pixmap().size(), QSize(32, 32));
@@ -69,7 +71,7 @@ TEST_F(ToolsWindowTest, ClosesFromTheFifthTabAndBothQuitButtons) {
         EXPECT_FALSE(window->isVisible()) << quit;
     }
     open(0);
-    child<QTabWidget>("tabs")->setCurrentIndex(4);
+    child<QTabWidget>("tabs")->setCurrentIndex(child<QTabWidget>("tabs")->count() - 1);
     EXPECT_FALSE(window->isVisible());
 }
 
@@ -120,6 +122,23 @@ TEST_F(ToolsWindowTest, ButtonsRunTheirOperations) {
     EXPECT_EQ(child<QProgressBar>("closingProgress")->value(), 0);
     EXPECT_EQ(child<QProgressBar>("closingProgress")->maximum(), 300);
     EXPECT_EQ(text("closingStatus"), "");
+    EXPECT_TRUE(errors.empty());
+}
+
+// The closed period and the trail's fingerprint are shown as they stand, and follow a closing.
+TEST_F(ToolsWindowTest, PeriodTabClosesThePeriodAndChecksTheTrail) {
+    open(0);
+    window->showTab(4);
+    EXPECT_EQ(text("periodStatus"), QString::fromUtf8("Aucune période clôturée"));
+    const QString before = text("periodFingerprint");
+    EXPECT_TRUE(before.startsWith(QString::fromUtf8("Empreinte : ")));
+    ui::setDateText(window->findChild<QDateEdit*>("periodDate"), "29/02/2020");
+    dialogs.answerYesNo(true);
+    click("closePeriodButton");
+    EXPECT_EQ(text("periodStatus"), QString::fromUtf8("Période clôturée jusqu'au 29/02/2020"));
+    EXPECT_NE(text("periodFingerprint"), before);
+    click("integrityButton");
+    EXPECT_EQ(dialogs.messages.back().title, "Contrôle d'intégrité");
     EXPECT_TRUE(errors.empty());
 }
 
