@@ -10,16 +10,18 @@
 #include <optional>
 #include <set>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace store {
 
 namespace {
 
 using Items = std::multiset<std::string>;
+using Lines = std::vector<std::string>; // the line items of one folio, in no order
 
 // The books as the records describe them, every value an encoded item.
 struct Books {
-    std::unordered_map<std::string, Items> lines; // by folio
+    std::unordered_map<std::string, Lines> lines; // by folio
     std::map<std::string, std::string> openings;  // by account
     Items journals;
     Items validations;
@@ -41,10 +43,45 @@ const std::string& field(const Item& item, std::size_t i) {
 // The line item's fields: folio, datefolio, datenum, jl, piece, ligne, numcpte, libop, debit, credit.
 enum LineField { kFolio, kDateText, kDatenum, kJournal, kPiece, kLigne, kAccount, kLabel, kDebit, kCredit };
 
-bool eraseOne(Items& items, const std::string& item) {
-    auto it = items.find(item);
+// The first field of an item without decoding the others: a year holds hundreds of thousands of lines.
+std::string firstField(std::string_view text) {
+    std::string out;
+    for (std::size_t i = 2; i < text.size() && text[i] != '|'; ++i) {
+        if (text[i] == '\\' && i + 1 < text.size()) {
+            const char next = text[++i];
+            out += next == 'n' ? '\n' : next == 'r' ? '\r' : next;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+template <class Each> void forEachItem(std::string_view text, Each each) {
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        if (end > start + 1 && text[start + 1] == '|')
+            each(text.substr(start, end - start));
+        else if (end > start)
+            each(std::string_view()); // not an item
+        start = end + 1;
+    }
+}
+
+bool eraseOne(Items& items, std::string_view item) {
+    auto it = items.find(std::string(item));
     if (it == items.end()) return false;
     items.erase(it);
+    return true;
+}
+
+bool eraseOne(Lines& lines, std::string_view item) {
+    auto it = std::find(lines.begin(), lines.end(), item);
+    if (it == lines.end()) return false;
+    *it = std::move(lines.back());
+    lines.pop_back();
     return true;
 }
 
@@ -55,25 +92,23 @@ class Replay {
 
     void apply(const TrailRecord& r) {
         if (r.operation == trail_op::kGenesis) books = {};
-        for (const std::string& text : splitItems(r.before))
-            if (auto item = decodeItem(text); !item || !remove(*item, text)) inconsistent(r, text);
-        for (const std::string& text : splitItems(r.after))
-            if (auto item = decodeItem(text)) add(*item, text);
+        bool consistent = true;
+        forEachItem(r.before, [&](std::string_view text) { consistent = remove(text) && consistent; });
+        forEachItem(r.after, [&](std::string_view text) { add(text); });
+        if (!consistent)
+            problems.push_back(
+                "Enregistrement n° " + std::to_string(r.seq) + " (" + r.operation +
+                ") : les valeurs avant ne correspondent pas aux enregistrements qui le précèdent.");
     }
 
   private:
-    void inconsistent(const TrailRecord& r, const std::string&) {
-        problems.push_back(
-            "Enregistrement n° " + std::to_string(r.seq) + " (" + r.operation +
-            ") : les valeurs avant ne correspondent pas aux enregistrements qui le précèdent.");
-    }
-
-    bool remove(const Item& item, const std::string& text) {
-        switch (item.kind) {
+    bool remove(std::string_view text) {
+        if (text.empty()) return false;
+        switch (ItemKind(text[0])) {
         case ItemKind::Line:
-            return eraseOne(books.lines[field(item, kFolio)], text);
+            return eraseOne(books.lines[firstField(text)], text);
         case ItemKind::Opening: {
-            auto it = books.openings.find(field(item, 0));
+            auto it = books.openings.find(firstField(text));
             if (it == books.openings.end() || it->second != text) return false;
             books.openings.erase(it);
             return true;
@@ -98,22 +133,23 @@ class Replay {
         return false;
     }
 
-    void add(const Item& item, const std::string& text) {
-        switch (item.kind) {
+    void add(std::string_view text) {
+        if (text.empty()) return;
+        switch (ItemKind(text[0])) {
         case ItemKind::Line:
-            books.lines[field(item, kFolio)].insert(text);
+            books.lines[firstField(text)].emplace_back(text);
             break;
         case ItemKind::Opening:
-            books.openings[field(item, 0)] = text;
+            books.openings[firstField(text)] = std::string(text);
             break;
         case ItemKind::Journal:
-            books.journals.insert(text);
+            books.journals.emplace(text);
             break;
         case ItemKind::Validation:
-            books.validations.insert(text);
+            books.validations.emplace(text);
             break;
         case ItemKind::Lock:
-            books.lock = text;
+            books.lock = std::string(text);
             break;
         case ItemKind::Lines:
         case ItemKind::Head:
@@ -153,7 +189,10 @@ std::string lineChanges(const Item& stored, const Item& recorded) {
 }
 
 // Lines of one folio: those the records give against those stored.
-void compareFolio(const Items& recorded, const Items& stored, std::vector<std::string>& problems) {
+void compareFolio(Lines recorded, Lines stored, std::vector<std::string>& problems) {
+    std::sort(recorded.begin(), recorded.end());
+    std::sort(stored.begin(), stored.end());
+    if (recorded == stored) return;
     std::vector<std::string> missingText, extraText;
     std::set_difference(recorded.begin(), recorded.end(), stored.begin(), stored.end(),
                         std::back_inserter(missingText));
@@ -179,30 +218,29 @@ void compareFolio(const Items& recorded, const Items& stored, std::vector<std::s
         problems.push_back(lineName(now) + " : ajoutée hors du programme.");
 }
 
+// The stored lines folio by folio, against the records'.
 void compareLines(Db& db, const Books& books, std::vector<std::string>& problems) {
-    std::set<std::string> seen;
-    Items stored;
+    std::unordered_set<std::string> seen;
+    Lines stored;
     std::string folio;
     auto flush = [&] {
-        if (folio.empty() && stored.empty()) return;
         auto it = books.lines.find(folio);
-        static const Items none;
-        compareFolio(it == books.lines.end() ? none : it->second, stored, problems);
+        compareFolio(it == books.lines.end() ? Lines{} : it->second, std::move(stored), problems);
         seen.insert(folio);
         stored.clear();
     };
+    std::vector<std::string> fields(10);
     if (db.query(kEntries, std::string("select ") + kLineColumns + " from fimp order by folio")) {
         bool first = true;
         while (db.next(kEntries)) {
-            std::vector<std::string> fields;
             for (int c = 0; c < 10; ++c)
-                fields.push_back(db.text(kEntries, c));
+                fields[std::size_t(c)] = db.text(kEntries, c);
             if (first || fields[0] != folio) {
                 if (!first) flush();
                 folio = fields[0];
                 first = false;
             }
-            stored.insert(encodeItem(ItemKind::Line, fields));
+            stored.push_back(encodeItem(ItemKind::Line, fields));
         }
         if (!first) flush();
     }
