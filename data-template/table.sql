@@ -6,3 +6,9 @@ create table fpcd (numcpte text, lib text, SoldeouvD integer, SoldeOuvC integer)
 create index fjl_codejl on fjl (codejl);
 create index fpcg_numcpte on fpcg (numcpte);
 create index fpcd_numcpte on fpcd (numcpte);
+-- The company's identity (one row), printed at the head of every page; filled at sign-in from
+-- FparamUser and edited in the tools window.
+create table fsociete (
+    raisonsociale text, activite text, adresse text, telephone text,
+    rc text, nif text, nis text, article text
+);

@@ -2,6 +2,7 @@
 
 #include "exporter/report_catalogue.h"
 #include "shell/login_ops.h"
+#include "store/company.h"
 #include "store/exercise.h"
 #include "ui/grid_csv.h"
 #include "ui/pdf_file.h"
@@ -240,7 +241,7 @@ int runExport(const std::vector<std::string>& args, const fs::path& programDir, 
     request.journal = options.journal;
     ui::Pictures pictures;
     pictures.load();
-    request.letterhead = pictures[ui::kLetterheadPicture];
+    request.letterhead = {pictures[ui::kLetterheadPicture], store::loadCompanyIdentity(db)};
 
     ConsoleDialogs dialogs(err);
     const ReportEntry& entry = *findReport(options.report);

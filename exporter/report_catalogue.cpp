@@ -1,9 +1,9 @@
 #include "exporter/report_catalogue.h"
 
+#include "print/grid_page.h"
 #include "reports/auxiliary_journal_ops.h"
 #include "reports/centralised_journal_ops.h"
 #include "reports/class_balance_ops.h"
-#include "reports/grid_page.h"
 #include "reports/journal_ops.h"
 #include "reports/ledger_ops.h"
 #include "reports/report_exports.h"
@@ -32,7 +32,7 @@ ExportTable tableOf(const std::vector<ui::GridColumn>& columns) {
 // A journal tab: its rows, then its four total labels as rows; its own print for the PDF.
 using JournalShow = reports::JournalDisplay (*)(store::Db&, ui::Dialogs&, const std::string&,
                                                 const std::string&, const std::string&);
-using JournalPrintFn = void (*)(ui::Dialogs&, const QImage&, const reports::JournalPrint&);
+using JournalPrintFn = void (*)(ui::Dialogs&, const printing::Letterhead&, const reports::JournalPrint&);
 
 std::optional<ExportTable> journal(store::Db& db, ui::Dialogs& dialogs, const ExportRequest& request,
                                    JournalShow show, JournalPrintFn print,
@@ -155,9 +155,9 @@ ReportEntry statement(const statements::StatementExport& e) {
                 for (int c : view->rightAligned)
                     if (c >= 0 && c < int(amounts.size())) amounts[std::size_t(c)] = true;
                 table.print = [&layout, request, amounts, rows = view->rows](ui::Dialogs& pdf) {
-                    statements::printStatement(
-                        pdf, request.letterhead,
-                        {layout.title, request.dossier, request.exercise, layout.columns, amounts, rows});
+                    statements::printStatement(pdf, request.letterhead,
+                                               {layout.title, request.dossier, request.exercise,
+                                                layout.columns, amounts, rows, request.end});
                 };
                 return table;
             }};
@@ -167,8 +167,8 @@ ReportEntry statement(const statements::StatementExport& e) {
 void printAsGridPage(ExportTable& table, const ExportRequest& request, const std::string& title,
                      std::vector<int> widths) {
     table.print = [title, widths, request, titles = table.titles, rows = table.rows](ui::Dialogs& pdf) {
-        reports::printGridPage(pdf, request.letterhead,
-                               {title, "Exercice " + request.exercise, titles, widths, rows});
+        printing::printGridPage(pdf, request.letterhead,
+                                {title, "Exercice " + request.exercise, titles, widths, rows});
     };
 }
 

@@ -2,11 +2,10 @@
 // The reports and statements the exporter knows, by their command-line name. Each one runs the same
 // operation as its tab and gives back the grid as the tab shows it, the totals under it as rows, and
 // its pages for a PDF.
+#include "print/letterhead.h"
 #include "store/db.h"
 #include "ui/dialogs.h"
 #include "ui/grid_data.h"
-
-#include <QImage>
 
 #include <functional>
 #include <optional>
@@ -21,7 +20,7 @@ struct ExportRequest {
     std::string start, end;                // dd/mm/yyyy as typed
     std::string firstAccount, lastAccount; // six digits as typed
     std::string journal;                   // journal code, empty for every journal
-    QImage letterhead;
+    printing::Letterhead letterhead;
 };
 
 struct ExportTable {

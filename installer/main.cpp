@@ -1,6 +1,7 @@
 // installer: copies the DataFile folder beside it into the chosen folder and puts a launcher on the desktop.
 #include "installer/installer_window.h"
 #include "ui/qt_dialogs.h"
+#include "ui/translations.h"
 
 #include <QApplication>
 #include <QFont>
@@ -8,6 +9,7 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("installer");
+    ui::installFrenchTranslations();
     // The face the window's pixel layout was made for, as in the program.
     QFont face("Arial", 8);
     face.setStyleHint(QFont::SansSerif);

@@ -141,23 +141,17 @@ QImage toolsIcon(int size) {
     return img;
 }
 
+// Decoration only: the company's identity is drawn over it at print time, right of the accent bar
+// and above the rule.
 QImage letterhead() {
     QImage img(997, 194, QImage::Format_RGB32);
     img.fill(Qt::white);
     QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
-    drawMark(p, QRectF(20, 24, 120, 120), kNavy, QColor(255, 255, 255));
-    p.setPen(kNavy);
-    p.setFont(font("DejaVu Sans", 40, QFont::Bold));
-    p.drawText(QPointF(166, 66), "SARL ABC SERVICES");
-    p.setPen(QColor(60, 60, 60));
-    p.setFont(font("DejaVu Sans", 20));
-    p.drawText(QPointF(168, 98), "ALGER  —  Tél. : 07 07 77 77 77");
-    p.setFont(font("DejaVu Sans", 16));
-    p.drawText(QPointF(168, 126),
-               "RC : XXXXXXXXXX    MF : XXXXXXXXXX    ART : XXXXXXXXXX    NIS : XXXXXXXXXX");
-    p.drawText(QPointF(168, 150), "BNA AGENCE 177  —  Compte n° 168 168168168 .09");
     p.setPen(Qt::NoPen);
+    p.setBrush(kNavy);
+    p.drawRect(QRectF(20, 18, 7, 140));
+    p.setBrush(kGold);
+    p.drawRect(QRectF(29, 18, 2, 140));
     p.setBrush(kNavy);
     p.drawRect(QRectF(20, 168, 957, 5));
     p.setBrush(kGold);

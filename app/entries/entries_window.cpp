@@ -2,8 +2,9 @@
 
 #include "entries/balance_ops.h"
 #include "entries/consultation_ops.h"
-#include "reports/grid_page.h"
-#include "reports/grid_print.h"
+#include "print/grid_page.h"
+#include "print/grid_print.h"
+#include "print/letterhead.h"
 #include "reports/report_exports.h"
 #include "ui/grid.h"
 #include "ui/grid_export.h"
@@ -12,10 +13,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QTabBar>
 #include <QTabWidget>
@@ -94,6 +95,11 @@ EntriesWindow::EntriesWindow(ui::AppContext& context, QWidget* parent)
                                  folioPeriod_);
     addClosingTab(" FERMER ");
     enableExports();
+    // Every period opens on the whole exercise.
+    for (const Period* period : {&consultationPeriod_, &journalPeriod_, &folioPeriod_}) {
+        ui::setDateText(period->from, "01/01/" + context.session.exercise);
+        ui::setDateText(period->to, "31/12/" + context.session.exercise);
+    }
 
     // The lists are filled whenever the entry tab shows with no folio in its list, also when the
     // window opens on it.
@@ -177,6 +183,11 @@ void EntriesWindow::buildEntryTab(QWidget* page) {
 
     auto* cancel = makeButton(page, "Annuler le folio", "cancelFolio", {10, 468, 150, 30});
     auto* validate = makeButton(page, "Valider le folio", "validateFolio", {180, 468, 150, 30});
+    validate->setToolTip("Valider le folio (F9)");
+    auto* f9 = new QShortcut(QKeySequence(Qt::Key_F9), this);
+    connect(f9, &QShortcut::activated, this, [this, validate] {
+        if (tabs()->currentIndex() == 0) validate->click();
+    });
     entryTotals_ = makeTotals(page, 530, 468, "entry");
     status_ = makeLabel(page, "", {20, 518, 400, 30}, f2, "folioStatus");
     ui::setTextColour(status_, kStatusColour);
@@ -265,7 +276,6 @@ EntriesWindow::TotalLabels EntriesWindow::makeTotals(QWidget* page, int x, int y
                        amount("TotalCredit", x + 230, y, kTotalColour),
                        amount("DebitBalance", x + 110, y + 30, kBalanceColour),
                        amount("CreditBalance", x + 230, y + 30, kBalanceColour)};
-    showTotals(labels, {"5555", "5555", "6666", "8888"});
     return labels;
 }
 
@@ -273,12 +283,7 @@ void EntriesWindow::buildConsultationTab(QWidget* page) {
     const ui::AppContext& c = context();
     makeLabel(page, "CONSULTATION DES ECRITURES COMPTABLES", {20, 30, 400, 30}, &c.fonts[1]);
     ui::makeSeparator(page, {20, 60, 390, 4});
-    auto* frame = new QGroupBox("Période", page);
-    frame->setGeometry(630, 30, 300, 50);
-    // The caption sits on the frame's top line, the period fields inside it.
-    frame->setStyleSheet("QGroupBox { border: 1px solid gray; margin-top: 6px; }"
-                         "QGroupBox::title { subcontrol-origin: margin; left: 8px; padding: 0 2px; }");
-    frame->lower();
+    ui::makeCaptionedFrame(page, "Période", {630, 30, 300, 50});
     makeLabel(page, "Du:", {640, 45, 30, 20});
     consultationPeriod_.from = ui::makeDateField(page, "consultationFrom", {680, 45, 90, 20});
     makeLabel(page, "Au:", {790, 45, 30, 20});
@@ -382,8 +387,8 @@ void EntriesWindow::applyForm(const EntryForm& form) {
 
 namespace {
 
-reports::JournalTotals printedTotals(QLabel* debit, QLabel* credit, QLabel* debitBalance,
-                                     QLabel* creditBalance) {
+printing::JournalTotals printedTotals(QLabel* debit, QLabel* credit, QLabel* debitBalance,
+                                      QLabel* creditBalance) {
     return {ss(debit->text()), ss(credit->text()), ss(debitBalance->text()), ss(creditBalance->text())};
 }
 
@@ -391,9 +396,9 @@ reports::JournalTotals printedTotals(QLabel* debit, QLabel* credit, QLabel* debi
 
 void EntriesWindow::printFolioGrid() {
     const TotalLabels& t = entryTotals_;
-    reports::printFolio(dialogs_, context().pictures[ui::kLetterheadPicture], ss(folio_->currentText()),
-                        entryGrid_->rows(),
-                        printedTotals(t.debit, t.credit, t.debitBalance, t.creditBalance));
+    printing::printFolio(dialogs_, printing::letterheadOf(context()), ss(folio_->currentText()),
+                         entryGrid_->rows(),
+                         printedTotals(t.debit, t.credit, t.debitBalance, t.creditBalance));
 }
 
 void EntriesWindow::printConsultationGrid() {
@@ -402,9 +407,9 @@ void EntriesWindow::printConsultationGrid() {
 
 void EntriesWindow::printConsultationWith(ui::Dialogs& dialogs) {
     const TotalLabels& t = consultationTotals_;
-    reports::printConsultation(dialogs, context().pictures[ui::kLetterheadPicture], consultedFrom_,
-                               consultedTo_, consultationGrid_->rows(),
-                               printedTotals(t.debit, t.credit, t.debitBalance, t.creditBalance));
+    printing::printConsultation(dialogs, printing::letterheadOf(context()), consultedFrom_, consultedTo_,
+                                consultationGrid_->rows(),
+                                printedTotals(t.debit, t.credit, t.debitBalance, t.creditBalance));
 }
 
 void EntriesWindow::enableExports() {
@@ -418,13 +423,12 @@ void EntriesWindow::enableExports() {
                       },
                       [this](ui::Dialogs& dialogs) { printConsultationWith(dialogs); }});
     // The balance checks have no print of their own: a page in the same style, period from the fields.
-    const QImage& letterhead = context().pictures[ui::kLetterheadPicture];
-    auto checkPage = [&letterhead](ui::GridView* grid, const char* title, const Period* period) {
-        return [grid, title, period, &letterhead](ui::Dialogs& dialogs) {
-            reports::printGridPage(
-                dialogs, letterhead,
-                reports::gridPageOf(
-                    grid, title, reports::periodLine(ui::dateText(period->from), ui::dateText(period->to))));
+    auto checkPage = [this](ui::GridView* grid, const char* title, const Period* period) {
+        return [this, grid, title, period](ui::Dialogs& dialogs) {
+            printing::printGridPage(
+                dialogs, printing::letterheadOf(context()),
+                printing::gridPageOf(
+                    grid, title, printing::periodLine(ui::dateText(period->from), ui::dateText(period->to))));
         };
     };
     ui::enableExport(journalGrid_,
@@ -498,43 +502,37 @@ void EntriesWindow::runCheckAccount() {
 }
 
 void EntriesWindow::returnPressed(Field from) {
-    // First along the line (recording at its end), then the help of the field reached.
-    Field at = from;
+    // Along the line as an accountant types a folio: journal, piece, account, label, amounts; the
+    // journal and the account are looked up on the way, and the line is recorded at its end.
     switch (from) {
-    case Field::Piece:
-        at = Field::Label;
-        break;
-    case Field::Label:
-        at = Field::Debit;
-        break;
-    case Field::Debit:
-        at = amountGiven(ss(debit_->text())) ? recordFromFields(from) : Field::Credit;
-        break;
-    case Field::Credit:
-        at = recordFromFields(from);
-        break;
-    default:
-        break;
-    }
-    focusField(at);
-
-    switch (at) {
-    case Field::Account:
-        if (account_->currentText().size() == 6) runCheckAccount();
-        break;
-    case Field::AccountTitle:
-        if (!accountTitle_->currentText().isEmpty())
-            onForm([this](EntryForm& f) {
-                lookUpAccountNumber(db_, f);
-                f.focus = Field::Label;
-            });
-        break;
     case Field::JournalCode:
         if (!journalCode_->text().isEmpty()) onForm([this](EntryForm& f) { lookUpJournalTitle(db_, f); });
+        focusField(Field::Piece);
         break;
     case Field::JournalTitle:
         if (!journalTitle_->currentText().isEmpty())
             onForm([this](EntryForm& f) { lookUpJournalCode(db_, f); });
+        focusField(Field::Piece);
+        break;
+    case Field::Piece:
+        focusField(Field::Account);
+        break;
+    case Field::Account:
+        if (account_->currentText().size() == 6) runCheckAccount(); // then on to the label
+        break;
+    case Field::AccountTitle:
+        if (!accountTitle_->currentText().isEmpty())
+            onForm([this](EntryForm& f) { lookUpAccountNumber(db_, f); });
+        focusField(Field::Label);
+        break;
+    case Field::Label:
+        focusField(Field::Debit);
+        break;
+    case Field::Debit:
+        focusField(amountGiven(ss(debit_->text())) ? recordFromFields(from) : Field::Credit);
+        break;
+    case Field::Credit:
+        focusField(recordFromFields(from));
         break;
     default:
         break;

@@ -3,6 +3,8 @@
 #include "store/amounts.h"
 #include "store/dates.h"
 
+#include <QString>
+
 #include <algorithm>
 
 namespace entries {
@@ -139,8 +141,12 @@ bool checkAccount(store::Db& db, ui::Dialogs& dialogs, EntryForm& form) {
     }
     if (!dialogs.askYesNo("Nouveau compte", "Ce n° de compte n'existe pas. Voulez-vous le créer?"))
         return false;
+    // Capitals as the tables window types them (Qt's case mapping, accents included).
     const std::string title =
-        dialogs.askText("Intitulé du compte", "Saisissez le libellé du compte", "").value_or("");
+        QString::fromStdString(
+            dialogs.askText("Intitulé du compte", "Saisissez le libellé du compte", "").value_or(""))
+            .toUpper()
+            .toStdString();
     if (store::trim(title).empty()) {
         dialogs.message("Erreur", "Le libellé du compte est incorrect !");
         return false;

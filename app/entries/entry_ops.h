@@ -32,7 +32,7 @@ struct EntryForm {
     std::string folio, date, journalCode, journalTitle, piece, account, accountTitle, label, debit, credit;
     std::string status;
     ui::GridRows grid;
-    Totals totals{"5555", "5555", "6666", "8888"}; // placeholders until a folio is shown
+    Totals totals; // empty until a folio is shown
     // Where the operation moved the focus; None leaves it where it is.
     Field focus = Field::None;
 };
@@ -59,8 +59,9 @@ long long nextFolioNumber(store::Db& db);
 // piece and account. Returns false (with one box "Erreur") when the line is refused.
 bool recordLine(store::Db& db, ui::Dialogs& dialogs, EntryForm& form);
 
-// Shows the title of the account in the account-number field, or offers to create it.
-// Returns true when a sub-account was created (the window adds it to its list).
+// Shows the title of the account in the account-number field, or offers to create it (its title in
+// capitals, as the tables window stores titles). Returns true when a sub-account was created (the
+// window adds it to its list).
 bool checkAccount(store::Db& db, ui::Dialogs& dialogs, EntryForm& form);
 
 // Each fills one field from another when the table has a matching row; returns whether it had one.

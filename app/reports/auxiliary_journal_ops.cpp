@@ -1,10 +1,12 @@
 #include "reports/auxiliary_journal_ops.h"
 
-#include "reports/print_page.h"
+#include "print/print_page.h"
 #include "store/amounts.h"
 #include "store/dates.h"
 
 namespace reports {
+
+using namespace printing;
 
 namespace {
 
@@ -70,7 +72,6 @@ JournalDisplay showAuxiliaryJournal(store::Db& db, ui::Dialogs& dialogs, const s
 namespace {
 
 const std::vector<double> kColumnsCm{1.2, 2.5, 4.3, 5.5, 7, 14, 17, 20};
-constexpr double kOffset = 0.4, kPitch = 0.18;
 
 void drawAuxiliaryHeader(PrintJob& job, const JournalPrint& print) {
     PageCursor& at = job.cursor;
@@ -98,8 +99,8 @@ void drawAuxiliaryRow(PrintJob& job, const ui::GridRow& row) {
     if (row.cell(0).empty()) { // sub-total row: on a grey band, without its line number
         job.fillRect(c[4], y - job.pageY(0.25), c[7] - c[4], job.pageY(0.7), kBandFill);
         job.drawText(c[4] + job.pageX(0.1), y, "     " + row.cell(6), kInk, kBandFill);
-        job.drawAmountRight(row.cell(7), c[6], kOffset, kPitch, kInk, kBandFill);
-        job.drawAmountRight(row.cell(8), c[7], kOffset, kPitch, kInk, kBandFill);
+        job.drawAmountRight(row.cell(7), c[6], kAmountMargin, kInk, kBandFill);
+        job.drawAmountRight(row.cell(8), c[7], kAmountMargin, kInk, kBandFill);
         return;
     }
     job.drawText(c[0] + job.pageX(0.2), y, row.cell(0));
@@ -107,13 +108,14 @@ void drawAuxiliaryRow(PrintJob& job, const ui::GridRow& row) {
     job.drawText(c[2] + job.pageX(0.1), y, row.cell(2));
     job.drawText(c[3] + job.pageX(0.2), y, row.cell(5));
     job.drawText(c[4] + job.pageX(0.2), y, row.cell(6));
-    job.drawAmountRight(row.cell(7), c[6], kOffset, kPitch);
-    job.drawAmountRight(row.cell(8), c[7], kOffset, kPitch);
+    job.drawAmountRight(row.cell(7), c[6], kAmountMargin);
+    job.drawAmountRight(row.cell(8), c[7], kAmountMargin);
 }
 
 } // namespace
 
-void printAuxiliaryJournal(ui::Dialogs& dialogs, const QImage& letterhead, const JournalPrint& print) {
+void printAuxiliaryJournal(ui::Dialogs& dialogs, const printing::Letterhead& letterhead,
+                           const JournalPrint& print) {
     auto job = beginPrintJob(dialogs, print.rows.size(), letterhead);
     if (!job) return;
     PageCursor& at = job->cursor;

@@ -4,7 +4,7 @@
 #include "reports/journal_ops.h"
 #include "ui/dialogs.h"
 
-#include <QImage>
+#include "print/letterhead.h"
 
 namespace reports {
 
@@ -18,6 +18,7 @@ JournalDisplay showAuxiliaryJournal(store::Db& db, ui::Dialogs& dialogs, const s
                                     const std::string& start, const std::string& end);
 
 // "Imprimer": the grid as displayed on A4 pages, a sub-total row on a grey band, then the totals box.
-void printAuxiliaryJournal(ui::Dialogs& dialogs, const QImage& letterhead, const JournalPrint& print);
+void printAuxiliaryJournal(ui::Dialogs& dialogs, const printing::Letterhead& letterhead,
+                           const JournalPrint& print);
 
 } // namespace reports

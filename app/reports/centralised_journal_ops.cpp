@@ -1,6 +1,6 @@
 #include "reports/centralised_journal_ops.h"
 
-#include "reports/print_page.h"
+#include "print/print_page.h"
 #include "store/amounts.h"
 #include "store/dates.h"
 
@@ -8,6 +8,8 @@
 #include <utility>
 
 namespace reports {
+
+using namespace printing;
 
 JournalDisplay showCentralisedJournal(store::Db& db, ui::Dialogs& dialogs, const std::string& code,
                                       const std::string& start, const std::string& end) {
@@ -61,7 +63,8 @@ void drawCentralisedHeader(PrintJob& job, const JournalPrint& print) {
 
 } // namespace
 
-void printCentralisedJournal(ui::Dialogs& dialogs, const QImage& letterhead, const JournalPrint& print) {
+void printCentralisedJournal(ui::Dialogs& dialogs, const printing::Letterhead& letterhead,
+                             const JournalPrint& print) {
     auto job = beginPrintJob(dialogs, print.rows.size(), letterhead);
     if (!job) return;
     PageCursor& at = job->cursor;
@@ -78,8 +81,8 @@ void printCentralisedJournal(ui::Dialogs& dialogs, const QImage& letterhead, con
             const ui::GridRow& row = print.rows[i];
             job->drawText(c[0] + job->pageX(0.2), at.y, row.cell(0));
             job->drawText(c[1] + job->pageX(0.1), at.y, row.cell(1));
-            job->drawAmountRight(row.cell(2), c[3], 0.4, 0.18);
-            job->drawAmountRight(row.cell(3), c[4], 0.4, 0.18);
+            job->drawAmountRight(row.cell(2), c[3], kAmountMargin);
+            job->drawAmountRight(row.cell(3), c[4], kAmountMargin);
         },
         [&] { return at.linesOnPage == kRowsPerPage; }, header);
     drawJournalTotals(*job, print.totals, 1, at.columns[1] + job->pageX(5.0));

@@ -4,7 +4,7 @@
 #include "reports/journal_ops.h"
 #include "ui/dialogs.h"
 
-#include <QImage>
+#include "print/letterhead.h"
 
 namespace reports {
 
@@ -14,6 +14,7 @@ JournalDisplay showCentralisedJournal(store::Db& db, ui::Dialogs& dialogs, const
                                       const std::string& start, const std::string& end);
 
 // "Imprimer": 25 rows a page, then the totals box.
-void printCentralisedJournal(ui::Dialogs& dialogs, const QImage& letterhead, const JournalPrint& print);
+void printCentralisedJournal(ui::Dialogs& dialogs, const printing::Letterhead& letterhead,
+                             const JournalPrint& print);
 
 } // namespace reports

@@ -61,7 +61,8 @@ BalanceDisplay showClassBalance(store::Db& db, ui::Dialogs& dialogs, const Class
     return out;
 }
 
-void printClassBalance(ui::Dialogs& dialogs, const QImage& letterhead, const BalancePrint& print) {
+void printClassBalance(ui::Dialogs& dialogs, const printing::Letterhead& letterhead,
+                       const BalancePrint& print) {
     ui::GridRows rows;
     for (const ui::GridRow& row : print.rows) {
         ui::GridRow withCaption(row.cells);

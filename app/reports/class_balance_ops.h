@@ -16,6 +16,7 @@ BalanceDisplay showClassBalance(store::Db& db, ui::Dialogs& dialogs, const Class
                                 const store::Progress& progress = {});
 
 // "Imprimer" of the class tab: the page layout of the trial balance, a class caption in the title column.
-void printClassBalance(ui::Dialogs& dialogs, const QImage& letterhead, const BalancePrint& print);
+void printClassBalance(ui::Dialogs& dialogs, const printing::Letterhead& letterhead,
+                       const BalancePrint& print);
 
 } // namespace reports

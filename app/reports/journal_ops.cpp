@@ -1,6 +1,5 @@
 #include "reports/journal_ops.h"
 
-#include "reports/print_page.h"
 #include "store/amounts.h"
 #include "store/dates.h"
 
@@ -52,28 +51,6 @@ bool checkPeriod(ui::Dialogs& dialogs, const std::string& start, const std::stri
         return false;
     }
     return true;
-}
-
-void drawJournalTotals(PrintJob& job, const JournalTotals& totals, std::size_t firstBoxColumn, int textX) {
-    PageCursor& at = job.cursor;
-    const std::vector<int>& c = at.columns;
-    const std::size_t last = c.size() - 1;
-    const int tableBottom = at.y;
-    job.ruleTable(c, tableBottom);
-    at.y = tableBottom + job.pageY(0.5);
-    job.selectFont(job.fonts().heading);
-    const int boxBottom = tableBottom + job.pageY(1.6);
-    job.drawLine(c[firstBoxColumn], boxBottom, c[last], boxBottom, kTotalsRuleColour);
-    for (std::size_t column : {firstBoxColumn, last, firstBoxColumn + 1, firstBoxColumn + 2})
-        job.drawLine(c[column], tableBottom, c[column], boxBottom, kTotalsRuleColour);
-    job.drawText(textX, at.y, "T O T A U X: ");
-    job.drawAmountRight(totals.debit, c[last - 1], 0.4, 0.18);
-    job.drawAmountRight(totals.credit, c[last], 0.4, 0.18);
-    at.y += job.pageY(0.6);
-    job.drawText(textX, at.y, "S O L D E : ");
-    job.drawAmountRight(totals.balanceDebit, c[last - 1], 0.4, 0.18);
-    job.drawAmountRight(totals.balanceCredit, c[last], 0.4, 0.18);
-    at.y += job.pageY(0.6);
 }
 
 } // namespace reports

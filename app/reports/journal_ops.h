@@ -1,6 +1,7 @@
 #pragma once
 // What the two journals share: the lookups of their selection lists, the four total labels and the
 // inputs of their print.
+#include "print/totals_box.h"
 #include "store/db.h"
 #include "ui/dialogs.h"
 #include "ui/grid_data.h"
@@ -12,8 +13,6 @@
 
 namespace reports {
 
-class PrintJob;
-
 // The journal codes of both journal lists, in code order.
 std::vector<std::string> journalCodes(store::Db& db);
 // The sub-account numbers of the four account-range lists, in number order.
@@ -21,14 +20,7 @@ std::vector<std::string> subAccountNumbers(store::Db& db);
 // The title of journal `code`; nullopt when there is no such journal (the label keeps its text).
 std::optional<std::string> journalTitle(store::Db& db, const std::string& code);
 
-// The four total labels of a journal tab, each text followed by one space; all empty after a refusal.
-struct JournalTotals {
-    std::string debit;
-    std::string credit;
-    std::string balanceDebit;  // debit - credit when it is 0 or more, else the space alone
-    std::string balanceCredit; // credit - debit when debit - credit is negative, else the space alone
-    bool operator==(const JournalTotals&) const = default;
-};
+using printing::JournalTotals;
 JournalTotals journalTotals(std::int64_t debit, std::int64_t credit);
 
 // What "Afficher" puts in the grid and the total labels.
@@ -49,10 +41,5 @@ struct JournalPrint {
 
 // The period check both journals make before reading anything; false after showing the box.
 bool checkPeriod(ui::Dialogs& dialogs, const std::string& start, const std::string& end);
-
-// The end of a printed journal: rules the page's table down to the current y (T), then draws the
-// totals box from column `firstBoxColumn` to the last one, T to T + 1.6 cm, with "T O T A U X: " and
-// "S O L D E : " at `textX` and the label amounts against the last two columns.
-void drawJournalTotals(PrintJob& job, const JournalTotals& totals, std::size_t firstBoxColumn, int textX);
 
 } // namespace reports

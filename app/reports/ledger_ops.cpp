@@ -1,6 +1,6 @@
 #include "reports/ledger_ops.h"
 
-#include "reports/print_page.h"
+#include "print/print_page.h"
 #include "store/amounts.h"
 #include "store/dates.h"
 
@@ -9,6 +9,8 @@
 #include <unordered_map>
 
 namespace reports {
+
+using namespace printing;
 
 namespace {
 
@@ -265,8 +267,8 @@ class LedgerPrinter {
     }
 
     void amounts(std::int64_t debit, std::int64_t credit) {
-        job_.drawAmountRight(store::formatCentimes(debit), column(7), 0.4, 0.18);
-        job_.drawAmountRight(store::formatCentimes(credit), column(8), 0.4, 0.18);
+        job_.drawAmountRight(store::formatCentimes(debit), column(7), kAmountMargin);
+        job_.drawAmountRight(store::formatCentimes(credit), column(8), kAmountMargin);
     }
 
     void accountTitleAndBand() {
@@ -338,7 +340,7 @@ class LedgerPrinter {
 
 } // namespace
 
-void printGeneralLedger(store::Db& db, ui::Dialogs& dialogs, const QImage& letterhead,
+void printGeneralLedger(store::Db& db, ui::Dialogs& dialogs, const printing::Letterhead& letterhead,
                         const LedgerPrint& print) {
     // Only accounts with lines are printed: without any line the page would hold its header alone.
     // The query is read to its end: an open statement would keep the next display from detaching.

@@ -8,7 +8,7 @@
 #include "ui/dialogs.h"
 #include "ui/grid_data.h"
 
-#include <QImage>
+#include "print/letterhead.h"
 
 #include <string>
 
@@ -55,7 +55,7 @@ struct LedgerPrint {
 // Prints the lines of fglprint grouped by account, then journal, then folio: per account its title,
 // the balance brought forward from flastsolde (computeBroughtForward runs first), its lines, its total
 // and its balance. When fglprint holds no line there is nothing to print, whatever the grid shows.
-void printGeneralLedger(store::Db& db, ui::Dialogs& dialogs, const QImage& letterhead,
+void printGeneralLedger(store::Db& db, ui::Dialogs& dialogs, const printing::Letterhead& letterhead,
                         const LedgerPrint& print);
 
 } // namespace reports

@@ -1,5 +1,6 @@
 #include "reports/reports_window.h"
 
+#include "print/letterhead.h"
 #include "reports/auxiliary_journal_ops.h"
 #include "reports/centralised_journal_ops.h"
 #include "reports/class_balance_ops.h"
@@ -14,7 +15,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -29,14 +29,6 @@ namespace {
 constexpr ui::Rgb kWindowColour{200, 242, 173};
 constexpr ui::Rgb kWhite{255, 255, 255};
 constexpr ui::Rgb kJournalTitleColour{252, 249, 216};
-
-// A frame with a caption, behind the controls it surrounds.
-QGroupBox* makeCaptionedFrame(QWidget* page, const QString& caption, const QRect& geometry) {
-    auto* frame = new QGroupBox(caption, page);
-    frame->setGeometry(geometry);
-    frame->lower();
-    return frame;
-}
 
 QLabel* makeFigure(QWidget* page, const char* name, const QRect& geometry, const QFont* font = nullptr) {
     QLabel* label = ui::makeLabel(page, "", geometry, font, name);
@@ -69,7 +61,9 @@ void addJournalChoice(QWidget* p, const std::string& prefix, int separatorWidth,
     ui::makeFrame(p, {10, 90, 880, 70});
     ui::makeLabel(p, "J O U R N A L :", {20, 110, 110, 20});
     t.code = ui::makeLineEdit(p, (prefix + "Code").c_str(), {130, 110, 70, 20});
+    ui::setCapitals(t.code); // journal codes are stored in capitals: "vte" would name no journal
     t.codes = ui::makeComboBox(p, (prefix + "Codes").c_str(), {130, 130, 70, 20}, true);
+    ui::setCapitals(t.codes);
     t.title = ui::makeLabel(p, "", {210, 110, 250, 20}, &fonts[2], (prefix + "Title").c_str());
     colour(t.title, std::nullopt, kJournalTitleColour);
 }
@@ -100,7 +94,7 @@ void buildFigureFrames(QWidget* page, const char* prefix, const FigureFrames& f,
                                             "NOUVEAU SOLDE"};
     static const char* const names[4] = {"Opening", "Period", "Cumulated", "Closing"};
     for (int i = 0; i < 4; ++i) {
-        makeCaptionedFrame(page, captions[i], {f.frameX[i], f.frameY, f.frameWidth, f.frameHeight});
+        ui::makeCaptionedFrame(page, captions[i], {f.frameX[i], f.frameY, f.frameWidth, f.frameHeight});
         ui::makeLabel(page, "DEBIT:", {f.captionX[i], f.frameY + 15, f.captionWidth, 20});
         ui::makeLabel(page, "CREDIT:", {f.captionX[i], f.frameY + 35, f.captionWidth, 20});
         const std::string debit = name(prefix, names[i]) + "Debit";
@@ -210,6 +204,16 @@ ReportsWindow::ReportsWindow(ui::AppContext& context, QWidget* parent)
         last->setCurrentIndex(last->count() - 1);
     ledger.movedOnly->setChecked(true);
     auxiliary.allJournals->setChecked(true);
+    // Every period opens on the whole exercise.
+    const std::pair<QDateEdit*, QDateEdit*> periods[] = {{auxiliary.start, auxiliary.end},
+                                                         {centralised.start, centralised.end},
+                                                         {ledger.start, ledger.end},
+                                                         {balance.start, balance.end},
+                                                         {classBalance.start, classBalance.end}};
+    for (const auto& [start, end] : periods) {
+        ui::setDateText(start, "01/01/" + context.session.exercise);
+        ui::setDateText(end, "31/12/" + context.session.exercise);
+    }
 
     connectJournalTab(auxiliary);
     connectJournalTab(centralised);
@@ -297,7 +301,7 @@ void ReportsWindow::buildLedgerTab() {
     ui::makeSeparator(p, {20, 50, 110, 3});
     ui::makeFrame(p, {10, 70, 470, 50});
     addAccountRange(p, "ledger", 85, t);
-    makeCaptionedFrame(p, "Période", {540, 70, 350, 50});
+    ui::makeCaptionedFrame(p, "Période", {540, 70, 350, 50});
     ui::makeLabel(p, "DU:", {570, 85, 40, 20});
     t.start = ui::makeDateField(p, "ledgerStart", {620, 85, 90, 20});
     ui::makeLabel(p, "AU:", {720, 85, 40, 20});
@@ -319,10 +323,11 @@ void ReportsWindow::buildBalanceTab() {
     const ui::ScreenFonts& fonts = context().fonts;
     BalanceTab& t = balance;
     QWidget* p = t.page = addPage("Balance générale", "balancePage");
-    ui::makeLabel(p, "BALANCE GENERALE", {20, 30, 250, 30}, &fonts[1]);
+    // Above the frame that starts at y 50, not crossed by its line.
+    ui::makeLabel(p, "BALANCE GENERALE", {20, 17, 250, 30}, &fonts[1], "balanceTitle");
     ui::makeFrame(p, {10, 50, 500, 50});
     addAccountRange(p, "balance", 65, t);
-    makeCaptionedFrame(p, "Période", {600, 50, 350, 50});
+    ui::makeCaptionedFrame(p, "Période", {600, 50, 350, 50});
     ui::makeLabel(p, "DU:", {630, 65, 40, 20});
     t.start = ui::makeDateField(p, "balanceStart", {670, 65, 90, 20});
     ui::makeLabel(p, "AU:", {790, 65, 40, 20});
@@ -344,7 +349,7 @@ void ReportsWindow::buildClassBalanceTab() {
     BalanceTab& t = classBalance;
     QWidget* p = t.page = addPage("Balance par classe", "classBalancePage");
     ui::makeLabel(p, "BALANCE PAR CLASSE", {20, 30, 250, 30}, &fonts[1]);
-    makeCaptionedFrame(p, "Période", {600, 40, 350, 50});
+    ui::makeCaptionedFrame(p, "Période", {600, 40, 350, 50});
     ui::makeLabel(p, "DU:", {630, 55, 40, 20});
     t.start = ui::makeDateField(p, "classStart", {670, 55, 90, 20});
     ui::makeLabel(p, "AU:", {790, 55, 40, 20});
@@ -427,7 +432,7 @@ void ReportsWindow::printAuxiliaryJournal() {
 
 void ReportsWindow::printAuxiliaryJournalWith(ui::Dialogs& dialogs) {
     const JournalTab& t = auxiliary;
-    reports::printAuxiliaryJournal(dialogs, context().pictures[ui::kLetterheadPicture],
+    reports::printAuxiliaryJournal(dialogs, printing::letterheadOf(context()),
                                    {t.grid->rows(), totalsShown(t), ui::ss(t.title->text()),
                                     ui::dateText(t.start), ui::dateText(t.end)});
 }
@@ -450,7 +455,7 @@ void ReportsWindow::printCentralisedJournal() {
 
 void ReportsWindow::printCentralisedJournalWith(ui::Dialogs& dialogs) {
     const JournalTab& t = centralised;
-    reports::printCentralisedJournal(dialogs, context().pictures[ui::kLetterheadPicture],
+    reports::printCentralisedJournal(dialogs, printing::letterheadOf(context()),
                                      {t.grid->rows(), totalsShown(t), ui::ss(t.title->text()),
                                       ui::dateText(t.start), ui::dateText(t.end)});
 }
@@ -487,7 +492,7 @@ void ReportsWindow::printGeneralLedgerWith(ui::Dialogs& dialogs) {
     const LedgerTab& t = ledger;
     const std::string start = ui::dateText(t.start);
     reports::computeBroughtForward(context().db, t.grid->rows(), start);
-    reports::printGeneralLedger(context().db, dialogs, context().pictures[ui::kLetterheadPicture],
+    reports::printGeneralLedger(context().db, dialogs, printing::letterheadOf(context()),
                                 {t.grid->rows(), start, ui::dateText(t.end)});
 }
 
@@ -512,7 +517,7 @@ void ReportsWindow::printTrialBalance() {
 
 void ReportsWindow::printTrialBalanceWith(ui::Dialogs& dialogs) {
     const BalanceTab& t = balance;
-    reports::printTrialBalance(dialogs, context().pictures[ui::kLetterheadPicture],
+    reports::printTrialBalance(dialogs, printing::letterheadOf(context()),
                                {t.grid->rows(), figuresShown(t), ui::dateText(t.start), ui::dateText(t.end)});
 }
 
@@ -535,7 +540,7 @@ void ReportsWindow::printClassBalance() {
 
 void ReportsWindow::printClassBalanceWith(ui::Dialogs& dialogs) {
     const BalanceTab& t = classBalance;
-    reports::printClassBalance(dialogs, context().pictures[ui::kLetterheadPicture],
+    reports::printClassBalance(dialogs, printing::letterheadOf(context()),
                                {t.grid->rows(), figuresShown(t), ui::dateText(t.start), ui::dateText(t.end)});
 }
 

@@ -1,12 +1,14 @@
 #include "reports/trial_balance_ops.h"
 
-#include "reports/print_page.h"
+#include "print/print_page.h"
 #include "store/amounts.h"
 #include "store/dates.h"
 
 #include <cstdlib>
 
 namespace reports {
+
+using namespace printing;
 
 namespace {
 
@@ -120,12 +122,12 @@ int at(const PrintJob& job, double cm, double plus) {
 // The eight amounts against the right boundaries 8.1 to 20.0 cm.
 void drawAmounts(PrintJob& job, const std::vector<std::string>& amounts) {
     for (std::size_t i = 0; i < amounts.size() && i < 8; ++i)
-        job.drawAmountRight(amounts[i], job.cursor.columns[i + 3], 0.2, 0.1);
+        job.drawAmountRight(amounts[i], job.cursor.columns[i + 3], kBalanceAmountMargin);
 }
 
-// The balance draws its amounts at a pitch of 0.1 cm and its headings in 1.7 cm columns: its fonts are
-// sized in centimetres of the page so that digits (0.56 em in arial) stay inside their pitch and
-// headings inside their columns, whatever the screen. Fonts derived from 0.29 and 0.32 cm point sizes
+// The balance draws its amounts and its headings in 1.7 cm columns: its fonts are sized in centimetres
+// of the page so that a 14-character amount (digits 0.56 em in arial) and the headings stay inside
+// their columns, whatever the screen. Fonts derived from 0.29 and 0.32 cm point sizes
 // (em about 0.43 cm) overlapped every digit and ran the period line off the sheet.
 PrintFont periodFont(const PrintJob& job) {
     return {"verdana", job.pageY(0.22)};
@@ -176,7 +178,7 @@ void trialBalancePageHeader(PrintJob& job, const std::string& start, const std::
     job.drawHeadingBand(job.pageX(1.0), job.pageX(20.0), headingFont(job), headings);
 }
 
-void printBalance(ui::Dialogs& dialogs, const QImage& letterhead, const BalancePrint& print,
+void printBalance(ui::Dialogs& dialogs, const printing::Letterhead& letterhead, const BalancePrint& print,
                   const BalanceLayout& layout) {
     auto job = beginPrintJob(dialogs, print.rows.size(), letterhead);
     if (!job) return;
@@ -220,7 +222,8 @@ void printBalance(ui::Dialogs& dialogs, const QImage& letterhead, const BalanceP
     job->endPrintJob();
 }
 
-void printTrialBalance(ui::Dialogs& dialogs, const QImage& letterhead, const BalancePrint& print) {
+void printTrialBalance(ui::Dialogs& dialogs, const printing::Letterhead& letterhead,
+                       const BalancePrint& print) {
     printBalance(dialogs, letterhead, print, kTrialBalanceLayout);
 }
 

@@ -7,13 +7,15 @@
 #include "ui/dialogs.h"
 #include "ui/grid_data.h"
 
-#include <QImage>
+#include "print/letterhead.h"
 
 #include <string>
 
-namespace reports {
-
+namespace printing {
 class PrintJob;
+}
+
+namespace reports {
 
 struct TrialBalanceRequest {
     std::string firstAccount;
@@ -63,15 +65,16 @@ extern const BalanceLayout kTrialBalanceLayout;
 
 // Prints the grid 25 lines a page (number, title cut to 28 characters, eight amounts), then the totals
 // box, which moves to a page of its own when 23 lines or more are on the last page.
-void printTrialBalance(ui::Dialogs& dialogs, const QImage& letterhead, const BalancePrint& print);
+void printTrialBalance(ui::Dialogs& dialogs, const printing::Letterhead& letterhead,
+                       const BalancePrint& print);
 
 // The header of every page: letterhead, title, period line, group captions and the heading band; sets
 // the eleven column boundaries and leaves the current y on the first row (7.2 cm).
-void trialBalancePageHeader(PrintJob& job, const std::string& start, const std::string& end,
+void trialBalancePageHeader(printing::PrintJob& job, const std::string& start, const std::string& end,
                             const BalanceLayout& layout = kTrialBalanceLayout);
 
 // The print of both balances; `rows` hold the number, the title and the eight amounts.
-void printBalance(ui::Dialogs& dialogs, const QImage& letterhead, const BalancePrint& print,
+void printBalance(ui::Dialogs& dialogs, const printing::Letterhead& letterhead, const BalancePrint& print,
                   const BalanceLayout& layout);
 
 } // namespace reports

@@ -71,8 +71,12 @@ LoginWindow::LoginWindow(store::Db& db, ui::Dialogs& dialogs, const ui::Pictures
             &QDialog::reject);
     connect(button(this, "Modifier le mot de passe", "changeCode", 240, y0 + 70, 140, 30),
             &QPushButton::clicked, this, &LoginWindow::onChangeCode);
-    connect(button(this, "Valider", "validate", 530, y0 + 70, 100, 30), &QPushButton::clicked, this,
-            &LoginWindow::onValidate);
+    QPushButton* validate = button(this, "Valider", "validate", 530, y0 + 70, 100, 30);
+    connect(validate, &QPushButton::clicked, this, &LoginWindow::onValidate);
+    // Tab goes from field to field and then to "Valider", as the fields are filled in.
+    setTabOrder(code_, dossier_);
+    setTabOrder(dossier_, exercise_);
+    setTabOrder(exercise_, validate);
 
     if (QScreen* screen = this->screen()) move(screen->availableGeometry().center() - rect().center());
     code_->setFocus();
@@ -112,6 +116,11 @@ void LoginWindow::keyPressEvent(QKeyEvent* event) {
 
 void LoginWindow::onReturn() {
     QWidget* focus = focusWidget();
+    // A button reached with Tab is pressed by Return, as by the space bar.
+    if (auto* pressed = qobject_cast<QPushButton*>(focus)) {
+        pressed->click();
+        return;
+    }
     for (LoginField f : {LoginField::AccessCode, LoginField::Dossier, LoginField::Exercise}) {
         if (focus != field(f)) continue;
         if (!isLoginFieldValid(f, field(f)->text().toStdString(), accessCode_)) {

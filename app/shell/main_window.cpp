@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QScreen>
+#include <QShortcut>
 
 namespace shell {
 
@@ -26,7 +27,14 @@ MainWindow::MainWindow(ui::AppContext& context, ModuleOpeners openers, QWidget* 
     picture_->resize(image.size());
 
     buildMenus();
-    if (QScreen* screen = this->screen()) setGeometry(screen->geometry());
+    // F10 opens the menu bar on its first menu; the arrows then go from menu to menu.
+    auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    connect(f10, &QShortcut::activated, this, [this] {
+        if (!menuBar()->actions().isEmpty()) menuBar()->setActiveAction(menuBar()->actions().first());
+    });
+    // The whole available area, maximised: the title bar and the frame stay on screen.
+    if (QScreen* screen = this->screen()) setGeometry(screen->availableGeometry());
+    setWindowState(Qt::WindowMaximized);
     placePicture();
 }
 
@@ -61,8 +69,7 @@ void MainWindow::runCommand(int command) {
 void MainWindow::placePicture() {
     // Centred in the area below the menu bar; on a small screen it is cut on both sides.
     const QWidget* area = centralWidget();
-    const int desktopWidth = screen() ? screen()->geometry().width() : width();
-    picture_->move((desktopWidth - picture_->width()) / 2, (area->height() - picture_->height()) / 2);
+    picture_->move((area->width() - picture_->width()) / 2, (area->height() - picture_->height()) / 2);
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {

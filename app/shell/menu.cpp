@@ -4,23 +4,23 @@ namespace shell {
 
 const std::vector<MenuGroup>& menuBarLayout() {
     static const std::vector<MenuGroup> layout = {
-        {"Tables",
+        {"&Tables",
          {{1, "Table des journaux"},
           {2, "Plan Comptable Général (Comptes du bilan)"},
           {3, "Table des sous-comptes"}}},
-        {"Imputations",
+        {"&Imputations",
          {{10, "Saisie des écritures"},
           {11, "Consultation des écritures"},
           {0, nullptr},
           {12, "Contrôle des soldes (par journal)"},
           {13, "Contrôle des soldes (par folio)"}}},
-        {"Rapports et journaux",
+        {"&Rapports et journaux",
          {{20, "Journal auxiliaire"},
           {21, "Journal centralisé"},
           {22, "Grand livre"},
           {23, "Balance générale"},
           {24, "Balance par classe"}}},
-        {"Tableaux du bilan",
+        {"Tableaux du &bilan",
          {{30, "Bilan actif"},
           {31, "Bilan passif"},
           {32, "Compte de résultat"},
@@ -37,13 +37,15 @@ const std::vector<MenuGroup>& menuBarLayout() {
           {42, "Tableau de compte de résultat global"},
           {43, "Tableau des variations du nombre d'actions et résultats par action"},
           {44, "Tableau des effectifs et salaires"}}},
-        {"Paramètres",
+        {"&Paramètres",
          {{80, "Sauvegarde de l'exercice en cours"},
           {81, "Restauration d'un exercice sauvegardé"},
           {0, nullptr},
           {82, "Clôture de l'exercice"},
           {0, nullptr},
           {83, "Initialisation de la base de données"},
+          {0, nullptr},
+          {84, "Identité de la société"},
           {0, nullptr},
           {kCloseSessionCommand, "Fermer la session"}}},
     };
@@ -57,7 +59,7 @@ std::optional<MenuTarget> menuTarget(int command) {
     };
     static constexpr Range ranges[] = {
         {1, 3, ModuleWindow::Tables},       {10, 13, ModuleWindow::Entries}, {20, 24, ModuleWindow::Reports},
-        {30, 44, ModuleWindow::Statements}, {80, 83, ModuleWindow::Tools},
+        {30, 44, ModuleWindow::Statements}, {80, 84, ModuleWindow::Tools},
     };
     for (const Range& r : ranges)
         if (command >= r.first && command <= r.last) return MenuTarget{r.window, command - r.first};

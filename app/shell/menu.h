@@ -13,7 +13,7 @@ struct MenuItem {
 };
 
 struct MenuGroup {
-    const char* title;
+    const char* title; // with its mnemonic: "&Tables" is opened by Alt+T
     std::vector<MenuItem> items;
 };
 

@@ -1,10 +1,12 @@
 #include "shell/startup.h"
 
 #include "shell/login_window.h"
+#include "store/company.h"
 #include "store/exercise.h"
 #include "store/pacing.h"
 #include "ui/fonts.h"
 #include "ui/qt_dialogs.h"
+#include "ui/translations.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -31,6 +33,7 @@ void repaintingWait(int ms) {
 int runProgram(int argc, char** argv, const ModuleOpeners& openers) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Vexcalv13");
+    ui::installFrenchTranslations();
     ui::applyApplicationFont();
     store::setWaiter(repaintingWait);
 
@@ -62,11 +65,12 @@ int runProgram(int argc, char** argv, const ModuleOpeners& openers) {
         dialogs.message("Info", failure);
         return 0;
     }
+    store::ensureCompanyIdentity(db); // a year made before the company's identity table gets it
 
     MainWindow window(context, openers);
     QObject::connect(&window, &MainWindow::sessionClosed, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
-    window.show();
+    window.showMaximized();
     app.exec();
     db.closeAll();
     return 0;

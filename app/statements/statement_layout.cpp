@@ -74,8 +74,8 @@ const std::vector<TabLayout>& statementTabs() {
                 "EVOLUTION DES IMMOBILISATIONS ET DES ACTIFS FINANCIERS NON COURANTS",
                 700,
                 false,
-                {200, 300, 380, 420},
-                76,
+                {200, 300, 400, 440}, // "AU" clear of the first date, the dates clear of the title
+                82,
                 90,
                 {{"Rubriques et Postes", 350},
                  {"Valeur brute (Ouv.)", 120},

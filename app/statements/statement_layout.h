@@ -21,7 +21,7 @@ struct TabLayout {
     int dateY = 50;
     int periodLabelWidth = 110;
     std::vector<ColumnTitle> columns;
-    int gridWidth = 750; // and so the "Afficher" button and the progress bar
+    int gridWidth = 750; // at least; wider when its columns need it (and so the button and the bar)
 };
 
 inline constexpr int kStatementTabs = 15;

@@ -1,6 +1,6 @@
 #include "statements/statement_print.h"
 
-#include "reports/print_page.h"
+#include "print/print_page.h"
 
 #include <algorithm>
 
@@ -9,7 +9,7 @@ namespace statements {
 namespace {
 
 constexpr double kPad = 0.15;          // text starts this far right of its boundary
-constexpr double kAmountOffset = 0.25; // the last character of an amount starts this far left of it
+constexpr double kAmountMargin = 0.12; // an amount ends this far left of its column's right boundary
 constexpr double kRowFontCm = 0.18;    // small enough for six amount columns across an A4 page
 constexpr double kCharWidthEm = 0.55;  // average width of a character, for fitting texts to columns
 const ui::Rgb kCompanyInk{50, 50, 50};
@@ -34,7 +34,7 @@ std::string rightTrimmed(const std::string& s) {
 
 // At most `n` characters; a longer text ends with "…".
 std::string fitted(const std::string& text, std::size_t n) {
-    const auto chars = reports::utf8Characters(text);
+    const auto chars = printing::utf8Characters(text);
     if (chars.size() <= n) return text;
     std::string out;
     for (std::size_t i = 0; i + 1 < n; ++i)
@@ -45,24 +45,24 @@ std::string fitted(const std::string& text, std::size_t n) {
 // A heading on at most two lines of `n` characters, broken between words.
 std::vector<std::string> headingLines(const std::string& text, std::size_t n) {
     const std::string t = trimmed(text);
-    if (reports::utf8Characters(t).size() <= n) return {t};
+    if (printing::utf8Characters(t).size() <= n) return {t};
     std::size_t cut = std::string::npos;
     for (std::size_t i = 0; i < t.size(); ++i)
-        if (t[i] == ' ' && reports::utf8Characters(t.substr(0, i)).size() <= n) cut = i;
+        if (t[i] == ' ' && printing::utf8Characters(t.substr(0, i)).size() <= n) cut = i;
     if (cut == std::string::npos) return {fitted(t, n)};
     return {t.substr(0, cut), fitted(t.substr(cut + 1), n)};
 }
 
 // Light text shown on a dark band reads dark on paper.
 ui::Rgb printedInk(const ui::GridRow& row) {
-    if (!row.text) return reports::kInk;
+    if (!row.text) return printing::kInk;
     const ui::Rgb c = *row.text;
-    return int(c.r) + c.g + c.b < 384 ? c : reports::kInk;
+    return int(c.r) + c.g + c.b < 384 ? c : printing::kInk;
 }
 
 class Printer {
   public:
-    Printer(reports::PrintJob& job, const StatementPrint& print) : job_(job), print_(print) {
+    Printer(printing::PrintJob& job, const StatementPrint& print) : job_(job), print_(print) {
         for (double cm : printBoundaries(print.columns))
             x_.push_back(job.pageX(cm));
         rowFont_ = job.makeFont("arial", kRowFontCm);
@@ -70,11 +70,6 @@ class Printer {
         for (std::size_t c = 0; c < print.columns.size(); ++c) {
             const double width = bounds[c + 1] - bounds[c];
             fits_.push_back(charsFitting(width, kRowFontCm));
-            std::size_t longest = 1;
-            for (const auto& row : print.rows)
-                longest = std::max(longest, reports::utf8Characters(row.cell(c)).size());
-            // Amounts step by a fixed pitch: as wide as a digit when the column allows it.
-            pitch_.push_back(std::min(0.14, (width - kPad - kAmountOffset) / double(longest)));
         }
     }
 
@@ -99,22 +94,24 @@ class Printer {
         job_.selectFont(job_.fonts().title);
         job_.drawText(job_.pageX(kPrintLeft), job_.pageY(4.0), print_.title);
         job_.selectFont(job_.fonts().heading);
-        job_.drawText(job_.pageX(kPrintLeft), job_.pageY(4.9), "DOSSIER N°: " + print_.dossier, kCompanyInk);
-        job_.drawText(job_.pageX(kPrintLeft + 4.0), job_.pageY(4.9), "EXERCICE : " + print_.exercise,
-                      kCompanyInk);
+        job_.drawText(job_.pageX(kPrintLeft), job_.pageY(4.9),
+                      statementDateLine(print_.exercise, print_.asOf), kCompanyInk);
+        if (!job_.company().nif.empty())
+            job_.drawText(job_.pageX(kPrintLeft + 7.0), job_.pageY(4.9), "NIF : " + job_.company().nif,
+                          kCompanyInk);
 
         // The heading band, its headings on one or two lines.
         auto& cur = job_.cursor;
         cur.bandTop = job_.pageY(kPrintBandTop);
         cur.bandBottom = cur.bandTop + job_.pageY(0.8);
         job_.fillRect(x_.front(), cur.bandTop, x_.back() - x_.front(), cur.bandBottom - cur.bandTop,
-                      reports::kBandFill);
+                      printing::kBandFill);
         job_.selectFont(rowFont_);
         for (std::size_t c = 0; c < print_.columns.size(); ++c) {
             const auto lines = headingLines(print_.columns[c].title, fits_[c]);
             int y = cur.bandTop + job_.pageY(lines.size() == 1 ? 0.27 : 0.1);
             for (const std::string& line : lines) {
-                job_.drawText(x_[c] + job_.pageX(kPad), y, line, reports::kBandText, reports::kBandFill);
+                job_.drawText(x_[c] + job_.pageX(kPad), y, line, printing::kBandText, printing::kBandFill);
                 y += job_.pageY(0.32);
             }
         }
@@ -125,25 +122,24 @@ class Printer {
         auto& cur = job_.cursor;
         if (row.background)
             job_.fillRect(x_.front(), cur.y - job_.pageY(0.12), x_.back() - x_.front(),
-                          job_.pageY(kPrintRowHeight), reports::kBandFill);
+                          job_.pageY(kPrintRowHeight), printing::kBandFill);
         const ui::Rgb ink = printedInk(row);
         for (std::size_t c = 0; c < print_.columns.size(); ++c) {
             const std::string& text = row.cell(c);
             if (text.empty()) continue;
             if (c < print_.amounts.size() && print_.amounts[c])
-                job_.drawAmountRight(text, x_[c + 1], kAmountOffset, pitch_[c], ink);
+                job_.drawAmountRight(text, x_[c + 1], kAmountMargin, ink);
             else
                 job_.drawText(x_[c] + job_.pageX(kPad), cur.y, fitted(rightTrimmed(text), fits_[c]), ink);
         }
         cur.y += job_.pageY(kPrintRowHeight);
     }
 
-    reports::PrintJob& job_;
+    printing::PrintJob& job_;
     const StatementPrint& print_;
     std::vector<int> x_;
     ui::PrintFont rowFont_;
     std::vector<std::size_t> fits_;
-    std::vector<double> pitch_;
 };
 
 } // namespace
@@ -161,8 +157,15 @@ std::vector<double> printBoundaries(const std::vector<ColumnTitle>& columns) {
     return x;
 }
 
-void printStatement(ui::Dialogs& dialogs, const QImage& letterhead, const StatementPrint& print) {
-    auto job = reports::beginPrintJob(dialogs, print.rows.size(), letterhead);
+std::string statementDateLine(const std::string& exercise, const std::string& asOf) {
+    const std::string yearEnd = "31/12/" + exercise;
+    if (asOf.empty() || asOf == yearEnd) return "Exercice clos le " + yearEnd;
+    return "Arrêté au " + asOf;
+}
+
+void printStatement(ui::Dialogs& dialogs, const printing::Letterhead& letterhead,
+                    const StatementPrint& print) {
+    auto job = printing::beginPrintJob(dialogs, print.rows.size(), letterhead);
     if (!job) return;
     Printer(*job, print).run();
 }

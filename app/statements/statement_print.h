@@ -1,12 +1,12 @@
 #pragma once
-// A statement printed as its grid shows it: letterhead, title, the company header, a grey band of
+// A statement printed as its grid shows it: letterhead, title, its date and the company's NIF, a grey band of
 // column headings, the captions and amounts of every row, coloured rows as grey bands, the ruling
 // of the table and the closing bar.
 #include "statements/statement_layout.h"
 #include "ui/dialogs.h"
 #include "ui/grid_data.h"
 
-#include <QImage>
+#include "print/letterhead.h"
 
 #include <string>
 #include <vector>
@@ -20,10 +20,15 @@ struct StatementPrint {
     std::vector<ColumnTitle> columns; // the grid's, widths in screen pixels
     std::vector<bool> amounts;        // columns drawn from the right
     const ui::GridRows& rows;
+    std::string asOf = {}; // the statement's date (dd/mm/yyyy); empty for the end of the exercise
 };
 
+// "Exercice clos le 31/12/<exercise>" for the end of the exercise, otherwise "Arrêté au <asOf>".
+std::string statementDateLine(const std::string& exercise, const std::string& asOf);
+
 // "Il n'y a rien à imprimer ! " when nothing is shown yet; otherwise the printer dialog and the job.
-void printStatement(ui::Dialogs& dialogs, const QImage& letterhead, const StatementPrint& print);
+void printStatement(ui::Dialogs& dialogs, const printing::Letterhead& letterhead,
+                    const StatementPrint& print);
 
 // Page geometry of the statements, in centimetres.
 inline constexpr double kPrintLeft = 1.0;

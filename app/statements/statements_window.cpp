@@ -1,5 +1,6 @@
 #include "statements/statements_window.h"
 
+#include "print/letterhead.h"
 #include "statements/statement_exports.h"
 #include "statements/statement_ops.h"
 #include "statements/statement_print.h"
@@ -76,13 +77,16 @@ void StatementsWindow::buildTab(int t, const TabLayout& layout) {
     for (const ColumnTitle& c : layout.columns)
         columns.push_back({ui::qs(c.title), c.width, 0});
     grid->setColumns(std::move(columns));
+    // As wide as its columns beside the scroll bar, within the tab page: no column hidden.
+    const int gridWidth = std::max(layout.gridWidth, std::min(grid->fullWidth(), tabs()->width() - 24));
+    grid->resize(gridWidth, grid->height());
     grids_[std::size_t(t)] = grid;
     if (displayActionOf(t))
         ui::enableExport(grid, {&context().dialogs, exportNameOf(t), {}, [this, t](ui::Dialogs& dialogs) {
                                     printWith(t, dialogs);
                                 }});
 
-    const int right = layout.gridWidth + 10; // the button ends where the grid ends
+    const int right = gridWidth + 10; // the button ends where the grid ends
     QPushButton* show =
         ui::makeButton(page, "Afficher", nameOf("display", t).constData(), {right - 110, 530, 110, 30});
     progress_[std::size_t(t)] = ui::makeProgressBar(page, nameOf("progress", t).constData(),
@@ -97,6 +101,7 @@ void StatementsWindow::display(int t) {
     ui::GridView* grid = grids_[std::size_t(t)];
     QProgressBar* bar = progress_[std::size_t(t)];
     grid->clearRows();
+    shownAt_[std::size_t(t)].clear();
     const auto& [from, to] = dates_[std::size_t(t)];
     const std::string exercise = context().session.exercise;
     const std::string end = ui::dateText(to);
@@ -108,6 +113,7 @@ void StatementsWindow::display(int t) {
                                                              bar->repaint();
                                                          });
     if (!view) return;
+    shownAt_[std::size_t(t)] = end;
     grid->setRows(std::move(view->rows));
     for (int column : view->rightAligned)
         ui::setColumnAlignment(grid, column, 1);
@@ -127,8 +133,8 @@ void StatementsWindow::printWith(int t, ui::Dialogs& dialogs) {
         amounts.push_back(c.alignment == 1);
     const StatementPrint job{
         layout.title, context().session.dossier, context().session.exercise, layout.columns, amounts,
-        grid->rows()};
-    printStatement(dialogs, context().pictures[ui::kLetterheadPicture], job);
+        grid->rows(), shownAt_[std::size_t(t)]};
+    printStatement(dialogs, printing::letterheadOf(context()), job);
 }
 
 void openStatementsWindow(ui::AppContext& context, int tab) {

@@ -37,6 +37,8 @@ class StatementsWindow : public ui::ModuleWindow {
     std::array<QProgressBar*, kStatementTabs> progress_{};
     // Each tab's date fields: the period's first and last day (no first day on the balance sheet).
     std::array<std::pair<QDateEdit*, QDateEdit*>, kStatementTabs> dates_{};
+    // The date each grid was computed at: its print says that date, whatever the field shows since.
+    std::array<std::string, kStatementTabs> shownAt_{};
 };
 
 // Builds the window on `tab` (0 to 14), runs its loop and returns when it is closed.

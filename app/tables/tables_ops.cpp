@@ -88,6 +88,12 @@ ui::GridRows loadGeneralAccountGrid(store::Db& db) {
     return rows;
 }
 
+std::optional<AccountForm> lookUpGeneralAccount(store::Db& db, const std::string& number) {
+    if (!exists(db, "select * from fpcg where numcpte=?", number)) return std::nullopt;
+    return AccountForm{number, db.text(kTables, 1), store::centimesToAmount(db.text(kTables, 2)),
+                       store::centimesToAmount(db.text(kTables, 3))};
+}
+
 bool saveGeneralAccount(store::Db& db, ui::Dialogs& dialogs, const AccountForm& form, ui::GridRows& grid) {
     if (form.number.empty()) {
         dialogs.message(kErrorTitle, "N° de compte incorrect!");

@@ -41,6 +41,8 @@ ui::GridRows loadGeneralAccountGrid(store::Db& db);
 // Creates or updates the account of the form (no rule on the number's length); an unreadable opening
 // amount counts as zero. `grid` is corrected in place: the account's first line, or a new last line.
 bool saveGeneralAccount(store::Db& db, ui::Dialogs& dialogs, const AccountForm& form, ui::GridRows& grid);
+// The stored account as its grid line shows it; nullopt when the number is unknown (a new account).
+std::optional<AccountForm> lookUpGeneralAccount(store::Db& db, const std::string& number);
 // Deletes the account and removes its lines from `grid`; true when deleted (empty the four fields).
 bool deleteGeneralAccount(store::Db& db, ui::Dialogs& dialogs, const std::string& number, ui::GridRows& grid);
 

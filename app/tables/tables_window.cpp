@@ -177,12 +177,23 @@ void TablesWindow::connectGrid(const Form& form, int columns) {
 }
 
 void TablesWindow::routeReturn() {
-    // Return moves through the journal and sub-account forms; the general chart has no routing.
+    // Return moves through the three forms: the key looks the row up, the last field saves.
     ui::onReturn(journals_.key, [this] {
         if (auto title = lookUpJournal(db_, ss(journals_.key->text()))) journals_.title->setText(qs(*title));
         journals_.title->setFocus();
     });
     ui::onReturn(journals_.title, [this] { onSaveJournal(); });
+    ui::onReturn(accounts_.key, [this] {
+        if (auto found = lookUpGeneralAccount(db_, ss(accounts_.key->text()))) {
+            accounts_.title->setText(qs(found->title));
+            accounts_.debit->setText(qs(found->openingDebit));
+            accounts_.credit->setText(qs(found->openingCredit));
+        }
+        accounts_.title->setFocus();
+    });
+    ui::onReturn(accounts_.title, [this] { accounts_.debit->setFocus(); });
+    ui::onReturn(accounts_.debit, [this] { accounts_.credit->setFocus(); });
+    ui::onReturn(accounts_.credit, [this] { onSaveGeneralAccount(); });
     ui::onReturn(subAccounts_.key, [this] {
         onLookUpSubAccount();
         subAccounts_.title->setFocus();

@@ -2,6 +2,7 @@
 
 #include "tools/backup_ops.h"
 #include "tools/closing_ops.h"
+#include "tools/company_ops.h"
 #include "tools/initialisation_ops.h"
 #include "tools/period_ops.h"
 #include "ui/grid.h"
@@ -12,6 +13,7 @@
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
@@ -88,6 +90,7 @@ ToolsWindow::ToolsWindow(ui::AppContext& context)
     buildClosingTab(addPage(QString::fromUtf8(" Clôture annuelle"), "closingPage"));
     buildInitialisationTab(
         addPage(QString::fromUtf8(" Initialisation de bases de données"), "initialisationPage"));
+    buildCompanyTab(addPage(QString::fromUtf8("Société"), "companyPage"));
     buildPeriodTab(addPage(QString::fromUtf8("Clôture de période"), "periodPage"));
     addClosingTab(" Fermer ");
     backupFolder_->setText(ui::qs(backupFolderPath(context.session, backupName_).string()));
@@ -227,6 +230,64 @@ void ToolsWindow::closePeriod() {
     tools::closePeriod(context().db, context().dialogs, context().session.exercise,
                        ui::dateText(periodDate_));
     showClosedPeriod();
+}
+
+void ToolsWindow::buildCompanyTab(QWidget* page) {
+    const ui::ScreenFonts& fonts = context().fonts;
+    ui::makeLabel(page, QString::fromUtf8(" IDENTITE DE LA SOCIETE"), QRect(20, 20, 560, 30), &fonts[5]);
+    ui::makeFrame(page, QRect(10, 50, 700, 250));
+    struct Line {
+        const char* caption;
+        const char* name;
+        int width;
+    };
+    static const Line lines[] = {
+        {"Raison sociale :", "companyName", 500},
+        {"Activité :", "companyActivity", 500},
+        {"Adresse :", "companyAddress", 500},
+        {"Téléphone :", "companyPhone", 250},
+        {"N° RC :", "companyRc", 250},
+        {"NIF :", "companyNif", 250},
+        {"NIS :", "companyNis", 250},
+        {"Article d'imposition :", "companyArticle", 250},
+    };
+    int y = 66;
+    for (const Line& line : lines) {
+        ui::makeLabel(page, QString::fromUtf8(line.caption), QRect(20, y, 160, 20));
+        companyFields_.push_back(ui::makeLineEdit(page, line.name, QRect(180, y, line.width, 20)));
+        y += 28;
+    }
+    ui::makeLabel(page, QString::fromUtf8("Ces informations figurent en tête de chaque page imprimée."),
+                  QRect(20, 310, 500, 20));
+    QPushButton* save = ui::makeButton(page, "Valider", "companySave", QRect(580, 310, 130, 30));
+    companyStatus_ = ui::makeLabel(page, "", QRect(20, 345, 600, 20), &fonts[2], "companyStatus");
+    ui::setTextColour(companyStatus_, kStatusText);
+    connect(save, &QPushButton::clicked, this, &ToolsWindow::saveCompany);
+    // Return goes down the form as it is filled in, and saves it from the last field.
+    for (std::size_t i = 0; i < companyFields_.size(); ++i)
+        ui::onReturn(companyFields_[i], [this, i] {
+            if (i + 1 < companyFields_.size())
+                companyFields_[i + 1]->setFocus();
+            else
+                saveCompany();
+        });
+
+    const store::CompanyIdentity c = store::loadCompanyIdentity(context().db);
+    const std::string* values[] = {&c.name, &c.activity, &c.address, &c.phone,
+                                   &c.rc,   &c.nif,      &c.nis,     &c.article};
+    for (std::size_t i = 0; i < companyFields_.size(); ++i)
+        companyFields_[i]->setText(ui::qs(*values[i]));
+    connect(this, &ui::ModuleWindow::tabShown, this, [this](int shown) {
+        if (tabs()->widget(shown)->objectName() == "companyPage") companyFields_.front()->setFocus();
+    });
+}
+
+void ToolsWindow::saveCompany() {
+    companyStatus_->clear();
+    auto field = [this](std::size_t i) { return ui::ss(companyFields_[i]->text()); };
+    if (tools::saveCompany(context().db, context().dialogs,
+                           {field(0), field(1), field(2), field(3), field(4), field(5), field(6), field(7)}))
+        companyStatus_->setText(QString::fromUtf8(kCompanySaved));
 }
 
 void ToolsWindow::fillBackupLists() {

@@ -1,14 +1,16 @@
 #pragma once
-// The tools window: backup, restore, year-end closing, reinitialisation and the closed period with
-// the integrity check, one tab each.
+// The tools window: backup, restore, year-end closing, reinitialisation, the company's identity, and
+// the closed period with the integrity check, one tab each.
 #include "ui/app_context.h"
 #include "ui/module_window.h"
 
 #include <string>
+#include <vector>
 
 class QCheckBox;
 class QDateEdit;
 class QLabel;
+class QLineEdit;
 class QProgressBar;
 
 namespace ui {
@@ -26,6 +28,7 @@ class ToolsWindow : public ui::ModuleWindow {
     void buildBackupTab(QWidget* page, bool restore);
     void buildClosingTab(QWidget* page);
     void buildInitialisationTab(QWidget* page);
+    void buildCompanyTab(QWidget* page);
     void buildPeriodTab(QWidget* page);
     void showClosedPeriod();
     void fillBackupLists();
@@ -33,6 +36,7 @@ class ToolsWindow : public ui::ModuleWindow {
     void restore();
     void closeExercise();
     void initialise();
+    void saveCompany();
     void closePeriod();
 
     std::string backupName_; // fixed when the window opens
@@ -47,12 +51,14 @@ class ToolsWindow : public ui::ModuleWindow {
     QCheckBox* entries_ = nullptr;
     QCheckBox* subAccounts_ = nullptr;
     QProgressBar* initialisationProgress_ = nullptr;
+    std::vector<QLineEdit*> companyFields_; // name, activity, address, phone, RC, NIF, NIS, article
+    QLabel* companyStatus_ = nullptr;
     QDateEdit* periodDate_ = nullptr;
     QLabel* periodStatus_ = nullptr;
     QLabel* fingerprint_ = nullptr;
 };
 
-// Opens the window on `tab` (menu commands 80 to 83 give 0 to 3) and returns when it is closed.
+// Opens the window on `tab` (menu commands 80 to 84 give 0 to 4) and returns when it is closed.
 void openToolsWindow(ui::AppContext& context, int tab);
 
 } // namespace tools

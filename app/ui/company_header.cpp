@@ -4,8 +4,8 @@
 
 namespace ui {
 
-void addCompanyHeader(QWidget* window, int windowHeight, const store::Session& session, const QFont& font,
-                      const HeaderColours& colours) {
+std::vector<QLabel*> addCompanyHeader(QWidget* window, int windowHeight, const store::Session& session,
+                                      const QFont& font, const HeaderColours& colours) {
     struct Item {
         int x;
         QString text;
@@ -18,6 +18,7 @@ void addCompanyHeader(QWidget* window, int windowHeight, const store::Session& s
         {230, "EXERCICE : ", "headerExerciseCaption", true},
         {320, QString::fromStdString(session.exercise), "headerExercise", false},
     };
+    std::vector<QLabel*> labels;
     for (const Item& item : items) {
         auto* label = new QLabel(item.text, window);
         label->setObjectName(item.name);
@@ -28,7 +29,14 @@ void addCompanyHeader(QWidget* window, int windowHeight, const store::Session& s
         p.setColor(QPalette::Window, colours.background);
         p.setColor(QPalette::WindowText, item.caption ? colours.caption : colours.value);
         label->setPalette(p);
+        labels.push_back(label);
     }
+    return labels;
+}
+
+void placeCompanyHeader(const std::vector<QLabel*>& labels, int windowHeight) {
+    for (QLabel* label : labels)
+        label->move(label->x(), windowHeight - 70);
 }
 
 } // namespace ui

@@ -5,6 +5,9 @@
 #include <QColor>
 #include <QFont>
 
+#include <vector>
+
+class QLabel;
 class QWidget;
 
 namespace ui {
@@ -16,7 +19,10 @@ struct HeaderColours {
 };
 
 // Creates the labels on `window` at y = window height - 70 (x 20, 110, 230, 320; each 100 x 30).
-void addCompanyHeader(QWidget* window, int windowHeight, const store::Session& session, const QFont& font,
-                      const HeaderColours& colours);
+std::vector<QLabel*> addCompanyHeader(QWidget* window, int windowHeight, const store::Session& session,
+                                      const QFont& font, const HeaderColours& colours);
+// Moves the labels to y = `windowHeight` - 70: the window's own inside height, whatever its frame and
+// the desktop's panels take.
+void placeCompanyHeader(const std::vector<QLabel*>& labels, int windowHeight);
 
 } // namespace ui

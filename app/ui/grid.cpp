@@ -1,6 +1,9 @@
 #include "ui/grid.h"
 
 #include <QHeaderView>
+#include <QResizeEvent>
+#include <QShowEvent>
+#include <QStyle>
 
 namespace ui {
 
@@ -78,8 +81,9 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
 QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || section < 0 || section >= int(columns_.size())) return {};
     if (role == Qt::DisplayRole) return columns_[std::size_t(section)].title;
+    // A title longer than its column goes on two lines rather than being cut.
     if (role == Qt::TextAlignmentRole)
-        return QVariant::fromValue(alignmentOf(columns_[std::size_t(section)].alignment));
+        return QVariant::fromValue(alignmentOf(columns_[std::size_t(section)].alignment) | Qt::TextWordWrap);
     return {};
 }
 
@@ -105,6 +109,51 @@ void GridView::setColumns(std::vector<GridColumn> columns) {
     model_->setColumns(columns);
     for (int i = 0; i < int(columns.size()); ++i)
         setColumnWidth(i, columns[std::size_t(i)].width);
+    // Room for a second line when a title is wider than its column.
+    const QFontMetrics metrics(horizontalHeader()->font());
+    bool twoLines = false;
+    for (const GridColumn& c : columns)
+        twoLines = twoLines || metrics.horizontalAdvance(c.title.trimmed()) > c.width - 8;
+    horizontalHeader()->setMinimumHeight(twoLines ? 2 * metrics.lineSpacing() + 8 : 0);
+    if (isVisible()) fitColumns();
+}
+
+int GridView::fullWidth() const {
+    int sum = 0;
+    for (const GridColumn& c : model_->columns())
+        sum += c.width;
+    const bool bar = verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff;
+    return sum + 2 * frameWidth() +
+           (bar ? style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this) : 0);
+}
+
+void GridView::showEvent(QShowEvent* event) {
+    QTableView::showEvent(event);
+    fitColumns();
+}
+
+void GridView::resizeEvent(QResizeEvent* event) {
+    QTableView::resizeEvent(event);
+    if (isVisible()) fitColumns();
+}
+
+void GridView::fitColumns() {
+    const std::vector<GridColumn>& columns = model_->columns();
+    if (fitting_ || columns.empty()) return;
+    fitting_ = true;
+    const int needed = fullWidth();
+    if (width() < needed && parentWidget()) {
+        const int room = parentWidget()->width() - x() - 10;
+        if (room > width()) resize(std::min(needed, room), height());
+    }
+    std::size_t widest = 0;
+    for (std::size_t i = 1; i < columns.size(); ++i)
+        if (columns[i].width > columns[widest].width) widest = i;
+    const int missing = std::max(0, needed - width());
+    // A width the user dragged wider is kept while it fits.
+    if (missing > 0 || columnWidth(int(widest)) < columns[widest].width)
+        setColumnWidth(int(widest), std::max(30, columns[widest].width - missing));
+    fitting_ = false;
 }
 
 QString GridView::cellText(int row, int column) const {

@@ -54,13 +54,24 @@ class GridView : public QTableView {
     QString cellText(int row, int column) const;
     void setBackground(const QColor& colour);
     GridModel* gridModel() const { return model_; }
+    // The width that shows every column whole beside a vertical scroll bar.
+    int fullWidth() const;
 
   signals:
     // A click on a row (its index), as windows copy a row into their form.
     void rowClicked(int row);
 
+  protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
   private:
+    // No column is cut by the scroll bar: the grid widens into the room its parent has to its right,
+    // and when that is not enough the widest column (a label, never an amount) gives up the rest.
+    void fitColumns();
+
     GridModel* model_;
+    bool fitting_ = false;
 };
 
 // Sets only the text alignment of one column: 1 right, 2 centred, any other value left.

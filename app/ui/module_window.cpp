@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
@@ -15,22 +17,35 @@ ModuleWindow::ModuleWindow(AppContext& context, const QString& title, const Rgb&
     setWindowTitle(title);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                    Qt::WindowCloseButtonHint);
-    const QRect desktop = QApplication::primaryScreen() ? QApplication::primaryScreen()->geometry()
-                                                           : QRect(0, 0, 1366, 768);
+    // The available area leaves out the desktop's panels; maximised, the window manager keeps the
+    // title bar and the frame on screen, where a frame-less geometry of the whole screen would not.
+    const QScreen* screen = QApplication::primaryScreen();
+    const QRect desktop = screen ? screen->availableGeometry() : QRect(0, 0, 1366, 728);
     desktopWidth_ = desktop.width();
     desktopHeight_ = desktop.height();
-    setGeometry(0, 0, desktopWidth_, desktopHeight_);
+    setGeometry(desktop);
+    setWindowState(Qt::WindowMaximized);
     setBackground(this, background);
 }
 
 void ModuleWindow::addHeader(const HeaderColours& colours, const QFont& font) {
-    addCompanyHeader(this, desktopHeight_, context_.session, font, colours);
+    header_ = addCompanyHeader(this, height(), context_.session, font, colours);
+}
+
+void ModuleWindow::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    placeCompanyHeader(header_, height());
+    if (tabs_) {
+        const int room = height() - 80 - tabs_->y(); // 10 pixels clear of the header
+        tabs_->resize(tabs_->width(), std::max(100, std::min(tabsHeight_, room)));
+    }
 }
 
 QTabWidget* ModuleWindow::createTabs(const QRect& geometry, const QFont* tabFont) {
     tabs_ = new QTabWidget(this);
     tabs_->setObjectName("tabs");
     tabs_->setGeometry(geometry);
+    tabsHeight_ = geometry.height();
     if (tabFont) tabs_->tabBar()->setFont(*tabFont);
     // Only the window takes its background colour: the tab panel, its fields and grids keep the usual
     // colours (every role is set explicitly, or the panel would inherit the window's).

@@ -1,13 +1,18 @@
 #pragma once
-// The frame every module window shares: a dialog as large as the desktop with its background colour,
-// a tab panel whose last tab closes the window, and the company header along the bottom.
+// The frame every module window shares: a dialog maximised on the desktop's available area (its title
+// bar and frame on screen, clear of the desktop's panels) with its background colour, a tab panel whose
+// last tab closes the window, and the company header along the bottom of the window's inside.
 #include "ui/app_context.h"
 #include "ui/company_header.h"
 #include "ui/grid_data.h"
 
 #include <QDialog>
 
+#include <vector>
+
 class QKeyEvent;
+class QLabel;
+class QResizeEvent;
 class QTabWidget;
 
 namespace ui {
@@ -17,11 +22,12 @@ class ModuleWindow : public QDialog {
   public:
     ModuleWindow(AppContext& context, const QString& title, const Rgb& background, QWidget* parent = nullptr);
 
+    // The desktop's available area (without its panels), which the window's layout is made for.
     int desktopWidth() const { return desktopWidth_; }
     int desktopHeight() const { return desktopHeight_; }
     AppContext& context() const { return context_; }
 
-    // The company header in the given colours and font.
+    // The company header in the given colours and font, 70 pixels above the bottom of the inside.
     void addHeader(const HeaderColours& colours, const QFont& font);
     // The tab panel at `geometry`; its tab titles in `tabFont` when given.
     QTabWidget* createTabs(const QRect& geometry, const QFont* tabFont = nullptr);
@@ -40,13 +46,17 @@ class ModuleWindow : public QDialog {
   protected:
     // Only the closing tab and the close box end the window: Escape does not.
     void keyPressEvent(QKeyEvent* event) override;
+    // The header follows the inside height; the tab panel gives up what it needs to stay above it.
+    void resizeEvent(QResizeEvent* event) override;
 
   private:
     AppContext& context_;
     int desktopWidth_;
     int desktopHeight_;
     QTabWidget* tabs_ = nullptr;
+    int tabsHeight_ = 0; // as laid out for the desktop
     int closingTab_ = -1;
+    std::vector<QLabel*> header_;
 };
 
 } // namespace ui

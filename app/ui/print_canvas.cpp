@@ -16,6 +16,13 @@ QColor colourOf(const Rgb& c) {
     return QColor(c.r, c.g, c.b);
 }
 
+QFont qFontOf(const PrintFont& font) {
+    QFont f(QString::fromStdString(font.face));
+    f.setStyleHint(QFont::SansSerif);
+    f.setPixelSize(font.pixelHeight > 0 ? font.pixelHeight : 1);
+    return f;
+}
+
 } // namespace
 
 QPainterCanvas::QPainterCanvas(std::unique_ptr<QPrinter> printer) : printer_(std::move(printer)) {}
@@ -70,10 +77,7 @@ int QPainterCanvas::screenDpi() const {
 void QPainterCanvas::drawText(int x, int y, const std::string& text, const PrintFont& font, const Rgb& ink,
                               const std::optional<Rgb>& background) {
     if (!painter_) return;
-    QFont f(QString::fromStdString(font.face));
-    f.setStyleHint(QFont::SansSerif);
-    f.setPixelSize(font.pixelHeight > 0 ? font.pixelHeight : 1);
-    painter_->setFont(f);
+    painter_->setFont(qFontOf(font));
     const QString s = QString::fromStdString(text);
     const QFontMetrics metrics = painter_->fontMetrics();
     if (background)
@@ -81,6 +85,11 @@ void QPainterCanvas::drawText(int x, int y, const std::string& text, const Print
                            colourOf(*background));
     painter_->setPen(colourOf(ink));
     painter_->drawText(QPoint(x, y + metrics.ascent()), s);
+}
+
+int QPainterCanvas::textWidth(const std::string& text, const PrintFont& font) const {
+    // Measured as the printer lays the text out, so that right-aligned amounts end where they should.
+    return QFontMetrics(qFontOf(font), printer_.get()).horizontalAdvance(QString::fromStdString(text));
 }
 
 void QPainterCanvas::drawLine(int x1, int y1, int x2, int y2, const Rgb& colour) {

@@ -41,6 +41,8 @@ class PrintCanvas {
     // Text with its top-left corner at (x, y); the background, when given, fills the text's box.
     virtual void drawText(int x, int y, const std::string& text, const PrintFont& font, const Rgb& ink,
                           const std::optional<Rgb>& background) = 0;
+    // The width of `text` in `font`, in printer pixels: texts are placed from their right end with it.
+    virtual int textWidth(const std::string& text, const PrintFont& font) const = 0;
     virtual void drawLine(int x1, int y1, int x2, int y2, const Rgb& colour) = 0;
     virtual void fillRect(int x, int y, int width, int height, const Rgb& colour) = 0;
     virtual void drawImage(int x, int y, int width, int height, const QImage& image) = 0;
@@ -62,6 +64,7 @@ class QPainterCanvas : public PrintCanvas {
     int screenDpi() const override;
     void drawText(int x, int y, const std::string& text, const PrintFont& font, const Rgb& ink,
                   const std::optional<Rgb>& background) override;
+    int textWidth(const std::string& text, const PrintFont& font) const override;
     void drawLine(int x1, int y1, int x2, int y2, const Rgb& colour) override;
     void fillRect(int x, int y, int width, int height, const Rgb& colour) override;
     void drawImage(int x, int y, int width, int height, const QImage& image) override;

@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPrintDialog>
@@ -21,15 +23,31 @@ QWidget* owner() {
     return QApplication::activeWindow();
 }
 
+// A message box sizes itself to its text: a spacer across its grid makes it wide enough for its title.
+void fitTitle(QMessageBox& box, const std::string& title) {
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(titleBarWidth(title), 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+}
+
 } // namespace
+
+int titleBarWidth(const std::string& title) {
+    QFont face = QApplication::font();
+    face.setPointSize(std::max(10, face.pointSize() + 2));
+    face.setBold(true);
+    return std::max(260, QFontMetrics(face).horizontalAdvance(q(title)) + 160);
+}
 
 void QtDialogs::message(const std::string& title, const std::string& text) {
     QMessageBox box(QMessageBox::NoIcon, q(title), q(text), QMessageBox::Ok, owner());
+    fitTitle(box, title);
     box.exec();
 }
 
 bool QtDialogs::askYesNo(const std::string& title, const std::string& text) {
     QMessageBox box(QMessageBox::Question, q(title), q(text), QMessageBox::Yes | QMessageBox::No, owner());
+    fitTitle(box, title);
     box.button(QMessageBox::Yes)->setText("Oui");
     box.button(QMessageBox::No)->setText("Non");
     return box.exec() == QMessageBox::Yes;
@@ -38,6 +56,7 @@ bool QtDialogs::askYesNo(const std::string& title, const std::string& text) {
 Answer QtDialogs::askYesNoCancel(const std::string& title, const std::string& text) {
     QMessageBox box(QMessageBox::Question, q(title), q(text),
                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, owner());
+    fitTitle(box, title);
     box.button(QMessageBox::Yes)->setText("Oui");
     box.button(QMessageBox::No)->setText("Non");
     box.button(QMessageBox::Cancel)->setText("Annuler");
@@ -55,6 +74,8 @@ std::optional<std::string> QtDialogs::askText(const std::string& title, const st
                                               const std::string& defaultText) {
     QInputDialog box(owner());
     box.setWindowTitle(q(title));
+    // The dialog's layout fixes its own size: its label carries the width instead.
+    box.setStyleSheet(QString("QLabel { min-width: %1px; }").arg(titleBarWidth(title)));
     box.setLabelText(q(prompt));
     box.setTextValue(q(defaultText));
     box.setOkButtonText("OK");

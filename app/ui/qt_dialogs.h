@@ -5,7 +5,11 @@ class QWidget;
 
 namespace ui {
 
-// The real boxes, parented to the window that is active at the time.
+// The width a box needs so that the window manager shows its whole title: the title in a bold title-bar
+// face, and room for the bar's icon and buttons.
+int titleBarWidth(const std::string& title);
+
+// The real boxes, parented to the window that is active at the time, each wide enough for its title.
 class QtDialogs : public Dialogs {
   public:
     void message(const std::string& title, const std::string& text) override;

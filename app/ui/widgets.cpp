@@ -6,6 +6,7 @@
 #include <QDateEdit>
 #include <QEvent>
 #include <QFrame>
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -53,6 +54,16 @@ QFrame* makeFrame(QWidget* parent, const QRect& geometry, const char* name) {
     frame->setGeometry(geometry);
     if (name) frame->setObjectName(name);
     frame->lower(); // a frame surrounds controls, it never covers them
+    return frame;
+}
+
+QGroupBox* makeCaptionedFrame(QWidget* parent, const QString& caption, const QRect& geometry) {
+    auto* frame = new QGroupBox(caption, parent);
+    frame->setGeometry(geometry);
+    // The style's own group box puts its line under the caption, across the first row of controls.
+    frame->setStyleSheet("QGroupBox { border: 1px solid gray; margin-top: 6px; }"
+                         "QGroupBox::title { subcontrol-origin: margin; left: 8px; padding: 0 2px; }");
+    frame->lower();
     return frame;
 }
 

@@ -13,6 +13,7 @@ class QComboBox;
 class QDateEdit;
 class QFont;
 class QFrame;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -27,6 +28,9 @@ QLineEdit* makeLineEdit(QWidget* parent, const char* name, const QRect& geometry
 // A button that never reacts to Return: windows route Return between their fields.
 QPushButton* makeButton(QWidget* parent, const QString& text, const char* name, const QRect& geometry);
 QFrame* makeFrame(QWidget* parent, const QRect& geometry, const char* name = nullptr);
+// A frame with its caption on its top line, a few pixels below `geometry`'s top, so that the controls
+// laid out inside it (from about 15 pixels down) stay clear of its lines. Behind them.
+QGroupBox* makeCaptionedFrame(QWidget* parent, const QString& caption, const QRect& geometry);
 // A flat line a few pixels high under a title.
 QFrame* makeSeparator(QWidget* parent, const QRect& geometry);
 QComboBox* makeComboBox(QWidget* parent, const char* name, const QRect& geometry, bool editable);

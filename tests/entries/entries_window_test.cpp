@@ -1,6 +1,7 @@
 #include "entries/entries_window.h"
 
 #include "entries_fixture.h"
+#include "support/layout_check.h"
 #include "support/recording_canvas.h"
 #include "ui/grid.h"
 #include "ui/widgets.h"
@@ -63,25 +64,33 @@ TEST_F(EntriesWindowTest, KeyboardAloneTypesABalancedFolio) {
     // The lists are there at once on the tab the window opened on.
     EXPECT_EQ(account->count(), 3);
     EXPECT_EQ(child<QComboBox>(window, "journalTitle")->count(), 2);
-    EXPECT_EQ(labelText(window, "entryTotalDebit"), "5555");
+    // No figure before a folio is shown.
+    for (const char* total : {"entryTotalDebit", "entryTotalCredit", "entryDebitBalance",
+                              "entryCreditBalance", "consultationTotalDebit", "consultationCreditBalance"})
+        EXPECT_EQ(labelText(window, total), "") << total;
 
-    QTest::keyClicks(line(window, "journalCode"), "vte");
+    // Return goes journal, piece, account, label, debit, as a folio is typed.
+    QLineEdit* journalCode = line(window, "journalCode");
+    journalCode->setFocus();
+    QTest::keyClicks(journalCode, "vte");
     EXPECT_EQ(child<QComboBox>(window, "journalTitle")->currentText(), "VENTES");
+    QTest::keyClick(journalCode, Qt::Key_Return);
+    EXPECT_EQ(window.focusWidget(), line(window, "piece"));
     QTest::keyClicks(line(window, "piece"), "F1");
     QTest::keyClick(line(window, "piece"), Qt::Key_Return);
-    EXPECT_EQ(window.focusWidget(), label);
-    QTest::keyClicks(label, "vente comptoir");
-    QTest::keyClick(label, Qt::Key_Return);
-    EXPECT_EQ(window.focusWidget(), debit);
+    EXPECT_EQ(window.focusWidget(), account);
 
     // What is typed is not completed in place, so the account is checked only once fully typed.
-    account->setFocus();
     QTest::keyClicks(account->lineEdit(), "4");
     EXPECT_EQ(account->currentText(), "4");
+    QTest::keyClick(account->lineEdit(), Qt::Key_Return);
     EXPECT_EQ(window.focusWidget(), account);
     QTest::keyClicks(account->lineEdit(), "11001");
     EXPECT_EQ(child<QComboBox>(window, "accountTitle")->currentText(), "CLIENT A");
     EXPECT_EQ(window.focusWidget(), label);
+    QTest::keyClicks(label, "vente comptoir");
+    QTest::keyClick(label, Qt::Key_Return);
+    EXPECT_EQ(window.focusWidget(), debit);
 
     // Half a dinar in the debit is no debit: Return moves to the credit instead of recording.
     QTest::keyClicks(debit, "0.50");
@@ -113,7 +122,9 @@ TEST_F(EntriesWindowTest, KeyboardAloneTypesABalancedFolio) {
     EXPECT_EQ(labelText(window, "entryDebitBalance"), "0.00 ");
     EXPECT_EQ(labelText(window, "entryCreditBalance"), "");
 
-    QTest::mouseClick(child<QPushButton>(window, "validateFolio"), Qt::LeftButton);
+    // F9 validates the folio, as its button's tip says.
+    EXPECT_TRUE(child<QPushButton>(window, "validateFolio")->toolTip().contains("F9"));
+    QTest::keyClick(&window, Qt::Key_F9);
     EXPECT_EQ(labelText(window, "folioStatus"), kValidFolio);
 
     // "Valider la saisie" records like Return in the credit field; a refusal keeps the fields.
@@ -144,12 +155,14 @@ TEST_F(EntriesWindowTest, UnknownAccountIsOfferedAndJoinsTheList) {
     window.showTab(0);
     QComboBox* account = child<QComboBox>(window, "account");
     dialogs.answerYesNo(true);
-    dialogs.answerText(std::string("BANQUE"));
+    dialogs.answerText(std::string("banque extérieure"));
     QTest::keyClicks(account->lineEdit(), "512000");
     EXPECT_EQ(dialogs.messages, (std::vector<Box>{{"Confirmation", "Le compte 512000 a été créé !"}}));
     EXPECT_EQ(account->count(), 4);
     EXPECT_EQ(account->currentText(), "512000");
-    EXPECT_EQ(child<QComboBox>(window, "accountTitle")->currentText(), "BANQUE");
+    // Its title in capitals, as the tables window stores titles.
+    EXPECT_EQ(child<QComboBox>(window, "accountTitle")->currentText(), "BANQUE EXTÉRIEURE");
+    EXPECT_EQ(db.scalar(store::kTables, "select count(*) from fpcd where lib='BANQUE EXTÉRIEURE'"), 1);
     EXPECT_EQ(window.focusWidget(), line(window, "label"));
 }
 
@@ -224,6 +237,9 @@ TEST_F(EntriesWindowTest, OtherTabsShowTheirListsAndFermerCloses) {
                 {"journalFrom", "journalTo", "journalShow", "journalGrid", 2},
                 {"folioFrom", "folioTo", "folioShow", "folioGrid", 2}};
     for (const auto& tab : tabs) {
+        // Every period opens on the whole exercise.
+        EXPECT_EQ(ui::dateText(child<QDateEdit>(window, tab.from)), "01/01/2020");
+        EXPECT_EQ(ui::dateText(child<QDateEdit>(window, tab.to)), "31/12/2020");
         ui::setDateText(child<QDateEdit>(window, tab.from), "01/03/2020");
         QTest::mouseClick(child<QPushButton>(window, tab.button), Qt::LeftButton);
         EXPECT_EQ(child<ui::GridView>(window, tab.grid)->rowCountShown(), tab.rows) << tab.grid;
@@ -277,4 +293,14 @@ TEST_F(EntriesWindowTest, ImprimerPrintsTheFolioAndTheConsultationShown) {
     EXPECT_NE(std::find(texts.begin(), texts.end(), "Période du: 01/03/2020 au 31/03/2020"), texts.end());
     EXPECT_NE(std::find(texts.begin(), texts.end(), "VENTE COMPTOIR"), texts.end());
     EXPECT_TRUE(dialogs.allAnswered());
+}
+
+TEST_F(EntriesWindowTest, EveryTabShowsItsControlsClearOfOneAnotherAndOfTheFrameLines) {
+    EntriesWindow window(context);
+    window.show();
+    for (int tab = 0; tab < 4; ++tab) {
+        window.tabs()->setCurrentIndex(tab);
+        EXPECT_EQ(testing_support::layoutFaults(window.tabs()->widget(tab)), std::vector<std::string>{})
+            << tab;
+    }
 }

@@ -88,6 +88,8 @@ TEST(Installing, TheRealBundleInstallsAndTheProgramStartsFromItsLauncher) {
     EXPECT_EQ(dialogs.messages, (std::vector<Box>{{"", "Installation terminée!"}}));
     EXPECT_EQ(tree(folder), tree(scratch.bundle().dataFile()));
     EXPECT_TRUE(fs::is_directory(fs::path(folder) / "sauvegardes"));
+    // Qt's French texts go with the program, which looks for them beside itself.
+    EXPECT_TRUE(fs::is_regular_file(fs::path(folder) / "translations" / "qtbase_fr.qm"));
     EXPECT_EQ(readFile(scratch.bundle().pathFile()), folder + "\r\n");
 
     EXPECT_EQ(screen.statuses, (std::vector<std::string>{
@@ -98,13 +100,14 @@ TEST(Installing, TheRealBundleInstallsAndTheProgramStartsFromItsLauncher) {
                                    "Copie du fichier Vexcalv13.png",
                                    "Copie du fichier param.db",
                                    "Copie du fichier sauvegardes",
+                                   "Copie du fichier translations",
                                    "Copie du fichier vexcal-export",
                                    "Mise à jour des fichiers de configuration..",
                                    "Création des icônes..",
                                    "Enregistrement des paramètres ..",
                                    "",
                                }));
-    EXPECT_EQ(screen.waits, (std::vector<int>{300, 300, 300, 300, 300, 300, 150, 200, 200, 250}));
+    EXPECT_EQ(screen.waits, (std::vector<int>{300, 300, 300, 300, 300, 300, 300, 150, 200, 200, 250}));
     EXPECT_TRUE(screen.workingStyle);
     EXPECT_EQ(screen.buttons, std::vector<bool>{false});
     ASSERT_FALSE(screen.progress.empty());

@@ -1,6 +1,6 @@
+#include "print/print_page.h"
 #include "reports/auxiliary_journal_ops.h"
 #include "reports/centralised_journal_ops.h"
-#include "reports/print_page.h"
 
 #include "support/program_folder.h"
 #include "support/recording_canvas.h"
@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 using namespace reports;
+using namespace printing;
 using testing_support::addJournal;
 using testing_support::addLine;
 using testing_support::addSubAccount;
@@ -239,10 +240,10 @@ TEST(JournalPrint, AuxiliaryPageShowsHeaderRowsSubTotalBandsAndTotalsBox) {
         band = band ||
                (f.x == 1600 && f.y == subY - 57 && f.w == 4571 - 1600 && f.h == 160 && f.colour == kBandFill);
     EXPECT_TRUE(band);
-    int greyCharacters = 0;
+    int greyTexts = 0;
     for (const CanvasCall& t : canvas->ofKind(Kind::Text))
-        if (t.y == subY && t.background == kBandFill) ++greyCharacters;
-    EXPECT_EQ(greyCharacters, 1 + 8 + 4);
+        if (t.y == subY && t.background == kBandFill) ++greyTexts;
+    EXPECT_EQ(greyTexts, 1 + 2); // the label and its two amounts
 
     // Totals: the table ruled at T, the box in RGB(5,5,5) from c5 to c8, T to T + 1.6 cm.
     const int T = subY + 137;
@@ -259,11 +260,13 @@ TEST(JournalPrint, AuxiliaryPageShowsHeaderRowsSubTotalBandsAndTotalsBox) {
                                                   {4571, T, 4571, T + 366},
                                                   {3200, T, 3200, T + 366},
                                                   {3886, T, 3886, T + 366}}));
-    // The totals label ends one pitch further left than a row amount: its trailing space is a character.
-    std::optional<int> lastTotalX;
+    // The total debit ends where the rows' debits end, 0.2 cm left of 17 cm: the label's trailing space
+    // does not push it left.
+    std::vector<int> debitEnds;
     for (const CanvasCall& t : canvas->ofKind(Kind::Text))
-        if (!lastTotalX && t.y == totals->y && t.text == "0") lastTotalX = t.x;
-    EXPECT_EQ(lastTotalX, 3886 - 91 - 41);
+        if ((t.y == totals->y || t.y == firstRow) && t.x > 3200 && t.x < 3886)
+            debitEnds.push_back(t.x + canvas->textWidth(t.text, t.font));
+    EXPECT_EQ(debitEnds, (std::vector<int>{3886 - 46, 3886 - 46}));
     EXPECT_TRUE(canvas->ended());
 }
 

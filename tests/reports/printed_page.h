@@ -1,7 +1,6 @@
 #pragma once
 // Reads back what a report printed on a recording canvas, line by line: the texts that share a y,
-// each put in the column between two boundaries where it starts, so that amounts drawn one character
-// at a time read as whole texts again.
+// each put in the column between two boundaries where it starts.
 #include "support/recording_canvas.h"
 
 #include <string>

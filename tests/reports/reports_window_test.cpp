@@ -1,9 +1,11 @@
 #include "reports/reports_window.h"
 
-#include "reports/print_page.h"
+#include "print/print_page.h"
+#include "store/company.h"
 #include "ui/grid.h"
 #include "ui/widgets.h"
 
+#include "support/layout_check.h"
 #include "support/program_folder.h"
 #include "support/recording_canvas.h"
 #include "support/scripted_dialogs.h"
@@ -112,9 +114,14 @@ TEST_F(ReportsWindowTest, OpensOnTheMenuTabWithListsFilledAndFieldsAtTheirOpenin
     EXPECT_EQ(find<QComboBox>(*w, "balanceLastAccount")->currentText(), "601001");
     EXPECT_TRUE(find<QCheckBox>(*w, "auxAll")->isChecked());
     EXPECT_TRUE(find<QCheckBox>(*w, "ledgerMovedOnly")->isChecked());
-    for (const char* name : {"auxStart", "auxEnd", "centralStart", "centralEnd", "ledgerStart", "ledgerEnd",
-                             "balanceStart", "balanceEnd", "classStart", "classEnd"})
-        EXPECT_EQ(ui::dateText(find<QDateEdit>(*w, name)), "15/06/2020") << name;
+    // Every period opens on the whole exercise (the window is opened on 15/06/2020).
+    for (const char* name : {"auxStart", "centralStart", "ledgerStart", "balanceStart", "classStart"})
+        EXPECT_EQ(ui::dateText(find<QDateEdit>(*w, name)), "01/01/2020") << name;
+    for (const char* name : {"auxEnd", "centralEnd", "ledgerEnd", "balanceEnd", "classEnd"})
+        EXPECT_EQ(ui::dateText(find<QDateEdit>(*w, name)), "31/12/2020") << name;
+    // A journal code is typed in capitals, as the journals are stored.
+    QTest::keyClicks(find<QLineEdit>(*w, "auxCode"), "vte");
+    EXPECT_EQ(find<QLineEdit>(*w, "auxCode")->text(), "VTE");
     EXPECT_EQ(find<QProgressBar>(*w, "ledgerProgress")->maximum(), 200);
     EXPECT_EQ(find<QProgressBar>(*w, "balanceProgress")->maximum(), 300);
     EXPECT_EQ(find<ui::GridView>(*w, "balanceGrid")->gridModel()->columnCount(), 10);
@@ -231,11 +238,16 @@ TEST_F(ReportsWindowTest, JournalButtonsDisplayAndPrintTheTabsContent) {
             Qt::AlignHorizontal_Mask,
         Qt::AlignRight);
 
-    // The print reads the period fields as they are now, over the rows displayed before.
+    // The print reads the period fields as they are now, over the rows displayed before, and the
+    // company's identity as the tools window last saved it.
     ui::setDateText(find<QDateEdit>(*w, "auxEnd"), "31/12/2020");
+    ASSERT_TRUE(
+        store::saveCompanyIdentity(db, {"SARL TIMGAD", "", "BATNA", "", "", "000105012345678", "", ""}));
     auto canvas = std::make_shared<RecordingCanvas>();
     dialogs.answerPrinter(canvas);
     QTest::mouseClick(find<QPushButton>(*w, "auxPrint"), Qt::LeftButton);
+    EXPECT_TRUE(canvas->findText("SARL TIMGAD"));
+    EXPECT_TRUE(canvas->findText("NIF : 000105012345678"));
     EXPECT_TRUE(canvas->findText("Période du: 01/01/2020 au 31/12/2020"));
     EXPECT_FALSE(canvas->findText("JOURNAL : ", 0)); // no journal picked, no journal line
     EXPECT_TRUE(canvas->findText("Paiement"));
@@ -285,4 +297,13 @@ TEST_F(ReportsWindowTest, ReturnDoesNothingAnywhereAndAnEmptyGridIsNotPrinted) {
     QTest::mouseClick(find<QPushButton>(*w, "auxPrint"), Qt::LeftButton);
     EXPECT_EQ(dialogs.messages,
               (std::vector<testing_support::Box>{{"Erreur", "Il n'y a rien à imprimer ! "}}));
+}
+
+TEST_F(ReportsWindowTest, EveryTabShowsItsControlsClearOfOneAnotherAndOfTheFrameLines) {
+    auto w = open(0);
+    for (int tab = 0; tab + 1 < w->tabs()->count(); ++tab) {
+        w->tabs()->setCurrentIndex(tab);
+        EXPECT_EQ(testing_support::layoutFaults(w->tabs()->widget(tab)), std::vector<std::string>{})
+            << ui::ss(w->tabs()->tabText(tab));
+    }
 }

@@ -201,21 +201,23 @@ TEST_F(TrialBalancePrintTest, HeaderRowsAndTotalsBox) {
         {// The title is cut to its first 28 characters.
          "|404000|Fournisseurs d'immobilisatio|0.00|50 000 000.00|0.00|0.00|0.00|0.00|0.00|50 000 000.00|",
          "|411000|Client|1 000.00|0.00|0.00|0.00|0.00|0.00|1 000.00|0.00|",
-         "||T O T A U X|1 000.00 |50 000 000.00 |0.00 |0.00 |0.00 |0.00 |0.00 |49 999 000.00 |"});
+         "||T O T A U X|1 000.00|50 000 000.00|0.00|0.00|0.00|0.00|0.00|49 999 000.00|"});
     EXPECT_EQ(printedTexts(*canvas, 0, columns), expected);
 
-    // Rows from 7.2 cm, 0.6 cm apart; a total's last digit stands one pitch left of a row's.
+    // Rows from 7.2 cm, 0.6 cm apart; a total's amount ends where the rows' amounts end, 0.1 cm left of
+    // its column's boundary, each amount one text.
     const CanvasCall* first = canvas->findText("404000");
     EXPECT_EQ(first->y, canvasY(6.0) + canvasY(0.8) + canvasY(0.4));
     const auto texts = canvas->ofKind(CanvasCall::Kind::Text);
     const int rowY = first->y, totalY = first->y + 2 * canvasY(0.6) + canvasY(0.3);
-    auto lastCharacterX = [&](int y) {
+    auto amountEnd = [&](int y) {
         for (const CanvasCall& c : texts)
-            if (c.y == y && c.x < canvasX(8.1) && c.x > canvasX(6.4) && c.text != " ") return c.x;
+            if (c.y == y && c.x < canvasX(8.1) && c.x > canvasX(6.4))
+                return c.x + canvas->textWidth(c.text, c.font);
         return -1;
     };
-    EXPECT_EQ(lastCharacterX(rowY), canvasX(8.1) - canvasX(0.2));
-    EXPECT_EQ(lastCharacterX(totalY), canvasX(8.1) - canvasX(0.2) - canvasX(0.1));
+    EXPECT_EQ(amountEnd(rowY), canvasX(8.1) - canvasX(0.1));
+    EXPECT_EQ(amountEnd(totalY), canvasX(8.1) - canvasX(0.1));
 
     // Totals box: ink lines from its top, the right edge in black from the band top.
     const auto lines = canvas->ofKind(CanvasCall::Kind::Line);

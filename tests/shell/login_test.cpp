@@ -225,3 +225,18 @@ TEST_F(LoginWindowTest, GeometryAndTexts) {
     EXPECT_EQ(window->findChild<QPushButton*>("cancel")->geometry(), QRect(5, 331, 100, 30));
     EXPECT_EQ(window->findChild<QPushButton*>("validate")->geometry(), QRect(530, 331, 100, 30));
 }
+
+TEST_F(LoginWindowTest, TabGoesFieldByFieldToValiderWhichReturnPresses) {
+    auto* validate = window->findChild<QPushButton*>("validate");
+    code->setText("407193");
+    dossier->setText("3");
+    exercise->setText("2020");
+    QWidget* expected[] = {dossier, exercise, validate};
+    for (QWidget* next : expected) {
+        QTest::keyClick(window->focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(window->focusWidget(), next);
+    }
+    QTest::keyClick(validate, Qt::Key_Return);
+    EXPECT_EQ(window->result(), QDialog::Accepted);
+    EXPECT_TRUE(dialogs.messages.empty());
+}

@@ -5,8 +5,11 @@
 #include "support/scripted_dialogs.h"
 
 #include <QAction>
+#include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QSignalSpy>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace shell;
@@ -21,7 +24,7 @@ TEST(MenuDispatch, EveryCommandOpensItsWindowOnItsTab) {
         expected[c] = {ModuleWindow::Reports, c - 20};
     for (int c = 30; c <= 44; ++c)
         expected[c] = {ModuleWindow::Statements, c - 30};
-    for (int c = 80; c <= 83; ++c)
+    for (int c = 80; c <= 84; ++c)
         expected[c] = {ModuleWindow::Tools, c - 80};
     for (int command = -1; command <= 120; ++command) {
         auto it = expected.find(command);
@@ -72,8 +75,9 @@ TEST_F(MainWindowTest, MenuItemsOpenModuleWindowsAndCloseSessionEndsAtOnce) {
     QStringList titles;
     for (QAction* a : window.menuBar()->actions())
         titles << a->text();
-    EXPECT_EQ(titles, QStringList({"Tables", "Imputations", "Rapports et journaux", "Tableaux du bilan",
-                                   "Paramètres"}));
+    // Each title has its own mnemonic letter.
+    EXPECT_EQ(titles, QStringList({"&Tables", "&Imputations", "&Rapports et journaux", "Tableaux du &bilan",
+                                   "&Paramètres"}));
 
     window.findChild<QAction*>("command13")->trigger();
     window.findChild<QAction*>("command44")->trigger();
@@ -102,5 +106,29 @@ TEST_F(MainWindowTest, SeparatorsStandWhereTheMenuHasThem) {
     QStringList items;
     for (QAction* a : params->actions())
         items << (a->isSeparator() ? QString("-") : a->data().toString());
-    EXPECT_EQ(items, QStringList({"80", "81", "-", "82", "-", "83", "-", "99"}));
+    EXPECT_EQ(items, QStringList({"80", "81", "-", "82", "-", "83", "-", "84", "-", "99"}));
+}
+
+TEST_F(MainWindowTest, TheKeyboardReachesTheMenusAndTheWindowStaysOnTheAvailableArea) {
+    MainWindow window(context, recordingOpeners());
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    EXPECT_TRUE(window.isMaximized());
+    EXPECT_TRUE(window.screen()->availableGeometry().contains(window.geometry()));
+    QMenuBar* bar = window.menuBar();
+
+    QTest::keyClick(&window, Qt::Key_F10);
+    ASSERT_TRUE(bar->activeAction());
+    EXPECT_EQ(bar->activeAction(), bar->actions().at(0));
+    EXPECT_TRUE(bar->activeAction()->menu()->isVisible());
+    bar->activeAction()->menu()->close();
+
+    // Alt and the underlined letter open that menu on its first item; Down and Return open the next one.
+    QTest::keyClick(&window, Qt::Key_P, Qt::AltModifier);
+    QMenu* params = bar->actions().at(4)->menu();
+    ASSERT_TRUE(params->isVisible());
+    QTest::keyClick(params, Qt::Key_Down);
+    QTest::keyClick(params, Qt::Key_Return);
+    EXPECT_EQ(opened, (std::vector<std::pair<ModuleWindow, int>>{{ModuleWindow::Tools, 1}}));
 }

@@ -3,7 +3,8 @@
 #include "statements/statement_print.h"
 #include "statements/statements_window.h"
 
-#include "reports/print_page.h"
+#include "print/print_page.h"
+#include "store/company.h"
 #include "support/program_folder.h"
 #include "support/recording_canvas.h"
 #include "support/scripted_dialogs.h"
@@ -66,6 +67,7 @@ std::string lineAt(const RecordingCanvas& canvas, int y, int fromX, int toX) {
 } // namespace
 
 TEST_F(StatementPrintTest, AssetsPrintAsShownWithLetterheadTitleHeaderAndGreyBands) {
+    ASSERT_TRUE(store::saveCompanyIdentity(db, {"SARL TIMGAD", "", "", "", "", "000105012345678", "", ""}));
     StatementsWindow window(context);
     auto canvas = printTab(window, 0);
     ASSERT_TRUE(canvas->begun());
@@ -80,15 +82,19 @@ TEST_F(StatementPrintTest, AssetsPrintAsShownWithLetterheadTitleHeaderAndGreyBan
     const CanvasCall* title = canvas->findText("BILAN ACTIF");
     ASSERT_TRUE(title);
     EXPECT_EQ(std::tie(title->x, title->y), std::make_tuple(px(1.0), py(4.0)));
-    ASSERT_TRUE(canvas->findText("DOSSIER N°: 3"));
-    ASSERT_TRUE(canvas->findText("EXERCICE : 2020"));
+    // As an official statement: its date and the company's fiscal number under the title.
+    const CanvasCall* date = canvas->findText("Exercice clos le 31/12/2020");
+    ASSERT_TRUE(date);
+    EXPECT_EQ(std::tie(date->x, date->y), std::make_tuple(px(1.0), py(4.9)));
+    ASSERT_TRUE(canvas->findText("NIF : 000105012345678"));
+    ASSERT_TRUE(canvas->findText("SARL TIMGAD")); // the letterhead
     ASSERT_TRUE(canvas->findText("A C T I F"));
     ASSERT_TRUE(canvas->findText("AMORT. PROV."));
 
     // The grey fills: the heading band, then rows 10, 21 and 22, the coloured rows of the grid.
     std::vector<int> bands;
     for (const CanvasCall& f : canvas->ofKind(CanvasCall::Kind::Fill))
-        if (f.colour == reports::kBandFill) bands.push_back(f.y);
+        if (f.colour == printing::kBandFill) bands.push_back(f.y);
     const int firstRow = py(kPrintBandTop) + py(0.8) + py(0.2);
     const int step = py(kPrintRowHeight);
     EXPECT_EQ(bands, (std::vector<int>{py(kPrintBandTop), firstRow + 10 * step - py(0.12),
@@ -102,10 +108,10 @@ TEST_F(StatementPrintTest, AssetsPrintAsShownWithLetterheadTitleHeaderAndGreyBan
     EXPECT_EQ(lineAt(*canvas, y22, px(x[2]), px(x[3])), "3 800 000.00");
     EXPECT_EQ(lineAt(*canvas, y22, px(x[3]), px(x[4])), "42 440 000.00");
     EXPECT_EQ(lineAt(*canvas, y22, px(x[4]), px(x[5])), "39 700 000.00");
-    int rightmost = 0;
-    for (const CanvasCall& c : canvas->calls)
-        if (c.kind == CanvasCall::Kind::Text && c.y == y22) rightmost = std::max(rightmost, c.x);
-    EXPECT_EQ(rightmost, px(x[5]) - px(0.25)); // the last "0" of the net of year N - 1
+    const CanvasCall* previous = canvas->findText("39 700 000.00"); // the net of year N - 1
+    ASSERT_TRUE(previous);
+    EXPECT_EQ(previous->x + canvas->textWidth(previous->text, previous->font),
+              px(x[5]) - px(0.12)); // one text, to the right
 
     // The table is ruled under the last row and the closing bar ends the page.
     const auto lines = canvas->ofKind(CanvasCall::Kind::Line);
@@ -113,9 +119,15 @@ TEST_F(StatementPrintTest, AssetsPrintAsShownWithLetterheadTitleHeaderAndGreyBan
                             [&](const CanvasCall& l) { return l.y == firstRow + 23 * step && l.y2 == l.y; }));
     const auto fills = canvas->ofKind(CanvasCall::Kind::Fill);
     ASSERT_FALSE(fills.empty());
-    EXPECT_EQ(fills.back().colour, reports::kFooterBarColour);
+    EXPECT_EQ(fills.back().colour, printing::kFooterBarColour);
     EXPECT_EQ(fills.back().y, py(28.0));
     EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST(StatementDate, TheEndOfTheExerciseClosesItAnyOtherDateIsAnArrete) {
+    EXPECT_EQ(statementDateLine("2020", ""), "Exercice clos le 31/12/2020");
+    EXPECT_EQ(statementDateLine("2020", "31/12/2020"), "Exercice clos le 31/12/2020");
+    EXPECT_EQ(statementDateLine("2020", "30/06/2020"), "Arrêté au 30/06/2020");
 }
 
 TEST_F(StatementPrintTest, EveryComputedStatementPrintsOnOnePageWithItsTitle) {
@@ -129,7 +141,7 @@ TEST_F(StatementPrintTest, EveryComputedStatementPrintsOnOnePageWithItsTitle) {
         const double amountsFrom = printBoundaries(statementTabs()[std::size_t(tab)].columns)[1];
         for (const CanvasCall& c : canvas->ofKind(CanvasCall::Kind::Text))
             if (c.x < px(amountsFrom) && c.y > py(kPrintBandTop)) {
-                EXPECT_LE(reports::utf8Characters(c.text).size(),
+                EXPECT_LE(printing::utf8Characters(c.text).size(),
                           std::size_t((amountsFrom - 1.0 - 0.3) / (0.18 * 96 / 72 * 0.55)))
                     << tab << " " << c.text;
             }

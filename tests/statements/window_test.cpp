@@ -2,6 +2,7 @@
 // grid, and " FERMER " closing the window.
 #include "statements/statements_window.h"
 
+#include "support/layout_check.h"
 #include "support/program_folder.h"
 #include "support/scripted_dialogs.h"
 #include "ui/grid.h"
@@ -60,7 +61,10 @@ TEST_F(StatementsWindowTest, TabsAndControlsFollowTheLayout) {
         EXPECT_EQ(title->geometry(), QRect(20, 50, layout.titleWidth, 30));
         EXPECT_LE(title->fontMetrics().horizontalAdvance(title->text()), layout.titleWidth) << layout.title;
         ui::GridView* grid = window.grid(t);
-        EXPECT_EQ(grid->geometry(), QRect(10, 110, layout.gridWidth, 400));
+        // As wide as its columns where the page has the room, never narrower than its layout.
+        const int gridWidth =
+            std::max(layout.gridWidth, std::min(grid->fullWidth(), window.tabs()->width() - 24));
+        EXPECT_EQ(grid->geometry(), QRect(10, 110, gridWidth, 400));
         ASSERT_EQ(grid->model()->columnCount(), int(layout.columns.size()));
         for (int c = 0; c < int(layout.columns.size()); ++c) {
             EXPECT_EQ(grid->model()->headerData(c, Qt::Horizontal).toString().toStdString(),
@@ -69,9 +73,9 @@ TEST_F(StatementsWindowTest, TabsAndControlsFollowTheLayout) {
         }
         EXPECT_EQ(grid->model()->rowCount(), 0);
         EXPECT_EQ(child<QPushButton>(window, QString("display%1").arg(t))->geometry(),
-                  QRect(layout.gridWidth - 100, 530, 110, 30));
+                  QRect(gridWidth - 100, 530, 110, 30));
         auto* bar = child<QProgressBar>(window, QString("progress%1").arg(t));
-        EXPECT_EQ(bar->geometry(), QRect(130, 535, layout.gridWidth - 240, 16));
+        EXPECT_EQ(bar->geometry(), QRect(130, 535, gridWidth - 240, 16));
         EXPECT_EQ(bar->maximum(), 22);
         EXPECT_EQ(child<QPushButton>(window, QString("print%1").arg(t))->geometry(), QRect(10, 530, 110, 30));
     }
@@ -87,7 +91,7 @@ TEST_F(StatementsWindowTest, TabsAndControlsFollowTheLayout) {
         EXPECT_EQ(ui::dateText(child<QDateEdit>(window, QString("dateFrom%1").arg(t))), "01/01/2020") << t;
         EXPECT_EQ(ui::dateText(child<QDateEdit>(window, QString("dateTo%1").arg(t))), "31/12/2020") << t;
     }
-    EXPECT_EQ(child<QLabel>(window, "dateCaption5")->geometry(), QRect(200, 76, 90, 20));
+    EXPECT_EQ(child<QLabel>(window, "dateCaption5")->geometry(), QRect(200, 82, 90, 20));
     EXPECT_EQ(child<QDateEdit>(window, "dateTo3")->geometry(), QRect(780, 50, 90, 20));
     EXPECT_EQ(window.grid(3)->geometry().width(), 850);
     EXPECT_EQ(window.grid(0)->geometry().width(), 850); // room for NET (N-1)
@@ -202,4 +206,14 @@ TEST_F(StatementsWindowTest, OpensOnTheMenuTabAndFermerClosesAtOnce) {
     openStatementsWindow(context, 6); // menu command 36
     EXPECT_EQ(shownFirst, "Amortissements");
     EXPECT_TRUE(closed);
+}
+
+TEST_F(StatementsWindowTest, EveryTabShowsItsControlsClearOfOneAnotherAndOfTheFrameLines) {
+    StatementsWindow window(context);
+    window.show();
+    for (int tab = 0; tab < kStatementTabs; ++tab) {
+        window.tabs()->setCurrentIndex(tab);
+        EXPECT_EQ(testing_support::layoutFaults(window.tabs()->widget(tab)), std::vector<std::string>{})
+            << tab;
+    }
 }

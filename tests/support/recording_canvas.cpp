@@ -40,6 +40,13 @@ void RecordingCanvas::drawText(int x, int y, const std::string& text, const ui::
     c.background = background;
 }
 
+int RecordingCanvas::textWidth(const std::string& text, const ui::PrintFont& font) const {
+    int characters = 0;
+    for (unsigned char c : text)
+        if ((c & 0xC0) != 0x80) ++characters; // UTF-8 continuation bytes belong to their character
+    return characters * (font.pixelHeight / 2);
+}
+
 void RecordingCanvas::drawLine(int x1, int y1, int x2, int y2, const ui::Rgb& colour) {
     CanvasCall& c = add(CanvasCall::Kind::Line);
     c.x = x1;

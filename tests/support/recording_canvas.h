@@ -47,6 +47,8 @@ class RecordingCanvas : public ui::PrintCanvas {
     int screenDpi() const override { return dpi_; }
     void drawText(int x, int y, const std::string& text, const ui::PrintFont& font, const ui::Rgb& ink,
                   const std::optional<ui::Rgb>& background) override;
+    // Half an em per character: a plain rule that tests can count on.
+    int textWidth(const std::string& text, const ui::PrintFont& font) const override;
     void drawLine(int x1, int y1, int x2, int y2, const ui::Rgb& colour) override;
     void fillRect(int x, int y, int width, int height, const ui::Rgb& colour) override;
     void drawImage(int x, int y, int width, int height, const QImage& image) override;

@@ -1,5 +1,6 @@
 #include "tables/tables_window.h"
 
+#include "support/layout_check.h"
 #include "support/program_folder.h"
 #include "support/scripted_dialogs.h"
 #include "ui/grid.h"
@@ -316,16 +317,27 @@ TEST_F(TablesWindowTest, SubAccountRowSavedAgainKeepsItsCentimesAndSortFollowsTh
     EXPECT_TRUE(dialogs.messages.empty());
 }
 
-TEST_F(TablesWindowTest, GeneralAccountTabHasNoReturnRoutingAndCorrectsItsGrid) {
+TEST_F(TablesWindowTest, GeneralAccountTabRoutesReturnAsTheSubAccountsAndCorrectsItsGrid) {
     open(1);
+    // Return goes number, title, debit, credit, and saves from the credit.
     typeReturn("accountNumber", "101");
-    EXPECT_EQ(focusName(), "accountNumber");
-    child("accountTitle")->setText("capital social"); // no capitals on this tab
-    QTest::keyClick(child("accountTitle"), Qt::Key_Return);
+    EXPECT_EQ(focusName(), "accountTitle");
+    typeReturn("accountTitle", "capital social"); // no capitals on this tab
+    EXPECT_EQ(focusName(), "accountDebit");
+    typeReturn("accountDebit", "");
+    EXPECT_EQ(focusName(), "accountCredit");
     EXPECT_EQ(db.scalar(store::kTables, "select count(*) from fpcg"), 1);
-    click("accountSave");
+    typeReturn("accountCredit", "");
     EXPECT_EQ(gridCells("accountGrid"),
               (Cells{{"10", "CAPITAL", "1250000.00", "0.00"}, {"101", "capital social", "0.00", "0.00"}}));
+    // A known number fills the form as its grid line shows it.
+    for (const char* name : {"accountNumber", "accountTitle", "accountDebit", "accountCredit"})
+        child(name)->clear();
+    child("accountNumber")->setFocus();
+    typeReturn("accountNumber", "10");
+    EXPECT_EQ(texts({"accountTitle", "accountDebit", "accountCredit"}),
+              (std::vector<QString>{"CAPITAL", "1250000.00", "0.00"}));
+    EXPECT_EQ(focusName(), "accountTitle");
 
     clickRow("accountGrid", 0);
     EXPECT_EQ(texts({"accountNumber", "accountTitle", "accountDebit", "accountCredit"}),
@@ -360,4 +372,13 @@ TEST_F(TablesWindowTest, MenuOpenerRunsTheWindowMaximisedUntilFermer) {
     EXPECT_EQ(shownTab, 2);
     EXPECT_TRUE(maximised);
     EXPECT_TRUE(closedByFermer);
+}
+
+TEST_F(TablesWindowTest, EveryTabShowsItsControlsClearOfOneAnotherAndOfTheFrameLines) {
+    open(0);
+    for (int tab = 0; tab < 3; ++tab) {
+        window->tabs()->setCurrentIndex(tab);
+        EXPECT_EQ(testing_support::layoutFaults(window->tabs()->widget(tab)), std::vector<std::string>{})
+            << tab;
+    }
 }

@@ -1,5 +1,8 @@
 #include "tools/tools_window.h"
 
+#include "store/company.h"
+#include "support/layout_check.h"
+#include "tools/company_ops.h"
 #include "tools_fixture.h"
 #include "ui/grid.h"
 #include "ui/widgets.h"
@@ -7,6 +10,7 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
@@ -44,8 +48,8 @@ struct ToolsWindowTest : ToolsTest {
 
 } // namespace
 
-TEST_F(ToolsWindowTest, OpensOnTheMenuTabWithItsFiveTabs) {
-    for (int tab = 0; tab < 4; ++tab) {
+TEST_F(ToolsWindowTest, OpensOnTheMenuTabWithItsSixTabs) {
+    for (int tab = 0; tab < 5; ++tab) {
         open(tab);
         QTabWidget* tabs = child<QTabWidget>("tabs");
         EXPECT_EQ(tabs->currentIndex(), tab);
@@ -57,13 +61,14 @@ TEST_F(ToolsWindowTest, OpensOnTheMenuTabWithItsFiveTabs) {
     for (int i = 0; i < tabs->count(); ++i)
         titles << tabs->tabText(i);
     EXPECT_EQ(titles, (QStringList{"Sauvegarde générale", "Restaurer une sauvegarde", " Clôture annuelle",
-                                   " Initialisation de bases de données", "Clôture de période", " Fermer "}));
+                                   " Initialisation de bases de données", "Société", "Clôture de période",
+                                   " Fermer "}));
     EXPECT_EQ(tabs->geometry(), QRect(10, 10, window->desktopWidth() - 350, window->desktopHeight() - 200));
     EXPECT_FALSE(window->windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_EQ(child<QLabel>("closingPicture")->pixmap().size(), QSize(32, 32));
 }
 
-TEST_F(ToolsWindowTest, ClosesFromTheFifthTabAndBothQuitButtons) {
+TEST_F(ToolsWindowTest, ClosesFromItsLastTabAndBothQuitButtons) {
     const char* quits[] = {"closingQuit", "initialisationQuit"};
     for (const char* quit : quits) {
         open(2);
@@ -71,7 +76,8 @@ TEST_F(ToolsWindowTest, ClosesFromTheFifthTabAndBothQuitButtons) {
         EXPECT_FALSE(window->isVisible()) << quit;
     }
     open(0);
-    child<QTabWidget>("tabs")->setCurrentIndex(child<QTabWidget>("tabs")->count() - 1);
+    QTabWidget* tabs = child<QTabWidget>("tabs");
+    tabs->setCurrentIndex(tabs->count() - 1);
     EXPECT_FALSE(window->isVisible());
 }
 
@@ -128,7 +134,7 @@ TEST_F(ToolsWindowTest, ButtonsRunTheirOperations) {
 // The closed period and the trail's fingerprint are shown as they stand, and follow a closing.
 TEST_F(ToolsWindowTest, PeriodTabClosesThePeriodAndChecksTheTrail) {
     open(0);
-    window->showTab(4);
+    window->showTab(5);
     EXPECT_EQ(text("periodStatus"), QString::fromUtf8("Aucune période clôturée"));
     const QString before = text("periodFingerprint");
     EXPECT_TRUE(before.startsWith(QString::fromUtf8("Empreinte : ")));
@@ -168,4 +174,49 @@ TEST_F(ToolsWindowTest, InitialisationBoxesFollowTheDataAndTheRule) {
     EXPECT_EQ(count(store::kEntries, "fimp"), 0);
     EXPECT_EQ(child<QProgressBar>("initialisationProgress")->value(), 300);
     EXPECT_EQ(dialogs.messages.back(), (Box{"Confirmation", "Initialisation terminée ! "}));
+}
+
+TEST_F(ToolsWindowTest, TheCompanyTabShowsTheIdentityAndSavesWhatIsTypedDownToTheLastField) {
+    ASSERT_TRUE(
+        store::saveCompanyIdentity(db, {"SARL TIMGAD", "TRAVAUX PUBLICS", "BATNA", "", "", "", "", ""}));
+    open(4);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QLineEdit* name = child<QLineEdit>("companyName");
+    EXPECT_EQ(window->focusWidget(), name);
+    EXPECT_EQ(name->text(), "SARL TIMGAD");
+    EXPECT_EQ(child<QLineEdit>("companyAddress")->text(), "BATNA");
+
+    name->clear();
+    click("companySave");
+    EXPECT_EQ(dialogs.messages, (std::vector<Box>{{"Erreur", "Raison sociale incorrecte ! "}}));
+    EXPECT_EQ(store::loadCompanyIdentity(db).name, "SARL TIMGAD");
+
+    // Return goes down the form; from the last field it saves.
+    name->setFocus();
+    const char* typed[] = {"  SARL TIMGAD ET FILS ", "TRAVAUX PUBLICS",    "12 RUE DES ORANGERS, BATNA",
+                           "033 80 12 34",           "05/00-0123456 B 10", "000105012345678",
+                           "098705010001234",        "05019876543"};
+    for (const char* text : typed) {
+        auto* field = qobject_cast<QLineEdit*>(window->focusWidget());
+        ASSERT_TRUE(field);
+        field->clear();
+        QTest::keyClicks(field, QString::fromUtf8(text));
+        QTest::keyClick(field, Qt::Key_Return);
+    }
+    EXPECT_EQ(store::loadCompanyIdentity(db),
+              (store::CompanyIdentity{"SARL TIMGAD ET FILS", "TRAVAUX PUBLICS", "12 RUE DES ORANGERS, BATNA",
+                                      "033 80 12 34", "05/00-0123456 B 10", "000105012345678",
+                                      "098705010001234", "05019876543"}));
+    EXPECT_EQ(text("companyStatus"), kCompanySaved);
+    EXPECT_EQ(dialogs.messages.size(), 1u);
+}
+
+TEST_F(ToolsWindowTest, EveryTabShowsItsControlsClearOfOneAnotherAndOfTheFrameLines) {
+    open(0);
+    QTabWidget* tabs = child<QTabWidget>("tabs");
+    for (int tab = 0; tab + 1 < tabs->count(); ++tab) {
+        tabs->setCurrentIndex(tab);
+        EXPECT_EQ(testing_support::layoutFaults(tabs->widget(tab)), std::vector<std::string>{}) << tab;
+    }
 }

@@ -1,15 +1,25 @@
 #include "ui/grid.h"
 #include "ui/module_window.h"
+#include "ui/qt_dialogs.h"
+#include "ui/translations.h"
 #include "ui/widgets.h"
 
 #include "support/scripted_dialogs.h"
 
+#include <QApplication>
+#include <QCalendarWidget>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateEdit>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
+#include <QTranslator>
 #include <gtest/gtest.h>
 
 using namespace ui;
@@ -84,7 +94,16 @@ TEST(ModuleWindowFrame, ClosingTabClosesAndMenuTabIsShownFirst) {
     auto* dossier = window.findChild<QLabel*>("headerDossier");
     ASSERT_TRUE(dossier);
     EXPECT_EQ(dossier->text(), "7");
-    EXPECT_EQ(dossier->geometry(), QRect(110, window.desktopHeight() - 70, 100, 30));
+    // The header stands on the window's own inside, under the tab panel, whatever size the window
+    // manager gives it (maximised on the available area, or restored smaller).
+    EXPECT_TRUE(window.isMaximized());
+    EXPECT_EQ(window.desktopHeight(), window.screen()->availableGeometry().height());
+    window.setWindowState(Qt::WindowNoState);
+    for (const QSize& size : {QSize(700, 400), QSize(900, 350)}) {
+        window.resize(size);
+        EXPECT_EQ(dossier->geometry(), QRect(110, size.height() - 70, 100, 30));
+        EXPECT_LE(window.tabs()->geometry().bottom(), dossier->y() - 10);
+    }
     EXPECT_EQ(window.findChild<QLabel*>("headerExerciseCaption")->text(), "EXERCICE : ");
     // Escape is no way out: a line being typed would be lost with the window.
     field->setText("EN COURS");
@@ -94,4 +113,86 @@ TEST(ModuleWindowFrame, ClosingTabClosesAndMenuTabIsShownFirst) {
     EXPECT_EQ(field->text(), "EN COURS");
     window.tabs()->setCurrentIndex(2);
     EXPECT_FALSE(window.isVisible());
+}
+
+TEST(Translations, QtOwnTextsAndTheCalendarAreFrench) {
+    const QString folder = installFrenchTranslations();
+    EXPECT_FALSE(folder.isEmpty());
+    QDialogButtonBox box(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Close);
+    EXPECT_EQ(box.button(QDialogButtonBox::Cancel)->text().remove('&'), "Annuler");
+    EXPECT_EQ(box.button(QDialogButtonBox::Close)->text().remove('&'), "Fermer");
+    EXPECT_EQ(QLocale().monthName(12), QString::fromUtf8("décembre"));
+    EXPECT_EQ(QLocale().dayName(1), "lundi");
+    QCalendarWidget calendar;
+    EXPECT_EQ(calendar.locale().language(), QLocale::French);
+    EXPECT_EQ(calendar.firstDayOfWeek(), Qt::Saturday); // the Algerian week
+
+    for (QTranslator* translator : QCoreApplication::instance()->findChildren<QTranslator*>()) {
+        QCoreApplication::removeTranslator(translator);
+        delete translator;
+    }
+    QLocale::setDefault(QLocale::c());
+}
+
+TEST(Grid, NoColumnIsCutByTheScrollBar) {
+    // The auxiliary journal's columns (870 pixels) in its 880-pixel grid, which leaves no room for the bar.
+    const std::vector<GridColumn> columns = {{"Folio", 60},    {"Date", 80},      {"JL", 50},
+                                             {"Pce", 40},      {"Ligne", 50},     {"N° de cpte", 80},
+                                             {"LIBELLE", 270}, {"DEBIT", 120, 1}, {"CREDIT", 120, 1}};
+    struct Case {
+        int pageWidth;
+        bool widened; // else the label column gives up what is missing
+    };
+    for (const Case c : {Case{1100, true}, Case{890, false}}) {
+        SCOPED_TRACE(c.pageWidth);
+        QWidget page;
+        page.resize(c.pageWidth, 400);
+        auto* grid = new GridView(&page);
+        grid->setGeometry(10, 10, 880, 200);
+        grid->setColumns(columns);
+        GridRows rows(40,
+                      GridRow({"1", "01/01/2020", "VTE", "F1", "1", "411001", "VENTE", "57 531 289.50", ""}));
+        grid->setRows(rows);
+        page.show();
+        ASSERT_TRUE(grid->verticalScrollBar()->isVisible());
+        int shown = 0;
+        for (int i = 0; i < int(columns.size()); ++i)
+            shown += grid->columnWidth(i);
+        EXPECT_LE(shown, grid->viewport()->width());
+        EXPECT_EQ(grid->columnWidth(8), 120); // the amounts keep their width
+        EXPECT_EQ(grid->columnWidth(7), 120);
+        if (c.widened) {
+            EXPECT_EQ(grid->width(), grid->fullWidth());
+            EXPECT_EQ(grid->columnWidth(6), 270);
+        } else {
+            EXPECT_EQ(grid->width(), 880);
+            EXPECT_EQ(grid->columnWidth(6), 270 - (grid->fullWidth() - 880));
+        }
+    }
+}
+
+TEST(QtDialogsBoxes, EveryBoxIsWideEnoughForItsWholeTitle) {
+    QtDialogs dialogs;
+    const std::string title = "Confirmation de la restauration";
+    EXPECT_GE(titleBarWidth(title), 260);
+    EXPECT_GT(titleBarWidth(title), titleBarWidth("Info"));
+    std::vector<int> widths;
+    // Each box is looked at, then answered, once it shows.
+    auto lookAndClose = [&] {
+        QTimer::singleShot(0, [&] {
+            QWidget* box = QApplication::activeModalWidget();
+            ASSERT_TRUE(box);
+            widths.push_back(box->width());
+            box->close();
+        });
+    };
+    lookAndClose();
+    dialogs.message(title, "Ok !");
+    lookAndClose();
+    dialogs.askYesNo(title, "Oui ?");
+    lookAndClose();
+    dialogs.askText(title, "Texte :", "");
+    ASSERT_EQ(widths.size(), 3u);
+    for (std::size_t i = 0; i < widths.size(); ++i)
+        EXPECT_GE(widths[i], titleBarWidth(title)) << i;
 }

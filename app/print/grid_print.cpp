@@ -1,8 +1,8 @@
-#include "reports/grid_print.h"
+#include "print/grid_print.h"
 
-#include "reports/print_page.h"
+#include "print/print_page.h"
 
-namespace reports {
+namespace printing {
 
 namespace {
 
@@ -29,7 +29,7 @@ void drawGridHeader(PrintJob& job, const GridPrint& print) {
 
 } // namespace
 
-void printGridReport(ui::Dialogs& dialogs, const QImage& letterhead, const GridPrint& print) {
+void printGridReport(ui::Dialogs& dialogs, const Letterhead& letterhead, const GridPrint& print) {
     if (print.columns.size() < 3 || print.boundariesCm.size() != print.columns.size() + 1) return;
     auto job = beginPrintJob(dialogs, print.rows.size(), letterhead);
     if (!job) return;
@@ -46,7 +46,7 @@ void printGridReport(ui::Dialogs& dialogs, const QImage& letterhead, const GridP
             for (std::size_t i = 0; i < print.columns.size(); ++i) {
                 const std::string& text = print.rows[r].cell(print.columns[i].cell);
                 if (print.columns[i].amount)
-                    job->drawAmountRight(text, at.columns[i + 1], 0.4, 0.18);
+                    job->drawAmountRight(text, at.columns[i + 1], kAmountMargin);
                 else
                     job->drawText(at.columns[i] + job->pageX(0.2), at.y, text);
             }
@@ -58,7 +58,7 @@ void printGridReport(ui::Dialogs& dialogs, const QImage& letterhead, const GridP
     job->endPrintJob();
 }
 
-void printFolio(ui::Dialogs& dialogs, const QImage& letterhead, const std::string& folio,
+void printFolio(ui::Dialogs& dialogs, const Letterhead& letterhead, const std::string& folio,
                 const ui::GridRows& rows, const JournalTotals& totals) {
     printGridReport(dialogs, letterhead,
                     {"SAISIE DES ECRITURES ",
@@ -77,7 +77,7 @@ void printFolio(ui::Dialogs& dialogs, const QImage& letterhead, const std::strin
                      totals});
 }
 
-void printConsultation(ui::Dialogs& dialogs, const QImage& letterhead, const std::string& start,
+void printConsultation(ui::Dialogs& dialogs, const Letterhead& letterhead, const std::string& start,
                        const std::string& end, const ui::GridRows& rows, const JournalTotals& totals) {
     printGridReport(dialogs, letterhead,
                     {"CONSULTATION DES ECRITURES ",
@@ -96,4 +96,4 @@ void printConsultation(ui::Dialogs& dialogs, const QImage& letterhead, const std
                      totals});
 }
 
-} // namespace reports
+} // namespace printing

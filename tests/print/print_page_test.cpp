@@ -1,4 +1,5 @@
-#include "reports/print_page.h"
+#include "print/grid_page.h"
+#include "print/print_page.h"
 
 #include "support/recording_canvas.h"
 #include "support/scripted_dialogs.h"
@@ -8,7 +9,7 @@
 
 #include <cstdio>
 
-using namespace reports;
+using namespace printing;
 using testing_support::CanvasCall;
 using testing_support::RecordingCanvas;
 using testing_support::ScriptedDialogs;
@@ -55,34 +56,48 @@ TEST(PrintPage, CentimetresScaleWithThePrintableAreaAndFontsWithTheScreenDpi) {
               (std::vector<std::string>{"arial", "verdana", "verdana", "verdana", "arial"}));
 }
 
-TEST(PrintPage, AmountsAreDrawnFromTheRightOneWholePixelPitchPerCharacter) {
+TEST(PrintPage, AnAmountIsOneTextEndingAtItsMarginLeftOfTheBoundary) {
     auto canvas = std::make_shared<RecordingCanvas>();
     auto job = jobOn(canvas);
     job->cursor.y = 2000;
-    canvas->calls.clear();
-    // The last character starts at pageX(17) - pageX(0.4) = 3886 - 91; each earlier one 41 pixels left.
-    job->drawAmountRight("1 234.50", job->pageX(17), 0.4, 0.18);
-    const auto drawn = canvas->ofKind(Kind::Text);
-    ASSERT_EQ(drawn.size(), 8u);
-    const std::string reversed = "05.432 1";
-    for (std::size_t i = 0; i < drawn.size(); ++i) {
-        EXPECT_EQ(drawn[i].text, std::string(1, reversed[i]));
-        EXPECT_EQ(drawn[i].x, 3795 - int(i) * 41);
-        EXPECT_EQ(drawn[i].y, 2000);
-        EXPECT_EQ(drawn[i].colour, kInk);
-        EXPECT_FALSE(drawn[i].background);
+    job->selectFont(job->fonts().row); // em 67 pixels: the recording canvas counts 33 a character
+    struct Case {
+        std::string text;
+        double marginCm;
+        std::string drawn; // "" when nothing is drawn
+        int x;
+    };
+    // pageX(17) = 3886; a margin of 0.2 cm is 46 pixels, of 0.1 cm 23.
+    const Case cases[] = {
+        {"1 234.50", 0.2, "1 234.50", 3886 - 46 - 8 * 33},
+        {"74 070.00 ", 0.2, "74 070.00", 3886 - 46 - 9 * 33}, // a total label's trailing space
+        {"-3 800 000.00", 0.1, "-3 800 000.00", 3886 - 23 - 13 * 33},
+        {" ", 0.2, "", 0},
+        {"", 0.2, "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        canvas->calls.clear();
+        job->drawAmountRight(c.text, job->pageX(17), c.marginCm);
+        if (c.drawn.empty()) {
+            EXPECT_TRUE(canvas->calls.empty());
+            continue;
+        }
+        ASSERT_EQ(canvas->calls.size(), 1u);
+        const CanvasCall& drawn = canvas->calls[0];
+        EXPECT_EQ(drawn.text, c.drawn);
+        EXPECT_EQ(std::pair(drawn.x, drawn.y), std::pair(c.x, 2000));
+        EXPECT_EQ(drawn.x + canvas->textWidth(drawn.text, drawn.font),
+                  job->pageX(17) - job->pageX(c.marginCm));
+        EXPECT_EQ(drawn.colour, kInk);
+        EXPECT_FALSE(drawn.background);
+        EXPECT_EQ(job->cursor.amountX, c.x);
     }
-    EXPECT_EQ(drawn.back().x, 3508); // "1": 15.34 cm stepped in whole pixels (exactly 3506.3)
-    EXPECT_EQ(job->cursor.amountX, 3508 - 41);
-
     canvas->calls.clear();
-    job->drawAmountRight("", job->pageX(17), 0.4, 0.18);
-    EXPECT_TRUE(canvas->calls.empty());
-    job->drawAmountRight("7.5", 1000, 0.2, 0.1, ui::Rgb{2, 2, 2}, kBandFill);
-    ASSERT_EQ(canvas->calls.size(), 3u);
-    EXPECT_EQ(canvas->calls[0].x, 1000 - 46);
-    EXPECT_EQ(canvas->calls[2].x, 1000 - 46 - 2 * 23);
-    EXPECT_EQ(canvas->calls[2].background, kBandFill);
+    job->drawAmountRight("7.50", 1000, 0.1, ui::Rgb{50, 50, 50}, kBandFill);
+    ASSERT_EQ(canvas->calls.size(), 1u);
+    EXPECT_EQ(canvas->calls[0].colour, (ui::Rgb{50, 50, 50}));
+    EXPECT_EQ(canvas->calls[0].background, kBandFill);
 }
 
 TEST(PrintPage, HeadingBandRuledTableAndFooterBar) {
@@ -205,4 +220,46 @@ TEST(PrintPage, PainterCanvasWritesAnA4PdfOfOnePagePerPageBreak) {
     const QByteArray bytes = pdf.readAll();
     EXPECT_TRUE(bytes.startsWith("%PDF"));
     EXPECT_EQ(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") + bytes.count("/Type /Page "), 2);
+}
+
+TEST(PrintPage, TheLetterheadCarriesTheCompanyIdentityOnEveryPageAboveItsRule) {
+    struct Case {
+        store::CompanyIdentity company;
+        std::vector<std::string> lines; // drawn over the picture, top to bottom, the name first
+    };
+    const Case cases[] = {
+        {{"SARL TIMGAD", "TRAVAUX PUBLICS", "12 RUE DES ORANGERS, BATNA", "033 80 12 34",
+          "05/00-0123456 B 10", "000105012345678", "098705010001234", "05019876543"},
+         {"SARL TIMGAD", "TRAVAUX PUBLICS", "12 RUE DES ORANGERS, BATNA  -  Tél : 033 80 12 34",
+          "RC : 05/00-0123456 B 10    NIF : 000105012345678    NIS : 098705010001234    Art. imp. : "
+          "05019876543"}},
+        // What is not given leaves no caption and no gap.
+        {{"EURL NOUR", "", "ORAN", "", "", "0003100000000", "", ""},
+         {"EURL NOUR", "ORAN", "NIF : 0003100000000"}},
+        {{}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.company.name);
+        auto canvas = std::make_shared<RecordingCanvas>();
+        ScriptedDialogs dialogs;
+        dialogs.answerPrinter(canvas);
+        GridPage page{"BALANCE PAR CLASSE", "", {"CLASSE", "DEBIT"}, {60, 85}, {}};
+        for (int i = 0; i < 60; ++i)
+            page.rows.push_back(ui::GridRow({std::to_string(i), "1.00"}));
+        printGridPage(dialogs, Letterhead(QImage(997, 194, QImage::Format_RGB888), c.company), page);
+        ASSERT_EQ(canvas->pages(), 2);
+        for (int p = 0; p < 2; ++p) {
+            std::vector<std::string> drawn;
+            for (const CanvasCall& t : canvas->ofKind(Kind::Text, p)) {
+                if (t.y >= canvas->height() * 2.8 / 29.7) continue; // the picture's rule
+                drawn.push_back(t.text);
+                EXPECT_EQ(t.x, 411); // 1.8 cm, right of the picture's accent bar
+                const PrintFont expected =
+                    t.text == c.company.name ? PrintFont{"verdana", 123} : PrintFont{"arial", 76};
+                EXPECT_EQ(t.font, expected);
+            }
+            EXPECT_EQ(drawn, c.lines);
+            EXPECT_EQ(canvas->ofKind(Kind::Image, p).size(), 1u); // the decoration under it
+        }
+    }
 }

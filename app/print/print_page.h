@@ -6,11 +6,12 @@
 //   its page header: beginPageHeader (letterhead, columns, title), its period lines, drawHeadingBand;
 //   drawRows with its row drawing (drawText, drawAmountRight), its page-full test and its page header;
 //   at the end: ruleTable, its totals, drawFooterBar, endPrintJob.
-#include "reports/print_canvas.h"
+#include "print/letterhead.h"
+#include "print/print_canvas.h"
 #include "ui/dialogs.h"
 #include "ui/grid_data.h"
 
-#include <QImage>
+#include "print/letterhead.h"
 
 #include <cstddef>
 #include <functional>
@@ -19,7 +20,7 @@
 #include <string>
 #include <vector>
 
-namespace reports {
+namespace printing {
 
 // Colours of printed pages.
 inline constexpr ui::Rgb kInk{2, 2, 2};              // plain text
@@ -28,6 +29,12 @@ inline constexpr ui::Rgb kBandText{69, 69, 69};      // heading texts in the ban
 inline constexpr ui::Rgb kRuleColour{0, 0, 0};       // table ruling
 inline constexpr ui::Rgb kTotalsRuleColour{5, 5, 5}; // box of the totals under a journal
 inline constexpr ui::Rgb kFooterBarColour{159, 159, 159};
+inline constexpr ui::Rgb kCompanyNameInk{18, 52, 86}; // the navy of the letterhead's rule
+
+// How far an amount ends left of the boundary on its right: the journals, the ledger and the entries'
+// grids; the trial balances, whose columns are narrower.
+inline constexpr double kAmountMargin = 0.2;
+inline constexpr double kBalanceAmountMargin = 0.1;
 
 inline constexpr const char* kPrintJobName = "Print-Doc";
 inline constexpr const char* kNothingToPrint = "Il n'y a rien à imprimer ! ";
@@ -51,7 +58,7 @@ struct PageCursor {
     int bandTop = 0;          // top of the heading band, also the top of the ruled table
     int bandBottom = 0;
     int tableBottom = 0;
-    int amountX = 0; // x of the next character of an amount drawn from the right
+    int amountX = 0; // x where the last amount drawn from the right starts
     int linesOnPage = 0;
 };
 
@@ -64,7 +71,7 @@ struct Heading {
 class PrintJob {
   public:
     // Drawing has begun on `canvas` (see beginPrintJob); the fonts are made for its size.
-    PrintJob(std::shared_ptr<PrintCanvas> canvas, QImage letterhead);
+    PrintJob(std::shared_ptr<PrintCanvas> canvas, Letterhead letterhead);
     ~PrintJob(); // ends the job if the report did not
     PrintJob(const PrintJob&) = delete;
     PrintJob& operator=(const PrintJob&) = delete;
@@ -88,17 +95,21 @@ class PrintJob {
     void drawLine(int x1, int y1, int x2, int y2, const ui::Rgb& colour);
     void fillRect(int x, int y, int width, int height, const ui::Rgb& colour);
 
-    // The letterhead picture at (1.0 cm, 0.2 cm), 19.4 cm wide and 3.0 cm high.
+    // The letterhead picture at (1.0 cm, 0.2 cm), 19.4 cm wide and 3.0 cm high, and over it the
+    // company's name, then its activity, its address line and its identifiers line, the empty ones left
+    // out, all above the picture's rule.
     void drawLetterhead();
+    const store::CompanyIdentity& company() const { return letterhead_.company; }
     // How every page header starts: the letterhead, the report's column boundaries (in cm) into the
     // cursor, and the title at (titleX, 4.0 cm) in the title font; leaves the heading font selected.
     void beginPageHeader(const std::vector<double>& columnsCm, double titleXCm, const std::string& title);
     // The grey band from `left` to `right`, 0.8 cm high from the current y, with its headings; leaves
     // the current y at the top of the first row (band bottom + 0.4 cm).
     void drawHeadingBand(int left, int right, const PrintFont& font, const std::vector<Heading>& headings);
-    // Draws `text` one character at a time from its last character, which starts at
-    // rightEdge - pageX(offsetCm), each earlier one pageX(pitchCm) further left, at the current y.
-    void drawAmountRight(const std::string& text, int rightEdge, double offsetCm, double pitchCm,
+    // Draws an amount as one text that ends at rightEdge - pageX(marginCm), at the current y (its
+    // trailing blanks dropped, so that the totals' "1 234.50 " lines up with the rows); the amount x of
+    // the cursor is left at its start. A blank text draws nothing.
+    void drawAmountRight(const std::string& text, int rightEdge, double marginCm,
                          const std::optional<ui::Rgb>& ink = std::nullopt,
                          const std::optional<ui::Rgb>& background = std::nullopt);
     // Lines at band top, band bottom and tableBottom from the first to the last boundary, then a
@@ -114,7 +125,7 @@ class PrintJob {
 
   private:
     std::shared_ptr<PrintCanvas> canvas_;
-    QImage letterhead_;
+    Letterhead letterhead_;
     PrintFonts fonts_;
     PrintFont font_;
     int page_ = 0;
@@ -131,9 +142,10 @@ void drawRows(PrintJob& job, std::size_t count, double rowHeightCm,
 // The start every "Imprimer" shares: an empty grid shows "Il n'y a rien à imprimer ! " (box "Erreur")
 // and asks nothing; otherwise the printer dialog, then the job "Print-Doc" on the chosen printer.
 // nullptr when there is nothing to print, the dialog was cancelled or the job could not start.
-std::unique_ptr<PrintJob> beginPrintJob(ui::Dialogs& dialogs, std::size_t rowCount, const QImage& letterhead);
+std::unique_ptr<PrintJob> beginPrintJob(ui::Dialogs& dialogs, std::size_t rowCount,
+                                        const Letterhead& letterhead);
 
 // Splits a UTF-8 text into its characters, each kept as its UTF-8 bytes.
 std::vector<std::string> utf8Characters(const std::string& text);
 
-} // namespace reports
+} // namespace printing

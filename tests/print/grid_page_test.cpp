@@ -1,12 +1,12 @@
-#include "reports/grid_page.h"
-#include "reports/print_page.h"
+#include "print/grid_page.h"
+#include "print/print_page.h"
 
 #include "support/recording_canvas.h"
 #include "support/scripted_dialogs.h"
 
 #include <gtest/gtest.h>
 
-using namespace reports;
+using namespace printing;
 using testing_support::CanvasCall;
 using testing_support::RecordingCanvas;
 using testing_support::ScriptedDialogs;
@@ -57,18 +57,14 @@ TEST(GridPage, HeaderBandAmountsFromTheRightAndRowsWithBackgroundOnAGreyBand) {
     EXPECT_EQ(heading->y, 1328 + 69); // band top 5.8 cm + 0.3 cm
 
     // Columns 60/85/85 over 19 cm from 1 cm: boundaries at 1, 5.96, 12.98 and 20 cm (229, 1362, 2966,
-    // 4571 px). The last character of an amount starts 0.3 cm left of the boundary on its right.
+    // 4571 px). An amount is one text that ends 0.12 cm (27 px) left of the boundary on its right.
     const int firstRowY = 1328 + 183 + 92; // band bottom (5.8 + 0.8 cm) + 0.4 cm
-    int lastInDebit = 0, lastInCredit = 0;
-    for (const CanvasCall& c : canvas->ofKind(Kind::Text)) {
-        if (c.y != firstRowY) continue;
-        if (c.x < 2966)
-            lastInDebit = std::max(lastInDebit, c.x);
-        else
-            lastInCredit = std::max(lastInCredit, c.x);
+    for (const auto& [text, boundary] : {std::pair<std::string, int>{"1 234.50", 2966}, {"- 5.00", 4571}}) {
+        const CanvasCall* amount = canvas->findText(text);
+        ASSERT_TRUE(amount) << text;
+        EXPECT_EQ(amount->y, firstRowY);
+        EXPECT_EQ(amount->x + canvas->textWidth(text, amount->font), boundary - 27) << text;
     }
-    EXPECT_EQ(lastInDebit, 2966 - 69);
-    EXPECT_EQ(lastInCredit, 4571 - 69);
 
     // The totals row: grey band across the table, its texts on grey.
     const CanvasCall* totals = canvas->findText("TOTAUX");

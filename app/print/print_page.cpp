@@ -1,10 +1,10 @@
-#include "reports/print_page.h"
+#include "print/print_page.h"
 
 #include <cmath>
 
-namespace reports {
+namespace printing {
 
-PrintJob::PrintJob(std::shared_ptr<PrintCanvas> canvas, QImage letterhead)
+PrintJob::PrintJob(std::shared_ptr<PrintCanvas> canvas, Letterhead letterhead)
     : canvas_(std::move(canvas)), letterhead_(std::move(letterhead)) {
     fonts_ = {makeFont("verdana", 0.4),  makeFont("arial", 0.25),   makeFont("arial", 0.22),
               makeFont("verdana", 0.26), makeFont("verdana", 0.29), makeFont("verdana", 0.32),
@@ -43,7 +43,17 @@ void PrintJob::fillRect(int x, int y, int width, int height, const ui::Rgb& colo
 }
 
 void PrintJob::drawLetterhead() {
-    canvas_->drawImage(pageX(1.0), pageY(0.2), pageX(19.4), pageY(3.0), letterhead_);
+    canvas_->drawImage(pageX(1.0), pageY(0.2), pageX(19.4), pageY(3.0), letterhead_.picture);
+    const store::CompanyIdentity& c = letterhead_.company;
+    const int x = pageX(1.8); // right of the picture's accent bar
+    if (!c.name.empty())
+        canvas_->drawText(x, pageY(0.45), c.name, fonts_.title, kCompanyNameInk, std::nullopt);
+    double y = 1.2;
+    for (const std::string& line : {c.activity, addressLine(c), identifiersLine(c)}) {
+        if (line.empty()) continue;
+        canvas_->drawText(x, pageY(y), line, fonts_.heading, kInk, std::nullopt);
+        y += 0.45;
+    }
 }
 
 void PrintJob::beginPageHeader(const std::vector<double>& columnsCm, double titleXCm,
@@ -69,15 +79,13 @@ void PrintJob::drawHeadingBand(int left, int right, const PrintFont& font,
     cursor.y = cursor.bandBottom + pageY(0.4);
 }
 
-void PrintJob::drawAmountRight(const std::string& text, int rightEdge, double offsetCm, double pitchCm,
+void PrintJob::drawAmountRight(const std::string& text, int rightEdge, double marginCm,
                                const std::optional<ui::Rgb>& ink, const std::optional<ui::Rgb>& background) {
-    const std::vector<std::string> characters = utf8Characters(text);
-    const int pitch = pageX(pitchCm);
-    cursor.amountX = rightEdge - pageX(offsetCm);
-    for (auto c = characters.rbegin(); c != characters.rend(); ++c) {
-        canvas_->drawText(cursor.amountX, cursor.y, *c, font_, ink.value_or(kInk), background);
-        cursor.amountX -= pitch;
-    }
+    const std::size_t end = text.find_last_not_of(' ');
+    if (end == std::string::npos) return;
+    const std::string amount = text.substr(0, end + 1);
+    cursor.amountX = rightEdge - pageX(marginCm) - canvas_->textWidth(amount, font_);
+    canvas_->drawText(cursor.amountX, cursor.y, amount, font_, ink.value_or(kInk), background);
 }
 
 void PrintJob::ruleTable(const std::vector<int>& columns, int tableBottom) {
@@ -123,7 +131,7 @@ void drawRows(PrintJob& job, std::size_t count, double rowHeightCm,
 }
 
 std::unique_ptr<PrintJob> beginPrintJob(ui::Dialogs& dialogs, std::size_t rowCount,
-                                        const QImage& letterhead) {
+                                        const Letterhead& letterhead) {
     if (rowCount == 0) {
         dialogs.message("Erreur", kNothingToPrint);
         return nullptr;
@@ -154,4 +162,4 @@ std::vector<std::string> utf8Characters(const std::string& text) {
     return out;
 }
 
-} // namespace reports
+} // namespace printing

@@ -5,7 +5,7 @@
 #include "ui/dialogs.h"
 #include "ui/grid_data.h"
 
-#include <QImage>
+#include "print/letterhead.h"
 
 #include <string>
 #include <vector>
@@ -14,7 +14,7 @@ namespace ui {
 class GridView;
 }
 
-namespace reports {
+namespace printing {
 
 struct GridPage {
     std::string title;
@@ -31,6 +31,6 @@ GridPage gridPageOf(const ui::GridView* grid, std::string title, std::string per
 std::string periodLine(const std::string& start, const std::string& end);
 
 // Starts like every print (an empty grid says "Il n'y a rien à imprimer ! "; then the printer choice).
-void printGridPage(ui::Dialogs& dialogs, const QImage& letterhead, const GridPage& page);
+void printGridPage(ui::Dialogs& dialogs, const Letterhead& letterhead, const GridPage& page);
 
-} // namespace reports
+} // namespace printing

@@ -1,6 +1,6 @@
-#include "reports/grid_page.h"
+#include "print/grid_page.h"
 
-#include "reports/print_page.h"
+#include "print/print_page.h"
 #include "store/amounts.h"
 #include "ui/grid.h"
 #include "ui/grid_csv.h"
@@ -8,15 +8,15 @@
 #include <algorithm>
 #include <numeric>
 
-namespace reports {
+namespace printing {
 
 namespace {
 
 constexpr double kLeftCm = 1.0;
 constexpr double kWidthCm = 19.0;
 constexpr double kRowCm = 0.6;
-constexpr double kPitchCm = 0.18;   // of amounts, as in the journals
-constexpr double kOffsetCm = 0.3;   // last character of an amount left of its boundary
+constexpr double kDigitCm = 0.18;   // width of a character of an amount at the row font
+constexpr double kMarginCm = 0.12;  // an amount ends this far left of its boundary
 constexpr double kBreakCm = 26.5;   // a page ends once a row reaches this
 constexpr double kCharWidth = 0.55; // average character width in ems, to cut texts that would overflow
 
@@ -57,16 +57,15 @@ class GridPrinter {
             at += widthCm.back();
             columns_.push_back(job.pageX(kLeftCm + at));
         }
-        // Rows shrink together when the longest amount of a column would not fit at the usual pitch.
+        // Rows shrink together when the longest amount of a column would not fit at the usual size.
         double scale = 1.0;
         for (const ui::GridRow& row : page.rows)
             for (std::size_t c = 0; c < n; ++c) {
                 const std::string text = store::trim(row.cell(c));
                 if (!isAmount(text)) continue;
-                const double needed = double(utf8Characters(text).size()) * kPitchCm + kOffsetCm + 0.1;
+                const double needed = double(utf8Characters(text).size()) * kDigitCm + kMarginCm + 0.3;
                 scale = std::min(scale, widthCm[c] / needed);
             }
-        pitchCm_ = kPitchCm * scale;
         rowFont_ = job.makeFont("arial", 0.22 * scale);
         headingFont_ = job.fonts().heading;
         titleFont_ = job.fonts().title;
@@ -115,7 +114,7 @@ class GridPrinter {
             const std::string text = store::trim(row.cell(c));
             if (text.empty()) continue;
             if (isAmount(text)) {
-                job_.drawAmountRight(text, columns_[c + 1], kOffsetCm, pitchCm_, std::nullopt, background);
+                job_.drawAmountRight(text, columns_[c + 1], kMarginCm, std::nullopt, background);
             } else {
                 const int x = columns_[c] + job_.pageX(0.1);
                 job_.drawText(x, job_.cursor.y, fitted(text, columns_[c + 1] - x, rowFont_.pixelHeight),
@@ -127,7 +126,6 @@ class GridPrinter {
     PrintJob& job_;
     const GridPage& page_;
     std::vector<int> columns_;
-    double pitchCm_ = kPitchCm;
     PrintFont rowFont_, headingFont_, titleFont_;
 };
 
@@ -146,10 +144,10 @@ std::string periodLine(const std::string& start, const std::string& end) {
     return "Période du: " + start + " au " + end;
 }
 
-void printGridPage(ui::Dialogs& dialogs, const QImage& letterhead, const GridPage& page) {
+void printGridPage(ui::Dialogs& dialogs, const Letterhead& letterhead, const GridPage& page) {
     auto job = beginPrintJob(dialogs, page.rows.size(), letterhead);
     if (!job || page.titles.empty()) return;
     GridPrinter(*job, page).print();
 }
 
-} // namespace reports
+} // namespace printing

@@ -2,16 +2,17 @@
 // Grids that have no report of their own (the folio being entered, the consultation of entries) print
 // in the journals' style: letterhead, title, period, grey heading band, ruled rows, totals box and
 // closing bar, with a page break at 24 cm.
-#include "reports/journal_ops.h"
+#include "print/totals_box.h"
 #include "ui/dialogs.h"
+#include "ui/grid_data.h"
 
-#include <QImage>
+#include "print/letterhead.h"
 
 #include <cstddef>
 #include <string>
 #include <vector>
 
-namespace reports {
+namespace printing {
 
 struct GridPrintColumn {
     std::size_t cell = 0; // grid cell printed in this column
@@ -29,13 +30,13 @@ struct GridPrint {
     JournalTotals totals;
 };
 
-void printGridReport(ui::Dialogs& dialogs, const QImage& letterhead, const GridPrint& print);
+void printGridReport(ui::Dialogs& dialogs, const Letterhead& letterhead, const GridPrint& print);
 
 // The folio grid of the entries window: date, JL, piece, line, account, label, debit, credit.
-void printFolio(ui::Dialogs& dialogs, const QImage& letterhead, const std::string& folio,
+void printFolio(ui::Dialogs& dialogs, const Letterhead& letterhead, const std::string& folio,
                 const ui::GridRows& rows, const JournalTotals& totals);
 // The consultation grid: folio, date, JL, piece, account, label, debit, credit.
-void printConsultation(ui::Dialogs& dialogs, const QImage& letterhead, const std::string& start,
+void printConsultation(ui::Dialogs& dialogs, const Letterhead& letterhead, const std::string& start,
                        const std::string& end, const ui::GridRows& rows, const JournalTotals& totals);
 
-} // namespace reports
+} // namespace printing

@@ -1,12 +1,12 @@
-#include "reports/grid_print.h"
-#include "reports/print_page.h"
+#include "print/grid_print.h"
+#include "print/print_page.h"
 
 #include "support/recording_canvas.h"
 #include "support/scripted_dialogs.h"
 
 #include <gtest/gtest.h>
 
-using namespace reports;
+using namespace printing;
 using testing_support::CanvasCall;
 using testing_support::RecordingCanvas;
 using testing_support::ScriptedDialogs;
@@ -57,13 +57,13 @@ TEST(GridPrint, FolioAndConsultationPrintEveryCellWithHeaderPagesAndTotals) {
         EXPECT_EQ(label->y, first->y);
         EXPECT_EQ(label->x, 1874 + 46); // boundary at 8.2 cm
         EXPECT_TRUE(canvas->findText("c4", 59));
-        // Amounts end 0.4 cm left of the boundary at 17 cm (debit) and 20 cm (credit).
-        std::vector<int> debitRow;
-        for (const CanvasCall& t : canvas->ofKind(Kind::Text, 0))
-            if (t.y == first->y && t.x > 3200 && t.x < 3886) debitRow.push_back(t.x);
-        ASSERT_EQ(debitRow.size(), 8u);
-        EXPECT_EQ(debitRow.front(), 3886 - 91);
-        EXPECT_EQ(debitRow.back(), 3886 - 91 - 7 * 41);
+        // Amounts end 0.2 cm left of the boundary at 17 cm (debit) and 20 cm (credit), each one text.
+        for (const auto& [text, boundary] : {std::pair<std::string, int>{"1 234.50", 3886}, {"0.00", 4571}}) {
+            const CanvasCall* amount = canvas->findText(text);
+            ASSERT_TRUE(amount) << text;
+            EXPECT_EQ(amount->y, first->y);
+            EXPECT_EQ(amount->x + canvas->textWidth(text, amount->font), boundary - 46) << text;
+        }
 
         std::vector<int> perPage(std::size_t(canvas->pages()), 0);
         for (const CanvasCall& t : canvas->ofKind(Kind::Text))
