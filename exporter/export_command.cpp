@@ -4,6 +4,7 @@
 #include "shell/login_ops.h"
 #include "store/company.h"
 #include "store/exercise.h"
+#include "store/trail.h"
 #include "ui/grid_csv.h"
 #include "ui/pdf_file.h"
 #include "ui/pictures.h"
@@ -241,7 +242,8 @@ int runExport(const std::vector<std::string>& args, const fs::path& programDir, 
     request.journal = options.journal;
     ui::Pictures pictures;
     pictures.load();
-    request.letterhead = {pictures[ui::kLetterheadPicture], store::loadCompanyIdentity(db)};
+    request.letterhead = {pictures[ui::kLetterheadPicture], store::loadCompanyIdentity(db),
+                          store::trailHead(db).hash.substr(0, 16)};
 
     ConsoleDialogs dialogs(err);
     const ReportEntry& entry = *findReport(options.report);
