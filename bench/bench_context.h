@@ -20,8 +20,12 @@ class SilentDialogs : public ui::Dialogs {
     void message(const std::string& title, const std::string& text) override {
         told.push_back(title + ": " + text);
     }
-    bool askYesNo(const std::string&, const std::string&) override { return true; }
-    ui::Answer askYesNoCancel(const std::string&, const std::string&) override { return ui::Answer::Yes; }
+    bool askYesNo(const std::string&, const std::string&, ui::Answer = ui::Answer::No) override {
+        return true;
+    }
+    ui::Answer askYesNoCancel(const std::string&, const std::string&, ui::Answer = ui::Answer::No) override {
+        return ui::Answer::Yes;
+    }
     std::optional<std::string> askText(const std::string&, const std::string&,
                                        const std::string& text) override {
         return text;

@@ -1,14 +1,19 @@
 #include "exporter/export_command.h"
 
 #include "exporter/report_catalogue.h"
+#include "reports/account_sums.h"
+#include "reports/journal_ops.h"
 #include "shell/login_ops.h"
 #include "store/company.h"
+#include "store/dates.h"
 #include "store/exercise.h"
 #include "store/trail.h"
 #include "ui/grid_csv.h"
 #include "ui/pdf_file.h"
 #include "ui/pictures.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -32,8 +37,12 @@ class ConsoleDialogs : public ui::Dialogs {
         err_ << text << "\n";
         told = true;
     }
-    bool askYesNo(const std::string&, const std::string&) override { return false; }
-    ui::Answer askYesNoCancel(const std::string&, const std::string&) override { return ui::Answer::Cancel; }
+    bool askYesNo(const std::string&, const std::string&, ui::Answer = ui::Answer::No) override {
+        return false;
+    }
+    ui::Answer askYesNoCancel(const std::string&, const std::string&, ui::Answer = ui::Answer::No) override {
+        return ui::Answer::Cancel;
+    }
     std::optional<std::string> askText(const std::string&, const std::string&, const std::string&) override {
         return std::nullopt;
     }
@@ -95,7 +104,52 @@ int refuse(std::ostream& err, const std::string& text) {
     return kExitRefused;
 }
 
+bool isSqliteFile(const fs::path& path) {
+    static constexpr char magic[] = "SQLite format 3";
+    std::ifstream in(path, std::ios::binary);
+    char head[sizeof magic] = {};
+    in.read(head, sizeof magic);
+    return in.gcount() == sizeof magic && std::equal(magic, magic + sizeof magic, head);
+}
+
+// Work tables of the export's own, in a temporary folder removed at the end: the window's scratch tables
+// (fbal, flastsolde, fglprint) hold what an open window shows and prints.
+class PrivateWorkTables {
+  public:
+    bool open(store::Db& db) {
+        std::string pattern = (fs::temp_directory_path() / "vexcal-export-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) return false;
+        folder_ = pattern;
+        for (int conn : {store::kBalance, store::kLastSolde, store::kLedgerPrint})
+            if (!db.createLike(conn, (folder_ / store::kExerciseFiles[conn]).string(), conn)) return false;
+        return true;
+    }
+    ~PrivateWorkTables() {
+        std::error_code ec;
+        if (!folder_.empty()) fs::remove_all(folder_, ec);
+    }
+
+  private:
+    fs::path folder_;
+};
+
 } // namespace
+
+std::optional<std::string> forbiddenOutput(const std::string& output, const fs::path& programDir) {
+    std::error_code ec;
+    const fs::path file = fs::weakly_canonical(fs::absolute(output, ec), ec);
+    const fs::path program = fs::weakly_canonical(fs::absolute(programDir, ec), ec);
+    const auto refused = "Fichier de sortie interdit : " + output + " !";
+    if (fs::exists(file, ec) && fs::is_regular_file(file, ec) && isSqliteFile(file)) return refused;
+    // The path inside the program folder, when it is there.
+    const auto [programEnd, fileAt] = std::mismatch(program.begin(), program.end(), file.begin(), file.end());
+    if (programEnd != program.end() || fileAt == file.end()) return std::nullopt;
+    const std::string first = fileAt->string();
+    if (first.starts_with("Dossier ") || first == "Data" || first == "sauvegardes" || first == "oldata" ||
+        (first == "param.db" && std::next(fileAt) == file.end()))
+        return refused;
+    return std::nullopt;
+}
 
 Parsed parseArguments(const std::vector<std::string>& args) {
     Options options;
@@ -153,7 +207,9 @@ std::string helpText() {
         "  --journal CODE               journal (tous les journaux si absent ; obligatoire\n"
         "                               pour journal-centralise)\n"
         "  --format csv|pdf             csv par défaut\n"
-        "  --sortie FICHIER             fichier à écrire (sortie standard par défaut en csv)\n"
+        "  --sortie FICHIER             fichier à écrire (sortie standard par défaut en csv) ;\n"
+        "                               jamais dans les dossiers des sociétés, Data, sauvegardes,\n"
+        "                               oldata, ni param.db ou une base SQLite\n"
         "  --code-acces-fichier FICHIER lit le code d'accès dans la première ligne du fichier\n"
         "  --help                       cette aide\n"
         "\n"
@@ -176,9 +232,14 @@ std::string helpText() {
             "contre les écritures, les soldes d'ouverture, les journaux, les validations et la\n"
             "période clôturée ; piste-audit exporte la piste elle-même.\n"
             "\n"
-            "Codes de sortie : 0 exporté ; 2 refusé (options, code d'accès, dossier, exercice,\n"
-            "dates ou comptes) ; 1 lecture ou écriture impossible ; 3 intégrité rompue (les\n"
-            "écritures ont été modifiées hors du programme : le rapport dit où).\n";
+            "Codes de sortie :\n"
+            "  0  exporté (les avertissements éventuels sur la sortie d'erreur)\n"
+            "  2  refusé (options, fichier de sortie, code d'accès, dossier, exercice, dates,\n"
+            "     journal ou comptes)\n"
+            "  1  lecture ou écriture impossible (base endommagée, disque plein...), ou total trop\n"
+            "     élevé ; rien n'est écrit dans le fichier de sortie\n"
+            "  3  intégrité des écritures compromise : elles ont été modifiées hors du\n"
+            "     programme (controle-integrite dit où)\n";
     return text;
 }
 
@@ -191,6 +252,8 @@ int runExport(const std::vector<std::string>& args, const fs::path& programDir, 
         console.out << helpText();
         return kExitOk;
     }
+    if (!options.output.empty())
+        if (auto refusal = forbiddenOutput(options.output, programDir)) return refuse(err, *refusal);
 
     store::Db db;
     bool dbFailed = false;
@@ -231,6 +294,11 @@ int runExport(const std::vector<std::string>& args, const fs::path& programDir, 
                                " n'existe pas (l'exporteur ne crée aucun dossier) ! ");
     std::string failure;
     if (!store::openExerciseDatabases(db, session, failure)) return refuse(err, failure);
+    PrivateWorkTables workTables;
+    if (!workTables.open(db)) {
+        err << "Tables de travail temporaires impossibles à créer ! \n";
+        return kExitFailed;
+    }
 
     ExportRequest request;
     request.dossier = options.dossier;
@@ -245,13 +313,24 @@ int runExport(const std::vector<std::string>& args, const fs::path& programDir, 
     request.letterhead = {pictures[ui::kLetterheadPicture], store::loadCompanyIdentity(db),
                           store::trailHead(db).hash.substr(0, 16)};
 
+    // Beyond the checks of the tabs (which come first: a wrong date is told as the tab tells it): a
+    // period that ends before it begins, and a journal that is not in the table, would give an empty
+    // export that looks like a quiet period.
+    if (store::isValidDate(request.start) && store::isValidDate(request.end)) {
+        if (store::dateToDatenum(request.start) > store::dateToDatenum(request.end))
+            return refuse(err, reports::kEndDateWrong);
+        if (!request.journal.empty() && !reports::journalTitle(db, request.journal))
+            return refuse(err, "Code journal inexistant dans la table des journaux !");
+    }
+
     ConsoleDialogs dialogs(err);
     const ReportEntry& entry = *findReport(options.report);
     std::optional<ExportTable> table = entry.run(db, dialogs, request);
+    // A read or a total that failed (told on the error stream) writes nothing: no partial figures.
+    if (dbFailed) return kExitFailed;
     if (!table || dialogs.told) return kExitRefused;
     if (!table->warning.empty()) err << table->warning << "\n"; // a warning, not a refusal
-    if (dbFailed) return kExitFailed;
-    const int done = table->broken ? kExitBroken : kExitOk;
+    const int done = table->broken ? kExitIntegrity : kExitOk;
 
     if (options.format == "csv") {
         const std::string csv = ui::gridToCsv(table->titles, table->rows);
@@ -264,7 +343,7 @@ int runExport(const std::vector<std::string>& args, const fs::path& programDir, 
         return kExitFailed;
     }
 
-    switch (ui::printToPdf(dialogs, options.output, table->print)) {
+    switch (ui::printToPdf(dialogs, options.output, table->print, [&dbFailed] { return !dbFailed; })) {
     case ui::WriteResult::Written:
         return done;
     case ui::WriteResult::NothingWritten: // the print said why ("Il n'y a rien à imprimer ! ")

@@ -9,10 +9,15 @@
 
 namespace exporter {
 
-inline constexpr int kExitOk = 0;
-inline constexpr int kExitFailed = 1;  // a database or a file could not be read or written
-inline constexpr int kExitRefused = 2; // wrong arguments, access code, company year, dates or accounts
-inline constexpr int kExitBroken = 3;  // the integrity check found the books changed outside the program
+inline constexpr int kExitOk = 0;        // exported; warnings, if any, on the error stream
+inline constexpr int kExitFailed = 1;    // a database or a file could not be read or written
+inline constexpr int kExitRefused = 2;   // wrong arguments, access code, company year, dates or accounts
+inline constexpr int kExitIntegrity = 3; // the books' integrity checks failed
+
+// « Fichier de sortie interdit : <path> ! » when `output` would overwrite the program's data: a file in
+// the program folder's company folders, Data/, sauvegardes/, oldata/, param.db, or any SQLite file.
+std::optional<std::string> forbiddenOutput(const std::string& output,
+                                           const std::filesystem::path& programDir);
 
 struct Options {
     std::string dossier, exercise, report;

@@ -94,7 +94,7 @@ ReportEntry generalLedger() {
             ExportTable table =
                 tableOf(reports::ledgerColumns(), d.rows, reports::ledgerTotalRows(d.summary));
             table.print = [&db, request, rows = d.rows](ui::Dialogs& pdf) {
-                reports::computeBroughtForward(db, rows, request.start);
+                if (!reports::computeBroughtForward(db, rows, request.start)) return;
                 reports::printGeneralLedger(db, pdf, request.letterhead, {rows, request.start, request.end});
             };
             return table;

@@ -41,6 +41,16 @@ std::vector<std::string> bundleEntries(const fs::path& folder) {
     return names;
 }
 
+// A re-installation replaces the program files and Data/ only: the parameters (a changed access code,
+// the company's identity), the company folders and the backups of the installed program stay.
+bool keptOnReinstall(const fs::path& installed, const fs::path& relative) {
+    const std::string first = relative.begin()->string();
+    std::error_code ec;
+    if (first == "param.db" || first == "sauvegardes" || first == "oldata" || first.starts_with("Dossier "))
+        return fs::exists(installed / first, ec);
+    return false;
+}
+
 // Copying a folder into itself would fill it with ever deeper copies of itself.
 bool copyBundle(const fs::path& from, const fs::path& to, std::string& error) {
     std::error_code ec;
@@ -51,7 +61,8 @@ bool copyBundle(const fs::path& from, const fs::path& to, std::string& error) {
         error = "Le dossier d'installation ne peut pas être dans le dossier " + from.string();
         return false;
     }
-    return files::copyFolder(from, to, error);
+    return files::copyFolder(from, to, error, {},
+                             [&to](const fs::path& relative) { return keptOnReinstall(to, relative); });
 }
 
 } // namespace
@@ -89,7 +100,8 @@ InstallOutcome install(const std::string& fieldText, const Bundle& bundle, const
         dialogs.askYesNoCancel("Dossier existant",
                                "ATTENTION, le dossier (" + folder +
                                    ") existe, s'il contient des fichiers ils seront écrasés. "
-                                   "Voulez-vous continuer?") != ui::Answer::Yes)
+                                   "Voulez-vous continuer?",
+                               ui::Answer::No) != ui::Answer::Yes)
         return InstallOutcome::Declined;
 
     screen.setButtonsEnabled(false);

@@ -47,7 +47,8 @@ struct Bundle {
 };
 
 // The "Installer" button: copies the bundle's DataFile into the completed folder, writes PathFile.txt
-// beside the installer and puts the launcher on the desktop.
+// beside the installer and puts the launcher on the desktop. Over an earlier installation, its param.db,
+// company folders, sauvegardes and oldata are kept: only the program files and Data/ are replaced.
 InstallOutcome install(const std::string& fieldText, const Bundle& bundle, const Places& places,
                        ui::Dialogs& dialogs, InstallScreen& screen);
 

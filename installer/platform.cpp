@@ -108,6 +108,9 @@ std::string launcherText(const fs::path& installFolder) {
 
 bool createDesktopShortcut(const fs::path& installFolder, const fs::path& desktop) {
     const fs::path file = desktop / (std::string(kProgramName) + ".desktop");
+    // A session that never opened its desktop has no folder for it yet.
+    std::error_code made;
+    fs::create_directories(desktop, made);
     {
         std::ofstream out(file, std::ios::binary | std::ios::trunc);
         if (!out) return false;

@@ -21,7 +21,8 @@ Places systemPlaces();
 // The freedesktop launcher for the program installed in `installFolder`.
 std::string launcherText(const std::filesystem::path& installFolder);
 
-// Writes <desktop>/Vexcalv13.desktop, executable, so that file managers offer to start it.
+// Writes <desktop>/Vexcalv13.desktop, executable, so that file managers offer to start it; a missing
+// desktop folder is created.
 bool createDesktopShortcut(const std::filesystem::path& installFolder, const std::filesystem::path& desktop);
 
 } // namespace installer

@@ -1,6 +1,7 @@
 #include "entries/consultation_ops.h"
 
 #include "store/amounts.h"
+#include "store/checked.h"
 #include "store/dates.h"
 
 namespace entries {
@@ -8,13 +9,13 @@ namespace entries {
 namespace {
 
 struct Sums {
-    std::int64_t debit = 0, credit = 0;
+    store::Sum debit, credit;
 };
 
 // A difference shows on the debit side when it is 0 or more, else its absolute value on the credit side.
 std::pair<std::string, std::string> balanceSides(const Sums& sums) {
-    const std::int64_t difference = sums.debit - sums.credit;
-    if (difference < 0) return {store::formatCentimes(0), store::formatCentimes(-difference)};
+    const std::int64_t difference = store::subtract(sums.debit, sums.credit);
+    if (difference < 0) return {store::formatCentimes(0), store::formatCentimes(store::negate(difference))};
     return {store::formatCentimes(difference), store::formatCentimes(0)};
 }
 
@@ -34,15 +35,8 @@ void addSubtotals(ui::GridRows& rows, const std::string& folio, const Sums& sums
     rows.push_back(subtotalRow("SOLDE FOLIO " + folio, debit, credit));
 }
 
-} // namespace
-
-Consultation showConsultation(store::Db& db, ui::Dialogs& dialogs, const std::string& from,
-                              const std::string& to) {
+Consultation consultation(store::Db& db, const std::string& a, const std::string& b) {
     Consultation result;
-    if (!checkPeriod(dialogs, from, to)) return result;
-    const std::string a = std::to_string(store::dateToDatenum(from));
-    const std::string b = std::to_string(store::dateToDatenum(to));
-
     // One ordered read of the period; a folio's lines come together, so its subtotals are made on the way.
     std::string current;
     Sums folio, period;
@@ -77,6 +71,19 @@ Consultation showConsultation(store::Db& db, ui::Dialogs& dialogs, const std::st
         Totals{store::formatCentimes(period.debit) + " ", store::formatCentimes(period.credit) + " ",
                debitBalance + " ", creditBalance + " "};
     return result;
+}
+
+} // namespace
+
+Consultation showConsultation(store::Db& db, ui::Dialogs& dialogs, const std::string& from,
+                              const std::string& to) {
+    Consultation result;
+    if (!checkPeriod(dialogs, from, to)) return result;
+    const std::string a = std::to_string(store::dateToDatenum(from));
+    const std::string b = std::to_string(store::dateToDatenum(to));
+    // A read that breaks off, or a total too large, shows nothing rather than part of the period.
+    return store::allOrNothing(
+        db, [&] { return consultation(db, a, b); }, Consultation{{}, Totals{}});
 }
 
 } // namespace entries

@@ -12,8 +12,9 @@
 namespace entries {
 
 struct Consultation {
-    ui::GridRows rows;            // empty when the period was refused
-    std::optional<Totals> totals; // none when the period was refused: the labels keep their texts
+    ui::GridRows rows;            // empty when the period was refused or a read failed
+    std::optional<Totals> totals; // none when the period was refused: the labels keep their texts;
+                                  // empty texts when a read failed
 };
 
 inline constexpr ui::Rgb kSubtotalKeyColour{150, 108, 146};

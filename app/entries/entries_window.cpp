@@ -12,7 +12,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -133,6 +132,7 @@ void EntriesWindow::buildEntryTab(QWidget* page) {
     makeLabel(page, "DATE :", {760, 40, 70, 20}, f2);
     date_ = ui::makeDateField(page, "date", {840, 40, 90, 20});
     date_->setFont(*f2);
+    ui::setDateText(date_, entryDateDefault(c.session.exercise));
 
     ui::makeFrame(page, {10, 90, 950, 110});
     makeLabel(page, "JOURNAL :", {20, 110, 90, 20});
@@ -358,6 +358,8 @@ EntryForm EntriesWindow::readForm() const {
     form.debit = ss(debit_->text());
     form.credit = ss(credit_->text());
     form.status = ss(status_->text());
+    form.exercise = context().session.exercise;
+    form.line = loadedLine_;
     form.grid = entryGrid_->rows();
     form.totals = {ss(entryTotals_.debit->text()), ss(entryTotals_.credit->text()),
                    ss(entryTotals_.debitBalance->text()), ss(entryTotals_.creditBalance->text())};
@@ -380,6 +382,7 @@ void EntriesWindow::applyForm(const EntryForm& form) {
         setFieldText(credit_, form.credit);
     }
     status_->setText(qs(form.status));
+    loadedLine_ = form.line;
     if (!sameCells(entryGrid_->rows(), form.grid)) entryGrid_->setRows(form.grid);
     showTotals(entryTotals_, form.totals);
     focusField(form.focus);

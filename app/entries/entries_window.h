@@ -11,10 +11,13 @@
 #include <functional>
 
 class QComboBox;
-class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QWidget;
+
+namespace ui {
+class DateField;
+}
 
 namespace entries {
 
@@ -31,7 +34,7 @@ class EntriesWindow : public ui::ModuleWindow {
         QLabel *debit, *credit, *debitBalance, *creditBalance;
     };
     struct Period {
-        QDateEdit *from, *to;
+        ui::DateField *from, *to;
     };
 
     void buildEntryTab(QWidget* page);
@@ -63,7 +66,7 @@ class EntriesWindow : public ui::ModuleWindow {
     ui::Dialogs& dialogs_;
 
     QComboBox* folio_ = nullptr;
-    QDateEdit* date_ = nullptr;
+    ui::DateField* date_ = nullptr;
     QLineEdit* journalCode_ = nullptr;
     QComboBox* journalTitle_ = nullptr;
     QLineEdit* piece_ = nullptr;
@@ -75,6 +78,7 @@ class EntriesWindow : public ui::ModuleWindow {
     ui::GridView* entryGrid_ = nullptr;
     TotalLabels entryTotals_{};
     QLabel* status_ = nullptr;
+    std::string loadedLine_; // the stored ligne of the grid row loaded into the fields
 
     Period consultationPeriod_{};
     ui::GridView* consultationGrid_ = nullptr;

@@ -1,6 +1,7 @@
 #include "entries/entry_ops.h"
 
 #include "store/amounts.h"
+#include "store/checked.h"
 #include "store/dates.h"
 
 #include <QString>
@@ -37,15 +38,40 @@ void clearAccountAndAmounts(EntryForm& form) {
     form.credit.clear();
 }
 
-const char* const kLineCondition = " where folio=? and jl=? and piece=? and numcpte=?";
+// One line of a folio, by its stored number. Databases written before lines were numbered apart may
+// hold two lines of one folio under one number: the journal, piece and account tell them apart, and
+// the rowid makes sure a change never touches more than one line.
+const char* const kOneLine = " where rowid=(select rowid from fimp where folio=? and ligne=? and jl=? and "
+                             "piece=? and numcpte=? order by rowid limit 1)";
 
-store::Params lineKey(const EntryForm& form) {
-    return {form.folio, form.journalCode, form.piece, form.account};
+store::Params oneLine(const EntryForm& form, const std::string& ligne) {
+    return {form.folio, ligne, form.journalCode, form.piece, form.account};
 }
 
-bool lineExists(store::Db& db, const EntryForm& form) {
-    db.query(kEntries, std::string("select folio from fimp") + kLineCondition + " limit 1", lineKey(form));
-    return db.next(kEntries);
+struct NamedLine {
+    std::string ligne;
+    bool loaded = false; // the line loaded from the grid, not merely one with the same key
+};
+
+// The line of the folio the fields name: the line loaded from the grid while its journal, piece and
+// account are unchanged, else the first line of the folio with that journal, piece and account.
+std::optional<NamedLine> namedLine(store::Db& db, const EntryForm& form) {
+    if (!form.line.empty()) {
+        db.query(kEntries,
+                 "select ligne from fimp where folio=? and ligne=? and jl=? and piece=? and numcpte=?",
+                 oneLine(form, form.line));
+        if (db.next(kEntries)) return NamedLine{db.text(kEntries, 0), true};
+    }
+    db.query(kEntries,
+             "select ligne from fimp where folio=? and jl=? and piece=? and numcpte=? order by ligne limit 1",
+             {form.folio, form.journalCode, form.piece, form.account});
+    if (db.next(kEntries)) return NamedLine{db.text(kEntries, 0), false};
+    return std::nullopt;
+}
+
+// The year of a date that isValidDate accepted (dd/mm/yyyy).
+long long yearOf(const std::string& date) {
+    return store::leadingInteger(store::trim(date).substr(6));
 }
 
 } // namespace
@@ -80,6 +106,12 @@ long long nextFolioNumber(store::Db& db) {
     return db.scalar(kEntries, "select max(folio) from fimp") + 1;
 }
 
+std::string entryDateDefault(const std::string& exercise) {
+    const store::Date today = store::today();
+    if (today.year == store::leadingInteger(store::trim(exercise))) return store::formatDate(today);
+    return "31/12/" + store::trim(exercise);
+}
+
 bool recordLine(store::Db& db, ui::Dialogs& dialogs, EntryForm& form) {
     if (!isFolioNumber(form.folio)) form.folio = std::to_string(nextFolioNumber(db));
 
@@ -104,21 +136,43 @@ bool recordLine(store::Db& db, ui::Dialogs& dialogs, EntryForm& form) {
     db.query(kTables, "select codejl from fjl where codejl=?", {form.journalCode});
     if (!db.next(kTables)) return refuse(dialogs, "Code journal inexistant dans la table des journaux !");
 
-    const std::string datenum = std::to_string(store::dateToDatenum(form.date));
-    const std::string ligne = std::to_string(form.grid.size() + 1);
+    // A line of another year would be counted in this exercise's reports and statements.
+    if (yearOf(form.date) != store::leadingInteger(store::trim(form.exercise))) {
+        dialogs.message("Erreur",
+                        "La date doit appartenir à l'exercice " + store::trim(form.exercise) + " !");
+        return false;
+    }
 
-    // Replacing a line is one change: a failed insert must not lose the line it replaces.
-    db.update(kEntries, "begin");
-    bool ok = true;
-    if (lineExists(db, form))
-        ok = db.update(kEntries, std::string("delete from fimp") + kLineCondition, lineKey(form));
-    ok = ok &&
-         db.update(kEntries,
-                   "insert into fimp (folio,datefolio,datenum,jl,piece,ligne,numcpte,libop,debit,credit) "
-                   "values (?,?,?,?,?,?,?,?,?,?)",
-                   {form.folio, form.date, datenum, form.journalCode, form.piece, ligne, form.account,
-                    form.label, store::amountToCentimes(debit), store::amountToCentimes(credit)});
-    db.update(kEntries, ok ? "commit" : "rollback");
+    // The checks of the folio's and the period's state (a closed period, a validated folio) belong
+    // here: after the checks of the fields, before anything is asked or written.
+
+    // Two lines of one invoice may share folio, journal, piece and account: a new line replaces an
+    // existing one only when the user says so.
+    const std::optional<NamedLine> existing = namedLine(db, form);
+    const bool replace =
+        existing && (existing->loaded || dialogs.askYesNo("Confirmation", kReplaceQuestion, ui::Answer::No));
+
+    const std::string datenum = std::to_string(store::dateToDatenum(form.date));
+    const std::string centimesDebit = store::amountToCentimes(debit);
+    const std::string centimesCredit = store::amountToCentimes(credit);
+    bool ok;
+    if (replace) {
+        // The replaced line keeps its number; one statement, so it is replaced whole or not at all.
+        store::Params values{form.date, datenum, form.label, centimesDebit, centimesCredit};
+        for (std::string& key : oneLine(form, existing->ligne))
+            values.push_back(std::move(key));
+        ok = db.update(
+            kEntries,
+            std::string("update fimp set datefolio=?,datenum=?,libop=?,debit=?,credit=?") + kOneLine, values);
+    } else {
+        // A new line takes the folio's largest number plus one: numbers never repeat in a folio, also
+        // after a deletion.
+        ok = db.update(kEntries,
+                       "insert into fimp (folio,datefolio,datenum,jl,piece,ligne,numcpte,libop,debit,credit) "
+                       "select ?,?,?,?,?,coalesce(max(ligne),0)+1,?,?,?,? from fimp where folio=?",
+                       {form.folio, form.date, datenum, form.journalCode, form.piece, form.account,
+                        form.label, centimesDebit, centimesCredit, form.folio});
+    }
     if (!ok) return false;
 
     clearAccountAndAmounts(form);
@@ -139,7 +193,9 @@ bool checkAccount(store::Db& db, ui::Dialogs& dialogs, EntryForm& form) {
         form.accountTitle = db.text(kTables, 0);
         return false;
     }
-    if (!dialogs.askYesNo("Nouveau compte", "Ce n° de compte n'existe pas. Voulez-vous le créer?"))
+    // Creating an account destroys nothing: Return may answer yes.
+    if (!dialogs.askYesNo("Nouveau compte", "Ce n° de compte n'existe pas. Voulez-vous le créer?",
+                          ui::Answer::Yes))
         return false;
     // Capitals as the tables window types them (Qt's case mapping, accents included).
     const std::string title =
@@ -184,21 +240,30 @@ void showFolio(store::Db& db, EntryForm& form) {
     if (folioValue(form.folio) <= 0) return;
     clearAccountAndAmounts(form);
     form.grid.clear();
-    db.query(kEntries, "select datenum from fimp where folio=? limit 1", {form.folio});
-    if (!db.next(kEntries)) return;
-    form.date = datenumToDate(db.integer(kEntries, 0));
-
-    db.query(kEntries,
-             "select datefolio,jl,piece,numcpte,libop,debit,credit from fimp where folio=? order by "
-             "jl,piece,credit",
-             {form.folio});
-    while (db.next(kEntries)) {
-        form.grid.push_back(
-            ui::GridRow({db.text(kEntries, 0), db.text(kEntries, 1), db.text(kEntries, 2),
-                         std::to_string(form.grid.size() + 1), db.text(kEntries, 3), db.text(kEntries, 4),
-                         display(db.text(kEntries, 5)), display(db.text(kEntries, 6))}));
-    }
-    showFolioTotals(db, form);
+    form.line.clear();
+    // A read that breaks off, or a total too large, shows an empty folio rather than part of it.
+    const auto shown = store::allOrNothing<std::optional<EntryForm>>(db, [&]() -> std::optional<EntryForm> {
+        EntryForm f = form;
+        db.query(kEntries, "select datenum from fimp where folio=? limit 1", {f.folio});
+        if (!db.next(kEntries)) return f;
+        f.date = datenumToDate(db.integer(kEntries, 0));
+        db.query(
+            kEntries,
+            "select datefolio,jl,piece,ligne,numcpte,libop,debit,credit from fimp where folio=? order by "
+            "jl,piece,credit,ligne",
+            {f.folio});
+        while (db.next(kEntries)) {
+            f.grid.push_back(ui::GridRow({db.text(kEntries, 0), db.text(kEntries, 1), db.text(kEntries, 2),
+                                          db.text(kEntries, 3), db.text(kEntries, 4), db.text(kEntries, 5),
+                                          display(db.text(kEntries, 6)), display(db.text(kEntries, 7))}));
+        }
+        showFolioTotals(db, f);
+        return f;
+    });
+    if (shown)
+        form = *shown;
+    else
+        form.totals = {};
 }
 
 void showFolioTotals(store::Db& db, EntryForm& form) {
@@ -210,7 +275,7 @@ void showFolioTotals(store::Db& db, EntryForm& form) {
     }
     form.totals.debit = display(debit) + " ";
     form.totals.credit = display(credit) + " ";
-    const std::int64_t balance = store::parseCentimes(debit) - store::parseCentimes(credit);
+    const std::int64_t balance = store::subtract(store::parseCentimes(debit), store::parseCentimes(credit));
     const std::string shown = store::formatCentimes(balance) + " ";
     form.totals.debitBalance = balance >= 0 ? shown : "";
     form.totals.creditBalance = balance >= 0 ? "" : shown;
@@ -226,7 +291,12 @@ void validateFolio(store::Db& db, ui::Dialogs& dialogs, EntryForm& form) {
         dialogs.message("Erreurs détectées", "Il n'y a aucune écriture à valider ! ");
         return;
     }
-    if (db.scalar(kEntries, "select sum(debit-credit) from fimp where folio=?", {form.folio}) != 0) {
+    const std::uint64_t failures = db.failures();
+    const std::int64_t balance =
+        db.scalar(kEntries, "select sum(debit-credit) from fimp where folio=?", {form.folio});
+    // A sum that could not be made (told already) proves nothing: the folio is not called valid.
+    if (db.failures() != failures) return;
+    if (balance != 0) {
         dialogs.message("Erreurs détectées", "Les totaux ne sont pas soldés ! ");
         form.status = kPendingFolio;
     } else {
@@ -235,9 +305,10 @@ void validateFolio(store::Db& db, ui::Dialogs& dialogs, EntryForm& form) {
 }
 
 void deleteLine(store::Db& db, ui::Dialogs& dialogs, EntryForm& form) {
-    if (!lineExists(db, form)) return;
+    const std::optional<NamedLine> line = namedLine(db, form);
+    if (!line) return;
     if (!dialogs.askYesNo("Confirmation", "Etes-vous sûr de vouloir supprimer cette écriture?")) return;
-    db.update(kEntries, std::string("delete from fimp") + kLineCondition, lineKey(form));
+    db.update(kEntries, std::string("delete from fimp") + kOneLine, oneLine(form, line->ligne));
     clearAccountAndAmounts(form);
     showFolio(db, form);
 }
@@ -255,8 +326,9 @@ std::optional<std::string> cancelFolio(store::Db& db, ui::Dialogs& dialogs, Entr
 }
 
 void clearEntryTab(EntryForm& form) {
-    for (std::string* field : {&form.folio, &form.journalCode, &form.journalTitle, &form.account,
-                               &form.accountTitle, &form.label, &form.debit, &form.credit, &form.status})
+    for (std::string* field :
+         {&form.folio, &form.journalCode, &form.journalTitle, &form.account, &form.accountTitle, &form.label,
+          &form.debit, &form.credit, &form.status, &form.line})
         field->clear();
     form.grid.clear();
     form.totals = {};
@@ -276,6 +348,7 @@ void loadLine(store::Db& db, EntryForm& form, int row) {
     form.label = line.cell(kLabelCol);
     form.debit = line.cell(kDebitCol);
     form.credit = line.cell(kCreditCol);
+    form.line = line.cell(kLineCol);
     lookUpJournalTitle(db, form);
     db.query(kTables, "select lib from fpcd where numcpte=?", {form.account});
     if (db.next(kTables)) form.accountTitle = db.text(kTables, 0);

@@ -31,6 +31,10 @@ enum class Field {
 struct EntryForm {
     std::string folio, date, journalCode, journalTitle, piece, account, accountTitle, label, debit, credit;
     std::string status;
+    // The open exercise (yyyy): a line dated in another year is refused.
+    std::string exercise;
+    // The stored `ligne` of the grid row loaded into the fields; empty for a line typed anew.
+    std::string line;
     ui::GridRows grid;
     Totals totals; // empty until a folio is shown
     // Where the operation moved the focus; None leaves it where it is.
@@ -41,6 +45,7 @@ inline constexpr const char* kPendingFolio = "FOLIO EN INSTANCE DE VALIDATION !"
 inline constexpr const char* kValidFolio = "FOLIO VALIDE !";
 
 // The entry grid: " DATE", "JL", "Pièce", "Ligne", "N° de cpte", label, "Mnt DEBIT", "Mnt CREDIT".
+// "Ligne" shows each line's stored number: with the folio it names the line.
 enum EntryColumn {
     kDateCol,
     kJournalCol,
@@ -55,9 +60,17 @@ enum EntryColumn {
 // The highest folio number plus one (1 for an empty year).
 long long nextFolioNumber(store::Db& db);
 
-// Checks the line of the form and writes it into fimp, replacing a line of the same folio, journal,
-// piece and account. Returns false (with one box "Erreur") when the line is refused.
+inline constexpr const char* kReplaceQuestion =
+    "Cette écriture existe déjà dans le folio. Voulez-vous la remplacer ?";
+
+// Checks the line of the form and writes it into fimp. A line loaded from the grid replaces that line;
+// a new line whose journal, piece and account match a line of the folio replaces it only if the user
+// says so, otherwise it is added beside it with the folio's next `ligne`. Returns false (with one box
+// "Erreur") when the line is refused or not written.
 bool recordLine(store::Db& db, ui::Dialogs& dialogs, EntryForm& form);
+
+// The date the entry field opens on: today when it falls in the exercise, else its last day.
+std::string entryDateDefault(const std::string& exercise);
 
 // Shows the title of the account in the account-number field, or offers to create it (its title in
 // capitals, as the tables window stores titles). Returns true when a sub-account was created (the
@@ -69,12 +82,15 @@ bool lookUpJournalTitle(store::Db& db, EntryForm& form);
 bool lookUpJournalCode(store::Db& db, EntryForm& form);
 bool lookUpAccountNumber(store::Db& db, EntryForm& form);
 
-// Refills the grid and totals with the lines of the folio in the folio field.
+// Refills the grid and totals with the lines of the folio in the folio field; when a read fails the
+// grid and totals are left empty.
 void showFolio(store::Db& db, EntryForm& form);
+// Throws store::TotalTooLarge when the balance does not fit 64 bits (showFolio tells it).
 void showFolioTotals(store::Db& db, EntryForm& form);
 // Checks that the folio balances and says so on the status line; writes nothing.
 void validateFolio(store::Db& db, ui::Dialogs& dialogs, EntryForm& form);
-// Deletes, after confirmation, the line of the folio, journal, piece and account in the fields.
+// Deletes, after confirmation, the one line the fields name: the line loaded from the grid, or else
+// the first line of the folio with the journal, piece and account of the fields.
 void deleteLine(store::Db& db, ui::Dialogs& dialogs, EntryForm& form);
 // Deletes, after confirmation, every line of the folio; returns its number so the window can drop it
 // from its folio list.

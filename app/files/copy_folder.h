@@ -6,10 +6,15 @@
 
 namespace files {
 
-// Copies every file and subfolder of `from` into `to` (created when missing), overwriting files of the
-// same name and keeping the others. Returns false with a French reason in `error` on the first failure.
-// `onFile` (optional) is told each file copied, for progress.
+// Told each file as it is copied, for progress.
+using OnFile = std::function<void(const std::filesystem::path&)>;
+// Whether an entry of the source (its path relative to the source) is left out of the copy.
+using Skip = std::function<bool(const std::filesystem::path& relative)>;
+
+// Copies every file and subfolder of `from` into `to` (created when missing), in name order,
+// overwriting files of the same name and keeping the others. Returns false with a French reason in
+// `error` on the first failure.
 bool copyFolder(const std::filesystem::path& from, const std::filesystem::path& to, std::string& error,
-                const std::function<void(const std::filesystem::path&)>& onFile = {});
+                const OnFile& onFile = {}, const Skip& skip = {});
 
 } // namespace files

@@ -1,5 +1,7 @@
 #include "reports/account_sums.h"
 
+#include "store/checked.h"
+
 namespace reports {
 
 std::vector<SubAccount> readSubAccounts(store::Db& db, const std::string& first, const std::string& last) {
@@ -38,7 +40,7 @@ std::unordered_map<std::string, AccountSums> sumEntries(store::Db& db, const std
 }
 
 OneSided oneSided(std::int64_t balance) {
-    return balance >= 0 ? OneSided{balance, 0} : OneSided{0, -balance};
+    return balance >= 0 ? OneSided{balance, 0} : OneSided{0, store::negate(balance)};
 }
 
 } // namespace reports

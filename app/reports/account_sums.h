@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <exception>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -56,17 +57,26 @@ inline constexpr const char* kLastAccountWrong = "N° de compte fin incorrect! "
 inline constexpr const char* kStartDateWrong = "Date début incorrecte ! ";
 inline constexpr const char* kEndDateWrong = "Date fin incorrecte ! ";
 
-// Scratch tables are refilled inside one transaction: one write to disk instead of one per row.
+// Scratch tables are refilled inside one transaction: one write to disk instead of one per row. When
+// anything failed meanwhile (a write, a read, a total too large) the refill is rolled back whole.
 class ScratchTransaction {
   public:
-    ScratchTransaction(store::Db& db, int conn) : db_(db), conn_(conn) { db_.update(conn_, "begin"); }
-    ~ScratchTransaction() { db_.update(conn_, "commit"); }
+    ScratchTransaction(store::Db& db, int conn)
+        : db_(db), conn_(conn), failures_(db.failures()), exceptions_(std::uncaught_exceptions()) {
+        db_.update(conn_, "begin");
+    }
+    ~ScratchTransaction() {
+        const bool whole = db_.failures() == failures_ && std::uncaught_exceptions() == exceptions_;
+        db_.update(conn_, whole ? "commit" : "rollback");
+    }
     ScratchTransaction(const ScratchTransaction&) = delete;
     ScratchTransaction& operator=(const ScratchTransaction&) = delete;
 
   private:
     store::Db& db_;
     int conn_;
+    std::uint64_t failures_;
+    int exceptions_;
 };
 
 // A balance on its side: debit when it is 0 or more, otherwise its absolute value as credit.

@@ -2,6 +2,7 @@
 
 #include "print/print_page.h"
 #include "store/amounts.h"
+#include "store/checked.h"
 #include "store/dates.h"
 
 namespace reports {
@@ -18,23 +19,18 @@ ui::GridRow subTotalRow(std::int64_t debit, std::int64_t credit) {
     return row;
 }
 
-} // namespace
-
-JournalDisplay showAuxiliaryJournal(store::Db& db, ui::Dialogs& dialogs, const std::string& filter,
-                                    const std::string& start, const std::string& end) {
+JournalDisplay auxiliaryJournal(store::Db& db, const std::string& filter, const std::string& a,
+                                const std::string& b) {
     JournalDisplay out;
-    if (!checkPeriod(dialogs, start, end)) return out;
-    const std::string a = std::to_string(store::dateToDatenum(start));
-    const std::string b = std::to_string(store::dateToDatenum(end));
-
     std::string journal;
-    std::int64_t journalDebit = 0, journalCredit = 0, periodDebit = 0, periodCredit = 0;
+    store::Sum journalDebit, journalCredit, periodDebit, periodCredit;
     int counter = 0;
     bool subTotals = false;
-    // Journal, then the date text (day first), then the folio so that the lines of two folios of
-    // the same day never interleave, then the line.
+    // A legal journal in date order: journal, then the date (datenum: the text dd/mm/yyyy would put
+    // 01/03 before 02/02), then the folio so that the lines of two folios of one day never interleave,
+    // then the line.
     db.query(store::kEntries,
-             "select * from fimp where datenum>=? and datenum<=? order by jl,datefolio,folio,ligne", {a, b});
+             "select * from fimp where datenum>=? and datenum<=? order by jl,datenum,folio,ligne", {a, b});
     while (db.next(store::kEntries)) {
         const std::string jl = db.text(store::kEntries, 3);
         if (!filter.empty() && filter != jl) continue;
@@ -50,8 +46,10 @@ JournalDisplay showAuxiliaryJournal(store::Db& db, ui::Dialogs& dialogs, const s
                 // sub-total row's position.
                 out.rows.push_back(subTotalRow(journalDebit, journalCredit));
                 counter = int(out.rows.size()) - 1;
-                journalDebit = debit;
-                journalCredit = credit;
+                journalDebit = {};
+                journalCredit = {};
+                journalDebit += debit;
+                journalCredit += credit;
                 journal = jl;
                 subTotals = true;
             }
@@ -67,6 +65,18 @@ JournalDisplay showAuxiliaryJournal(store::Db& db, ui::Dialogs& dialogs, const s
     if (subTotals) out.rows.push_back(subTotalRow(journalDebit, journalCredit));
     out.totals = journalTotals(periodDebit, periodCredit);
     return out;
+}
+
+} // namespace
+
+JournalDisplay showAuxiliaryJournal(store::Db& db, ui::Dialogs& dialogs, const std::string& filter,
+                                    const std::string& start, const std::string& end) {
+    JournalDisplay out;
+    if (!checkPeriod(dialogs, start, end)) return out;
+    const std::string a = std::to_string(store::dateToDatenum(start));
+    const std::string b = std::to_string(store::dateToDatenum(end));
+    // A read that breaks off, or a total too large, shows nothing rather than part of the journal.
+    return store::allOrNothing<JournalDisplay>(db, [&] { return auxiliaryJournal(db, filter, a, b); });
 }
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include "print/print_page.h"
 #include "store/amounts.h"
+#include "store/checked.h"
 #include "store/dates.h"
 
 #include <map>
@@ -11,13 +12,11 @@ namespace reports {
 
 using namespace printing;
 
-JournalDisplay showCentralisedJournal(store::Db& db, ui::Dialogs& dialogs, const std::string& code,
-                                      const std::string& start, const std::string& end) {
-    JournalDisplay out;
-    if (!checkPeriod(dialogs, start, end)) return out;
-    const std::string a = std::to_string(store::dateToDatenum(start));
-    const std::string b = std::to_string(store::dateToDatenum(end));
+namespace {
 
+JournalDisplay centralisedJournal(store::Db& db, const std::string& code, const std::string& a,
+                                  const std::string& b) {
+    JournalDisplay out;
     // One pass over the journal's lines of the period instead of two sums per sub-account of the chart.
     std::map<std::string, std::pair<std::int64_t, std::int64_t>> sums;
     db.query(store::kEntries,
@@ -27,13 +26,14 @@ JournalDisplay showCentralisedJournal(store::Db& db, ui::Dialogs& dialogs, const
     while (db.next(store::kEntries))
         sums[db.text(store::kEntries, 0)] = {db.integer(store::kEntries, 1), db.integer(store::kEntries, 2)};
 
-    std::int64_t periodDebit = 0, periodCredit = 0;
+    store::Sum periodDebit, periodCredit;
     db.query(store::kTables, "select * from fpcd order by numcpte");
     while (db.next(store::kTables)) {
         auto it = sums.find(db.text(store::kTables, 0));
         if (it == sums.end()) continue;
         const auto [debit, credit] = it->second;
-        if (debit <= 0 && credit <= 0) continue;
+        // Negative amounts are lines too: only an account whose sums are both zero is left out.
+        if (debit == 0 && credit == 0) continue;
         periodDebit += debit;
         periodCredit += credit;
         out.rows.push_back(ui::GridRow({it->first, db.text(store::kTables, 1), store::formatCentimes(debit),
@@ -41,6 +41,18 @@ JournalDisplay showCentralisedJournal(store::Db& db, ui::Dialogs& dialogs, const
     }
     out.totals = journalTotals(periodDebit, periodCredit);
     return out;
+}
+
+} // namespace
+
+JournalDisplay showCentralisedJournal(store::Db& db, ui::Dialogs& dialogs, const std::string& code,
+                                      const std::string& start, const std::string& end) {
+    JournalDisplay out;
+    if (!checkPeriod(dialogs, start, end)) return out;
+    const std::string a = std::to_string(store::dateToDatenum(start));
+    const std::string b = std::to_string(store::dateToDatenum(end));
+    // A read that breaks off, or a total too large, shows nothing rather than part of the journal.
+    return store::allOrNothing<JournalDisplay>(db, [&] { return centralisedJournal(db, code, a, b); });
 }
 
 namespace {

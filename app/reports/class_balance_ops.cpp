@@ -1,5 +1,6 @@
 #include "reports/class_balance_ops.h"
 
+#include "store/checked.h"
 #include "store/dates.h"
 
 namespace reports {
@@ -10,26 +11,15 @@ std::string classCaption(const std::string& digit) {
     return "CLASSE " + digit;
 }
 
-} // namespace
-
-BalanceDisplay showClassBalance(store::Db& db, ui::Dialogs& dialogs, const ClassBalanceRequest& request,
-                                const store::Progress& progress) {
+BalanceDisplay classBalance(store::Db& db, ProgressCounter& bar, const std::string& start,
+                            const std::string& end) {
     BalanceDisplay out;
-    const char* refusal = !store::isValidDate(request.periodStart) ? kStartDateWrong
-                          : !store::isValidDate(request.periodEnd) ? kEndDateWrong
-                                                                   : nullptr;
-    if (refusal) {
-        dialogs.message(kErrorTitle, refusal);
-        return out;
-    }
-    const std::string start = std::to_string(store::dateToDatenum(request.periodStart));
-    const std::string end = std::to_string(store::dateToDatenum(request.periodEnd));
-    ProgressCounter bar(progress, kBalanceProgressMax);
-    bar.start();
+    const std::uint64_t failures = db.failures();
     {
         ScratchTransaction transaction(db, store::kBalance);
-        db.update(store::kBalance, "delete from fbal");
-        for (int k = 1; k <= 8; ++k) {
+        if (!db.update(store::kBalance, "delete from fbal")) return out;
+        // The first failure, of a read or of a write, stops: one box, not one per class.
+        for (int k = 1; k <= 8 && db.failures() == failures; ++k) {
             const std::string digit = std::to_string(k);
             const std::string low = digit + "00000";
             const std::string high = digit + "99999";
@@ -50,13 +40,36 @@ BalanceDisplay showClassBalance(store::Db& db, ui::Dialogs& dialogs, const Class
                 db.next(store::kEntries))
                 for (int i = 0; i < 4; ++i)
                     moves[i] = db.integer(store::kEntries, i);
-            insertBalanceRow(db, digit, classCaption(digit), opening[0], opening[1], moves[0], moves[1],
-                             moves[2], moves[3]);
+            if (!insertBalanceRow(db, digit, classCaption(digit), opening[0], opening[1], moves[0], moves[1],
+                                  moves[2], moves[3]))
+                return out;
             bar.step();
         }
     }
     listBalanceTable(db, bar, false, "", out);
     out.shown = true;
+    return out;
+}
+
+} // namespace
+
+BalanceDisplay showClassBalance(store::Db& db, ui::Dialogs& dialogs, const ClassBalanceRequest& request,
+                                const store::Progress& progress) {
+    BalanceDisplay out;
+    const char* refusal = !store::isValidDate(request.periodStart) ? kStartDateWrong
+                          : !store::isValidDate(request.periodEnd) ? kEndDateWrong
+                                                                   : nullptr;
+    if (refusal) {
+        dialogs.message(kErrorTitle, refusal);
+        return out;
+    }
+    const std::string start = std::to_string(store::dateToDatenum(request.periodStart));
+    const std::string end = std::to_string(store::dateToDatenum(request.periodEnd));
+    ProgressCounter bar(progress, kBalanceProgressMax);
+    bar.start();
+    // As the trial balance: a failed read or write shows nothing, the first failed write stops.
+    out = store::allOrNothing(
+        db, [&] { return classBalance(db, bar, start, end); }, BalanceDisplay{true, {}, {}});
     bar.finish();
     return out;
 }

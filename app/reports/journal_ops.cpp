@@ -1,6 +1,7 @@
 #include "reports/journal_ops.h"
 
 #include "store/amounts.h"
+#include "store/checked.h"
 #include "store/dates.h"
 
 namespace reports {
@@ -35,9 +36,9 @@ JournalTotals journalTotals(std::int64_t debit, std::int64_t credit) {
     JournalTotals t;
     t.debit = store::formatCentimes(debit) + " ";
     t.credit = store::formatCentimes(credit) + " ";
-    const std::int64_t balance = debit - credit;
+    const std::int64_t balance = store::subtract(debit, credit);
     t.balanceDebit = balance >= 0 ? store::formatCentimes(balance) + " " : " ";
-    t.balanceCredit = balance < 0 ? store::formatCentimes(-balance) + " " : " ";
+    t.balanceCredit = balance < 0 ? store::formatCentimes(store::negate(balance)) + " " : " ";
     return t;
 }
 

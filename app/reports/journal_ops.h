@@ -21,6 +21,7 @@ std::vector<std::string> subAccountNumbers(store::Db& db);
 std::optional<std::string> journalTitle(store::Db& db, const std::string& code);
 
 using printing::JournalTotals;
+// Throws store::TotalTooLarge when the balance does not fit 64 bits.
 JournalTotals journalTotals(std::int64_t debit, std::int64_t credit);
 
 // What "Afficher" puts in the grid and the total labels.

@@ -2,6 +2,7 @@
 
 #include "print/print_page.h"
 #include "store/amounts.h"
+#include "store/checked.h"
 #include "store/dates.h"
 
 #include <algorithm>
@@ -14,7 +15,15 @@ using namespace printing;
 
 namespace {
 
+using store::add;
 using store::formatCentimes;
+using store::subtract;
+
+// Opening balance (debit - credit) plus the net of some lines, without wrapping.
+std::int64_t balanceOf(std::int64_t openingDebit, std::int64_t openingCredit, std::int64_t debit,
+                       std::int64_t credit) {
+    return subtract(add(subtract(openingDebit, openingCredit), debit), credit);
+}
 
 constexpr const char* kHeaderPrefix = "COMPTE ";
 
@@ -48,8 +57,8 @@ void refillLedgerPrint(store::Db& db, const std::string& first, const std::strin
         db.update(conn, "attach database ? as ledger_entries", {databases(db, store::kEntries)["main"]});
     {
         ScratchTransaction transaction(db, conn);
-        db.update(conn, "delete from fglprint");
-        if (tables && entries)
+        // The first failure stops the refill.
+        if (tables && entries && db.update(conn, "delete from fglprint"))
             db.update(
                 conn,
                 "insert into fglprint (folio,Datefolio,DateNum,Jl,Piece,Ligne,NumCpte,LibOp,debit,credit) "
@@ -81,28 +90,16 @@ ui::GridRow separatorRow() {
     return row;
 }
 
-} // namespace
-
-LedgerDisplay showGeneralLedger(store::Db& db, ui::Dialogs& dialogs, const LedgerRequest& request,
-                                const store::Progress& progress) {
+LedgerDisplay generalLedger(store::Db& db, const LedgerRequest& request, std::int64_t start, std::int64_t end,
+                            ProgressCounter& bar) {
     LedgerDisplay out;
-    const char* refusal = !isAccountNumber(request.firstAccount)     ? kFirstAccountWrong
-                          : !isAccountNumber(request.lastAccount)    ? kLastAccountWrong
-                          : !store::isValidDate(request.periodStart) ? kStartDateWrong
-                          : !store::isValidDate(request.periodEnd)   ? kEndDateWrong
-                                                                     : nullptr;
-    if (refusal) {
-        dialogs.message(kErrorTitle, refusal);
-        return out;
-    }
-    const std::int64_t start = store::dateToDatenum(request.periodStart);
-    const std::int64_t end = store::dateToDatenum(request.periodEnd);
-    ProgressCounter bar(progress, kLedgerProgressMax);
-    bar.start();
-
+    // The first failure stops the ledger: one box.
+    const std::uint64_t failures = db.failures();
     refillLedgerPrint(db, request.firstAccount, request.lastAccount, start, end);
+    if (db.failures() != failures) return out;
     const std::vector<SubAccount> accounts = readSubAccounts(db, request.firstAccount, request.lastAccount);
     const auto sums = sumEntries(db, request.firstAccount, request.lastAccount, start, end);
+    if (db.failures() != failures) return out;
 
     // The movement rows are read back from fglprint, so that it holds exactly what the grid shows.
     const int lines = store::kLedgerPrint;
@@ -110,8 +107,7 @@ LedgerDisplay showGeneralLedger(store::Db& db, ui::Dialogs& dialogs, const Ledge
              "select folio,Datefolio,Jl,Piece,LibOp,debit,credit,NumCpte from fglprint order by rowid");
     bool moreLines = db.next(lines);
 
-    std::int64_t openingDebit = 0, openingCredit = 0, periodDebit = 0, periodCredit = 0;
-    std::int64_t cumulatedDebit = 0, cumulatedCredit = 0;
+    store::Sum openingDebit, openingCredit, periodDebit, periodCredit, cumulatedDebit, cumulatedCredit;
     const AccountSums none;
     for (const SubAccount& account : accounts) {
         bar.step();
@@ -132,8 +128,8 @@ LedgerDisplay showGeneralLedger(store::Db& db, ui::Dialogs& dialogs, const Ledge
                 moreLines = db.next(lines);
             }
 
-            const OneSided balance =
-                oneSided(account.openingDebit - account.openingCredit + s.cumulatedDebit - s.cumulatedCredit);
+            const OneSided balance = oneSided(
+                balanceOf(account.openingDebit, account.openingCredit, s.cumulatedDebit, s.cumulatedCredit));
             periodDebit += s.periodDebit;
             periodCredit += s.periodCredit;
             cumulatedDebit += s.cumulatedDebit;
@@ -148,12 +144,36 @@ LedgerDisplay showGeneralLedger(store::Db& db, ui::Dialogs& dialogs, const Ledge
     while (moreLines) // leaves no open read on the connection
         moreLines = db.next(lines);
 
-    const OneSided net = oneSided(openingDebit - openingCredit + cumulatedDebit - cumulatedCredit);
+    const OneSided net = oneSided(balanceOf(openingDebit, openingCredit, cumulatedDebit, cumulatedCredit));
     out.summary = {formatCentimes(openingDebit),   formatCentimes(openingCredit),
                    formatCentimes(periodDebit),    formatCentimes(periodCredit),
                    formatCentimes(cumulatedDebit), formatCentimes(cumulatedCredit),
                    formatCentimes(net.debit),      formatCentimes(net.credit)};
     out.shown = true;
+    return out;
+}
+
+} // namespace
+
+LedgerDisplay showGeneralLedger(store::Db& db, ui::Dialogs& dialogs, const LedgerRequest& request,
+                                const store::Progress& progress) {
+    LedgerDisplay out;
+    const char* refusal = !isAccountNumber(request.firstAccount)     ? kFirstAccountWrong
+                          : !isAccountNumber(request.lastAccount)    ? kLastAccountWrong
+                          : !store::isValidDate(request.periodStart) ? kStartDateWrong
+                          : !store::isValidDate(request.periodEnd)   ? kEndDateWrong
+                                                                     : nullptr;
+    if (refusal) {
+        dialogs.message(kErrorTitle, refusal);
+        return out;
+    }
+    const std::int64_t start = store::dateToDatenum(request.periodStart);
+    const std::int64_t end = store::dateToDatenum(request.periodEnd);
+    ProgressCounter bar(progress, kLedgerProgressMax);
+    bar.start();
+    // A failed read or write shows an empty grid and empty figures, never part of the ledger.
+    out = store::allOrNothing(
+        db, [&] { return generalLedger(db, request, start, end, bar); }, LedgerDisplay{true, {}, {}});
     bar.finish();
     return out;
 }
@@ -165,7 +185,9 @@ std::string ledgerHeaderAccount(const ui::GridRow& row) {
     return label.substr(begin, label.find(' ', begin) - begin);
 }
 
-void computeBroughtForward(store::Db& db, const ui::GridRows& grid, const std::string& periodStart) {
+namespace {
+
+bool refillBroughtForward(store::Db& db, const ui::GridRows& grid, const std::string& periodStart) {
     struct Header {
         std::string number;
         const std::string* label;
@@ -181,8 +203,8 @@ void computeBroughtForward(store::Db& db, const ui::GridRows& grid, const std::s
     }
 
     ScratchTransaction transaction(db, store::kLastSolde);
-    db.update(store::kLastSolde, "delete from fLastSolde");
-    if (headers.empty()) return;
+    if (!db.update(store::kLastSolde, "delete from fLastSolde")) return false;
+    if (headers.empty()) return true;
 
     std::unordered_map<std::string, std::int64_t> opening; // debit - credit of the first fpcd row
     if (db.query(
@@ -191,7 +213,7 @@ void computeBroughtForward(store::Db& db, const ui::GridRows& grid, const std::s
             {low, high}))
         while (db.next(store::kTables))
             opening.try_emplace(db.text(store::kTables, 0),
-                                db.integer(store::kTables, 1) - db.integer(store::kTables, 2));
+                                subtract(db.integer(store::kTables, 1), db.integer(store::kTables, 2)));
 
     std::unordered_map<std::string, std::int64_t> earlier; // net of the lines before the period
     if (db.query(store::kEntries,
@@ -205,10 +227,19 @@ void computeBroughtForward(store::Db& db, const ui::GridRows& grid, const std::s
         auto account = opening.find(header.number);
         if (account == opening.end()) continue;
         auto net = earlier.find(header.number);
-        const OneSided b = oneSided(account->second + (net == earlier.end() ? 0 : net->second));
-        db.update(store::kLastSolde, "insert into flastsolde (numcpte,lib,soldeD,soldeC) values (?,?,?,?)",
-                  {header.number, *header.label, std::to_string(b.debit), std::to_string(b.credit)});
+        const OneSided b = oneSided(add(account->second, net == earlier.end() ? 0 : net->second));
+        if (!db.update(store::kLastSolde,
+                       "insert into flastsolde (numcpte,lib,soldeD,soldeC) values (?,?,?,?)",
+                       {header.number, *header.label, std::to_string(b.debit), std::to_string(b.credit)}))
+            return false;
     }
+    return true;
+}
+
+} // namespace
+
+bool computeBroughtForward(store::Db& db, const ui::GridRows& grid, const std::string& periodStart) {
+    return store::allOrNothing<bool>(db, [&] { return refillBroughtForward(db, grid, periodStart); });
 }
 
 namespace {

@@ -41,8 +41,10 @@ LedgerDisplay showGeneralLedger(store::Db& db, ui::Dialogs& dialogs, const Ledge
 std::string ledgerHeaderAccount(const ui::GridRow& row);
 
 // Refills flastsolde from the ledger grid: for each account header row whose account exists, the
-// balance brought forward to the period start (opening balance + net of the earlier lines).
-void computeBroughtForward(store::Db& db, const ui::GridRows& grid, const std::string& periodStart);
+// balance brought forward to the period start (opening balance + net of the earlier lines). False, with
+// flastsolde left as it was, when a read or write failed or a balance was too large (told): the ledger
+// is then not printed.
+bool computeBroughtForward(store::Db& db, const ui::GridRows& grid, const std::string& periodStart);
 
 // What "Imprimer" reads from the ledger tab: the grid as displayed and the period fields as they are
 // at the time of printing (not checked).

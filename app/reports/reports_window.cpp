@@ -14,7 +14,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -205,11 +204,11 @@ ReportsWindow::ReportsWindow(ui::AppContext& context, QWidget* parent)
     ledger.movedOnly->setChecked(true);
     auxiliary.allJournals->setChecked(true);
     // Every period opens on the whole exercise.
-    const std::pair<QDateEdit*, QDateEdit*> periods[] = {{auxiliary.start, auxiliary.end},
-                                                         {centralised.start, centralised.end},
-                                                         {ledger.start, ledger.end},
-                                                         {balance.start, balance.end},
-                                                         {classBalance.start, classBalance.end}};
+    const std::pair<ui::DateField*, ui::DateField*> periods[] = {{auxiliary.start, auxiliary.end},
+                                                                 {centralised.start, centralised.end},
+                                                                 {ledger.start, ledger.end},
+                                                                 {balance.start, balance.end},
+                                                                 {classBalance.start, classBalance.end}};
     for (const auto& [start, end] : periods) {
         ui::setDateText(start, "01/01/" + context.session.exercise);
         ui::setDateText(end, "31/12/" + context.session.exercise);
@@ -386,8 +385,6 @@ void ReportsWindow::silenceReturn() {
         ui::onReturn(field, [] {});
     for (QComboBox* combo : findChildren<QComboBox*>())
         ui::onReturn(combo, [] {});
-    for (QDateEdit* date : findChildren<QDateEdit*>())
-        ui::onReturn(date, [] {});
 }
 
 void ReportsWindow::fillJournalCombos() {
@@ -491,7 +488,7 @@ void ReportsWindow::printGeneralLedger() {
 void ReportsWindow::printGeneralLedgerWith(ui::Dialogs& dialogs) {
     const LedgerTab& t = ledger;
     const std::string start = ui::dateText(t.start);
-    reports::computeBroughtForward(context().db, t.grid->rows(), start);
+    if (!reports::computeBroughtForward(context().db, t.grid->rows(), start)) return;
     reports::printGeneralLedger(context().db, dialogs, printing::letterheadOf(context()),
                                 {t.grid->rows(), start, ui::dateText(t.end)});
 }

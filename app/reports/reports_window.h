@@ -9,15 +9,15 @@
 
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
 
 namespace ui {
+class DateField;
 class GridView;
-}
+} // namespace ui
 
 namespace reports {
 
@@ -37,8 +37,8 @@ struct JournalTab {
     QComboBox* codes = nullptr;
     QLabel* title = nullptr;
     QCheckBox* allJournals = nullptr; // auxiliary journal only
-    QDateEdit* start = nullptr;
-    QDateEdit* end = nullptr;
+    ui::DateField* start = nullptr;
+    ui::DateField* end = nullptr;
     QPushButton* show = nullptr;
     QPushButton* print = nullptr;
     ui::GridView* grid = nullptr;
@@ -52,8 +52,8 @@ struct AccountTab {
     QWidget* page = nullptr;
     QComboBox* firstAccount = nullptr;
     QComboBox* lastAccount = nullptr;
-    QDateEdit* start = nullptr;
-    QDateEdit* end = nullptr;
+    ui::DateField* start = nullptr;
+    ui::DateField* end = nullptr;
     QPushButton* print = nullptr;
     QPushButton* show = nullptr;
     QProgressBar* progress = nullptr;

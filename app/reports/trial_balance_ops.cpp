@@ -2,6 +2,7 @@
 
 #include "print/print_page.h"
 #include "store/amounts.h"
+#include "store/checked.h"
 #include "store/dates.h"
 
 #include <cstdlib>
@@ -28,17 +29,19 @@ const char* refusal(const TrialBalanceRequest& request) {
 
 } // namespace
 
-void insertBalanceRow(store::Db& db, const std::string& number, const std::string& title,
+bool insertBalanceRow(store::Db& db, const std::string& number, const std::string& title,
                       std::int64_t openingDebit, std::int64_t openingCredit, std::int64_t periodDebit,
                       std::int64_t periodCredit, std::int64_t cumulatedDebit, std::int64_t cumulatedCredit) {
-    const OneSided balance = oneSided(openingDebit - openingCredit + cumulatedDebit - cumulatedCredit);
+    using store::add, store::subtract;
+    const OneSided balance =
+        oneSided(subtract(add(subtract(openingDebit, openingCredit), cumulatedDebit), cumulatedCredit));
     using std::to_string;
-    db.update(store::kBalance,
-              "insert into fbal(numcpte,lib,AsD,AsC,Mvtd,MvtC,CumD,CumC,SoldeD,SoldeC) "
-              "values(?,?,?,?,?,?,?,?,?,?)",
-              {number, title, to_string(openingDebit), to_string(openingCredit), to_string(periodDebit),
-               to_string(periodCredit), to_string(cumulatedDebit), to_string(cumulatedCredit),
-               to_string(balance.debit), to_string(balance.credit)});
+    return db.update(store::kBalance,
+                     "insert into fbal(numcpte,lib,AsD,AsC,Mvtd,MvtC,CumD,CumC,SoldeD,SoldeC) "
+                     "values(?,?,?,?,?,?,?,?,?,?)",
+                     {number, title, to_string(openingDebit), to_string(openingCredit),
+                      to_string(periodDebit), to_string(periodCredit), to_string(cumulatedDebit),
+                      to_string(cumulatedCredit), to_string(balance.debit), to_string(balance.credit)});
 }
 
 void listBalanceTable(store::Db& db, ProgressCounter& bar, bool withTitles, const std::string& totalSuffix,
@@ -69,7 +72,7 @@ void listBalanceTable(store::Db& db, ProgressCounter& bar, bool withTitles, cons
     for (int i = 0; i < 7; ++i)
         bar.step();
     // Debit and credit balances of different accounts offset each other in the totals.
-    const OneSided net = oneSided(totals[kBalanceDebit] - totals[kBalanceCredit]);
+    const OneSided net = oneSided(store::subtract(totals[kBalanceDebit], totals[kBalanceCredit]));
     totals[kBalanceDebit] = net.debit;
     totals[kBalanceCredit] = net.credit;
     for (int i = 0; i < 8; ++i)
@@ -88,22 +91,36 @@ BalanceDisplay showTrialBalance(store::Db& db, ui::Dialogs& dialogs, const Trial
     ProgressCounter bar(progress, kBalanceProgressMax);
     bar.start();
 
-    const std::vector<SubAccount> accounts = readSubAccounts(db, request.firstAccount, request.lastAccount);
-    const auto sums = sumEntries(db, request.firstAccount, request.lastAccount, start, end);
-    {
-        ScratchTransaction transaction(db, store::kBalance);
-        db.update(store::kBalance, "delete from fbal");
-        const AccountSums none;
-        for (const SubAccount& account : accounts) {
-            auto found = sums.find(account.number);
-            const AccountSums& s = found == sums.end() ? none : found->second;
-            insertBalanceRow(db, account.number, account.title, account.openingDebit, account.openingCredit,
-                             s.periodDebit, s.periodCredit, s.cumulatedDebit, s.cumulatedCredit);
-            bar.step();
-        }
-    }
-    listBalanceTable(db, bar, true, " ", out);
-    out.shown = true;
+    // A failed read or write shows an empty grid and empty totals, never the previous run's rows.
+    out = store::allOrNothing(
+        db,
+        [&] {
+            BalanceDisplay shown;
+            const std::uint64_t failures = db.failures();
+            const std::vector<SubAccount> accounts =
+                readSubAccounts(db, request.firstAccount, request.lastAccount);
+            const auto sums = sumEntries(db, request.firstAccount, request.lastAccount, start, end);
+            if (db.failures() != failures) return shown; // fbal keeps what it held
+            {
+                ScratchTransaction transaction(db, store::kBalance);
+                // The first failed write stops the refill: one box, not one per account.
+                bool written = db.update(store::kBalance, "delete from fbal");
+                const AccountSums none;
+                for (auto account = accounts.begin(); written && account != accounts.end(); ++account) {
+                    auto found = sums.find(account->number);
+                    const AccountSums& s = found == sums.end() ? none : found->second;
+                    written = insertBalanceRow(db, account->number, account->title, account->openingDebit,
+                                               account->openingCredit, s.periodDebit, s.periodCredit,
+                                               s.cumulatedDebit, s.cumulatedCredit);
+                    bar.step();
+                }
+                if (!written) return shown;
+            }
+            listBalanceTable(db, bar, true, " ", shown);
+            shown.shown = true;
+            return shown;
+        },
+        BalanceDisplay{true, {}, {}});
     bar.finish();
     return out;
 }

@@ -26,7 +26,7 @@ struct TrialBalanceRequest {
 
 struct BalanceDisplay {
     bool shown = false; // false when a field was refused with a message
-    ui::GridRows rows;  // number (and title), then the eight amounts
+    ui::GridRows rows;  // number (and title), then the eight amounts; none when a read or write failed
     Totals totals;      // the new-balance pair is netted: at most one of the two is not zero
 };
 
@@ -41,8 +41,9 @@ BalanceDisplay showTrialBalance(store::Db& db, ui::Dialogs& dialogs, const Trial
 void listBalanceTable(store::Db& db, ProgressCounter& bar, bool withTitles, const std::string& totalSuffix,
                       BalanceDisplay& out);
 
-// Writes one fbal row; the new balance is split on its side from the other six amounts.
-void insertBalanceRow(store::Db& db, const std::string& number, const std::string& title,
+// Writes one fbal row; the new balance is split on its side from the other six amounts. False when the
+// write failed (reported); throws store::TotalTooLarge when the balance does not fit 64 bits.
+bool insertBalanceRow(store::Db& db, const std::string& number, const std::string& title,
                       std::int64_t openingDebit, std::int64_t openingCredit, std::int64_t periodDebit,
                       std::int64_t periodCredit, std::int64_t cumulatedDebit, std::int64_t cumulatedCredit);
 

@@ -1,6 +1,7 @@
 #include "statements/engine.h"
 
 #include "store/amounts.h"
+#include "store/checked.h"
 #include "store/dates.h"
 #include "store/db.h"
 #include "store/year_end.h"
@@ -37,9 +38,9 @@ Figures figuresOf(const AccountRecord& r) {
     Figures f;
     f.totalDebit = r.totalDebit;
     f.totalCredit = r.totalCredit;
-    f.movement = r.totalDebit - r.totalCredit;
-    f.openingNet = r.openingDebit - r.openingCredit + r.before;
-    f.closingBalance = f.openingNet + f.movement;
+    f.movement = store::subtract(r.totalDebit, r.totalCredit);
+    f.openingNet = store::add(store::subtract(r.openingDebit, r.openingCredit), r.before);
+    f.closingBalance = store::add(f.openingNet, f.movement);
     return f;
 }
 
@@ -50,14 +51,14 @@ Figures cashPartOf(const AccountRecord& r, Part part) {
         f.totalDebit = r.cashDebit;
     else
         f.totalCredit = r.cashCredit;
-    f.movement = f.totalDebit - f.totalCredit;
+    f.movement = store::subtract(f.totalDebit, f.totalCredit);
     f.closingBalance = f.movement;
     return f;
 }
 
 std::int64_t Source::of(const Figures& figures) const {
     const std::int64_t v = figures.value(figure);
-    return negated ? -v : v;
+    return negated ? store::negate(v) : v;
 }
 
 Source minus(Figure figure) {
@@ -233,9 +234,9 @@ SumsByAccount groupedSums(store::Db& db, const Period& period) {
             Sums& s = sums[db.text(store::kEntries, 0)];
             const std::int64_t beforeDebit = before ? db.integer(store::kEntries, 3) : 0;
             const std::int64_t beforeCredit = before ? db.integer(store::kEntries, 4) : 0;
-            s.before = beforeDebit - beforeCredit;
-            s.debit = db.integer(store::kEntries, 1) - beforeDebit;
-            s.credit = db.integer(store::kEntries, 2) - beforeCredit;
+            s.before = store::subtract(beforeDebit, beforeCredit);
+            s.debit = store::subtract(db.integer(store::kEntries, 1), beforeDebit);
+            s.credit = store::subtract(db.integer(store::kEntries, 2), beforeCredit);
             s.read = true;
         }
     return sums;
@@ -312,8 +313,8 @@ SumsByAccount folioSums(store::Db& db, const Period& period, const SumsByAccount
         if (movesCash) {
             for (const Line& l : lines) {
                 Sums& s = accounts.sums(l.slot);
-                s.cashDebit += l.debit;
-                s.cashCredit += l.credit;
+                s.cashDebit = store::add(s.cashDebit, l.debit);
+                s.cashCredit = store::add(s.cashCredit, l.credit);
             }
             if (balance != 0) unbalanced.push_back(folio);
         }
@@ -339,13 +340,14 @@ SumsByAccount folioSums(store::Db& db, const Period& period, const SumsByAccount
         const std::int64_t debit = db.integer(store::kEntries, 2), credit = db.integer(store::kEntries, 3);
         Sums& s = accounts.sums(slot);
         s.read = true;
+        const std::int64_t net = store::subtract(debit, credit);
         if (date < period.start) {
-            s.before += debit - credit;
+            s.before = store::add(s.before, net);
             continue;
         }
-        s.debit += debit;
-        s.credit += credit;
-        balance += debit - credit;
+        s.debit = store::add(s.debit, debit);
+        s.credit = store::add(s.credit, credit);
+        balance = store::add(balance, net);
         if (!accounts.known(slot)) continue; // in no statement
         lines.push_back({slot, debit, credit});
         movesCash = movesCash || accounts.cash(slot);
@@ -427,8 +429,10 @@ YearFigures loadYearFigures(store::Db& db, const Period& period, bool byFolio,
 namespace {
 
 void add(const std::vector<Target>& targets, const Figures& figures, LineTotals& totals) {
-    for (const Target& t : targets)
-        totals[std::size_t(t.table)][std::size_t(t.row)] += t.source.of(figures);
+    for (const Target& t : targets) {
+        std::int64_t& total = totals[std::size_t(t.table)][std::size_t(t.row)];
+        total = store::add(total, t.source.of(figures));
+    }
 }
 
 void classify(const Statement& statement, const std::string& numcpte, const Figures& figures,
@@ -471,9 +475,9 @@ void computeSubtotals(const Statement& statement, LineTotals& totals) {
             auto& table = totals[std::size_t(t)];
             std::int64_t sum = 0;
             for (int r : s.plus)
-                sum += table[std::size_t(r)];
+                sum = store::add(sum, table[std::size_t(r)]);
             for (int r : s.minus)
-                sum -= table[std::size_t(r)];
+                sum = store::subtract(sum, table[std::size_t(r)]);
             table[std::size_t(s.row)] = sum;
         }
 }
@@ -494,9 +498,9 @@ std::vector<int> showStatementRows(const Statement& statement, const LineTotals&
             }
             std::int64_t amount = 0;
             for (int t : column.plus)
-                amount += (*totals)[std::size_t(t)][source];
+                amount = store::add(amount, (*totals)[std::size_t(t)][source]);
             for (int t : column.minus)
-                amount -= (*totals)[std::size_t(t)][source];
+                amount = store::subtract(amount, (*totals)[std::size_t(t)][source]);
             auto& cells = rows[r].cells;
             if (cells.size() <= std::size_t(column.gridColumn))
                 cells.resize(std::size_t(column.gridColumn) + 1);
@@ -516,25 +520,10 @@ std::string listWarning(const std::string& title, const std::vector<std::string>
     return text;
 }
 
-StatementView runStatement(const Statement& statement, Workspace& workspace, store::Db& db,
-                           const Period& period, const store::Progress& progress) {
-    StatementView view;
-    const std::size_t n = statement.captions.size();
-    for (std::size_t r = 0; r < n; ++r) {
-        workspace.rowLabels[r] = statement.captions[r];
-        ui::GridRow row(std::vector<std::string>(std::size_t(statement.gridColumns)));
-        row.cells[0] = statement.captions[r];
-        view.rows.push_back(std::move(row));
-    }
-    for (const RowColour& colour : statement.colours)
-        for (int r : colour.rows) {
-            view.rows[std::size_t(r)].background = colour.background;
-            view.rows[std::size_t(r)].text = colour.text;
-        }
+namespace {
 
-    resetLineTotals(workspace.lineTotals);
-    resetLineTotals(workspace.previousTotals);
-    if (progress) progress(0, kProgressRange);
+StatementView computeStatement(const Statement& statement, Workspace& workspace, store::Db& db,
+                               const Period& period, const store::Progress& progress, StatementView view) {
     workspace.figures = loadYearFigures(db, period, statement.byCashFolios, progress);
     const YearFigures& figures = workspace.figures;
     // Classification starts once every record and its sums are read.
@@ -573,6 +562,34 @@ StatementView runStatement(const Statement& statement, Workspace& workspace, sto
     for (const std::string& p : paragraphs)
         view.warning += (view.warning.empty() ? "" : "\n") + p;
     return view;
+}
+
+} // namespace
+
+StatementView runStatement(const Statement& statement, Workspace& workspace, store::Db& db,
+                           const Period& period, const store::Progress& progress) {
+    StatementView view;
+    const std::size_t n = statement.captions.size();
+    for (std::size_t r = 0; r < n; ++r) {
+        workspace.rowLabels[r] = statement.captions[r];
+        ui::GridRow row(std::vector<std::string>(std::size_t(statement.gridColumns)));
+        row.cells[0] = statement.captions[r];
+        view.rows.push_back(std::move(row));
+    }
+    for (const RowColour& colour : statement.colours)
+        for (int r : colour.rows) {
+            view.rows[std::size_t(r)].background = colour.background;
+            view.rows[std::size_t(r)].text = colour.text;
+        }
+
+    resetLineTotals(workspace.lineTotals);
+    resetLineTotals(workspace.previousTotals);
+    if (progress) progress(0, kProgressRange);
+    // A read that breaks off, or a total too large, leaves the captions without any amount rather than
+    // with part of them.
+    const StatementView captions = view;
+    return store::allOrNothing(
+        db, [&] { return computeStatement(statement, workspace, db, period, progress, view); }, captions);
 }
 
 } // namespace statements

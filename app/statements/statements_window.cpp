@@ -8,7 +8,6 @@
 #include "ui/grid_export.h"
 #include "ui/widgets.h"
 
-#include <QDateEdit>
 #include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>

@@ -7,12 +7,12 @@
 
 #include <array>
 
-class QDateEdit;
 class QProgressBar;
 
 namespace ui {
+class DateField;
 class GridView;
-}
+} // namespace ui
 
 namespace statements {
 
@@ -36,7 +36,7 @@ class StatementsWindow : public ui::ModuleWindow {
     std::array<ui::GridView*, kStatementTabs> grids_{};
     std::array<QProgressBar*, kStatementTabs> progress_{};
     // Each tab's date fields: the period's first and last day (no first day on the balance sheet).
-    std::array<std::pair<QDateEdit*, QDateEdit*>, kStatementTabs> dates_{};
+    std::array<std::pair<ui::DateField*, ui::DateField*>, kStatementTabs> dates_{};
     // The date each grid was computed at: its print says that date, whatever the field shows since.
     std::array<std::string, kStatementTabs> shownAt_{};
 };

@@ -51,14 +51,15 @@ bool isValidAmount(std::string_view text) {
 }
 
 std::string amountToCentimes(std::string_view text) {
-    std::string s = trim(text);
+    // Spaces are only grouping, wherever typed: "9. 99" is 9.99, not 9.90 (the space would take the
+    // place of a decimal).
+    std::string s = removeSpaces(text);
     auto sep = s.find_first_of(".,");
-    if (sep == std::string::npos) return removeSpaces(s + "00");
-    std::string integerPart = trim(s.substr(0, sep));
-    std::string decimals = trim(s.substr(sep + 1, 2));
+    if (sep == std::string::npos) return s + "00";
+    std::string decimals = s.substr(sep + 1, 2);
     if (decimals.size() == 1) decimals += "0";
     if (decimals.empty()) decimals = "00";
-    return removeSpaces(integerPart + decimals);
+    return s.substr(0, sep) + decimals;
 }
 
 std::string centimesToAmount(std::string_view centimes) {

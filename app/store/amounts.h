@@ -10,7 +10,8 @@ namespace store {
 // Spaces anywhere, an optional leading minus, digits, at most one "." or ",".
 // Also refused: an integer part of more than 15 significant digits, which could not be summed exactly.
 bool isValidAmount(std::string_view text);
-// "1 234.5" -> "123450"; decimals past the second are dropped; never fails.
+// "1 234.5" -> "123450", "1 234, 56" -> "123456": every space is removed first; decimals past the
+// second are dropped; never fails.
 std::string amountToCentimes(std::string_view text);
 // "123450" -> "1234.50", "-5" -> "-0.05", zero or empty -> "0.00"; never fails.
 std::string centimesToAmount(std::string_view centimes);

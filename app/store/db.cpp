@@ -1,5 +1,7 @@
 #include "store/db.h"
 
+#include "store/checked.h"
+
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -14,6 +16,9 @@ struct Db::Connection {
     sqlite3* handle = nullptr;
     sqlite3_stmt* current = nullptr; // the current result set
     Cursor cursor = Cursor::Done;
+    // The current result set's statement and values, for the report of a read that fails midway.
+    std::string sql;
+    Params params;
 
     void dropResult() {
         sqlite3_finalize(current);
@@ -34,6 +39,32 @@ bool hasSqliteHeader(const std::string& path) {
     char head[sizeof magic] = {};
     in.read(head, sizeof magic);
     return in.gcount() == sizeof magic && std::equal(magic, magic + sizeof magic, head);
+}
+
+// The closing and the initialisation change several files in one transaction over attached
+// databases; only a rollback journal makes that commit atomic (in WAL each file commits on its own).
+// The mode is set on every open, so that a file switched to WAL elsewhere comes back to it.
+bool useRollbackJournal(sqlite3* handle) {
+    sqlite3_stmt* stmt = nullptr;
+    bool done = false;
+    if (sqlite3_prepare_v2(handle, "pragma journal_mode=DELETE", -1, &stmt, nullptr) == SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW) {
+        auto* mode = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+        done = mode && std::string_view(mode) == "delete";
+    }
+    sqlite3_finalize(stmt);
+    return done;
+}
+
+// The first column of every row of a statement, read to its end.
+bool firstColumn(sqlite3* handle, const char* sql, std::vector<std::string>& out) {
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(handle, sql, -1, &stmt, nullptr) != SQLITE_OK) return false;
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+        if (auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))) out.emplace_back(p);
+    sqlite3_finalize(stmt);
+    return rc == SQLITE_DONE;
 }
 
 } // namespace
@@ -58,12 +89,41 @@ bool Db::open(int conn, const std::string& path) {
         return false;
     }
     sqlite3_busy_timeout(handle, 2000);
+    if (!useRollbackJournal(handle)) {
+        lastError_ = "journal mode: " + std::string(sqlite3_errmsg(handle));
+        sqlite3_close_v2(handle);
+        return false;
+    }
     // Reading through a memory map halves the cost of the index-ordered reads of a large year.
     sqlite3_exec(handle, "pragma mmap_size=1073741824", nullptr, nullptr, nullptr);
+    // Every page is checked as it is read: a damaged page then fails the read instead of yielding
+    // made-up rows (a full scan of a damaged index otherwise returned wrong sums without an error).
+    sqlite3_exec(handle, "pragma cell_size_check=ON", nullptr, nullptr, nullptr);
     auto c = std::make_unique<Connection>();
     c->handle = handle;
     connections_[conn] = std::move(c);
     return true;
+}
+
+bool Db::createLike(int conn, const std::string& path, int like) {
+    Connection* source = find(like);
+    std::error_code ec;
+    if (!source || std::filesystem::exists(path, ec)) return false;
+    std::vector<std::string> schema;
+    if (!firstColumn(source->handle,
+                     "select sql from sqlite_master where sql is not null and name not like 'sqlite_%' "
+                     // tables before their indexes and triggers
+                     "order by case type when 'table' then 0 when 'index' then 1 else 2 end",
+                     schema))
+        return false;
+    sqlite3* handle = nullptr;
+    bool made = sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) ==
+                SQLITE_OK;
+    for (const std::string& sql : schema)
+        made = made && sqlite3_exec(handle, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (!made) lastError_ = sqlite3_errmsg(handle);
+    sqlite3_close_v2(handle);
+    return made && open(conn, path);
 }
 
 void Db::close(int conn) {
@@ -112,7 +172,18 @@ std::string Db::expand(std::string_view sql, const Params& params) {
 
 void Db::report(int conn, std::string_view sql, const Params& params, const std::string& message) {
     lastError_ = message;
-    if (reporter_) reporter_(errorBoxText(message, conn, expand(sql, params)));
+    ++failures_;
+    if (!reporter_) return;
+    // A sum past 64 bits is not a fault of the statement: the user is told the total is too large.
+    if (message == "integer overflow")
+        reporter_(kTotalTooLarge);
+    else
+        reporter_(errorBoxText(message, conn, expand(sql, params)));
+}
+
+void Db::fail(const std::string& text) {
+    ++failures_;
+    if (reporter_) reporter_(text);
 }
 
 sqlite3_stmt* Db::prepare(int conn, std::string_view sql, const Params& params) {
@@ -146,6 +217,8 @@ bool Db::query(int conn, std::string_view sql, const Params& params) {
         return false;
     }
     c->current = stmt;
+    c->sql.assign(sql);
+    c->params = params;
     if (rc == SQLITE_ROW) {
         c->cursor = Connection::Cursor::FirstPending;
     } else {
@@ -174,11 +247,16 @@ bool Db::next(int conn) {
     case Connection::Cursor::FirstPending:
         c->cursor = Connection::Cursor::OnRow;
         return true;
-    case Connection::Cursor::OnRow:
-        if (sqlite3_step(c->current) == SQLITE_ROW) return true;
+    case Connection::Cursor::OnRow: {
+        const int rc = sqlite3_step(c->current);
+        if (rc == SQLITE_ROW) return true;
         c->cursor = Connection::Cursor::Done;
+        // The end of the rows and a read that broke off look alike to the caller: the failure is
+        // reported and counted, so that the operation shows nothing rather than part of its figures.
+        if (rc != SQLITE_DONE) report(conn, c->sql, c->params, sqlite3_errmsg(c->handle));
         sqlite3_reset(c->current);
         return false;
+    }
     case Connection::Cursor::Done:
         break;
     }

@@ -39,8 +39,12 @@ class Db {
     void setErrorReporter(ErrorReporter reporter) { reporter_ = std::move(reporter); }
 
     // Opens an existing SQLite file read-write as connection `conn`; a missing file, or one that is
-    // not an SQLite database, is refused and nothing is created.
+    // not an SQLite database, is refused and nothing is created. The file is put in the rollback
+    // journal mode: changes that attach several exercise files commit atomically only in that mode.
     bool open(int conn, const std::string& path);
+    // Creates the database file `path` (which must not exist yet) with the tables and indexes of
+    // connection `like`, empty, and opens it as connection `conn`: work tables of one's own.
+    bool createLike(int conn, const std::string& path, int like);
     void close(int conn);
     void closeAll();
     bool isOpen(int conn) const;
@@ -53,7 +57,8 @@ class Db {
     // Runs a write statement to its end; the current result set is kept.
     bool update(int conn, std::string_view sql, const Params& params = {});
 
-    // Advances the current result set; false when there is no further row.
+    // Advances the current result set; false when there is no further row, and also when the read
+    // failed on its way (a damaged page): that failure is reported like a failed statement.
     bool next(int conn);
     // Column of the current row by position: NULL reads as "" and 0.
     std::string text(int conn, int column) const;
@@ -63,6 +68,12 @@ class Db {
 
     // Rows changed by the last write statement on the connection.
     int changes(int conn) const;
+
+    // How many statements or reads have failed (and were reported) since the connections were made:
+    // an operation compares it before and after its work to know that its figures are whole.
+    std::uint64_t failures() const { return failures_; }
+    // Reports an operation's own failure text through the reporter, and counts it as a failure.
+    void fail(const std::string& text);
 
     // The statement as the error box shows it: each `?` replaced by its value between double quotes.
     static std::string expand(std::string_view sql, const Params& params);
@@ -76,6 +87,7 @@ class Db {
     std::map<int, std::unique_ptr<Connection>> connections_;
     std::string lastError_ = "not an error";
     ErrorReporter reporter_;
+    std::uint64_t failures_ = 0;
 };
 
 // Text of the error box for a failed statement.

@@ -1,6 +1,7 @@
 #include "store/exercise.h"
 
 #include "files/copy_folder.h"
+#include "files/staged_folder.h"
 #include "store/dates.h"
 #include "store/trail.h"
 #include "store/year_end.h"
@@ -66,6 +67,9 @@ bool prepareExerciseFolder(const Session& session, std::string& error, std::stri
     const fs::path company = session.programDir / ("Dossier " + session.dossier);
     const fs::path year = company / session.exercise;
     std::error_code ec;
+    // A restore cut between its two renames left the year beside its place: it comes back, never a new
+    // empty year over it.
+    files::recoverReplacedFolder(year);
     if (fs::is_directory(year, ec)) return true;
     if (!fs::create_directories(year, ec) && !fs::is_directory(year)) {
         error = "Impossible de créer le dossier " + year.string() + " : " + ec.message();

@@ -16,9 +16,27 @@ bool exists(store::Db& db, const char* sql, const std::string& key) {
     return db.next(kTables);
 }
 
-// An opening balance as typed, in centimes; what cannot be read as an amount counts as zero.
+// An opening balance as typed, in centimes; an empty field is zero.
 std::string openingCentimes(const std::string& typed) {
-    return store::amountToCentimes(store::isValidAmount(typed) ? typed : "0");
+    return store::amountToCentimes(store::trim(typed).empty() ? "0" : typed);
+}
+
+// An opening amount that does not read ("1.250,50", "1 250,50 DA") is refused: taking it as zero
+// would overwrite the stored balance. Returns the refusal, or nullptr.
+const char* openingRefusal(const std::string& debit, const std::string& credit) {
+    const auto wrong = [](const std::string& typed) {
+        return !store::trim(typed).empty() && !store::isValidAmount(typed);
+    };
+    if (wrong(debit)) return "Solde d'ouverture débit incorrect !";
+    if (wrong(credit)) return "Solde d'ouverture crédit incorrect !";
+    return nullptr;
+}
+
+// Lines of the year that use a journal or an account: deleting the reference row would take them out
+// of the trial balance and the statements while the journals still list them.
+bool usedByEntries(store::Db& db, const char* column, const std::string& value) {
+    db.query(store::kEntries, std::string("select 1 from fimp where ") + column + "=? limit 1", {value});
+    return db.next(store::kEntries);
 }
 
 std::string groupedAmount(const std::string& centimes) {
@@ -69,6 +87,10 @@ bool deleteJournal(store::Db& db, ui::Dialogs& dialogs, const std::string& code,
         dialogs.message(kErrorTitle, "Code journal introuvable dans la table !");
         return false;
     }
+    if (usedByEntries(db, "jl", code)) {
+        dialogs.message(kErrorTitle, "Ce journal contient des écritures : suppression impossible !");
+        return false;
+    }
     db.update(kTables, "delete from fjl where codejl=?", {code});
     grid = loadJournalGrid(db);
     return true;
@@ -101,6 +123,10 @@ bool saveGeneralAccount(store::Db& db, ui::Dialogs& dialogs, const AccountForm& 
     }
     if (form.title.empty()) {
         dialogs.message(kErrorTitle, "Intitulé du compte incorrect ! ");
+        return false;
+    }
+    if (const char* refusal = openingRefusal(form.openingDebit, form.openingCredit)) {
+        dialogs.message(kErrorTitle, refusal);
         return false;
     }
     const std::string debit = openingCentimes(form.openingDebit);
@@ -162,6 +188,10 @@ bool saveSubAccount(store::Db& db, ui::Dialogs& dialogs, const AccountForm& form
         dialogs.message(kErrorTitle, "Intitulé du compte incorrect ! ");
         return false;
     }
+    if (const char* refusal = openingRefusal(form.openingDebit, form.openingCredit)) {
+        dialogs.message(kErrorTitle, refusal);
+        return false;
+    }
     // The number passes the amount check on its raw text, then must have exactly six characters.
     if (!store::isValidAmount(form.number)) {
         dialogs.message(kErrorTitle, "N° de compte incorrect!");
@@ -186,6 +216,11 @@ bool saveSubAccount(store::Db& db, ui::Dialogs& dialogs, const AccountForm& form
 bool deleteSubAccount(store::Db& db, ui::Dialogs& dialogs, const std::string& number, ui::GridRows& grid) {
     if (!exists(db, "select * from fpcd where numcpte=?", number)) {
         dialogs.message(kErrorTitle, "N° de compte introuvable dans la table des sous-comptes !");
+        return false;
+    }
+    // An opening balance is part of the books as much as a line: the closing would lose it.
+    if (db.integer(kTables, 2) != 0 || db.integer(kTables, 3) != 0 || usedByEntries(db, "numcpte", number)) {
+        dialogs.message(kErrorTitle, "Ce compte est mouvementé : suppression impossible !");
         return false;
     }
     db.update(kTables, "delete from fpcd where numcpte=?", {number});

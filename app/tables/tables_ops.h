@@ -32,14 +32,16 @@ std::optional<std::string> lookUpJournal(store::Db& db, const std::string& code)
 // reloaded. Returns whether the journal was written.
 bool saveJournal(store::Db& db, ui::Dialogs& dialogs, const std::string& code, const std::string& title,
                  ui::GridRows& grid);
-// Deletes the journal `code` and reloads `grid`; an unknown code gets a box and changes nothing.
-// Returns true when deleted: the window then empties the code and title fields.
+// Deletes the journal `code` and reloads `grid`; an unknown code, or a journal that lines of the year
+// use, gets a box and changes nothing. Returns true when deleted: the window then empties the code
+// and title fields.
 bool deleteJournal(store::Db& db, ui::Dialogs& dialogs, const std::string& code, ui::GridRows& grid);
 
 // General chart of accounts, by number; opening balances as plain amounts ("1250000.00").
 ui::GridRows loadGeneralAccountGrid(store::Db& db);
-// Creates or updates the account of the form (no rule on the number's length); an unreadable opening
-// amount counts as zero. `grid` is corrected in place: the account's first line, or a new last line.
+// Creates or updates the account of the form (no rule on the number's length); an empty opening amount
+// is zero, an unreadable one is refused. `grid` is corrected in place: the account's first line, or a
+// new last line.
 bool saveGeneralAccount(store::Db& db, ui::Dialogs& dialogs, const AccountForm& form, ui::GridRows& grid);
 // The stored account as its grid line shows it; nullopt when the number is unknown (a new account).
 std::optional<AccountForm> lookUpGeneralAccount(store::Db& db, const std::string& number);
@@ -51,11 +53,12 @@ ui::GridRows loadSubAccountGrid(store::Db& db, bool sortByTitle);
 // The stored sub-account as the form shows it; nullopt when the number is unknown (a new sub-account).
 std::optional<AccountForm> lookUpSubAccount(store::Db& db, const std::string& number);
 // Creates or updates the sub-account; its number must be six characters that read as an amount
-// (so -40100 passes); an unreadable opening amount counts as zero. On success `grid` is reloaded.
+// (so -40100 passes); an empty opening amount is zero, an unreadable one is refused. On success `grid`
+// is reloaded.
 bool saveSubAccount(store::Db& db, ui::Dialogs& dialogs, const AccountForm& form, bool sortByTitle,
                     ui::GridRows& grid);
 // Deletes the sub-account and removes its lines from `grid`; true when deleted (empty the four fields).
-// Entries posted to it are left as they are.
+// A sub-account that lines of the year use, or that has an opening balance, is refused.
 bool deleteSubAccount(store::Db& db, ui::Dialogs& dialogs, const std::string& number, ui::GridRows& grid);
 
 } // namespace tables

@@ -1,6 +1,6 @@
 #include "tools/backup_ops.h"
 
-#include "files/copy_folder.h"
+#include "files/staged_folder.h"
 #include "store/exercise.h"
 #include "store/pacing.h"
 
@@ -12,18 +12,39 @@ namespace tools {
 
 namespace {
 
-// Names of the plain files of a folder, in name order; empty when it cannot be listed.
-std::vector<std::string> fileNames(const fs::path& folder) {
-    std::vector<std::string> names;
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-        if (it->is_regular_file()) names.push_back(it->path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 std::string part(const std::string& text, std::size_t from, std::size_t count) {
     return from < text.size() ? text.substr(from, count) : std::string();
+}
+
+bool isDayName(const std::string& name) {
+    return name.size() == 8 &&
+           std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// yyyymmdd of a ddmmyyyy name, so that the newest sorts first; other names after every date.
+std::string sortKey(const std::string& name) {
+    return isDayName(name) ? name.substr(4, 4) + name.substr(2, 2) + name.substr(0, 2) : std::string();
+}
+
+// The backup folders directly in `folder` that `keep` accepts, newest first, as list lines.
+ui::GridRows backupLines(const fs::path& folder, const std::function<bool(const std::string&)>& keep,
+                         const std::string& mark) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (it->is_directory() && !name.starts_with(".") && keep(name)) names.push_back(name);
+    }
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        return sortKey(a) != sortKey(b) ? sortKey(a) > sortKey(b) : a < b;
+    });
+    ui::GridRows rows;
+    for (const std::string& name : names) {
+        const std::string year = name.size() >= 4 ? name.substr(name.size() - 4) : name;
+        rows.push_back(ui::GridRow(
+            {part(name, 0, 2) + "/" + part(name, 2, 2) + "/" + year + mark, (folder / name).string()}));
+    }
+    return rows;
 }
 
 } // namespace
@@ -33,51 +54,77 @@ std::string backupFolderName(const store::Date& day) {
     return date.substr(0, 2) + date.substr(3, 2) + date.substr(6, 4);
 }
 
-fs::path backupFolderPath(const store::Session& session, const std::string& name) {
-    return session.programDir / "sauvegardes" / name;
+fs::path exerciseBackups(const store::Session& session) {
+    return session.programDir / "sauvegardes" / ("Dossier " + session.dossier) / session.exercise;
 }
 
-ui::GridRows listBackups(const fs::path& programDir) {
-    const fs::path folder = programDir / "sauvegardes";
-    std::vector<std::string> names;
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (it->is_directory() && !name.starts_with(".")) names.push_back(name);
-    }
-    std::sort(names.begin(), names.end());
-    ui::GridRows rows;
-    for (const std::string& name : names) {
-        const std::string year = name.size() >= 4 ? name.substr(name.size() - 4) : name;
-        rows.push_back(
-            ui::GridRow({part(name, 0, 2) + "/" + part(name, 2, 2) + "/" + year, (folder / name).string()}));
-    }
+fs::path backupFolderPath(const store::Session& session, const std::string& name) {
+    return exerciseBackups(session) / name;
+}
+
+ui::GridRows listBackups(const store::Session& session) {
+    ui::GridRows rows = backupLines(
+        exerciseBackups(session), [](const std::string&) { return true; }, "");
+    // One folder per day for whatever exercise was open: still restorable, marked as such.
+    for (ui::GridRow& row : backupLines(session.programDir / "sauvegardes", isDayName, kOldLayout))
+        rows.push_back(std::move(row));
     return rows;
+}
+
+std::optional<fs::path> damagedDatabase(const fs::path& folder, bool quickCheck) {
+    for (const char* file : store::kExerciseFiles) {
+        const fs::path path = folder / file;
+        store::Db probe;
+        bool sound = probe.open(0, path.string());
+        if (sound && quickCheck) {
+            const std::uint64_t failures = probe.failures();
+            sound = probe.query(0, "pragma quick_check") && probe.next(0) && probe.text(0, 0) == "ok" &&
+                    !probe.next(0) && probe.failures() == failures;
+        }
+        if (!sound) return path;
+    }
+    return std::nullopt;
+}
+
+std::string damagedBackupText(const fs::path& file) {
+    return "Sauvegarde endommagée : " + file.string() + " !";
 }
 
 bool backupData(ui::Dialogs& dialogs, const store::Session& session, const std::string& name,
                 const Status& status) {
-    const fs::path source = session.exercisePath();
     const fs::path target = backupFolderPath(session, name);
     std::error_code ec;
+    if (fs::exists(target, ec) && !fs::is_directory(target, ec)) {
+        dialogs.message("Erreur", "Impossible de créer le dossier " + target.string() + " : " +
+                                      std::make_error_code(std::errc::file_exists).message());
+        return false;
+    }
     if (fs::is_directory(target, ec)) {
         if (!dialogs.askYesNo(
                 "Dossier existant",
                 "Attention, Ce dossier a déjà été sauvegardé à la même date. Si vous sauvegardez "
                 "maintenant, il sera supprimé et remplacé par la base de données actuelle. Etes "
-                "vous sûr de vouloir continuer ?"))
+                "vous sûr de vouloir continuer ?",
+                ui::Answer::No))
             return false;
     }
-    // sauvegardes itself is made when missing, and a failed copy says why instead of passing for done.
-    std::string error;
-    if (!files::copyFolder(source, target, error)) {
-        dialogs.message("Erreur", error);
-        return false;
-    }
     status("Sauvegarde en cours...");
-    for (const std::string& file : fileNames(source)) {
-        status("Sauvegarde en cours >> Copie du fichier " + file);
-        store::pause(100);
+    files::StagedFolder copy(
+        session.exercisePath(), target,
+        [&target](const fs::path& folder) -> std::optional<std::string> {
+            if (auto damaged = damagedDatabase(folder, false))
+                return damagedBackupText(target / damaged->filename());
+            return std::nullopt;
+        },
+        [&status](const fs::path& file) {
+            status("Sauvegarde en cours >> Copie du fichier " + file.filename().string());
+            store::pause(100);
+        });
+    // A copy that failed leaves no backup, and the earlier backup of the day as it was.
+    if (!copy.ok() || !copy.replace()) {
+        status("");
+        dialogs.message("Erreur", copy.error());
+        return false;
     }
     status("");
     dialogs.message("Terminé", "Sauvegarde terminée ! ");
@@ -95,29 +142,42 @@ bool restoreBackup(store::Db& db, ui::Dialogs& dialogs, const store::Session& se
             "Confirmation",
             "Etes  vous sûr de vouloir restaurer la sauvegarde sélectionnée? (ATTENTION ! La base de "
             "données actuelle sera supprimée et remplacée par la sauvegarde que vous allez "
-            "restaurer)")) {
-        status("");
-        return false;
-    }
-    // The files are replaced under closed connections, then every connection reads the restored ones.
-    for (int conn = store::kTables; conn <= store::kLedgerPrint; ++conn)
-        db.close(conn);
-    std::string error;
-    const bool copied = files::copyFolder(source, session.exercisePath(), error);
-    std::string openFailure;
-    const bool reopened = store::openExerciseDatabases(db, session, openFailure);
-    if (!copied) dialogs.message("Erreur", error);
-    if (!reopened) dialogs.message("Info", openFailure);
-    if (!copied || !reopened) {
+            "restaurer)",
+            ui::Answer::No)) {
         status("");
         return false;
     }
     status("Le programme est en train de restaurer la base de données...");
-    for (const std::string& file : fileNames(fs::path(source))) {
-        status("Copie du fichier " + file);
-        store::pause(100);
+    files::StagedFolder copy(
+        source, session.exercisePath(),
+        [&source](const fs::path& folder) -> std::optional<std::string> {
+            if (auto damaged = damagedDatabase(folder, true))
+                return damagedBackupText(fs::path(source) / damaged->filename());
+            return std::nullopt;
+        },
+        [&status](const fs::path& file) {
+            status("Copie du fichier " + file.filename().string());
+            store::pause(100);
+        });
+    if (!copy.ok()) {
+        status("");
+        dialogs.message("Erreur", copy.error());
+        return false;
     }
+    // The connections let go of the files for the swap, then read the restored ones; if these cannot
+    // be opened the exercise goes back as it was.
+    for (int conn = store::kTables; conn <= store::kLedgerPrint; ++conn)
+        db.close(conn);
+    const bool replaced = copy.replace();
+    std::string openFailure;
+    bool reopened = replaced && store::openExerciseDatabases(db, session, openFailure);
+    if (replaced && !reopened) copy.undo();
+    if (!reopened) store::openExerciseDatabases(db, session, openFailure);
     status("");
+    if (!replaced || !reopened) {
+        dialogs.message("Erreur", replaced ? openFailure : copy.error());
+        return false;
+    }
     dialogs.message("Terminé", "La sauvegarde a été restaurée ! ");
     status("");
     return true;

@@ -1,6 +1,8 @@
 #pragma once
-// Backup of the open exercise's folder into sauvegardes/<ddmmyyyy>, the list of backups, and the
-// restore of one of them over the open exercise.
+// Backup of the open exercise's folder into sauvegardes/Dossier <n>/<yyyy>/<ddmmyyyy>, the list of the
+// exercise's backups, and the restore of one of them over the open exercise. Both copy into a hidden
+// folder first and put it in place by renaming only once it is complete and checked, so that a copy
+// that fails or is killed midway never passes for a backup, nor leaves a mixed exercise.
 #include "store/dates.h"
 #include "store/db.h"
 #include "store/session.h"
@@ -9,6 +11,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace tools {
@@ -18,19 +21,33 @@ using Status = std::function<void(const std::string& text)>;
 
 // The day's backup folder name: ddmmyyyy.
 std::string backupFolderName(const store::Date& day);
-// Program folder + sauvegardes + name, as the backup label shows it.
+// Where the open exercise's backups go: program folder + sauvegardes/Dossier <n>/<yyyy>.
+std::filesystem::path exerciseBackups(const store::Session& session);
+// The backup folder `name` of the open exercise, as the backup label shows it.
 std::filesystem::path backupFolderPath(const store::Session& session, const std::string& name);
 
-// One line per backup folder of sauvegardes (names starting with "." and plain files left out):
-// the date dd/mm/yyyy and the folder's full path. Empty when sauvegardes cannot be listed.
-ui::GridRows listBackups(const std::filesystem::path& programDir);
+// Marks a backup of the former layout (sauvegardes/<ddmmyyyy>, whatever the company and year).
+inline constexpr const char* kOldLayout = " (ancien format)";
 
-// Copies the open exercise's folder into the backup folder `name`; true when the backup is complete.
+// The open exercise's backups, newest first, then those of the former layout, newest first: each line
+// the date dd/mm/yyyy (followed by kOldLayout for the former layout) and the folder's full path.
+// Hidden folders (a copy in progress) and plain files are left out.
+ui::GridRows listBackups(const store::Session& session);
+
+// The first of the six exercise databases of `folder` that is missing, does not open or, with
+// `quickCheck`, fails SQLite's quick_check: its path; nullopt when all six are sound.
+std::optional<std::filesystem::path> damagedDatabase(const std::filesystem::path& folder, bool quickCheck);
+// « Sauvegarde endommagée : <fichier> ! »
+std::string damagedBackupText(const std::filesystem::path& file);
+
+// Copies the open exercise's folder into the backup folder `name` (an earlier backup of that day is
+// replaced only after a yes, and only once the new one is complete); true when the backup is complete.
 bool backupData(ui::Dialogs& dialogs, const store::Session& session, const std::string& name,
                 const Status& status);
 
-// Copies the folder `source` over the open exercise's folder; connections 0 to 5 are closed during
-// the copy and opened again after it, so that everything then reads the restored files.
+// Restores the backup folder `source` over the open exercise: the backup is copied beside the exercise,
+// each database must open and pass quick_check, then the two folders are swapped by renaming.
+// Connections 0 to 5 are closed for the swap and opened again on the restored files.
 bool restoreBackup(store::Db& db, ui::Dialogs& dialogs, const store::Session& session,
                    const std::string& source, const Status& status);
 

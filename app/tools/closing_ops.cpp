@@ -1,7 +1,8 @@
 #include "tools/closing_ops.h"
 
-#include "files/copy_folder.h"
+#include "files/staged_folder.h"
 #include "statements/engine.h"
+#include "store/checked.h"
 #include "store/dates.h"
 #include "store/year_end.h"
 #include "tools/exercise_transaction.h"
@@ -38,12 +39,12 @@ void saveClosedYear(ExerciseTransaction& change, int year,
                                " (exercice,numcpte,lib,SoldeouvD,SoldeOuvC,TotalD,TotalC,TresoD,TresoC)"
                                " values (?,?,?,?,?,?,?,?,?)";
     for (const statements::AccountRecord& r : records) {
-        const std::int64_t opening = r.openingDebit - r.openingCredit + r.before;
+        const std::int64_t opening = store::add(store::subtract(r.openingDebit, r.openingCredit), r.before);
         change.run(insert, {std::to_string(year), r.numcpte, r.lib,
                             std::to_string(std::max<std::int64_t>(opening, 0)),
-                            std::to_string(std::max<std::int64_t>(-opening, 0)), std::to_string(r.totalDebit),
-                            std::to_string(r.totalCredit), std::to_string(r.cashDebit),
-                            std::to_string(r.cashCredit)});
+                            std::to_string(std::max<std::int64_t>(store::negate(opening), 0)),
+                            std::to_string(r.totalDebit), std::to_string(r.totalCredit),
+                            std::to_string(r.cashDebit), std::to_string(r.cashCredit)});
     }
 }
 
@@ -102,10 +103,18 @@ bool closeExercise(store::Db& db, ui::Dialogs& dialogs, const store::Session& se
         return false;
     };
 
-    // Without its safety copy the closing does not start.
-    std::string error;
-    if (!files::copyFolder(session.exercisePath(), closingCopyPath(session), error))
-        return stop("La copie de sécurité de l'exercice dans oldata a échoué : " + error +
+    // Without its safety copy the closing does not start. The copy is made whole beside its place and
+    // takes it only once every database of it opens: a failed copy leaves the former one as it was.
+    const std::filesystem::path safetyCopy = closingCopyPath(session);
+    files::StagedFolder safety(
+        session.exercisePath(), safetyCopy,
+        [&safetyCopy](const std::filesystem::path& copy) -> std::optional<std::string> {
+            if (auto damaged = damagedDatabase(copy, false))
+                return damagedBackupText(safetyCopy / damaged->filename());
+            return std::nullopt;
+        });
+    if (!safety.ok() || !safety.replace())
+        return stop("La copie de sécurité de l'exercice dans oldata a échoué : " + safety.error() +
                     ". L'exercice n'a pas été clôturé.");
     status("Sauvegarde de l'exercice en cours terminée!");
     status("Initialisation du fichier solde temporaire...");
@@ -113,9 +122,18 @@ bool closeExercise(store::Db& db, ui::Dialogs& dialogs, const store::Session& se
     // The year's figures as its statements read them, every line from the first day of the year.
     const statements::Period wholeYear{year, store::datenum({year, 1, 1}),
                                        std::numeric_limits<std::int64_t>::max()};
-    const std::vector<statements::AccountRecord> figures =
-        statements::loadYearFigures(db, wholeYear, true).current;
+    std::vector<statements::AccountRecord> figures;
+    const std::uint64_t failures = db.failures();
+    try {
+        figures = statements::loadYearFigures(db, wholeYear, true).current;
+    } catch (const store::TotalTooLarge&) {
+        releaseResult(db, store::kSheet);
+        return stop(store::kTotalTooLarge);
+    }
     releaseResult(db, store::kSheet);
+    // Figures of which a read broke off would be saved as the year's N - 1: nothing changes.
+    if (db.failures() != failures)
+        return stop("La clôture de l'exercice n'a pas abouti : l'exercice est resté tel qu'il était.");
 
     // Each account advances the bar by one, with a short wait, until the bar is full.
     auto pace = [&](std::int64_t accounts) {
@@ -135,31 +153,43 @@ bool closeExercise(store::Db& db, ui::Dialogs& dialogs, const store::Session& se
     const store::YearEndRunner runner{
         [&](std::string_view sql, const store::Params& params) { return change.run(sql, params); },
         [&](std::string_view sql) { return change.count(sql); }};
-    if (change.begin()) {
-        change.run("delete from bal.fbal");
-        store::pause(100);
-        status("Transfert des soldes initiaux vers le fichier des soldes temporaire...");
-        store::pause(100);
-        store::fillClosingBalances(runner);
-        const std::int64_t accounts = change.count("select count(*) from bal.fbal");
-        p = int(std::min<std::int64_t>(p + accounts, kClosingSteps));
-        progress(p, kClosingSteps);
-        status("Calcul des soldes finaux de l'exercice...");
-        store::pause(100);
-        store::closeResultIntoEquity(runner);
-        saveClosedYear(change, year, figures);
-        pace(accounts);
-        status("Transfert des nouveaux soldes dans la tables des sous-comptes...");
-        store::pause(100);
-        store::applyNewOpenings(runner);
-        if (updateNext) updateNextYear(change, year);
-        pace(accounts);
-        status("Suppression des mouvements de l'exercice");
-        store::pause(100);
-        change.run("delete from imp.fimp"); // every line, whatever its account
-    }
+    bool tooLarge = false;
+    if (change.begin()) try {
+            change.run("delete from bal.fbal");
+            store::pause(100);
+            status("Transfert des soldes initiaux vers le fichier des soldes temporaire...");
+            store::pause(100);
+            store::fillClosingBalances(runner);
+            const std::int64_t accounts = change.count("select count(*) from bal.fbal");
+            p = int(std::min<std::int64_t>(p + accounts, kClosingSteps));
+            progress(p, kClosingSteps);
+            status("Calcul des soldes finaux de l'exercice...");
+            store::pause(100);
+            store::closeResultIntoEquity(runner);
+            // SQLite turns an integer sum past 64 bits into a floating-point number: such a balance would
+            // be carried inexactly. It is refused and nothing changes.
+            if (change.count(
+                    "select count(*) from bal.fbal where typeof(AsD)<>'integer' or typeof(AsC)<>'integer'") >
+                0)
+                throw store::TotalTooLarge();
+            saveClosedYear(change, year, figures);
+            pace(accounts);
+            status("Transfert des nouveaux soldes dans la tables des sous-comptes...");
+            store::pause(100);
+            store::applyNewOpenings(runner);
+            if (updateNext) updateNextYear(change, year);
+            pace(accounts);
+            status("Suppression des mouvements de l'exercice");
+            store::pause(100);
+            change.run("delete from imp.fimp"); // every line, whatever its account
+        } catch (const store::TotalTooLarge&) {
+            tooLarge = true;
+            change.abandon();
+        }
     if (!change.finish())
-        return stop("La clôture de l'exercice n'a pas abouti : l'exercice est resté tel qu'il était.");
+        return stop(tooLarge
+                        ? store::kTotalTooLarge
+                        : "La clôture de l'exercice n'a pas abouti : l'exercice est resté tel qu'il était.");
     progress(0, kClosingSteps);
     status("");
     dialogs.message("Exercice clôturé ", "La clôture de l'exercice est terminée ! ");

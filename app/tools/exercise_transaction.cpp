@@ -4,6 +4,18 @@
 
 namespace tools {
 
+std::string journalMode(store::Db& db, const std::string& schema) {
+    std::string mode;
+    if (db.query(store::kTables, "pragma " + schema + ".journal_mode") && db.next(store::kTables))
+        mode = db.text(store::kTables, 0);
+    releaseResult(db, store::kTables);
+    return mode;
+}
+
+bool isRollbackJournal(const std::string& mode) {
+    return mode == "delete" || mode == "truncate" || mode == "persist";
+}
+
 void releaseResult(store::Db& db, int conn) {
     if (db.isOpen(conn)) db.query(conn, "select 1 where 0");
 }
@@ -37,6 +49,19 @@ bool ExerciseTransaction::begin() {
             return false;
         }
         attached_.push_back(f.schema);
+    }
+    // One commit over several files is atomic only with a rollback journal on each (in WAL, or without a
+    // journal, each file would commit on its own): the change is not begun otherwise.
+    std::vector<std::string> schemas{"main"};
+    schemas.insert(schemas.end(), attached_.begin(), attached_.end());
+    for (const std::string& schema : schemas) {
+        const std::string mode = journalMode(db_, schema);
+        if (!isRollbackJournal(mode)) {
+            db_.fail("Base " + schema + " en mode de journal " + mode + " : modification impossible !");
+            failed_ = true;
+            end(nullptr);
+            return false;
+        }
     }
     if (!db_.update(store::kTables, "begin immediate")) {
         failed_ = true;

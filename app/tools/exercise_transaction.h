@@ -30,6 +30,8 @@ class ExerciseTransaction {
     // Runs one statement on connection 0; after a failure the following ones are skipped.
     bool run(std::string_view sql, const store::Params& params = {});
     std::int64_t count(std::string_view sql);
+    // Marks the change as failed: the following statements are skipped and finish() rolls back.
+    void abandon() { failed_ = true; }
     // Commits when every statement succeeded, otherwise rolls back; then detaches.
     bool finish();
     bool failed() const { return failed_; }
@@ -44,6 +46,11 @@ class ExerciseTransaction {
     bool open_ = false;
     bool failed_ = false;
 };
+
+// The journal mode of a database of connection 0 ("main" or an attached schema), as SQLite names it.
+std::string journalMode(store::Db& db, const std::string& schema);
+// Modes in which a transaction over attached databases commits atomically.
+bool isRollbackJournal(const std::string& mode);
 
 // Ends the connection's current result set: a read left pending keeps its file locked, and
 // another connection could then never commit a change to that file.

@@ -10,7 +10,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDateEdit>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -120,7 +119,8 @@ void ToolsWindow::buildBackupTab(QWidget* page, bool restore) {
     auto* list = new ui::GridView(page);
     list->setObjectName(restore ? "restoreList" : "backupList");
     list->setGeometry(10, 158, 600, 260);
-    list->setColumns({{"Date de sauvegarde", 120, 0},
+    // Wide enough for a backup of the former layout: "01/02/2024 (ancien format)".
+    list->setColumns({{"Date de sauvegarde", 180, 0},
                       {QString(30, ' ') + QString::fromUtf8(" Nom du dossier sauvegardé"), 400, 0}});
     list->setBackground(ui::toQColor(kListBackground));
     QLabel* status = ui::makeLabel(page, "", QRect(20, 438, 600, 20), &fonts[2],
@@ -291,7 +291,7 @@ void ToolsWindow::saveCompany() {
 }
 
 void ToolsWindow::fillBackupLists() {
-    const ui::GridRows rows = listBackups(context().session.programDir);
+    const ui::GridRows rows = listBackups(context().session);
     backupList_->setRows(rows);
     restoreList_->setRows(rows);
 }

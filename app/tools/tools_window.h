@@ -8,14 +8,14 @@
 #include <vector>
 
 class QCheckBox;
-class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
 
 namespace ui {
+class DateField;
 class GridView;
-}
+} // namespace ui
 
 namespace tools {
 
@@ -53,7 +53,7 @@ class ToolsWindow : public ui::ModuleWindow {
     QProgressBar* initialisationProgress_ = nullptr;
     std::vector<QLineEdit*> companyFields_; // name, activity, address, phone, RC, NIF, NIS, article
     QLabel* companyStatus_ = nullptr;
-    QDateEdit* periodDate_ = nullptr;
+    ui::DateField* periodDate_ = nullptr;
     QLabel* periodStatus_ = nullptr;
     QLabel* fingerprint_ = nullptr;
 };

@@ -16,8 +16,12 @@ class Dialogs {
     virtual ~Dialogs() = default;
     // A plain box with one OK button.
     virtual void message(const std::string& title, const std::string& text) = 0;
-    virtual bool askYesNo(const std::string& title, const std::string& text) = 0;
-    virtual Answer askYesNoCancel(const std::string& title, const std::string& text) = 0;
+    // `defaultButton` is the button Return presses. A question that destroys or replaces data keeps
+    // « Non » as its default, so that a Return typed ahead never destroys.
+    virtual bool askYesNo(const std::string& title, const std::string& text,
+                          Answer defaultButton = Answer::No) = 0;
+    virtual Answer askYesNoCancel(const std::string& title, const std::string& text,
+                                  Answer defaultButton = Answer::No) = 0;
     // An input box; nullopt when cancelled.
     virtual std::optional<std::string> askText(const std::string& title, const std::string& prompt,
                                                const std::string& defaultText) = 0;

@@ -23,13 +23,14 @@ bool replaceable(const std::string& path) {
     return !fs::exists(status) || fs::is_regular_file(status);
 }
 
+// A hidden name of this process beside the file: it never takes the place of a file of the user's.
 std::string partPath(const std::string& path) {
-    if (replaceable(path)) return path + ".part";
     static int counter = 0;
-    return (fs::temp_directory_path() /
-            ("vexcal-export-" + std::to_string(QCoreApplication::applicationPid()) + "-" +
-             std::to_string(++counter) + ".part"))
-        .string();
+    const std::string unique =
+        std::to_string(QCoreApplication::applicationPid()) + "-" + std::to_string(++counter) + ".part";
+    if (!replaceable(path)) return (fs::temp_directory_path() / ("vexcal-export-" + unique)).string();
+    const fs::path file(path);
+    return (file.parent_path() / ("." + file.filename().string() + "." + unique)).string();
 }
 
 bool writeThrough(const std::string& path, const std::string& content) {
@@ -61,15 +62,18 @@ std::shared_ptr<PrintCanvas> PdfFileDialogs::choosePrinter() {
     return QPainterCanvas::toPdf(path_);
 }
 
-WriteResult printToPdf(Dialogs& dialogs, const std::string& path,
-                       const std::function<void(Dialogs&)>& print) {
+WriteResult printToPdf(Dialogs& dialogs, const std::string& path, const std::function<void(Dialogs&)>& print,
+                       const std::function<bool()>& complete) {
     const std::string part = partPath(path);
     std::error_code error;
     fs::remove(part, error);
     PdfFileDialogs pdf(dialogs, part);
     print(pdf);
-    if (!pdf.printerChosen()) return WriteResult::NothingWritten;
-    if (!fs::exists(part, error) || fs::file_size(part, error) == 0 || error) {
+    if (!pdf.printerChosen()) {
+        fs::remove(part, error);
+        return WriteResult::NothingWritten;
+    }
+    if ((complete && !complete()) || !fs::exists(part, error) || fs::file_size(part, error) == 0 || error) {
         fs::remove(part, error);
         return WriteResult::Failed;
     }

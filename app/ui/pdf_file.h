@@ -13,11 +13,13 @@ class PdfFileDialogs : public Dialogs {
     PdfFileDialogs(Dialogs& inner, std::string path) : inner_(inner), path_(std::move(path)) {}
 
     void message(const std::string& title, const std::string& text) override { inner_.message(title, text); }
-    bool askYesNo(const std::string& title, const std::string& text) override {
-        return inner_.askYesNo(title, text);
+    bool askYesNo(const std::string& title, const std::string& text,
+                  Answer defaultButton = Answer::No) override {
+        return inner_.askYesNo(title, text, defaultButton);
     }
-    Answer askYesNoCancel(const std::string& title, const std::string& text) override {
-        return inner_.askYesNoCancel(title, text);
+    Answer askYesNoCancel(const std::string& title, const std::string& text,
+                          Answer defaultButton = Answer::No) override {
+        return inner_.askYesNoCancel(title, text, defaultButton);
     }
     std::optional<std::string> askText(const std::string& title, const std::string& prompt,
                                        const std::string& defaultText) override {
@@ -45,10 +47,12 @@ class PdfFileDialogs : public Dialogs {
 // How writing an export file ended.
 enum class WriteResult { Written, NothingWritten, Failed };
 
-// Runs `print` on a PDF file: written beside `path` first and moved over it only when complete, so
-// a failed export leaves any earlier file as it was. NothingWritten when the print stopped before
-// choosing its printer (it said why through `dialogs`).
-WriteResult printToPdf(Dialogs& dialogs, const std::string& path, const std::function<void(Dialogs&)>& print);
+// Runs `print` on a PDF file: written beside `path` first and moved over it only when complete (and
+// `complete`, when given, says the pages are whole: no read failed meanwhile), so a failed export
+// leaves any earlier file as it was. NothingWritten when the print stopped before choosing its printer
+// (it said why through `dialogs`).
+WriteResult printToPdf(Dialogs& dialogs, const std::string& path, const std::function<void(Dialogs&)>& print,
+                       const std::function<bool()>& complete = {});
 
 // Writes `content` to `path` the same way (complete or not at all).
 bool writeWholeFile(const std::string& path, const std::string& content);

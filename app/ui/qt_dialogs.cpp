@@ -30,6 +30,18 @@ void fitTitle(QMessageBox& box, const std::string& title) {
                       grid->rowCount(), 0, 1, grid->columnCount());
 }
 
+QMessageBox::StandardButton buttonOf(Answer answer) {
+    switch (answer) {
+    case Answer::Yes:
+        return QMessageBox::Yes;
+    case Answer::No:
+        return QMessageBox::No;
+    case Answer::Cancel:
+        break;
+    }
+    return QMessageBox::Cancel;
+}
+
 } // namespace
 
 int titleBarWidth(const std::string& title) {
@@ -45,21 +57,23 @@ void QtDialogs::message(const std::string& title, const std::string& text) {
     box.exec();
 }
 
-bool QtDialogs::askYesNo(const std::string& title, const std::string& text) {
+bool QtDialogs::askYesNo(const std::string& title, const std::string& text, Answer defaultButton) {
     QMessageBox box(QMessageBox::Question, q(title), q(text), QMessageBox::Yes | QMessageBox::No, owner());
     fitTitle(box, title);
     box.button(QMessageBox::Yes)->setText("Oui");
     box.button(QMessageBox::No)->setText("Non");
+    box.setDefaultButton(defaultButton == Answer::Yes ? QMessageBox::Yes : QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
 }
 
-Answer QtDialogs::askYesNoCancel(const std::string& title, const std::string& text) {
+Answer QtDialogs::askYesNoCancel(const std::string& title, const std::string& text, Answer defaultButton) {
     QMessageBox box(QMessageBox::Question, q(title), q(text),
                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, owner());
     fitTitle(box, title);
     box.button(QMessageBox::Yes)->setText("Oui");
     box.button(QMessageBox::No)->setText("Non");
     box.button(QMessageBox::Cancel)->setText("Annuler");
+    box.setDefaultButton(buttonOf(defaultButton));
     switch (box.exec()) {
     case QMessageBox::Yes:
         return Answer::Yes;

@@ -13,8 +13,10 @@ int titleBarWidth(const std::string& title);
 class QtDialogs : public Dialogs {
   public:
     void message(const std::string& title, const std::string& text) override;
-    bool askYesNo(const std::string& title, const std::string& text) override;
-    Answer askYesNoCancel(const std::string& title, const std::string& text) override;
+    bool askYesNo(const std::string& title, const std::string& text,
+                  Answer defaultButton = Answer::No) override;
+    Answer askYesNoCancel(const std::string& title, const std::string& text,
+                          Answer defaultButton = Answer::No) override;
     std::optional<std::string> askText(const std::string& title, const std::string& prompt,
                                        const std::string& defaultText) override;
     std::optional<std::string> chooseFolder(const std::string& title, const std::string& start) override;

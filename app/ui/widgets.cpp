@@ -3,7 +3,6 @@
 #include "store/dates.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QEvent>
 #include <QFrame>
 #include <QGroupBox>
@@ -84,14 +83,11 @@ QComboBox* makeComboBox(QWidget* parent, const char* name, const QRect& geometry
     return combo;
 }
 
-QDateEdit* makeDateField(QWidget* parent, const char* name, const QRect& geometry) {
-    auto* field = new QDateEdit(parent);
+DateField* makeDateField(QWidget* parent, const char* name, const QRect& geometry) {
+    auto* field = new DateField(parent);
     field->setObjectName(name);
     field->setGeometry(geometry);
-    field->setDisplayFormat("dd/MM/yyyy");
-    field->setCalendarPopup(true);
-    const store::Date today = store::today();
-    field->setDate(QDate(today.year, today.month, today.day));
+    field->setDate(store::formatDate(store::today()));
     return field;
 }
 
@@ -119,12 +115,12 @@ void setCapitals(QComboBox* combo) {
     if (combo->lineEdit()) setCapitals(combo->lineEdit());
 }
 
-std::string dateText(const QDateEdit* field) {
-    return ss(field->date().toString("dd/MM/yyyy"));
+std::string dateText(const DateField* field) {
+    return field->date();
 }
 
-void setDateText(QDateEdit* field, const std::string& ddmmyyyy) {
-    field->setDate(QDate::fromString(qs(ddmmyyyy), "dd/MM/yyyy"));
+void setDateText(DateField* field, const std::string& ddmmyyyy) {
+    field->setDate(ddmmyyyy);
 }
 
 namespace {
@@ -154,9 +150,6 @@ void onReturn(QWidget* widget, std::function<void()> action) {
     widget->installEventFilter(filter);
     if (auto* combo = qobject_cast<QComboBox*>(widget); combo && combo->lineEdit())
         combo->lineEdit()->installEventFilter(filter);
-    if (auto* date = qobject_cast<QDateEdit*>(widget))
-        for (QLineEdit* inner : date->findChildren<QLineEdit*>())
-            inner->installEventFilter(filter);
 }
 
 void setBackground(QWidget* widget, const Rgb& colour) {

@@ -1,6 +1,7 @@
 #pragma once
 // Small makers for the controls of the module windows, placed at pixel geometries, and the
 // behaviours several windows share (capitals while typing, Return routed per field, dd/mm/yyyy dates).
+#include "ui/date_field.h"
 #include "ui/grid_data.h"
 
 #include <QRect>
@@ -10,7 +11,6 @@
 #include <string>
 
 class QComboBox;
-class QDateEdit;
 class QFont;
 class QFrame;
 class QGroupBox;
@@ -34,16 +34,16 @@ QGroupBox* makeCaptionedFrame(QWidget* parent, const QString& caption, const QRe
 // A flat line a few pixels high under a title.
 QFrame* makeSeparator(QWidget* parent, const QRect& geometry);
 QComboBox* makeComboBox(QWidget* parent, const char* name, const QRect& geometry, bool editable);
-// A date picker whose text reads dd/mm/yyyy whatever the locale; starts on today (the program clock).
-QDateEdit* makeDateField(QWidget* parent, const char* name, const QRect& geometry);
+// A dd/mm/yyyy field with a calendar pop-up (DateField); starts on today (the program clock).
+DateField* makeDateField(QWidget* parent, const char* name, const QRect& geometry);
 QProgressBar* makeProgressBar(QWidget* parent, const char* name, const QRect& geometry, int maximum);
 
 // Turns every typed letter into a capital as it is typed.
 void setCapitals(QLineEdit* field);
 void setCapitals(QComboBox* combo);
-// The text of a date field as dd/mm/yyyy, and setting it from that text.
-std::string dateText(const QDateEdit* field);
-void setDateText(QDateEdit* field, const std::string& ddmmyyyy);
+// The text of a date field as typed (dd/mm/yyyy), and setting it from that text.
+std::string dateText(const DateField* field);
+void setDateText(DateField* field, const std::string& ddmmyyyy);
 
 // Calls `action` when Return (or Enter) is pressed in `widget` (an editable combo box's line too);
 // the key goes no further.

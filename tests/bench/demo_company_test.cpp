@@ -153,7 +153,7 @@ TEST(DemoCompany, VerifiesUntilALineIsChangedOutsideTheProgram) {
     ASSERT_TRUE(
         shell.update(store::kEntries, "update fimp set debit=debit+1 where folio=42 and ligne=?", {ligne}));
     shell.closeAll();
-    EXPECT_EQ(check(out), exporter::kExitBroken);
+    EXPECT_EQ(check(out), exporter::kExitIntegrity);
     EXPECT_NE(out.find("Folio 42, ligne " + ligne + " (compte " + account +
                        ") : modifiée hors du programme (débit " + store::formatCentimes(debit + 1) +
                        " au lieu de " + store::formatCentimes(debit) + ")."),

@@ -27,21 +27,26 @@ TEST_F(EntriesTest, JournalBalancesListMovedJournalsWithRedDifferences) {
     addLine(db, 2, "04/03/2020", "VTE", "2", 1, "411001", "X", 123450, 0);
     addLine(db, 2, "04/03/2020", "VTE", "2", 2, "707000", "X", 0, 100000);
     addLine(db, 2, "01/01/2020", "VTE", "2", 3, "707000", "AVANT", 0, 99999);
+    // A journal of negative amounts only is unbalanced too: it is listed (it used to be left out, and
+    // the check could then show 0.00 for an unbalanced period). Both sums zero: left out.
     addLine(db, 3, "05/03/2020", "NEG", "3", 1, "411001", "X", -500, 0);
     addLine(db, 4, "01/04/2020", "OD", "4", 1, "411001", "X", 700, 0);
+    addJournal(db, "ZER", "ZERO");
+    addLine(db, 5, "05/03/2020", "ZER", "5", 1, "411001", "X", 0, 0);
 
     const ui::GridRows rows = showJournalBalances(db, dialogs, "01/03/2020", "31/03/2020");
     EXPECT_TRUE(dialogs.messages.empty());
     EXPECT_EQ(cellsOf(rows), (Rows{{"BQ", "BANQUE", "100.00", "100.00", "0.00"},
+                                   {"NEG", "AVOIRS", "-5.00", "0.00", "-5.00"},
                                    {"VTE", "VENTES", "1 234.50", "1 000.00", "234.50"},
-                                   {"", " T O T A L ...", "1 334.50", "1 100.00", "234.50"}}));
+                                   {"", " T O T A L ...", "1 329.50", "1 100.00", "229.50"}}));
     EXPECT_EQ(differenceColour(rows[0]), kBlack);
     EXPECT_EQ(differenceColour(rows[1]), kRed);
-    EXPECT_EQ(differenceColour(rows[2]), kRed);
-    EXPECT_FALSE(rows[2].backgroundColour(0));
+    EXPECT_EQ(differenceColour(rows[3]), kRed);
+    EXPECT_FALSE(rows[3].backgroundColour(0));
     for (int column = 1; column <= 4; ++column)
-        EXPECT_EQ(rows[2].backgroundColour(column), (ui::Rgb{204, 252, 252}));
-    EXPECT_FALSE(rows[1].backgroundColour(4));
+        EXPECT_EQ(rows[3].backgroundColour(column), (ui::Rgb{204, 252, 252}));
+    EXPECT_FALSE(rows[2].backgroundColour(4));
 }
 
 TEST_F(EntriesTest, JournalBalancesWithoutJournalsShowOnlyABlackTotal) {
@@ -67,8 +72,9 @@ TEST_F(EntriesTest, FolioBalancesShowEachMovedFolioOfThePeriod) {
     EXPECT_TRUE(dialogs.messages.empty());
     EXPECT_EQ(cellsOf(rows), (Rows{{"1", "02/03/2020", "100.00", "100.00", "0.00"},
                                    {"2", "01/04/2020", "0.00", "50.00", "-50.00"},
+                                   {"10", "31/03/2020", "-3.00", "0.00", "-3.00"},
                                    {"11", "15/03/2020", "0.00", "1.25", "-1.25"},
-                                   {"", " T O T A L ...", "100.00", "151.25", "-51.25"}}));
+                                   {"", " T O T A L ...", "97.00", "151.25", "-54.25"}}));
     EXPECT_EQ(differenceColour(rows[0]), kBlack);
     EXPECT_EQ(differenceColour(rows[1]), kRed);
     const ui::GridRow& total = rows.back();

@@ -6,7 +6,6 @@
 #include "ui/grid_export.h"
 #include "ui/widgets.h"
 
-#include <QDateEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -32,8 +31,10 @@ struct EntriesExportTest : EntriesTest {
         addLine(db, 2, "06/01/2020", "ACH", "A1", 1, "411001", "Déséquilibre", 2500, 0);
     }
     ui::GridView* shown(EntriesWindow& window, const std::string& prefix) {
-        ui::setDateText(window.findChild<QDateEdit*>(QString::fromStdString(prefix + "From")), "01/01/2020");
-        ui::setDateText(window.findChild<QDateEdit*>(QString::fromStdString(prefix + "To")), "31/01/2020");
+        ui::setDateText(window.findChild<ui::DateField*>(QString::fromStdString(prefix + "From")),
+                        "01/01/2020");
+        ui::setDateText(window.findChild<ui::DateField*>(QString::fromStdString(prefix + "To")),
+                        "31/01/2020");
         QTest::mouseClick(window.findChild<QPushButton*>(QString::fromStdString(prefix + "Show")),
                           Qt::LeftButton);
         auto* grid = window.findChild<ui::GridView*>(QString::fromStdString(prefix + "Grid"));

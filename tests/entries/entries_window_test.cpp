@@ -8,7 +8,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -206,7 +205,7 @@ TEST_F(EntriesWindowTest, FolioChoiceShowsItAndCancellingDropsIt) {
     ASSERT_EQ(folio->count(), 2);
     folio->setCurrentIndex(1);
     EXPECT_EQ(child<ui::GridView>(window, "entryGrid")->cellText(0, 1), "ACH");
-    EXPECT_EQ(ui::dateText(child<QDateEdit>(window, "date")), "11/03/2020");
+    EXPECT_EQ(ui::dateText(child<ui::DateField>(window, "date")), "11/03/2020");
 
     dialogs.answerYesNo(true);
     QTest::mouseClick(child<QPushButton>(window, "cancelFolio"), Qt::LeftButton);
@@ -238,9 +237,9 @@ TEST_F(EntriesWindowTest, OtherTabsShowTheirListsAndFermerCloses) {
                 {"folioFrom", "folioTo", "folioShow", "folioGrid", 2}};
     for (const auto& tab : tabs) {
         // Every period opens on the whole exercise.
-        EXPECT_EQ(ui::dateText(child<QDateEdit>(window, tab.from)), "01/01/2020");
-        EXPECT_EQ(ui::dateText(child<QDateEdit>(window, tab.to)), "31/12/2020");
-        ui::setDateText(child<QDateEdit>(window, tab.from), "01/03/2020");
+        EXPECT_EQ(ui::dateText(child<ui::DateField>(window, tab.from)), "01/01/2020");
+        EXPECT_EQ(ui::dateText(child<ui::DateField>(window, tab.to)), "31/12/2020");
+        ui::setDateText(child<ui::DateField>(window, tab.from), "01/03/2020");
         QTest::mouseClick(child<QPushButton>(window, tab.button), Qt::LeftButton);
         EXPECT_EQ(child<ui::GridView>(window, tab.grid)->rowCountShown(), tab.rows) << tab.grid;
     }
@@ -281,11 +280,11 @@ TEST_F(EntriesWindowTest, ImprimerPrintsTheFolioAndTheConsultationShown) {
         EXPECT_NE(std::find(texts.begin(), texts.end(), expected), texts.end()) << expected;
 
     window.tabs()->setCurrentIndex(1);
-    ui::setDateText(child<QDateEdit>(window, "consultationFrom"), "01/03/2020");
-    ui::setDateText(child<QDateEdit>(window, "consultationTo"), "31/03/2020");
+    ui::setDateText(child<ui::DateField>(window, "consultationFrom"), "01/03/2020");
+    ui::setDateText(child<ui::DateField>(window, "consultationTo"), "31/03/2020");
     QTest::mouseClick(child<QPushButton>(window, "consultationShow"), Qt::LeftButton);
     // The period printed is the one shown, even if the fields changed since.
-    ui::setDateText(child<QDateEdit>(window, "consultationTo"), "30/04/2020");
+    ui::setDateText(child<ui::DateField>(window, "consultationTo"), "30/04/2020");
     auto consultationCanvas = std::make_shared<testing_support::RecordingCanvas>();
     dialogs.answerPrinter(consultationCanvas);
     QTest::mouseClick(child<QPushButton>(window, "printConsultation"), Qt::LeftButton);

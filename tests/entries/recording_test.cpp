@@ -15,6 +15,7 @@ namespace {
 
 EntryForm line(const std::string& account, const std::string& debit, const std::string& credit) {
     EntryForm f;
+    f.exercise = "2020";
     f.date = "05/02/2020";
     f.journalCode = "VTE";
     f.journalTitle = "VENTES";
@@ -123,6 +124,17 @@ TEST_F(EntriesTest, RefusedLinesSayTheFirstFaultInOrderAndWriteNothing) {
          "N° de compte inexistant dans la table des sous-comptes !"},
         {"unknown journal", [](EntryForm& f) { f.journalCode = "XYZ"; },
          "Code journal inexistant dans la table des journaux !"},
+        // The exercise comes after every check of the fields.
+        {"unknown journal before another exercise",
+         [](EntryForm& f) {
+             f.journalCode = "XYZ";
+             f.date = "10/07/2019";
+         },
+         "Code journal inexistant dans la table des journaux !"},
+        {"date of the previous exercise", [](EntryForm& f) { f.date = "31/12/2019"; },
+         "La date doit appartenir à l'exercice 2020 !"},
+        {"exercise not yet over, date of the next", [](EntryForm& f) { f.exercise = "2019"; },
+         "La date doit appartenir à l'exercice 2019 !"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -157,25 +169,98 @@ TEST_F(EntriesTest, FolioTextThatIsNoPositiveNumberGetsTheNextFolio) {
     EXPECT_EQ(db.scalar(store::kEntries, "select count(*) from fimp where typeof(folio)<>'integer'"), 0);
 }
 
-TEST_F(EntriesTest, SameFolioJournalPieceAndAccountReplacesTheLine) {
-    EntryForm form = line("411001", "100", "");
+// Two expense or VAT lines of one invoice share folio, journal, piece and account: the second one is
+// added beside the first unless the user chooses to replace it.
+TEST_F(EntriesTest, LineWithTheKeyOfAnotherAsksBeforeReplacingIt) {
+    EntryForm form = line("445700", "19", "");
     ASSERT_TRUE(recordLine(db, dialogs, form));
     form.account = "707000";
     form.credit = "100";
     ASSERT_TRUE(recordLine(db, dialogs, form));
-    form.account = "411001";
-    form.debit = "250";
-    form.label = "CORRIGE";
+
+    form.account = "445700";
+    form.debit = "7";
+    dialogs.answerYesNo(false);
     ASSERT_TRUE(recordLine(db, dialogs, form));
-    const Rows rows = stored();
-    ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(rows[1][6] + " " + rows[1][7] + " " + rows[1][8], "411001 CORRIGE 25000");
-    // Another piece is another line.
+    EXPECT_EQ(dialogs.questions, (std::vector<Box>{{"Confirmation", kReplaceQuestion}}));
+    EXPECT_EQ(dialogs.defaultButtons, std::vector<ui::Answer>{ui::Answer::No});
+    auto lines = [this] {
+        std::vector<std::string> out;
+        for (const auto& r : stored())
+            out.push_back(r[5] + " " + r[6] + " " + r[7] + " " + r[8]);
+        return out;
+    };
+    const std::string label = "VENTE L'ENTREPRISE \"X\"";
+    EXPECT_EQ(lines(), (std::vector<std::string>{"1 445700 " + label + " 1900", "2 707000 " + label + " 0",
+                                                 "3 445700 " + label + " 700"}));
+
+    // Yes replaces the first line of that key, which keeps its number.
+    form.account = "445700";
+    form.debit = "20";
+    form.label = "CORRIGE";
+    dialogs.answerYesNo(true);
+    ASSERT_TRUE(recordLine(db, dialogs, form));
+    EXPECT_EQ(lines(), (std::vector<std::string>{"1 445700 CORRIGE 2000", "2 707000 " + label + " 0",
+                                                 "3 445700 " + label + " 700"}));
+
+    // Another piece is another line, without a question.
     form.piece = "F13";
-    form.account = "411001";
+    form.account = "445700";
     form.debit = "1";
     ASSERT_TRUE(recordLine(db, dialogs, form));
-    EXPECT_EQ(stored().size(), 3u);
+    EXPECT_EQ(stored().size(), 4u);
+    EXPECT_EQ(dialogs.questions.size(), 2u);
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+// The grid keeps each line's number: loading one of two lines with the same key, changing it and
+// recording it again replaces that line only; a deleted number is never given again.
+TEST_F(EntriesTest, LinesAreNamedByFolioAndNumber) {
+    addLine(db, 1, "10/03/2020", "ACH", "F7", 1, "445700", "TVA 19", 1900, 0);
+    addLine(db, 1, "10/03/2020", "ACH", "F7", 2, "445700", "TVA 9", 900, 0);
+    addLine(db, 1, "10/03/2020", "ACH", "F7", 3, "411001", "FOURNISSEUR", 0, 2800);
+    EntryForm form = line("", "", "");
+    form.folio = "1";
+    showFolio(db, form);
+    ASSERT_EQ(cellsOf(form.grid)[1][kLineCol] + cellsOf(form.grid)[1][kLabelCol], "2TVA 9");
+    loadLine(db, form, 1);
+    form.debit = "10";
+    ASSERT_TRUE(recordLine(db, dialogs, form));
+    EXPECT_TRUE(dialogs.questions.empty());
+    auto amounts = [this] {
+        std::vector<std::string> out;
+        for (const auto& r : stored())
+            out.push_back(r[5] + ":" + r[8] + "/" + r[9]);
+        return out;
+    };
+    EXPECT_EQ(amounts(), (std::vector<std::string>{"1:1900/0", "2:1000/0", "3:0/2800"}));
+
+    loadLine(db, form, 0);
+    ASSERT_EQ(form.line, "1");
+    dialogs.answerYesNo(true);
+    deleteLine(db, dialogs, form);
+    EXPECT_EQ(amounts(), (std::vector<std::string>{"2:1000/0", "3:0/2800"}));
+    EXPECT_EQ(dialogs.defaultButtons, std::vector<ui::Answer>{ui::Answer::No});
+
+    // New lines take the largest number plus one, never a number still in use.
+    form.journalCode = "ACH";
+    form.piece = "F8";
+    form.account = "411001";
+    form.label = "X";
+    form.debit = "5";
+    ASSERT_TRUE(recordLine(db, dialogs, form));
+    EXPECT_EQ(amounts().back(), "4:500/0");
+
+    // Lines numbered twice by an earlier version: a change touches one of them only.
+    addLine(db, 2, "10/03/2020", "ACH", "F9", 3, "445700", "TVA", 100, 0);
+    addLine(db, 2, "10/03/2020", "ACH", "F9", 3, "445700", "TVA", 200, 0);
+    form = line("", "", "");
+    form.folio = "2";
+    showFolio(db, form);
+    loadLine(db, form, 0);
+    dialogs.answerYesNo(true);
+    deleteLine(db, dialogs, form);
+    EXPECT_EQ(db.scalar(store::kEntries, "select count(*) from fimp where folio=2"), 1);
 }
 
 TEST_F(EntriesTest, CheckAccountShowsTheTitleOrCreatesTheSubAccount) {
@@ -215,6 +300,7 @@ TEST_F(EntriesTest, CheckAccountShowsTheTitleOrCreatesTheSubAccount) {
     EXPECT_EQ(dialogs.questions,
               (std::vector<Box>{{"Nouveau compte", "Ce n° de compte n'existe pas. Voulez-vous le créer?"},
                                 {"Intitulé du compte", "Saisissez le libellé du compte"}}));
+    EXPECT_EQ(dialogs.defaultButtons.back(), ui::Answer::Yes); // creating destroys nothing
     EXPECT_EQ(dialogs.messages, (std::vector<Box>{{"Confirmation", "Le compte 512000 a été créé !"}}));
     db.query(store::kTables, "select * from fpcd where numcpte='512000'");
     ASSERT_TRUE(db.next(store::kTables));
@@ -246,7 +332,7 @@ TEST_F(EntriesTest, LookupsFillOneFieldFromAnotherOnlyWhenFound) {
     EXPECT_EQ(form.journalTitle + form.journalCode + form.account, "VENTAC445700");
 }
 
-TEST_F(EntriesTest, ShowFolioOrdersByJournalPieceCreditAndNumbersRowsAsShown) {
+TEST_F(EntriesTest, ShowFolioOrdersByJournalPieceCreditAndShowsStoredLineNumbers) {
     addLine(db, 2, "10/03/2020", "VTE", "B", 7, "707000", "VENTE", 0, 20000);
     addLine(db, 2, "11/03/2020", "VTE", "B", 3, "411001", "VENTE", 20000, 0);
     addLine(db, 2, "12/03/2020", "ACH", "Z", 9, "445700", "TVA", 0, 12345);
@@ -259,9 +345,9 @@ TEST_F(EntriesTest, ShowFolioOrdersByJournalPieceCreditAndNumbersRowsAsShown) {
     EXPECT_EQ(form.date, "10/03/2020"); // the first recorded line's date
     EXPECT_EQ(form.account + form.debit, "");
     EXPECT_EQ(cellsOf(form.grid),
-              (Rows{{"12/03/2020", "ACH", "Z", "1", "445700", "TVA", "0.00", "123.45"},
-                    {"11/03/2020", "VTE", "B", "2", "411001", "VENTE", "200.00", "0.00"},
-                    {"10/03/2020", "VTE", "B", "3", "707000", "VENTE", "0.00", "200.00"}}));
+              (Rows{{"12/03/2020", "ACH", "Z", "9", "445700", "TVA", "0.00", "123.45"},
+                    {"11/03/2020", "VTE", "B", "3", "411001", "VENTE", "200.00", "0.00"},
+                    {"10/03/2020", "VTE", "B", "7", "707000", "VENTE", "0.00", "200.00"}}));
     EXPECT_EQ(form.totals, (Totals{"200.00 ", "323.45 ", "", "- 123.45 "}));
 
     // Nothing shown for a folio without lines: the totals keep their texts.
@@ -319,6 +405,7 @@ TEST_F(EntriesTest, DeleteLineAsksFirstAndRefreshesTheFolio) {
     deleteLine(db, dialogs, form);
     EXPECT_EQ(dialogs.questions,
               std::vector<Box>(2, {"Confirmation", "Etes-vous sûr de vouloir supprimer cette écriture?"}));
+    EXPECT_EQ(dialogs.defaultButtons, std::vector<ui::Answer>(2, ui::Answer::No));
     ASSERT_EQ(stored().size(), 1u);
     EXPECT_EQ(stored()[0][6], "411001");
     EXPECT_EQ(form.account + form.debit + form.credit, "");
@@ -350,6 +437,7 @@ TEST_F(EntriesTest, CancellingTheLastFolioMakesItsNumberFreeAgain) {
     EXPECT_EQ(cancelFolio(db, dialogs, form), std::optional<std::string>("2"));
     EXPECT_EQ(dialogs.questions.back(),
               (Box{"Confirmation", "Etes-vous sûr de vouloir supprimer définitivement ce folio?"}));
+    EXPECT_EQ(dialogs.defaultButtons, std::vector<ui::Answer>(2, ui::Answer::No));
     EXPECT_EQ(stored().size(), 1u);
     // Cleared except the date and the piece.
     EXPECT_EQ(form.folio + form.journalCode + form.label + form.status, "");
@@ -372,6 +460,7 @@ TEST_F(EntriesTest, LoadedLineCanBeChangedAndRecordedAgain) {
     addLine(db, 1, "10/03/2020", "VTE", "B", 1, "411001", "VENTE", 123450, 0);
     addLine(db, 1, "10/03/2020", "VTE", "B", 2, "707000", "VENTE", 0, -1234567);
     EntryForm form;
+    form.exercise = "2020";
     form.folio = "1";
     showFolio(db, form);
     loadLine(db, form, 5); // no such row
@@ -411,4 +500,7 @@ TEST(EntryHelpers, AmountGivenDatenumToDateAndNextFolio) {
         EXPECT_EQ(amountGiven(text), expected) << text;
     for (const char* date : {"01/01/2015", "29/02/2020", "31/12/2019", "01/03/2100", "15/06/1970"})
         EXPECT_EQ(datenumToDate(store::dateToDatenum(date)), date);
+    // The entry date opens on today inside the exercise (the test clock is 15/06/2020), else on its end.
+    EXPECT_EQ(entryDateDefault("2020"), "15/06/2020");
+    EXPECT_EQ(entryDateDefault("2019"), "31/12/2019");
 }

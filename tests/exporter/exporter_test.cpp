@@ -1,14 +1,19 @@
 #include "exporter/export_command.h"
 
+#include "fixture_year.h"
 #include "support/program_folder.h"
 
 #include <QProcess>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <set>
 #include <sstream>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using namespace exporter;
@@ -81,12 +86,14 @@ TEST_F(ExporterTest, HelpIsFrenchAndListsEveryReport) {
     Outcome r = run({"--help"}, "");
     EXPECT_EQ(r.status, kExitOk);
     EXPECT_EQ(r.out.rfind("Utilisation : vexcal-export --dossier N --exercice AAAA --rapport NOM", 0), 0u);
+    for (const char* status : {"\n  0  exporté", "\n  2  refusé", "\n  1  lecture ou écriture impossible",
+                               "\n  3  intégrité des écritures compromise"})
+        EXPECT_NE(r.out.find(status), std::string::npos) << status;
     for (const char* name :
          {"journal-auxiliaire", "journal-centralise", "grand-livre", "balance", "balance-classe",
           "bilan-actif", "bilan-passif", "compte-resultat", "flux-tresorerie", "capitaux-propres",
           "immobilisations", "amortissements", "controle-integrite", "piste-audit"})
         EXPECT_NE(r.out.find(std::string("\n  ") + name + " "), std::string::npos) << name;
-    EXPECT_NE(r.out.find("; 3 intégrité rompue"), std::string::npos);
 }
 
 // The trail as a spreadsheet reads it: one line per record, with what it changed and its hash.
@@ -201,6 +208,12 @@ TEST_F(ExporterTest, FieldsAreCheckedByTheTabsOwnOperationAndRefusalsWriteNoFile
         // The statements read days of the exercise; the balance sheet checks --du without using it.
         {{"--rapport", "bilan-actif", "--du", "31/02/2020"}, "Date début incorrecte ! "},
         {{"--rapport", "amortissements", "--au", "2020-12-31"}, "Date fin incorrecte ! "},
+        // A period that ends before it begins, or a journal that does not exist, gave an empty export.
+        {{"--rapport", "balance", "--du", "01/03/2020", "--au", "29/02/2020"}, "Date fin incorrecte ! "},
+        {{"--rapport", "journal-auxiliaire", "--journal", "VENTES"},
+         "Code journal inexistant dans la table des journaux !"},
+        {{"--rapport", "journal-centralise", "--journal", "VT"},
+         "Code journal inexistant dans la table des journaux !"},
         {{"--rapport", "bilan-passif", "--au", "31/12/2019"}, "Date fin incorrecte ! "},
         {{"--rapport", "compte-resultat", "--du", "31/12/2019"}, "Date début incorrecte ! "},
         {{"--rapport", "flux-tresorerie", "--du", "01/07/2020", "--au", "30/06/2020"},
@@ -238,6 +251,162 @@ TEST_F(ExporterTest, PdfIsTheTabsOwnPrintWrittenToTheFile) {
     pdf.read(head.data(), 5);
     EXPECT_EQ(head, "%PDF-");
     EXPECT_EQ(r.out, "");
+}
+
+// `--sortie "Dossier 999/2026/imp.db"` overwrote the company's database and exited 0.
+TEST_F(ExporterTest, OutputOverTheProgramsDataIsRefusedAndNothingIsWritten) {
+    const fs::path p = folder.path();
+    const fs::path imp = p / "Dossier 1" / "2020" / "imp.db";
+    const fs::path elsewhere =
+        fs::temp_directory_path() / ("vexcal-other-" + std::to_string(getpid()) + ".db");
+    fs::copy_file(p / "param.db", elsewhere, fs::copy_options::overwrite_existing);
+    fs::create_symlink(imp, p / "lien.csv");
+    const std::string forbidden[] = {
+        imp.string(),
+        (p / "Dossier 1" / "2020" / "balance.csv").string(), // a new file in an exercise folder
+        (p / "Dossier 1" / "2020" / ".." / "2020" / "imp.db").string(),
+        (p / "Dossier 7" / "balance.csv").string(),
+        (p / "Data" / "balance.csv").string(),
+        (p / "sauvegardes" / "balance.csv").string(),
+        (p / "oldata" / "Dossier 1" / "balance.pdf").string(),
+        (p / "param.db").string(),
+        (p / "lien.csv").string(), // a link to a database
+        elsewhere.string(),        // any SQLite file, wherever it is
+    };
+    const auto before = tree(p);
+    const std::string impBytes = [&] {
+        std::ifstream in(imp, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }();
+    for (const std::string& out : forbidden) {
+        for (const char* format : {"csv", "pdf"}) {
+            SCOPED_TRACE(out + " " + format);
+            Outcome r = run({"--dossier", "1", "--exercice", "2020", "--rapport", "balance", "--format",
+                             format, "--sortie", out});
+            EXPECT_EQ(r.status, kExitRefused);
+            EXPECT_EQ(r.err, "Fichier de sortie interdit : " + out + " !\n");
+        }
+    }
+    EXPECT_EQ(tree(p), before);
+    std::ifstream in(imp, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), impBytes);
+    fs::remove(elsewhere);
+
+    // Beside them, in the program folder itself, an export is fine.
+    Outcome r = run({"--dossier", "1", "--exercice", "2020", "--rapport", "balance", "--sortie",
+                     (p / "balance.csv").string()});
+    EXPECT_EQ(r.status, kExitOk) << r.err;
+    EXPECT_EQ(forbiddenOutput((p / "param.db.csv").string(), p), std::nullopt);
+}
+
+// The same, by the program itself run from its folder with the path of the report of the fault.
+TEST_F(ExporterTest, ProgramRefusesToWriteOverImpDb) {
+    const fs::path imp = folder.path() / "Dossier 1" / "2020" / "imp.db";
+    const auto size = fs::file_size(imp);
+    QProcess process;
+    process.setWorkingDirectory(QString::fromStdString(folder.path().string()));
+    process.start(VX_EXPORTER, {"--dossier", "1", "--exercice", "2020", "--rapport", "balance", "--sortie",
+                                "Dossier 1/2020/imp.db"});
+    ASSERT_TRUE(process.waitForStarted());
+    process.write("407193\n");
+    process.closeWriteChannel();
+    ASSERT_TRUE(process.waitForFinished(30000));
+    EXPECT_EQ(process.exitCode(), kExitRefused);
+    EXPECT_EQ(process.readAllStandardError().toStdString(),
+              "Fichier de sortie interdit : Dossier 1/2020/imp.db !\n");
+    EXPECT_EQ(fs::file_size(imp), size);
+    store::Db db;
+    EXPECT_TRUE(db.open(store::kEntries, imp.string()));
+}
+
+// A damaged page gave a trial balance with debit != credit, exit 0 and no message.
+TEST_F(ExporterTest, DamagedPageInImpDbExitsOneWithTheMessageAndWritesNothing) {
+    {
+        store::Db db;
+        folder.openExercise(db, "1", "2020");
+        db.update(store::kEntries, "begin");
+        for (int i = 0; i < 3000; ++i)
+            testing_support::addLine(db, i / 2 + 1, "02/01/2020", "OD", "1", i % 2 + 1,
+                                     i % 2 ? "707000" : "4110" + std::to_string(10 + i % 40), "X",
+                                     i % 2 ? 0 : 100, i % 2 ? 100 : 0);
+        db.update(store::kEntries, "commit");
+        for (int i = 0; i < 40; ++i)
+            testing_support::addSubAccount(db, "4110" + std::to_string(10 + i), "CLIENT");
+        testing_support::addSubAccount(db, "707000", "VENTES");
+    }
+    testing_support::damageIndexLeaf(folder.path() / "Dossier 1" / "2020" / "imp.db", "fimp_account");
+    const std::string out = (folder.path() / "balance.csv").string();
+    for (const bool toFile : {false, true}) {
+        SCOPED_TRACE(toFile);
+        std::vector<std::string> args = {"--dossier", "1", "--exercice", "2020", "--rapport", "balance"};
+        if (toFile) args.insert(args.end(), {"--sortie", out});
+        Outcome r = run(args);
+        EXPECT_EQ(r.status, kExitFailed);
+        EXPECT_TRUE(r.err.starts_with("database disk image is malformed    Db=1 query$= ")) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+    EXPECT_EQ(tree(folder.path()).count("balance.csv"), 0u);
+}
+
+// An export run beside an open window refilled the window's scratch tables: the window's ledger print
+// then printed the export's lines under its own header.
+TEST_F(ExporterTest, ExportsNeverWriteTheWindowsScratchTables) {
+    const fs::path year = folder.path() / "Dossier 1" / "2020";
+    {
+        store::Db db;
+        folder.openExercise(db, "1", "2020");
+        testing_support::writeFixtureYear(db);
+        // What an open window shows and prints.
+        db.update(store::kBalance, "insert into fbal (numcpte,lib) values ('999999','FENETRE')");
+        db.update(store::kLedgerPrint, "insert into fglprint (NumCpte,LibOp) values ('999999','FENETRE')");
+        db.update(store::kLastSolde, "insert into flastsolde (numcpte,lib) values ('999999','FENETRE')");
+    }
+    auto bytes = [&] {
+        std::map<std::string, std::string> out;
+        for (const char* file : {"bal.db", "glprint.db", "lastsolde.db"}) {
+            std::ifstream in(year / file, std::ios::binary);
+            out[file] = std::string(std::istreambuf_iterator<char>(in), {});
+        }
+        return out;
+    };
+    const auto before = bytes();
+    const std::string pdf = (folder.path() / "grand-livre.pdf").string();
+    for (std::vector<std::string> report :
+         {std::vector<std::string>{"--rapport", "balance"},
+          {"--rapport", "balance-classe"},
+          {"--rapport", "grand-livre"},
+          {"--rapport", "grand-livre", "--format", "pdf", "--sortie", pdf}}) {
+        std::vector<std::string> args = {"--dossier", "1", "--exercice", "2020"};
+        args.insert(args.end(), report.begin(), report.end());
+        Outcome r = run(args);
+        EXPECT_EQ(r.status, kExitOk) << r.err;
+    }
+    EXPECT_TRUE(fs::exists(pdf));
+    EXPECT_EQ(bytes(), before);
+}
+
+// The file is written under a hidden name of its own beside --sortie and renamed once complete: a file
+// of the user's with a likely name is never touched, and a failed write leaves nothing.
+TEST_F(ExporterTest, OutputIsWrittenBesideAndRenamedOnceComplete) {
+    const fs::path p = folder.path();
+    std::ofstream(p / "balance.csv.part") << "the user's own file";
+    std::ofstream(p / "balance.csv") << "an earlier export";
+    Outcome r = run({"--dossier", "1", "--exercice", "2020", "--rapport", "balance", "--sortie",
+                     (p / "balance.csv").string()});
+    EXPECT_EQ(r.status, kExitOk) << r.err;
+    std::ifstream part(p / "balance.csv.part");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(part), {}), "the user's own file");
+    std::ifstream csv(p / "balance.csv");
+    EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(csv), {}).starts_with("\xEF\xBB\xBFN° CPTE;"));
+    const auto after = tree(p);
+    EXPECT_EQ(
+        std::count_if(after.begin(), after.end(), [](const std::string& f) { return f.starts_with("."); }),
+        0);
+
+    r = run({"--dossier", "1", "--exercice", "2020", "--rapport", "balance", "--sortie",
+             (p / "absent" / "balance.csv").string()});
+    EXPECT_EQ(r.status, kExitFailed);
+    EXPECT_EQ(tree(p), after);
 }
 
 // What a statement cannot take is a warning on the error stream: the statement is exported all the same.

@@ -13,7 +13,6 @@
 #include "support/program_folder.h"
 #include "support/scripted_dialogs.h"
 
-#include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -112,8 +111,9 @@ class SameAsWindow : public ::testing::Test {
     template <class Window>
     std::string shown(Window& window, const char* prefix, const std::string& start, const std::string& end) {
         const std::string p = prefix;
-        ui::setDateText(window.template findChild<QDateEdit*>(QString::fromStdString(p + "Start")), start);
-        ui::setDateText(window.template findChild<QDateEdit*>(QString::fromStdString(p + "End")), end);
+        ui::setDateText(window.template findChild<ui::DateField*>(QString::fromStdString(p + "Start")),
+                        start);
+        ui::setDateText(window.template findChild<ui::DateField*>(QString::fromStdString(p + "End")), end);
         QTest::mouseClick(window.template findChild<QPushButton*>(QString::fromStdString(p + "Show")),
                           Qt::LeftButton);
         auto* grid = window.template findChild<ui::GridView*>(QString::fromStdString(p + "Grid"));
@@ -214,10 +214,10 @@ TEST_F(SameAsWindow, StatementsWithTheirDatesAndTheBalanceSheetReReadAsNumbers) 
 
         const QString tab = QString::number(e.tab);
         if (e.tab <= 1) {
-            ui::setDateText(window.findChild<QDateEdit*>("closingDate" + tab), "15/03/2020");
+            ui::setDateText(window.findChild<ui::DateField*>("closingDate" + tab), "15/03/2020");
         } else {
-            ui::setDateText(window.findChild<QDateEdit*>("dateFrom" + tab), "01/02/2020");
-            ui::setDateText(window.findChild<QDateEdit*>("dateTo" + tab), "15/03/2020");
+            ui::setDateText(window.findChild<ui::DateField*>("dateFrom" + tab), "01/02/2020");
+            ui::setDateText(window.findChild<ui::DateField*>("dateTo" + tab), "15/03/2020");
         }
         window.display(e.tab);
         const std::string dated = exported({"--rapport", e.name, "--du", "01/02/2020", "--au", "15/03/2020"});

@@ -193,7 +193,8 @@ TEST(Installing, ALauncherThatCannotBeWrittenIsReportedAndTheInstallationFinishe
     Scratch scratch;
     scratch.fillSmallBundle();
     installer::Places places = scratch.places();
-    places.desktop = scratch.root() / "no desktop here";
+    writeFile(scratch.root() / "afile", "not a folder");
+    places.desktop = scratch.root() / "afile" / "Bureau";
     ScriptedDialogs dialogs;
     RecordingScreen screen;
 
@@ -230,4 +231,44 @@ TEST(Launcher, QuotesEveryFolderName) {
         ASSERT_TRUE(shell.waitForFinished(5000));
         EXPECT_EQ(shell.readAllStandardOutput().toStdString(), (folder / "Vexcalv13").string()) << name;
     }
+}
+
+// Re-installing replaced param.db (a changed access code was lost).
+TEST(Installing, ReinstallingKeepsParametersCompanyFoldersAndBackups) {
+    Scratch scratch;
+    scratch.fillSmallBundle();
+    writeFile(scratch.bundle().dataFile() / "Vexcalv13", "new program");
+    const fs::path folder = scratch.root() / "Apps" / "Vexcalv13";
+    writeFile(folder / "param.db", "changed access code");
+    writeFile(folder / "Vexcalv13", "old program");
+    writeFile(folder / "Data" / "table.db", "old template");
+    writeFile(folder / "Dossier 5" / "2020" / "imp.db", "the books");
+    writeFile(folder / "sauvegardes" / "Dossier 5" / "2020" / "01122020" / "imp.db", "a backup");
+    writeFile(folder / "oldata" / "imp.db", "a safety copy");
+    ScriptedDialogs dialogs;
+    dialogs.answerYesNoCancel(ui::Answer::Yes);
+    RecordingScreen screen;
+    ASSERT_EQ(installer::install((scratch.root() / "Apps").string(), scratch.bundle(), scratch.places(),
+                                 dialogs, screen),
+              InstallOutcome::Installed);
+    EXPECT_EQ(dialogs.defaultButtons, std::vector<ui::Answer>{ui::Answer::No});
+    EXPECT_EQ(readFile(folder / "param.db"), "changed access code");
+    EXPECT_EQ(readFile(folder / "Dossier 5" / "2020" / "imp.db"), "the books");
+    EXPECT_EQ(readFile(folder / "sauvegardes" / "Dossier 5" / "2020" / "01122020" / "imp.db"), "a backup");
+    EXPECT_EQ(readFile(folder / "oldata" / "imp.db"), "a safety copy");
+    EXPECT_EQ(readFile(folder / "Vexcalv13"), "new program");
+    EXPECT_EQ(readFile(folder / "Data" / "table.db"), "empty tables");
+}
+
+TEST(Installing, AMissingDesktopFolderIsCreatedForTheLauncher) {
+    Scratch scratch;
+    scratch.fillSmallBundle();
+    fs::remove_all(scratch.places().desktop);
+    ScriptedDialogs dialogs;
+    RecordingScreen screen;
+    ASSERT_EQ(installer::install((scratch.root() / "Apps").string(), scratch.bundle(), scratch.places(),
+                                 dialogs, screen),
+              InstallOutcome::Installed);
+    EXPECT_TRUE(fs::is_regular_file(scratch.places().desktop / "Vexcalv13.desktop"));
+    EXPECT_EQ(dialogs.messages, (std::vector<Box>{{"", "Installation terminée!"}}));
 }

@@ -35,6 +35,8 @@ std::string readFile(const fs::path& file) {
 }
 
 void writeFile(const fs::path& file, const std::string& content) {
+    std::error_code ec;
+    fs::create_directories(file.parent_path(), ec);
     std::ofstream(file, std::ios::binary) << content;
 }
 

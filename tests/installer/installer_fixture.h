@@ -45,6 +45,7 @@ class Scratch {
 };
 
 std::string readFile(const std::filesystem::path& file);
+// Writes a file, making its folders when missing.
 void writeFile(const std::filesystem::path& file, const std::string& content);
 // Relative path -> content ("/" for a folder) of everything under a folder.
 std::map<std::string, std::string> tree(const std::filesystem::path& folder);

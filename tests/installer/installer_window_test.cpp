@@ -113,11 +113,12 @@ TEST(InstallerWindow, ExistingFolderAsksAndOnlyYesInstalls) {
             (std::vector<Box>{{"Dossier existant", "ATTENTION, le dossier (" + folder.string() +
                                                        ") existe, s'il contient des fichiers ils seront "
                                                        "écrasés. Voulez-vous continuer?"}}));
+        EXPECT_EQ(t.dialogs.defaultButtons, std::vector<ui::Answer>{ui::Answer::No});
         EXPECT_TRUE(t.buttonsEnabled());
         EXPECT_EQ(readFile(folder / "notes.txt"), "kept");
         if (c.installs) {
             EXPECT_EQ(t.window.lastOutcome(), InstallOutcome::Installed);
-            EXPECT_EQ(readFile(folder / "param.db"), "fresh parameters");
+            EXPECT_EQ(readFile(folder / "param.db"), "the user's parameters"); // kept on re-install
             EXPECT_EQ(readFile(folder / "Data" / "table.db"), "empty tables");
             EXPECT_EQ(readFile(t.scratch.bundle().pathFile()), folder.string() + "\r\n");
             EXPECT_EQ(t.dialogs.messages, (std::vector<Box>{{"", "Installation terminée!"}}));

@@ -93,7 +93,8 @@ TEST_F(Journals, AuxiliaryNumbersLinesOnFromEachSubTotalAndClosesEveryJournal) {
 }
 
 TEST_F(Journals, AuxiliaryFilterSingleJournalAndOrdering) {
-    // Day first: 01/02 sorts before 02/01; the lines of two folios of one day stay together.
+    // In date order (the date text, day first, used to put 01/02 before 02/01); the lines of two folios
+    // of one day stay together, each folio's in line order.
     addLine(db, 7, "02/01/2020", "AC", "", 1, "401001", "jan 2 f7 l1", 100, 0);
     addLine(db, 6, "02/01/2020", "AC", "", 2, "401001", "jan 2 f6 l2", 0, 100);
     addLine(db, 6, "02/01/2020", "AC", "", 1, "401001", "jan 2 f6 l1", 0, 0);
@@ -108,7 +109,7 @@ TEST_F(Journals, AuxiliaryFilterSingleJournalAndOrdering) {
     };
     const Case cases[] = {
         {"AC",
-         {"feb 1", "jan 2 f6 l1", "jan 2 f6 l2", "jan 2 f7 l1", "jan 2 f7 l2"},
+         {"jan 2 f6 l1", "jan 2 f6 l2", "jan 2 f7 l1", "jan 2 f7 l2", "feb 1"},
          {"4.00 ", "2.00 ", "2.00 ", " "}},
         {"BQ", {"bank"}, {"0.00 ", "7.00 ", " ", "7.00 "}},
         {"XX", {}, {"0.00 ", "0.00 ", "0.00 ", " "}},

@@ -10,7 +10,6 @@
 #include "ui/grid.h"
 #include "ui/widgets.h"
 
-#include <QDateEdit>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -69,7 +68,7 @@ inline void click(QWidget& window, const char* button) {
 }
 
 inline void setDate(QWidget& window, const char* field, const std::string& date) {
-    ui::setDateText(child<QDateEdit>(window, field), date);
+    ui::setDateText(child<ui::DateField>(window, field), date);
 }
 
 // The cells of a grid as shown.

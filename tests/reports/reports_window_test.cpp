@@ -12,7 +12,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -116,9 +115,9 @@ TEST_F(ReportsWindowTest, OpensOnTheMenuTabWithListsFilledAndFieldsAtTheirOpenin
     EXPECT_TRUE(find<QCheckBox>(*w, "ledgerMovedOnly")->isChecked());
     // Every period opens on the whole exercise (the window is opened on 15/06/2020).
     for (const char* name : {"auxStart", "centralStart", "ledgerStart", "balanceStart", "classStart"})
-        EXPECT_EQ(ui::dateText(find<QDateEdit>(*w, name)), "01/01/2020") << name;
+        EXPECT_EQ(ui::dateText(find<ui::DateField>(*w, name)), "01/01/2020") << name;
     for (const char* name : {"auxEnd", "centralEnd", "ledgerEnd", "balanceEnd", "classEnd"})
-        EXPECT_EQ(ui::dateText(find<QDateEdit>(*w, name)), "31/12/2020") << name;
+        EXPECT_EQ(ui::dateText(find<ui::DateField>(*w, name)), "31/12/2020") << name;
     // A journal code is typed in capitals, as the journals are stored.
     QTest::keyClicks(find<QLineEdit>(*w, "auxCode"), "vte");
     EXPECT_EQ(find<QLineEdit>(*w, "auxCode")->text(), "VTE");
@@ -226,7 +225,7 @@ TEST_F(ReportsWindowTest, JournalButtonsDisplayAndPrintTheTabsContent) {
     addLine(db, 1, "05/01/2020", "AC", "F1", 2, "401001", "Achat", 0, 150000);
     addLine(db, 2, "06/01/2020", "BQ", "B1", 1, "401001", "Paiement", 20000, 0);
     auto w = open(0);
-    ui::setDateText(find<QDateEdit>(*w, "auxStart"), "01/01/2020");
+    ui::setDateText(find<ui::DateField>(*w, "auxStart"), "01/01/2020");
     QTest::mouseClick(find<QPushButton>(*w, "auxShow"), Qt::LeftButton);
     auto* grid = find<ui::GridView>(*w, "auxGrid");
     EXPECT_EQ(column(grid, 4), (Strings{"1", "2", "", "3", ""}));
@@ -240,7 +239,7 @@ TEST_F(ReportsWindowTest, JournalButtonsDisplayAndPrintTheTabsContent) {
 
     // The print reads the period fields as they are now, over the rows displayed before, and the
     // company's identity as the tools window last saved it.
-    ui::setDateText(find<QDateEdit>(*w, "auxEnd"), "31/12/2020");
+    ui::setDateText(find<ui::DateField>(*w, "auxEnd"), "31/12/2020");
     ASSERT_TRUE(
         store::saveCompanyIdentity(db, {"SARL TIMGAD", "", "BATNA", "", "", "000105012345678", "", ""}));
     auto canvas = std::make_shared<RecordingCanvas>();
@@ -255,7 +254,7 @@ TEST_F(ReportsWindowTest, JournalButtonsDisplayAndPrintTheTabsContent) {
 
     w->tabs()->setCurrentIndex(1);
     pick(find<QComboBox>(*w, "centralCodes"), 0);
-    ui::setDateText(find<QDateEdit>(*w, "centralStart"), "01/01/2020");
+    ui::setDateText(find<ui::DateField>(*w, "centralStart"), "01/01/2020");
     QTest::mouseClick(find<QPushButton>(*w, "centralShow"), Qt::LeftButton);
     auto* central = find<ui::GridView>(*w, "centralGrid");
     EXPECT_EQ(column(central, 0), (Strings{"401001", "601001"}));
@@ -277,7 +276,7 @@ TEST_F(ReportsWindowTest, ReturnDoesNothingAnywhereAndAnEmptyGridIsNotPrinted) {
         QWidget* target = nullptr;
         if (auto* combo = qobject_cast<QComboBox*>(field))
             target = combo->lineEdit();
-        else if (qobject_cast<QDateEdit*>(field) || qobject_cast<QLineEdit*>(field))
+        else if (qobject_cast<ui::DateField*>(field) || qobject_cast<QLineEdit*>(field))
             target = field;
         if (!target) continue;
         if (auto* line = qobject_cast<QLineEdit*>(target); line && line->text().isEmpty())

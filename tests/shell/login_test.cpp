@@ -108,6 +108,7 @@ TEST_F(ParamsTest, ChangingTheCodeNeedsTheOldCodeAnswerAndConfirmation) {
         EXPECT_EQ(dialogs.questions[1],
                   (Box{"Confirmation",
                        "Etes-vous sûr de vouloir remplacer l'ancien mot de passe par le nouveau ?"}));
+        EXPECT_EQ(dialogs.defaultButtons, std::vector<ui::Answer>{ui::Answer::No}); // Return keeps the code
         EXPECT_TRUE(dialogs.messages.empty());
     }
     EXPECT_EQ(code, "407193");

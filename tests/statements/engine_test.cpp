@@ -128,24 +128,23 @@ TEST_F(Exercise, ProgressStopsAtItsRangeAndEndsThereWhateverTheAccountCount) {
     EXPECT_EQ(v.rows[16].cell(6), "0.00");
 }
 
-TEST_F(Exercise, AFailedQueryIsReportedAndTheStatementGoesOnWithWhatWasRead) {
+// A statement made of what could be read would be wrong without saying so: it shows its captions and
+// no amount at all.
+TEST_F(Exercise, AFailedQueryIsReportedAndTheStatementShowsNoFigures) {
     addSubAccount(db, "213000", "Bâtiments", 500000, 0);
     addLine(db, 1, "02/01/2020", "OD", "1", 1, "213000", "Travaux", 20000, 0);
-    db.update(store::kEntries, "drop table fimp");
     StatementView v = computeBalanceSheetAssets(workspace, db, kYear2020);
+    ASSERT_EQ(v.rows[3].cell(1), "5 200.00");
+    db.update(store::kEntries, "drop table fimp");
+    v = computeBalanceSheetAssets(workspace, db, kYear2020);
     ASSERT_GE(errors.size(), 1u);
     EXPECT_NE(errors.back().find("no such table: fimp"), std::string::npos) << errors.back();
     EXPECT_NE(errors.back().find("Db=1"), std::string::npos) << errors.back();
-    EXPECT_EQ(v.rows[3].cell(1), "5 000.00"); // the opening balance alone
-
-    errors.clear();
-    db.update(store::kTables, "drop table fpcd");
-    v = computeBalanceSheetAssets(workspace, db, kYear2020);
-    ASSERT_GE(errors.size(), 1u);
-    EXPECT_NE(errors[0].find("no such table: fpcd"), std::string::npos) << errors[0];
+    EXPECT_EQ(v.rows.size(), 23u);
+    EXPECT_EQ(v.rows[0].cell(0), " ACTIF IMMOBILISE (NON COURANT)");
     for (const auto& row : v.rows)
         for (int c = 1; c <= 4; ++c)
-            EXPECT_EQ(row.cell(std::size_t(c)), "0.00");
+            EXPECT_EQ(row.cell(std::size_t(c)), "");
 }
 
 TEST(StatementLayouts, CaptionsAndRowColours) {

@@ -10,7 +10,6 @@
 #include "worked_year.h"
 
 #include <QApplication>
-#include <QDateEdit>
 #include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
@@ -83,16 +82,17 @@ TEST_F(StatementsWindowTest, TabsAndControlsFollowTheLayout) {
 
     // Known positions: the closing date of the balance sheet, the period of the evolution schedule.
     EXPECT_EQ(child<QLabel>(window, "dateCaption0")->text(), "ARRETE AU:");
-    EXPECT_EQ(child<QDateEdit>(window, "closingDate0")->geometry(), QRect(670, 50, 90, 20));
+    EXPECT_EQ(child<ui::DateField>(window, "closingDate0")->geometry(), QRect(670, 50, 90, 20));
     // The balance sheet opens on the last day of the exercise, the other tabs on the whole exercise.
-    EXPECT_EQ(ui::dateText(child<QDateEdit>(window, "closingDate0")), "31/12/2020");
-    EXPECT_EQ(ui::dateText(child<QDateEdit>(window, "closingDate1")), "31/12/2020");
+    EXPECT_EQ(ui::dateText(child<ui::DateField>(window, "closingDate0")), "31/12/2020");
+    EXPECT_EQ(ui::dateText(child<ui::DateField>(window, "closingDate1")), "31/12/2020");
     for (int t = 2; t < kStatementTabs; ++t) {
-        EXPECT_EQ(ui::dateText(child<QDateEdit>(window, QString("dateFrom%1").arg(t))), "01/01/2020") << t;
-        EXPECT_EQ(ui::dateText(child<QDateEdit>(window, QString("dateTo%1").arg(t))), "31/12/2020") << t;
+        EXPECT_EQ(ui::dateText(child<ui::DateField>(window, QString("dateFrom%1").arg(t))), "01/01/2020")
+            << t;
+        EXPECT_EQ(ui::dateText(child<ui::DateField>(window, QString("dateTo%1").arg(t))), "31/12/2020") << t;
     }
     EXPECT_EQ(child<QLabel>(window, "dateCaption5")->geometry(), QRect(200, 82, 90, 20));
-    EXPECT_EQ(child<QDateEdit>(window, "dateTo3")->geometry(), QRect(780, 50, 90, 20));
+    EXPECT_EQ(child<ui::DateField>(window, "dateTo3")->geometry(), QRect(780, 50, 90, 20));
     EXPECT_EQ(window.grid(3)->geometry().width(), 850);
     EXPECT_EQ(window.grid(0)->geometry().width(), 850); // room for NET (N-1)
     EXPECT_EQ(window.grid(0)->model()->headerData(0, Qt::Horizontal).toString(),
@@ -137,7 +137,7 @@ TEST_F(StatementsWindowTest, DisplayFillsTheGridWithColoursAndRightAlignedAmount
 // and nothing is shown.
 TEST_F(StatementsWindowTest, DisplayReadsTheDatesAndRefusesThoseOutsideTheExercise) {
     StatementsWindow window(context);
-    ui::setDateText(child<QDateEdit>(window, "closingDate1"), "14/03/2020");
+    ui::setDateText(child<ui::DateField>(window, "closingDate1"), "14/03/2020");
     window.display(1);
     EXPECT_EQ(window.grid(1)->cellText(6, 2), "0.00"); // before every entry: no result yet
     EXPECT_EQ(window.grid(1)->cellText(7, 2), "1 500 000.00");
@@ -160,7 +160,7 @@ TEST_F(StatementsWindowTest, DisplayReadsTheDatesAndRefusesThoseOutsideTheExerci
         window.display(c.tab);
         ASSERT_GT(window.grid(c.tab)->model()->rowCount(), 0);
         dialogs.clear();
-        ui::setDateText(child<QDateEdit>(window, c.field), c.date);
+        ui::setDateText(child<ui::DateField>(window, c.field), c.date);
         window.display(c.tab);
         if (c.box) {
             EXPECT_EQ(dialogs.messages, (std::vector<testing_support::Box>{{"Erreur", c.box}}));

@@ -32,8 +32,18 @@ TEST(Amounts, ValidityOfTypedAmounts) {
 
 TEST(Amounts, TypedTextToCentimes) {
     const std::pair<const char*, const char*> cases[] = {
-        {"1234", "123400"}, {"1 234.5", "123450"}, {"12,5", "1250"}, {"12.", "1200"},
-        {".5", "50"},       {"-3.75", "-375"},     {"0.129", "012"}, {"7654321.8", "765432180"},
+        {"1234", "123400"},
+        {"1 234.5", "123450"},
+        {"12,5", "1250"},
+        {"12.", "1200"},
+        {".5", "50"},
+        {"-3.75", "-375"},
+        {"0.129", "012"},
+        {"7654321.8", "765432180"},
+        // A space after the separator is grouping too, not a missing decimal.
+        {"1 234, 56", "123456"},
+        {"9. 99", "999"},
+        {" - 1 234 , 5 ", "-123450"},
     };
     for (const auto& [text, centimes] : cases)
         EXPECT_EQ(amountToCentimes(text), centimes) << text;

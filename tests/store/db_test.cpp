@@ -1,8 +1,10 @@
 #include "store/db.h"
 
+#include "store/checked.h"
 #include "support/program_folder.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <fstream>
 
@@ -100,6 +102,115 @@ TEST_F(DbTest, FailedStatementReportsMessageConnectionAndStatement) {
     EXPECT_FALSE(db.query(7, "select 1"));
     ASSERT_EQ(errors.size(), 3u);
     EXPECT_EQ(errors[2], "no such table: nowhere    Db=7 query$= select 1");
+}
+
+// A damaged page met while stepping used to read as the end of the rows: the figures then silently
+// lacked the lines behind it.
+TEST_F(DbTest, ReadThatBreaksOffMidwayIsReportedAndCounted) {
+    db.update(kEntries, "begin");
+    for (int i = 0; i < 3000; ++i)
+        testing_support::addLine(db, i / 2 + 1, "02/01/2020", "OD", "1", i % 2 + 1,
+                                 "4110" + std::to_string(10 + i % 40), "X", 100, 0);
+    db.update(kEntries, "commit");
+    const auto file = folder.session().exercisePath() / "imp.db";
+    db.close(kEntries);
+    testing_support::damageIndexLeaf(file, "fimp_account");
+    ASSERT_TRUE(db.open(kEntries, file.string()));
+
+    const std::uint64_t before = db.failures();
+    ASSERT_TRUE(db.query(kEntries, "select numcpte,sum(debit) from fimp where numcpte>=? group by numcpte",
+                         {"000000"}));
+    int rows = 0;
+    while (db.next(kEntries))
+        ++rows;
+    EXPECT_GT(rows, 0);  // the first groups were read...
+    EXPECT_LT(rows, 40); // ...then the read broke off
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0],
+              "database disk image is malformed    Db=1 query$= select numcpte,sum(debit) from fimp "
+              "where numcpte>=\"000000\" group by numcpte");
+    EXPECT_EQ(db.failures(), before + 1);
+    EXPECT_FALSE(db.next(kEntries));
+}
+
+TEST_F(DbTest, TotalsPastSixtyFourBitsAreRefusedNeverWrapped) {
+    // Two of the largest amounts a user can type, on one account, then 92 on another.
+    constexpr long long kLargest = 99999999999999999LL; // 999 999 999 999 999.99
+    db.update(kEntries, "begin");
+    testing_support::addLine(db, 1, "02/01/2020", "OD", "1", 1, "100000", "X", 5, 0);
+    for (int i = 0; i < 93; ++i)
+        testing_support::addLine(db, 2, "02/01/2020", "OD", "1", i + 1, "200000", "X", kLargest, 0);
+    db.update(kEntries, "commit");
+
+    // SQL: a sum that overflows fails, also in a later group of a grouped read, with the one sentence.
+    const std::uint64_t before = db.failures();
+    EXPECT_FALSE(db.query(kEntries, "select sum(debit) from fimp"));
+    ASSERT_TRUE(db.query(kEntries, "select numcpte,sum(debit) from fimp group by numcpte order by numcpte"));
+    EXPECT_TRUE(db.next(kEntries));
+    EXPECT_EQ(db.integer(kEntries, 1), 5);
+    EXPECT_FALSE(db.next(kEntries));
+    EXPECT_EQ(errors, (std::vector<std::string>{kTotalTooLarge, kTotalTooLarge}));
+    EXPECT_EQ(db.failures(), before + 2);
+
+    // C++: checked sums throw instead of wrapping; an operation's work then gives nothing, told once.
+    Sum sum;
+    for (int i = 0; i < 92; ++i)
+        sum += kLargest;
+    EXPECT_EQ(sum.value(), 92 * kLargest);
+    EXPECT_THROW(sum += kLargest, TotalTooLarge);
+    EXPECT_THROW(negate(INT64_MIN), TotalTooLarge);
+    EXPECT_THROW(subtract(-kLargest * 92, kLargest), TotalTooLarge);
+    errors.clear();
+    const auto shown = allOrNothing<std::vector<int>>(db, [] {
+        Sum s;
+        for (int i = 0; i < 100; ++i)
+            s += kLargest;
+        return std::vector<int>{1, 2};
+    });
+    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(errors, std::vector<std::string>{kTotalTooLarge});
+    // A failed statement inside the work empties its result too; whole work passes through.
+    EXPECT_TRUE(allOrNothing<std::vector<int>>(db, [this] {
+                    db.query(kEntries, "select nosuch from fimp");
+                    return std::vector<int>{1};
+                }).empty());
+    EXPECT_EQ(allOrNothing<std::vector<int>>(db, [] { return std::vector<int>{7}; }), std::vector<int>{7});
+}
+
+// The closing commits several attached files at once; in WAL each file would commit on its own.
+TEST(DbOpen, EveryFileIsPutInTheRollbackJournalModeEvenOneSwitchedToWal) {
+    ProgramFolder folder;
+    const auto file = folder.path() / "Data" / "imp.db";
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(file.string().c_str(), &raw), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(raw, "pragma journal_mode=WAL", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(raw);
+
+    Db db;
+    ASSERT_TRUE(db.open(kEntries, file.string()));
+    ASSERT_TRUE(db.query(kEntries, "pragma journal_mode"));
+    ASSERT_TRUE(db.next(kEntries));
+    EXPECT_EQ(db.text(kEntries, 0), "delete");
+    // Files attached to the connection get the same mode.
+    ASSERT_TRUE(
+        db.update(kEntries, "attach database ? as other", {(folder.path() / "Data" / "bal.db").string()}));
+    ASSERT_TRUE(db.query(kEntries, "pragma other.journal_mode"));
+    ASSERT_TRUE(db.next(kEntries));
+    EXPECT_EQ(db.text(kEntries, 0), "delete");
+}
+
+TEST(DbCreateLike, MakesAnEmptyDatabaseWithTheSameTablesAndNeverOverwrites) {
+    ProgramFolder folder;
+    Db db;
+    folder.openExercise(db);
+    testing_support::addLine(db, 1, "02/01/2020", "OD", "1", 1, "100000", "X", 5, 0);
+    const auto own = folder.path() / "own.db";
+    ASSERT_TRUE(db.createLike(7, own.string(), kEntries));
+    EXPECT_EQ(db.scalar(7, "select count(*) from fimp"), 0);
+    EXPECT_EQ(db.scalar(7, "select count(*) from sqlite_master where type='index'"),
+              db.scalar(kEntries, "select count(*) from sqlite_master where type='index'"));
+    EXPECT_FALSE(db.createLike(8, own.string(), kEntries));
+    EXPECT_FALSE(db.isOpen(8));
 }
 
 TEST(DbOpen, RefusesMissingAndNonDatabaseFilesWithoutCreatingThem) {

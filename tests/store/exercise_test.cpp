@@ -1,6 +1,8 @@
 #include "store/exercise.h"
 #include "store/year_end.h"
 
+#include "files/staged_folder.h"
+
 #include "support/program_folder.h"
 
 #include <gtest/gtest.h>
@@ -121,6 +123,25 @@ TEST(ExerciseFolder, ExistingYearIsLeftUntouched) {
     Db db;
     folder.openExercise(db, "1", "2020");
     EXPECT_EQ(db.scalar(kEntries, "select sum(debit) from fimp"), 16000); // 2019's line stayed in 2019
+}
+
+// On a file system that cannot exchange two folders in one rename, a restore renames the year aside,
+// then the restored copy into place: cut between the two, the year comes back at the next sign-in
+// instead of a new empty year being made over it.
+TEST(ExerciseFolder, YearLeftAsideByAnInterruptedRestoreComesBack) {
+    ProgramFolder folder;
+    {
+        Db db;
+        folder.openExercise(db, "1", "2020");
+        testing_support::addLine(db, 1, "02/01/2020", "VTE", "1", 1, "411001", "VENTE", 7000, 0);
+    }
+    const fs::path year = folder.path() / "Dossier 1" / "2020";
+    fs::rename(year, files::StagedFolder::replacedPath(year));
+    fs::create_directories(files::StagedFolder::copyPath(year)); // the restored copy, never put in place
+    Db db;
+    folder.openExercise(db, "1", "2020");
+    EXPECT_EQ(db.scalar(kEntries, "select sum(debit) from fimp"), 7000);
+    EXPECT_FALSE(fs::exists(files::StagedFolder::replacedPath(year)));
 }
 
 TEST(ExerciseFolder, LeadingZeroNamesAnotherCompanyFile) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <fstream>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -78,6 +79,26 @@ void addLine(store::Db& db, int folio, const std::string& date, const std::strin
                   "values (?,?,?,?,?,?,?,?,?,?)",
                   {std::to_string(folio), date, std::to_string(store::dateToDatenum(date)), journal, piece,
                    std::to_string(line), account, label, std::to_string(debit), std::to_string(credit)}));
+}
+
+void damageIndexLeaf(const fs::path& file, const std::string& index) {
+    std::vector<std::int64_t> leaves;
+    std::int64_t pageSize = 0;
+    {
+        store::Db db;
+        ASSERT_TRUE(db.open(0, file.string()));
+        pageSize = db.scalar(0, "pragma page_size");
+        // dbstat lists the pages of a tree in key order.
+        ASSERT_TRUE(db.query(0, "select pageno from dbstat where name=? and pagetype='leaf'", {index}));
+        while (db.next(0))
+            leaves.push_back(db.integer(0, 0));
+    }
+    ASSERT_GE(leaves.size(), 3u) << "the index needs several leaves";
+    std::fstream out(file, std::ios::in | std::ios::out | std::ios::binary);
+    out.seekp((leaves[leaves.size() / 2] - 1) * pageSize + 8);
+    const std::string garbage(std::size_t(pageSize - 8), '\xff');
+    out.write(garbage.data(), std::streamsize(garbage.size()));
+    ASSERT_TRUE(out.good());
 }
 
 } // namespace testing_support

@@ -40,4 +40,9 @@ void addLine(store::Db& db, int folio, const std::string& date, const std::strin
              const std::string& piece, int line, const std::string& account, const std::string& label,
              long long debit, long long credit);
 
+// A real fault for read tests: garbage over the cell pointers of a leaf page of `index` in the
+// database file (the leaf in the middle of the index, so that reads through it break off midway).
+// The file must not be open, or be opened again afterwards: open connections keep pages in memory.
+void damageIndexLeaf(const std::filesystem::path& file, const std::string& index);
+
 } // namespace testing_support

@@ -23,11 +23,14 @@ void ScriptedDialogs::message(const std::string& title, const std::string& text)
     messages.push_back({title, text});
 }
 
-bool ScriptedDialogs::askYesNo(const std::string& title, const std::string& text) {
+bool ScriptedDialogs::askYesNo(const std::string& title, const std::string& text, ui::Answer defaultButton) {
+    defaultButtons.push_back(defaultButton);
     return take<bool>(title, text, false);
 }
 
-ui::Answer ScriptedDialogs::askYesNoCancel(const std::string& title, const std::string& text) {
+ui::Answer ScriptedDialogs::askYesNoCancel(const std::string& title, const std::string& text,
+                                           ui::Answer defaultButton) {
+    defaultButtons.push_back(defaultButton);
     return take<ui::Answer>(title, text, ui::Answer::Cancel);
 }
 

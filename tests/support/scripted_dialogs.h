@@ -38,8 +38,10 @@ class ScriptedDialogs : public ui::Dialogs {
     }
 
     void message(const std::string& title, const std::string& text) override;
-    bool askYesNo(const std::string& title, const std::string& text) override;
-    ui::Answer askYesNoCancel(const std::string& title, const std::string& text) override;
+    bool askYesNo(const std::string& title, const std::string& text,
+                  ui::Answer defaultButton = ui::Answer::No) override;
+    ui::Answer askYesNoCancel(const std::string& title, const std::string& text,
+                              ui::Answer defaultButton = ui::Answer::No) override;
     std::optional<std::string> askText(const std::string& title, const std::string& prompt,
                                        const std::string& defaultText) override;
     std::optional<std::string> chooseFolder(const std::string& title, const std::string& start) override;
@@ -52,10 +54,13 @@ class ScriptedDialogs : public ui::Dialogs {
     // Plain boxes shown, and questions asked, in order.
     std::vector<Box> messages;
     std::vector<Box> questions;
+    // The default button of each Yes/No and Yes/No/Cancel question, in the order they were asked.
+    std::vector<ui::Answer> defaultButtons;
     std::vector<std::string> texts() const;
     void clear() {
         messages.clear();
         questions.clear();
+        defaultButtons.clear();
     }
     bool allAnswered() const { return answers_.empty(); }
 

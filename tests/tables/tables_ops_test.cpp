@@ -108,11 +108,16 @@ TEST_F(TablesTest, DeletingAJournal) {
                                        "Code journal introuvable dans la table !"}));
     EXPECT_EQ(grid.size(), 2u);
 
-    EXPECT_TRUE(deleteJournal(db, dialogs, "ACH", grid));
-    EXPECT_EQ(cells(grid), (Cells{{"VTE", "VENTES", "", ""}}));
-    EXPECT_EQ(stored("select codejl, lib, '', '' from fjl"), (Cells{{"VTE", "VENTES", "", ""}}));
-    // Entries keep the code of a deleted journal.
-    EXPECT_EQ(db.scalar(store::kEntries, "select count(*) from fimp where jl='ACH'"), 1);
+    // A journal that lines use stays: its lines would drop out of the balances and statements.
+    dialogs.clear();
+    EXPECT_FALSE(deleteJournal(db, dialogs, "ACH", grid));
+    EXPECT_EQ(dialogs.messages, boxes({"Ce journal contient des écritures : suppression impossible !"}));
+    EXPECT_EQ(grid.size(), 2u);
+
+    EXPECT_TRUE(deleteJournal(db, dialogs, "VTE", grid));
+    EXPECT_EQ(cells(grid), (Cells{{"ACH", "ACHATS", "", ""}}));
+    EXPECT_EQ(stored("select codejl, lib, '', '' from fjl"), (Cells{{"ACH", "ACHATS", "", ""}}));
+    EXPECT_EQ(dialogs.messages.size(), 1u);
 }
 
 // ---- Sub-accounts ----
@@ -162,22 +167,20 @@ TEST_F(TablesTest, SubAccountNumberMustReadAsAnAmountOfSixCharacters) {
               (Cells{{"-40100", "MOINS", "1000", "2000"}, {"401000", "FOURNISSEUR", "1000", "2000"}}));
 }
 
-TEST_F(TablesTest, OpeningAmountsThatDoNotReadAreStoredAsZeroWithoutAMessage) {
+TEST_F(TablesTest, OpeningAmountsAreStoredExactlyAndEmptyMeansZero) {
     struct Case {
         const char* typed;
         const char* centimes;
         const char* shown;
     };
     const Case cases[] = {
-        {"abc", "0", "0.00"},
         {"", "0", "0.00"},
-        {"1.2.3", "0", "0.00"},
+        {"  ", "0", "0.00"},
         {"7654321.8", "765432180", "7 654 321.80"},
         {"0.129", "12", "0.12"},
         {"-3.75", "-375", "-3.75"},
+        {"1 250, 50", "125050", "1 250.50"},
         {"999 999 999 999 999", "99999999999999900", "999 999 999 999 999.00"},
-        // Sixteen integer digits could not be summed exactly: refused as an amount, hence zero.
-        {"1234567890123456", "0", "0.00"},
     };
     for (const Case& c : cases) {
         ui::GridRows grid;
@@ -188,6 +191,37 @@ TEST_F(TablesTest, OpeningAmountsThatDoNotReadAreStoredAsZeroWithoutAMessage) {
         EXPECT_EQ(cells(grid), (Cells{{"512000", "BANQUE", c.shown, c.shown}})) << c.typed;
     }
     EXPECT_TRUE(dialogs.messages.empty());
+}
+
+// An opening amount that does not read used to overwrite the stored balance with zero.
+TEST_F(TablesTest, UnreadableOpeningAmountIsRefusedAndNothingWritten) {
+    testing_support::addSubAccount(db, "401001", "FOURNISSEUR", 0, 71054823);
+    const char* debitWrong = "Solde d'ouverture débit incorrect !";
+    const char* creditWrong = "Solde d'ouverture crédit incorrect !";
+    struct Case {
+        const char* debit;
+        const char* credit;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"", "1.250,50", creditWrong},
+        {"", "1 250,50 DA", creditWrong},
+        {"abc", "1.2.3", debitWrong},         // the debit is told first
+        {"1234567890123456", "", debitWrong}, // could not be summed exactly
+        {"-", "", debitWrong},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.debit) + "|" + c.credit);
+        dialogs.clear();
+        ui::GridRows grid = {ui::GridRow({"shown"})};
+        EXPECT_FALSE(saveSubAccount(db, dialogs, {"401001", "FOURNISSEUR", c.debit, c.credit}, false, grid));
+        EXPECT_FALSE(saveSubAccount(db, dialogs, {"411009", "NOUVEAU", c.debit, c.credit}, false, grid));
+        EXPECT_FALSE(saveGeneralAccount(db, dialogs, {"40", "FOURNISSEURS", c.debit, c.credit}, grid));
+        EXPECT_EQ(dialogs.messages, boxes({c.message, c.message, c.message}));
+        EXPECT_EQ(cells(grid), (Cells{{"shown"}}));
+        EXPECT_EQ(stored("select * from fpcd"), (Cells{{"401001", "FOURNISSEUR", "0", "71054823"}}));
+        EXPECT_EQ(db.scalar(store::kTables, "select count(*) from fpcg"), 0);
+    }
 }
 
 TEST_F(TablesTest, SubAccountUpdateLookUpAndRoundTripOfTheShownAmounts) {
@@ -237,11 +271,10 @@ TEST_F(TablesTest, SubAccountGridOrderedByNumberOrByTitle) {
 }
 
 TEST_F(TablesTest, DeletingASubAccountCorrectsTheGridInPlace) {
-    testing_support::addSubAccount(db, "401000", "FOURNISSEUR", 100, 0);
+    testing_support::addSubAccount(db, "401000", "FOURNISSEUR");
     testing_support::addSubAccount(db, "411001", "CLIENT");
-    testing_support::addLine(db, 1, "02/01/2020", "ACH", "F1", 1, "401000", "ACHAT", 0, 1000);
     // The grid as shown, with a line that is not in the table: only lines of the number go.
-    ui::GridRows grid = {ui::GridRow({"401000", "FOURNISSEUR", "1.00", "0.00"}),
+    ui::GridRows grid = {ui::GridRow({"401000", "FOURNISSEUR", "0.00", "0.00"}),
                          ui::GridRow({"400000", "OTHER"}), ui::GridRow({"401000", "AGAIN"})};
 
     EXPECT_FALSE(deleteSubAccount(db, dialogs, "401001", grid));
@@ -251,7 +284,25 @@ TEST_F(TablesTest, DeletingASubAccountCorrectsTheGridInPlace) {
     EXPECT_TRUE(deleteSubAccount(db, dialogs, "401000", grid));
     EXPECT_EQ(cells(grid), (Cells{{"400000", "OTHER"}}));
     EXPECT_EQ(stored("select numcpte, lib, '', '' from fpcd"), (Cells{{"411001", "CLIENT", "", ""}}));
-    EXPECT_EQ(db.scalar(store::kEntries, "select count(*) from fimp where numcpte='401000'"), 1);
+}
+
+// Deleting an account with lines took them out of the trial balance and the statements while the
+// journals still listed them, and the closing lost them for good; an opening balance likewise.
+TEST_F(TablesTest, SubAccountWithLinesOrAnOpeningBalanceIsNotDeleted) {
+    testing_support::addSubAccount(db, "401000", "FOURNISSEUR");
+    testing_support::addSubAccount(db, "411001", "CLIENT", 0, 1);
+    testing_support::addSubAccount(db, "512000", "BANQUE", 5, 5);
+    testing_support::addLine(db, 1, "02/01/2020", "ACH", "F1", 1, "401000", "ACHAT", 0, 0);
+    const Cells before = stored("select * from fpcd order by numcpte");
+    for (const char* number : {"401000", "411001", "512000"}) {
+        SCOPED_TRACE(number);
+        dialogs.clear();
+        ui::GridRows grid = loadSubAccountGrid(db, false);
+        EXPECT_FALSE(deleteSubAccount(db, dialogs, number, grid));
+        EXPECT_EQ(dialogs.messages, boxes({"Ce compte est mouvementé : suppression impossible !"}));
+        EXPECT_EQ(grid.size(), 3u);
+        EXPECT_EQ(stored("select * from fpcd order by numcpte"), before);
+    }
 }
 
 // ---- General chart of accounts ----
@@ -259,7 +310,7 @@ TEST_F(TablesTest, DeletingASubAccountCorrectsTheGridInPlace) {
 TEST_F(TablesTest, GeneralAccountsHaveNoLengthRuleAndShowPlainAmounts) {
     ui::GridRows grid = loadGeneralAccountGrid(db);
     EXPECT_TRUE(grid.empty());
-    EXPECT_TRUE(saveGeneralAccount(db, dialogs, {"10", "CAPITAL", "", "abc"}, grid));
+    EXPECT_TRUE(saveGeneralAccount(db, dialogs, {"10", "CAPITAL", "", ""}, grid));
     EXPECT_TRUE(saveGeneralAccount(db, dialogs, {"101", "CAPITAL SOCIAL", "1250000", "0,5"}, grid));
     EXPECT_TRUE(saveGeneralAccount(db, dialogs, {"1", "COMPTES DE CAPITAUX", "", ""}, grid));
     // Appended where they come, not sorted; amounts with a point, not grouped.

@@ -309,12 +309,21 @@ TEST_F(TablesWindowTest, SubAccountRowSavedAgainKeepsItsCentimesAndSortFollowsTh
     child<QCheckBox>("sortByTitle")->click();
     EXPECT_EQ(gridCells("subAccountGrid")[0][0], "401000");
 
+    // An account with an opening balance stays, and so does the form.
     clickRow("subAccountGrid", 0);
+    click("subAccountDelete");
+    EXPECT_EQ(dialogs.messages,
+              (std::vector<Box>{{"Erreur", "Ce compte est mouvementé : suppression impossible !"}}));
+    EXPECT_EQ(texts({"subAccountNumber", "subAccountCredit"}), (std::vector<QString>{"401000", "0.05"}));
+    EXPECT_EQ(gridCells("subAccountGrid").size(), 2u);
+
+    child("subAccountCredit")->setText("");
+    click("subAccountSave");
     click("subAccountDelete");
     EXPECT_EQ(texts({"subAccountNumber", "subAccountTitle", "subAccountDebit", "subAccountCredit"}),
               (std::vector<QString>{"", "", "", ""}));
     EXPECT_EQ(gridCells("subAccountGrid"), (Cells{{"512000", "BANQUE", "1 234 567.89", "0.00"}}));
-    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_EQ(dialogs.messages.size(), 1u);
 }
 
 TEST_F(TablesWindowTest, GeneralAccountTabRoutesReturnAsTheSubAccountsAndCorrectsItsGrid) {

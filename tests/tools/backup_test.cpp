@@ -1,6 +1,14 @@
 #include "tools/backup_ops.h"
 
+#include "files/staged_folder.h"
+#include "store/exercise.h"
 #include "tools_fixture.h"
+
+#include <csignal>
+#include <cstring>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace tools;
 using namespace tools_testing;
@@ -33,9 +41,9 @@ TEST(BackupFolderName, IsTheDayAsEightDigits) {
     } cases[] = {{{2025, 3, 5}, "05032025"}, {{2024, 12, 10}, "10122024"}, {{2020, 1, 31}, "31012020"}};
     for (const auto& c : cases)
         EXPECT_EQ(backupFolderName(c.day), c.name);
-    store::Session s;
-    s.programDir = "/prog";
-    EXPECT_EQ(backupFolderPath(s, "05032025"), fs::path("/prog/sauvegardes/05032025"));
+    // One folder per company and year: dossier 998 no longer overwrites dossier 999's backup of the day.
+    store::Session s{"/prog", "7", "2025"};
+    EXPECT_EQ(backupFolderPath(s, "05032025"), fs::path("/prog/sauvegardes/Dossier 7/2025/05032025"));
 }
 
 // sauvegardes is missing from a fresh program folder: the first backup makes it.
@@ -43,9 +51,10 @@ TEST_F(ToolsTest, FirstBackupOfTheDayCopiesEveryFileWithoutAQuestion) {
     ASSERT_FALSE(fs::exists(folder.path() / "sauvegardes"));
     addSubAccount(db, "411000", "CLIENT", 100, 0);
     EXPECT_TRUE(backupData(dialogs, session, "05032025", status()));
-    const fs::path target = folder.path() / "sauvegardes" / "05032025";
+    const fs::path target = backupFolderPath(session, "05032025");
     EXPECT_EQ(folderBytes(target), folderBytes(session.exercisePath()));
     EXPECT_EQ(folderBytes(target).size(), 6u);
+    EXPECT_EQ(entries(target.parent_path()), std::vector<std::string>{"05032025"}); // nothing left beside
     EXPECT_EQ(statuses, kCopyStatuses);
     EXPECT_EQ(dialogs.messages, std::vector<Box>{kBackupDone});
     EXPECT_TRUE(dialogs.questions.empty());
@@ -53,7 +62,7 @@ TEST_F(ToolsTest, FirstBackupOfTheDayCopiesEveryFileWithoutAQuestion) {
 
 TEST_F(ToolsTest, SecondBackupOfTheSameDayAsksBeforeReplacing) {
     ASSERT_TRUE(backupData(dialogs, session, "05032025", status()));
-    const fs::path target = folder.path() / "sauvegardes" / "05032025";
+    const fs::path target = backupFolderPath(session, "05032025");
     const std::string first = fileBytes(target / "imp.db");
     addLine(db, 1, "02/01/2020", "VTE", "1", 1, "411000", "VENTE", 500, 0);
     ASSERT_NE(fileBytes(exerciseFile("imp.db")), first);
@@ -65,6 +74,7 @@ TEST_F(ToolsTest, SecondBackupOfTheSameDayAsksBeforeReplacing) {
         dialogs.answerYesNo(yes);
         EXPECT_EQ(backupData(dialogs, session, "05032025", status()), yes);
         EXPECT_EQ(dialogs.questions, (std::vector<Box>{{"Dossier existant", kSameDayQuestion}}));
+        EXPECT_EQ(dialogs.defaultButtons, std::vector<ui::Answer>{ui::Answer::No});
         EXPECT_EQ(fileBytes(target / "imp.db"), yes ? fileBytes(exerciseFile("imp.db")) : first);
         EXPECT_EQ(dialogs.messages, yes ? std::vector<Box>{kBackupDone} : std::vector<Box>{});
         EXPECT_EQ(statuses, yes ? kCopyStatuses : std::vector<std::string>{});
@@ -72,8 +82,8 @@ TEST_F(ToolsTest, SecondBackupOfTheSameDayAsksBeforeReplacing) {
 }
 
 TEST_F(ToolsTest, FailedBackupCopyIsReportedAndNotCalledDone) {
-    fs::create_directories(folder.path() / "sauvegardes");
-    std::ofstream(folder.path() / "sauvegardes" / "05032025") << "a file where the folder should go";
+    fs::create_directories(exerciseBackups(session));
+    std::ofstream(backupFolderPath(session, "05032025")) << "a file where the folder should go";
     EXPECT_FALSE(backupData(dialogs, session, "05032025", status()));
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].title, "Erreur");
@@ -83,17 +93,89 @@ TEST_F(ToolsTest, FailedBackupCopyIsReportedAndNotCalledDone) {
     EXPECT_TRUE(statuses.empty());
 }
 
-TEST_F(ToolsTest, ListingShowsDatedFoldersOnly) {
-    EXPECT_TRUE(listBackups(folder.path()).empty()); // no sauvegardes folder at all
+// Only the open exercise's backups, newest first, then the former one-folder-per-day layout, marked.
+TEST_F(ToolsTest, ListingShowsTheExercisesBackupsNewestFirstThenTheFormerLayout) {
+    EXPECT_TRUE(listBackups(session).empty()); // no sauvegardes folder at all
     const fs::path backups = folder.path() / "sauvegardes";
-    for (const char* name : {"10122024", "01022024", ".cache", ".01012024"})
+    const fs::path own = exerciseBackups(session);
+    for (const char* name : {"01022024", "10122024", "09122024", ".10122024.copie", ".cache"})
+        fs::create_directories(own / name);
+    fs::create_directories(backups / "Dossier 2" / "2020" / "11122024"); // another company
+    fs::create_directories(backups / "Dossier 1" / "2019" / "11122024"); // another year
+    for (const char* name : {"15012024", "02022023", ".01012024"})
         fs::create_directories(backups / name);
     std::ofstream(backups / "notes.txt") << "x";
     std::ofstream(backups / "02022024") << "a file named like a backup";
-    const ui::GridRows rows = listBackups(folder.path());
-    ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(rows[0].cells, (std::vector<std::string>{"01/02/2024", (backups / "01022024").string()}));
-    EXPECT_EQ(rows[1].cells, (std::vector<std::string>{"10/12/2024", (backups / "10122024").string()}));
+    std::ofstream(own / "03022024") << "a file named like a backup";
+    using Cells = std::vector<std::string>;
+    std::vector<Cells> shown;
+    for (const ui::GridRow& row : listBackups(session))
+        shown.push_back(row.cells);
+    EXPECT_EQ(shown, (std::vector<Cells>{{"10/12/2024", (own / "10122024").string()},
+                                         {"09/12/2024", (own / "09122024").string()},
+                                         {"01/02/2024", (own / "01022024").string()},
+                                         {"15/01/2024 (ancien format)", (backups / "15012024").string()},
+                                         {"02/02/2023 (ancien format)", (backups / "02022023").string()}}));
+}
+
+TEST_F(ToolsTest, TwoCompaniesBackedUpTheSameDayKeepTheirOwnBackups) {
+    addSubAccount(db, "411000", "CLIENT 999", 100, 0);
+    ASSERT_TRUE(backupData(dialogs, session, "05032025", status()));
+    store::Db other;
+    const store::Session second = folder.openExercise(other, "998", "2020");
+    addSubAccount(other, "411000", "CLIENT 998", 200, 0);
+    ASSERT_TRUE(backupData(dialogs, second, "05032025", status()));
+    EXPECT_TRUE(dialogs.questions.empty());
+    EXPECT_EQ(folderBytes(backupFolderPath(session, "05032025")), folderBytes(session.exercisePath()));
+    EXPECT_EQ(folderBytes(backupFolderPath(second, "05032025")), folderBytes(second.exercisePath()));
+    ASSERT_EQ(listBackups(second).size(), 1u);
+    EXPECT_EQ(listBackups(second)[0].cell(1), backupFolderPath(second, "05032025").string());
+}
+
+// A backup killed midway used to be listed like a good one.
+TEST_F(ToolsTest, ACopyLeftByAKilledBackupIsNeverListedAndTheNextBackupClearsIt) {
+    const fs::path target = backupFolderPath(session, "05032025");
+    const fs::path leftover = files::StagedFolder::copyPath(target);
+    fs::create_directories(leftover);
+    std::ofstream(leftover / "imp.db") << "";
+    EXPECT_TRUE(listBackups(session).empty());
+    ASSERT_TRUE(backupData(dialogs, session, "05032025", status()));
+    EXPECT_FALSE(fs::exists(leftover));
+    EXPECT_EQ(listBackups(session).size(), 1u);
+}
+
+// A full disk midway used to leave a partial backup, listed like a good one.
+TEST_F(ToolsTest, BackupOntoAFullFileSystemLeavesNoBackupAndTheEarlierOneIntact) {
+    if (geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs root";
+    std::uintmax_t size = 0;
+    for (const auto& [name, bytes] : folderBytes(session.exercisePath()))
+        size += bytes.size();
+    const fs::path own = exerciseBackups(session);
+    fs::create_directories(own);
+    // Room for one backup, not for two.
+    const std::string options = "size=" + std::to_string((size + size / 2) / 4096 * 4096);
+    if (mount("tmpfs", own.c_str(), "tmpfs", 0, options.c_str()) != 0)
+        GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+    struct Unmount {
+        fs::path at;
+        ~Unmount() { umount2(at.c_str(), MNT_DETACH); }
+    } unmount{own};
+
+    ASSERT_TRUE(backupData(dialogs, session, "05032025", status()));
+    const auto first = folderBytes(backupFolderPath(session, "05032025"));
+    addLine(db, 1, "02/01/2020", "VTE", "1", 1, "411000", "VENTE", 500, 0);
+    dialogs.clear();
+    dialogs.answerYesNo(true);
+    EXPECT_FALSE(backupData(dialogs, session, "05032025", status()));
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].title, "Erreur");
+    EXPECT_TRUE(dialogs.messages[0].text.starts_with("Impossible de copier le fichier "))
+        << dialogs.messages[0].text;
+    EXPECT_NE(dialogs.messages[0].text.find(std::strerror(ENOSPC)), std::string::npos)
+        << dialogs.messages[0].text;
+    EXPECT_EQ(folderBytes(backupFolderPath(session, "05032025")), first);
+    EXPECT_EQ(entries(own), std::vector<std::string>{"05032025"});
+    EXPECT_EQ(listBackups(session).size(), 1u);
 }
 
 TEST_F(ToolsTest, RestoreWithoutSelectionOnlySaysSo) {
@@ -109,9 +191,10 @@ TEST_F(ToolsTest, RestoreAnsweredNoCopiesNothing) {
     addLine(db, 1, "02/01/2020", "VTE", "1", 1, "411000", "VENTE", 500, 0);
     dialogs.clear();
     dialogs.answerYesNo(false);
-    const std::string source = (folder.path() / "sauvegardes" / "05032025").string();
+    const std::string source = backupFolderPath(session, "05032025").string();
     EXPECT_FALSE(restoreBackup(db, dialogs, session, source, status()));
     EXPECT_EQ(dialogs.questions, (std::vector<Box>{{"Confirmation", kRestoreQuestion}}));
+    EXPECT_EQ(dialogs.defaultButtons, std::vector<ui::Answer>{ui::Answer::No});
     EXPECT_TRUE(dialogs.messages.empty());
     EXPECT_EQ(count(store::kEntries, "fimp"), 1);
 }
@@ -121,7 +204,7 @@ TEST_F(ToolsTest, BackupThenRestoreRoundTripsEveryFileAndConnectionsSeeIt) {
     addSubAccount(db, "411000", "CLIENT", 100000, 0);
     addLine(db, 1, "02/01/2020", "VTE", "1", 1, "411000", "VENTE", 500, 0);
     ASSERT_TRUE(backupData(dialogs, session, "05032025", status()));
-    const fs::path backup = folder.path() / "sauvegardes" / "05032025";
+    const fs::path backup = backupFolderPath(session, "05032025");
     const auto saved = folderBytes(backup);
 
     addLine(db, 2, "03/01/2020", "VTE", "2", 1, "411000", "VENTE", 700, 0);
@@ -147,7 +230,103 @@ TEST_F(ToolsTest, BackupThenRestoreRoundTripsEveryFileAndConnectionsSeeIt) {
                   "Copie du fichier bil.db", "Copie du fichier glprint.db", "Copie du fichier imp.db",
                   "Copie du fichier lastsolde.db", "Copie du fichier table.db", "", ""}));
     EXPECT_EQ(dialogs.messages, (std::vector<Box>{{"Terminé", "La sauvegarde a été restaurée ! "}}));
+    EXPECT_EQ(entries(session.exercisePath().parent_path()), std::vector<std::string>{"2020"});
     EXPECT_TRUE(errors.empty());
+}
+
+// A backup that is not whole is refused before anything of the exercise is touched, naming the file.
+TEST_F(ToolsTest, RestoreRefusesADamagedBackupAndNamesTheFile) {
+    db.update(store::kEntries, "begin");
+    for (int i = 1; i <= 2000; ++i)
+        addLine(db, i, "02/01/2020", "VTE", "1", 1, "411000", "VENTE", i, 0);
+    db.update(store::kEntries, "commit");
+    ASSERT_TRUE(backupData(dialogs, session, "05032025", status()));
+    const fs::path good = backupFolderPath(session, "05032025");
+    const fs::path bad = backupFolderPath(session, "06032025");
+    const struct {
+        const char* what;
+        const char* file;
+        void (*damage)(const fs::path&);
+    } cases[] = {
+        {"a copy cut short", "imp.db", [](const fs::path& f) { fs::resize_file(f, 0); }},
+        {"a file missing", "bil.db", [](const fs::path& f) { fs::remove(f); }},
+        {"garbage in a page", "imp.db",
+         [](const fs::path& f) { testing_support::damageIndexLeaf(f, "fimp_account"); }},
+    };
+    const auto live = folderBytes(session.exercisePath());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(bad);
+        fs::copy(good, bad);
+        c.damage(bad / c.file);
+        dialogs.clear();
+        dialogs.answerYesNo(true);
+        EXPECT_FALSE(restoreBackup(db, dialogs, session, bad.string(), status()));
+        EXPECT_EQ(
+            dialogs.messages,
+            (std::vector<Box>{{"Erreur", "Sauvegarde endommagée : " + (bad / c.file).string() + " !"}}));
+        EXPECT_EQ(folderBytes(session.exercisePath()), live);
+        EXPECT_EQ(entries(session.exercisePath().parent_path()), std::vector<std::string>{"2020"});
+        EXPECT_EQ(count(store::kEntries, "fimp"), 2000);
+    }
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(ToolsTest, BackupOfTheFormerLayoutIsRestorable) {
+    addSubAccount(db, "411000", "CLIENT", 100, 0);
+    const fs::path old = folder.path() / "sauvegardes" / "01022024";
+    fs::create_directories(old.parent_path());
+    fs::copy(session.exercisePath(), old);
+    db.update(store::kTables, "delete from fpcd");
+    ASSERT_EQ(listBackups(session).at(0).cell(1), old.string());
+    dialogs.answerYesNo(true);
+    EXPECT_TRUE(restoreBackup(db, dialogs, session, old.string(), status()));
+    EXPECT_EQ(count(store::kTables, "fpcd"), 1);
+}
+
+// A restore killed midway used to leave zero-byte or mixed databases in the live year; signing in then
+// showed only « Ouverture … impossible! » and the restore window could no longer be reached.
+TEST_F(ToolsTest, RestoreKilledBetweenTwoFileCopiesLeavesTheExerciseAsItWas) {
+    addLine(db, 1, "02/01/2020", "VTE", "1", 1, "411000", "VENTE", 500, 0);
+    ASSERT_TRUE(backupData(dialogs, session, "05032025", status()));
+    addLine(db, 2, "03/01/2020", "VTE", "2", 1, "411000", "VENTE", 700, 0);
+    const auto live = folderBytes(session.exercisePath());
+    const std::string source = backupFolderPath(session, "05032025").string();
+
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        struct Yes : testing_support::ScriptedDialogs {
+            bool askYesNo(const std::string&, const std::string&, ui::Answer) override { return true; }
+        } yes;
+        int copied = 0;
+        restoreBackup(db, yes, session, source, [&](const std::string& text) {
+            if (text.starts_with("Copie du fichier") && ++copied == 2) {
+                (void)!write(ready[1], "x", 1);
+                for (;;)
+                    ::pause(); // killed here, between the second and the third file
+            }
+        });
+        _exit(1);
+    }
+    char signal = 0;
+    ASSERT_EQ(read(ready[0], &signal, 1), 1);
+    kill(child, SIGKILL);
+    int how = 0;
+    waitpid(child, &how, 0);
+    EXPECT_TRUE(WIFSIGNALED(how));
+
+    EXPECT_EQ(folderBytes(session.exercisePath()), live);
+    std::string failure;
+    store::Db reopened;
+    EXPECT_TRUE(store::openExerciseDatabases(reopened, session, failure)) << failure;
+    // The next restore clears what the killed one left and goes through.
+    dialogs.answerYesNo(true);
+    EXPECT_TRUE(restoreBackup(db, dialogs, session, source, status()));
+    EXPECT_EQ(count(store::kEntries, "fimp"), 1);
+    EXPECT_EQ(entries(session.exercisePath().parent_path()), std::vector<std::string>{"2020"});
 }
 
 TEST_F(ToolsTest, FailedRestoreIsReportedAndTheExerciseStaysOpen) {
@@ -156,7 +335,8 @@ TEST_F(ToolsTest, FailedRestoreIsReportedAndTheExerciseStaysOpen) {
     const fs::path missing = folder.path() / "sauvegardes" / "01012020";
     EXPECT_FALSE(restoreBackup(db, dialogs, session, missing.string(), status()));
     EXPECT_EQ(dialogs.messages, (std::vector<Box>{{"Erreur", "Dossier introuvable : " + missing.string()}}));
-    EXPECT_EQ(statuses, std::vector<std::string>{""});
+    EXPECT_EQ(statuses,
+              (std::vector<std::string>{"Le programme est en train de restaurer la base de données...", ""}));
     EXPECT_EQ(count(store::kEntries, "fimp"), 1);
     EXPECT_TRUE(errors.empty());
 }

@@ -1,10 +1,13 @@
 #include "tools/closing_ops.h"
 
 #include "files/copy_folder.h"
+#include "files/staged_folder.h"
+#include "store/checked.h"
 #include "store/exercise.h"
 #include "store/year_end.h"
 #include "tools_fixture.h"
 
+#include <sqlite3.h>
 #include <unistd.h>
 
 using namespace tools;
@@ -120,6 +123,7 @@ TEST_F(ClosingTest, ClosingBalancesBecomeOpeningsAndEntriesGo) {
     EXPECT_EQ(folderBytes(closingCopyPath(session)), before);
 
     EXPECT_EQ(dialogs.questions, std::vector<Box>{kQuestion});
+    EXPECT_EQ(dialogs.defaultButtons, std::vector<ui::Answer>{ui::Answer::No});
     EXPECT_EQ(dialogs.messages, std::vector<Box>{kDone});
     EXPECT_EQ(statuses,
               (std::vector<std::string>{
@@ -180,6 +184,81 @@ TEST_F(ClosingTest, FailedSafetyCopyStopsBeforeAnythingChanges) {
     EXPECT_TRUE(text.ends_with(". L'exercice n'a pas été clôturé.")) << text;
     EXPECT_EQ(statuses, (std::vector<std::string>{"Sauvegarde de l'exercice en cours...", ""}));
     EXPECT_EQ(progress, (std::vector<int>{1, 0}));
+}
+
+// The safety copy is made whole beside its place and takes it only once each database of it opens.
+TEST_F(ClosingTest, SafetyCopyThatDoesNotOpenStopsTheClosingAndKeepsTheFormerCopy) {
+    const fs::path oldata = closingCopyPath(session);
+    fs::create_directories(oldata);
+    std::ofstream(oldata / "previous.txt") << "an earlier safety copy";
+    {
+        std::fstream damaged(exerciseFile("bil.db"), std::ios::in | std::ios::out | std::ios::binary);
+        damaged.write("garbage, not a database", 23);
+    }
+    const auto before = state();
+    dialogs.answerYesNoCancel(ui::Answer::Yes);
+    EXPECT_FALSE(close());
+    EXPECT_EQ(state(), before);
+    EXPECT_EQ(dialogs.messages,
+              (std::vector<Box>{
+                  {"Erreur", "La copie de sécurité de l'exercice dans oldata a échoué : Sauvegarde "
+                             "endommagée : " +
+                                 (oldata / "bil.db").string() + " !. L'exercice n'a pas été clôturé."}}));
+    EXPECT_EQ(entries(oldata.parent_path()), std::vector<std::string>{"2020"});
+    EXPECT_EQ(entries(oldata), std::vector<std::string>{"previous.txt"});
+}
+
+// A net balance past 64 bits was stored as a floating-point number by SQLite.
+TEST_F(ClosingTest, BalanceTooLargeForSixtyFourBitsIsRefusedAndNothingChanges) {
+    constexpr long long kLargest = 99999999999999999LL;
+    addSubAccount(db, "512900", "BANQUE", kLargest, 0);
+    db.update(store::kEntries, "begin");
+    for (int line = 1; line <= 92; ++line) // each sum fits, the opening balance plus the sum does not
+        addLine(db, 50, "12/03/2020", "BQ", "9", line, "512900", "DEPOT", kLargest, 0);
+    db.update(store::kEntries, "commit");
+    const auto before = state();
+    dialogs.answerYesNoCancel(ui::Answer::Yes);
+    EXPECT_FALSE(close());
+    EXPECT_EQ(state(), before);
+    EXPECT_EQ(dialogs.messages, (std::vector<Box>{{"Erreur", store::kTotalTooLarge}}));
+    EXPECT_TRUE(errors.empty());
+}
+
+// A read that breaks off midway would have saved part of the year as its N - 1 figures.
+TEST_F(ClosingTest, DamagedPageStopsTheClosingAndNothingChanges) {
+    db.update(store::kEntries, "begin");
+    for (int i = 0; i < 3000; ++i)
+        addLine(db, 100 + i / 2, "12/03/2020", "OD", "9", i % 2 + 1, "512000", "LIGNE", i % 2 ? 0 : 100,
+                i % 2 ? 100 : 0);
+    db.update(store::kEntries, "commit");
+    db.close(store::kEntries);
+    testing_support::damageIndexLeaf(exerciseFile("imp.db"), "fimp_folio");
+    ASSERT_TRUE(db.open(store::kEntries, exerciseFile("imp.db").string()));
+    const auto tables = rows(store::kTables, "fpcd");
+    dialogs.answerYesNoCancel(ui::Answer::Yes);
+    EXPECT_FALSE(close());
+    EXPECT_EQ(rows(store::kTables, "fpcd"), tables);
+    EXPECT_FALSE(store::hasClosedYear(db, 2020));
+    ASSERT_FALSE(errors.empty());
+    EXPECT_TRUE(errors[0].starts_with("database disk image is malformed")) << errors[0];
+    EXPECT_EQ(dialogs.messages, (std::vector<Box>{{"Erreur", "La clôture de l'exercice n'a pas abouti : "
+                                                             "l'exercice est resté tel qu'il était."}}));
+}
+
+// Each file commits on its own in WAL: the closing would no longer be atomic, so it does not start.
+TEST_F(ClosingTest, FileSwitchedToWalBehindTheProgramStopsTheClosing) {
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(exerciseFile("bal.db").c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "pragma journal_mode=WAL", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    const auto before = state();
+    dialogs.answerYesNoCancel(ui::Answer::Yes);
+    EXPECT_FALSE(close());
+    EXPECT_EQ(state(), before);
+    EXPECT_EQ(errors,
+              std::vector<std::string>{"Base bal en mode de journal wal : modification impossible !"});
+    EXPECT_EQ(dialogs.messages, (std::vector<Box>{{"Erreur", "La clôture de l'exercice n'a pas abouti : "
+                                                             "l'exercice est resté tel qu'il était."}}));
 }
 
 // A statement refused after the balances are computed: the new openings must not stay without the

@@ -90,6 +90,7 @@ TEST_F(InitialisationTest, CheckedTablesAreEmptiedOnceConfirmed) {
         // The sub-accounts never go without the entries: that box shows checked.
         EXPECT_EQ(shown, (InitialisationChoices{true, c.checked.subAccounts}));
         EXPECT_EQ(dialogs.questions, (std::vector<Box>{{"ATTENTION", *c.question}}));
+        EXPECT_EQ(dialogs.defaultButtons, std::vector<ui::Answer>{ui::Answer::No});
         EXPECT_EQ(count(store::kTables, "fpcd"), c.subAccountsAfter);
         EXPECT_EQ(count(store::kEntries, "fimp"), c.entriesAfter);
         EXPECT_EQ(dialogs.messages, c.yes ? std::vector<Box>{kDone} : std::vector<Box>{});

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -70,6 +71,15 @@ inline std::map<std::string, std::string> folderBytes(const fs::path& folder) {
     std::map<std::string, std::string> out;
     for (const auto& entry : fs::directory_iterator(folder))
         if (entry.is_regular_file()) out[entry.path().filename().string()] = fileBytes(entry.path());
+    return out;
+}
+
+// The names of everything in a folder, hidden ones included, in name order.
+inline std::vector<std::string> entries(const fs::path& folder) {
+    std::vector<std::string> out;
+    for (const auto& entry : fs::directory_iterator(folder))
+        out.push_back(entry.path().filename().string());
+    std::sort(out.begin(), out.end());
     return out;
 }
 

@@ -8,7 +8,6 @@
 #include "ui/widgets.h"
 
 #include <QCheckBox>
-#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -83,24 +82,28 @@ TEST_F(ToolsWindowTest, ClosesFromItsLastTabAndBothQuitButtons) {
 
 TEST_F(ToolsWindowTest, BackupTabsShowTheDayFolderAndBothLists) {
     const fs::path backups = folder.path() / "sauvegardes";
+    const fs::path own = backups / "Dossier 1" / "2020";
+    fs::create_directories(own / "01022020");
     fs::create_directories(backups / "01022024");
     fs::create_directories(backups / ".old");
     open(0);
     // The clock of the tests says 15/06/2020.
-    EXPECT_EQ(text("backupFolder").toStdString(), (backups / "15062020").string());
+    EXPECT_EQ(text("backupFolder").toStdString(), (own / "15062020").string());
     EXPECT_EQ(text("restoreFolder"), "");
     for (const char* name : {"backupList", "restoreList"}) {
         auto* list = child<ui::GridView>(name);
-        ASSERT_EQ(list->rowCountShown(), 1) << name;
-        EXPECT_EQ(list->cellText(0, 0), "01/02/2024");
-        EXPECT_EQ(list->cellText(0, 1).toStdString(), (backups / "01022024").string());
+        ASSERT_EQ(list->rowCountShown(), 2) << name;
+        EXPECT_EQ(list->cellText(0, 0), "01/02/2020");
+        EXPECT_EQ(list->cellText(0, 1).toStdString(), (own / "01022020").string());
+        EXPECT_EQ(list->cellText(1, 0), "01/02/2024 (ancien format)");
+        EXPECT_EQ(list->cellText(1, 1).toStdString(), (backups / "01022024").string());
         EXPECT_EQ(list->gridModel()->columns()[1].title, QString(30, ' ') + " Nom du dossier sauvegardé");
         EXPECT_EQ(list->gridModel()->columns()[1].width, 400);
     }
     clickRow(child<ui::GridView>("backupList"), 0); // for reading only
     EXPECT_EQ(text("restoreFolder"), "");
     window->showTab(1);
-    clickRow(child<ui::GridView>("restoreList"), 0);
+    clickRow(child<ui::GridView>("restoreList"), 1);
     EXPECT_EQ(text("restoreFolder").toStdString(), (backups / "01022024").string());
 }
 
@@ -109,7 +112,7 @@ TEST_F(ToolsWindowTest, ButtonsRunTheirOperations) {
     addLine(db, 1, "02/01/2020", "VTE", "1", 1, "411000", "VENTE", 500, 0);
     open(0);
     click("backupButton");
-    EXPECT_TRUE(fs::is_directory(folder.path() / "sauvegardes" / "15062020"));
+    EXPECT_TRUE(fs::is_directory(folder.path() / "sauvegardes" / "Dossier 1" / "2020" / "15062020"));
     EXPECT_EQ(dialogs.messages, (std::vector<Box>{{"Terminé", "Sauvegarde terminée ! "}}));
     EXPECT_EQ(text("backupStatus"), "");
 
@@ -138,7 +141,7 @@ TEST_F(ToolsWindowTest, PeriodTabClosesThePeriodAndChecksTheTrail) {
     EXPECT_EQ(text("periodStatus"), QString::fromUtf8("Aucune période clôturée"));
     const QString before = text("periodFingerprint");
     EXPECT_TRUE(before.startsWith(QString::fromUtf8("Empreinte : ")));
-    ui::setDateText(window->findChild<QDateEdit*>("periodDate"), "29/02/2020");
+    ui::setDateText(window->findChild<ui::DateField*>("periodDate"), "29/02/2020");
     dialogs.answerYesNo(true);
     click("closePeriodButton");
     EXPECT_EQ(text("periodStatus"), QString::fromUtf8("Période clôturée jusqu'au 29/02/2020"));

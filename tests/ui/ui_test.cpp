@@ -10,10 +10,10 @@
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDateEdit>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTabWidget>
@@ -66,10 +66,104 @@ TEST(Widgets, CapitalsReturnRoutingAndDates) {
     EXPECT_EQ(returns, 1);
     EXPECT_EQ(comboReturns, 1);
 
-    QDateEdit* date = makeDateField(&window, "date", {0, 60, 90, 20});
+    ui::DateField* date = makeDateField(&window, "date", {0, 60, 90, 20});
     EXPECT_EQ(dateText(date), "15/06/2020"); // the test clock
     setDateText(date, "05/03/2019");
     EXPECT_EQ(dateText(date), "05/03/2019");
+}
+
+// What is typed is what the field holds: a date picker turned 31 typed under month 06 into 30.
+TEST(DateFieldTyping, EnteringSelectsAllAndTypingFillsDayMonthYear) {
+    QWidget window;
+    QLineEdit* before = makeLineEdit(&window, "before", {0, 0, 100, 20});
+    DateField* date = makeDateField(&window, "date", {0, 30, 90, 20});
+    QLineEdit* after = makeLineEdit(&window, "after", {0, 60, 100, 20});
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto typed = [&](const char* keys) {
+        QTest::keyClicks(date, keys);
+        return dateText(date);
+    };
+
+    before->setFocus();
+    QTest::keyClick(before, Qt::Key_Tab);
+    ASSERT_TRUE(date->hasFocus());
+    EXPECT_EQ(date->selectedText(), "15/06/2020");
+    EXPECT_EQ(typed("31012020"), "31/01/2020");
+
+    // A click that gives the focus selects it all too, also when a page shown gave it the focus first.
+    after->setFocus();
+    QTest::mouseClick(date, Qt::LeftButton, {}, QPoint(40, 10));
+    EXPECT_EQ(date->selectedText(), "31/01/2020");
+    EXPECT_EQ(typed("10072019"), "10/07/2019");
+    after->setFocus();
+    date->setFocus(Qt::OtherFocusReason);
+    QTest::mouseClick(date, Qt::LeftButton, {}, QPoint(40, 10));
+    EXPECT_EQ(date->selectedText(), "10/07/2019");
+
+    // In the focused field, a click chooses the section typed over.
+    const auto xOf = [&](int position) {
+        const int saved = date->cursorPosition();
+        date->setCursorPosition(position);
+        const int x = date->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+        date->setCursorPosition(saved);
+        return x + 2; // inside the character that starts there
+    };
+    QTest::mouseClick(date, Qt::LeftButton, {}, QPoint(xOf(4), 10));
+    EXPECT_EQ(typed("03"), "10/03/2019");
+    QTest::mouseClick(date, Qt::LeftButton, {}, QPoint(xOf(8), 10));
+    EXPECT_EQ(typed("2020"), "10/03/2020");
+
+    // Impossible or unfinished dates stay as typed, for the checks to refuse.
+    date->selectAll();
+    EXPECT_EQ(typed("31022020"), "31/02/2020");
+    date->selectAll();
+    EXPECT_EQ(typed("3"), "3//");
+    EXPECT_EQ(typed("x1"), "31//");
+}
+
+TEST(DateFieldTyping, CalendarOpensOnTheFieldsDateAndWritesTheChosenDay) {
+    QWidget window;
+    DateField* date = makeDateField(&window, "date", {0, 0, 90, 20});
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    setDateText(date, "10/03/2019");
+    date->setFocus();
+    QTest::keyClick(date, Qt::Key_F4);
+    ASSERT_TRUE(date->calendar()->isVisible());
+    EXPECT_EQ(date->calendar()->selectedDate(), QDate(2019, 3, 10));
+    emit date->calendar()->clicked(QDate(2019, 4, 2));
+    EXPECT_FALSE(date->calendar()->isVisible());
+    EXPECT_EQ(dateText(date), "02/04/2019");
+
+    // A field that holds no date opens the calendar on today.
+    date->clear();
+    date->showCalendar();
+    EXPECT_EQ(date->calendar()->selectedDate(), QDate(2020, 6, 15));
+    date->calendar()->hide();
+}
+
+// Return in a question box never answers yes to a destructive question.
+TEST(QtDialogsDefaults, ReturnAnswersTheDefaultButton) {
+    QtDialogs dialogs;
+    QString defaultText;
+    auto pressReturn = [&] {
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            defaultText = box->defaultButton()->text();
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+    };
+    pressReturn();
+    EXPECT_FALSE(dialogs.askYesNo("Confirmation", "Supprimer ?"));
+    EXPECT_EQ(defaultText, "Non");
+    pressReturn();
+    EXPECT_EQ(dialogs.askYesNoCancel("ATTENTION", "Clôturer ?"), Answer::No);
+    EXPECT_EQ(defaultText, "Non");
+    pressReturn();
+    EXPECT_TRUE(dialogs.askYesNo("Nouveau compte", "Créer ?", Answer::Yes));
+    EXPECT_EQ(defaultText, "Oui");
 }
 
 TEST(ModuleWindowFrame, ClosingTabClosesAndMenuTabIsShownFirst) {

@@ -1,0 +1,120 @@
+#include "files/staged_folder.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+
+namespace fs = std::filesystem;
+
+namespace files {
+
+fs::path StagedFolder::copyPath(const fs::path& to) {
+    return to.parent_path() / ("." + to.filename().string() + ".copie");
+}
+
+fs::path StagedFolder::replacedPath(const fs::path& to) {
+    return to.parent_path() / ("." + to.filename().string() + ".ancien");
+}
+
+StagedFolder::StagedFolder(const fs::path& from, const fs::path& to, const CopyCheck& check,
+                           const OnFile& onFile)
+    : to_(to), copy_(copyPath(to)) {
+    std::error_code ec;
+    if (fs::exists(to, ec) && !fs::is_directory(to, ec)) {
+        error_ = "Impossible de créer le dossier " + to.string() + " : " +
+                 std::make_error_code(std::errc::file_exists).message();
+        return;
+    }
+    // What a killed copy left behind goes first; a replacement cut between its renames is put back.
+    recoverReplacedFolder(to);
+    fs::remove_all(copy_, ec);
+    fs::remove_all(replacedPath(to), ec);
+    if (fs::exists(copy_, ec)) {
+        error_ = "Impossible de supprimer le dossier " + copy_.string();
+        return;
+    }
+    if (!copyFolder(from, copy_, error_, onFile)) {
+        fs::remove_all(copy_, ec);
+        return;
+    }
+    if (check) {
+        if (auto refusal = check(copy_)) {
+            error_ = *refusal;
+            fs::remove_all(copy_, ec);
+            return;
+        }
+    }
+    ok_ = true;
+}
+
+StagedFolder::~StagedFolder() {
+    std::error_code ec;
+    fs::remove_all(copy_, ec);
+    fs::remove_all(replacedPath(to_), ec);
+}
+
+bool StagedFolder::exchange(const fs::path& a, const fs::path& b) {
+#if defined(RENAME_EXCHANGE)
+    if (renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) {
+        error_ = "Impossible de remplacer le dossier " + b.string() + " : " +
+                 std::generic_category().message(errno);
+        return false;
+    }
+#endif
+    // Two renames: an interruption between them is mended by recoverReplacedFolder.
+    std::error_code ec;
+    const fs::path aside = replacedPath(to_);
+    fs::rename(b, aside, ec);
+    if (!ec) {
+        fs::rename(a, b, ec);
+        if (!ec) {
+            fs::rename(aside, a, ec);
+            return true;
+        }
+        std::error_code back;
+        fs::rename(aside, b, back);
+    }
+    error_ = "Impossible de remplacer le dossier " + b.string() + " : " + ec.message();
+    return false;
+}
+
+bool StagedFolder::replace() {
+    if (!ok_ || replaced_) return false;
+    std::error_code ec;
+    if (fs::exists(to_, ec)) {
+        if (!exchange(copy_, to_)) return false;
+    } else {
+        fs::create_directories(to_.parent_path(), ec);
+        fs::rename(copy_, to_, ec);
+        if (ec) {
+            error_ = "Impossible de créer le dossier " + to_.string() + " : " + ec.message();
+            return false;
+        }
+    }
+    replaced_ = true;
+    return true;
+}
+
+bool StagedFolder::undo() {
+    if (!replaced_) return false;
+    std::error_code ec;
+    if (fs::exists(copy_, ec)) {
+        if (!exchange(copy_, to_)) return false;
+    } else {
+        fs::rename(to_, copy_, ec);
+        if (ec) return false;
+    }
+    replaced_ = false;
+    return true;
+}
+
+bool recoverReplacedFolder(const fs::path& folder) {
+    std::error_code ec;
+    const fs::path aside = StagedFolder::replacedPath(folder);
+    if (fs::exists(folder, ec) || !fs::is_directory(aside, ec)) return false;
+    fs::rename(aside, folder, ec);
+    return !ec;
+}
+
+} // namespace files

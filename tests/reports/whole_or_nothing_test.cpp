@@ -1,0 +1,210 @@
+// Figures are shown whole or not at all: a read that breaks off, a scratch table that cannot be
+// written or a total past 64 bits gives one box and an empty display, never partial or stale figures.
+#include "entries/balance_ops.h"
+#include "entries/consultation_ops.h"
+#include "entries/entry_ops.h"
+#include "reports/auxiliary_journal_ops.h"
+#include "reports/centralised_journal_ops.h"
+#include "reports/class_balance_ops.h"
+#include "reports/ledger_ops.h"
+#include "reports/trial_balance_ops.h"
+#include "statements/statement_ops.h"
+#include "store/checked.h"
+
+#include "support/program_folder.h"
+#include "support/scripted_dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using testing_support::addLine;
+using testing_support::addSubAccount;
+
+namespace {
+
+constexpr long long kLargest = 99999999999999999LL; // 999 999 999 999 999.99, the largest typed amount
+const reports::Totals kNoTotals{};
+
+struct WholeOrNothing : ::testing::Test {
+    testing_support::ProgramFolder folder;
+    store::Db db;
+    store::Session session;
+    testing_support::ScriptedDialogs dialogs;
+    std::vector<std::string> errors;
+
+    void SetUp() override {
+        db.setErrorReporter([this](const std::string& e) { errors.push_back(e); });
+        session = folder.openExercise(db);
+    }
+
+    // What each display shows, reduced to "nothing" (true) or "something" (false).
+    struct Display {
+        const char* name;
+        std::function<bool()> showsNothing;
+        bool withOpenings = false; // adds the opening balances to the lines
+    };
+    std::vector<Display> displays() {
+        const std::string from = "01/01/2020", to = "31/12/2020";
+        return {
+            {"balance",
+             [=, this] {
+                 const auto d = reports::showTrialBalance(db, dialogs, {"000000", "999999", from, to});
+                 return d.shown && d.rows.empty() && d.totals == kNoTotals;
+             },
+             true},
+            {"balance par classe",
+             [=, this] {
+                 const auto d = reports::showClassBalance(db, dialogs, {from, to});
+                 return d.shown && d.rows.empty() && d.totals == kNoTotals;
+             },
+             true},
+            {"grand livre",
+             [=, this] {
+                 const auto d = reports::showGeneralLedger(db, dialogs, {"000000", "999999", from, to, true});
+                 return d.shown && d.rows.empty() && d.summary == kNoTotals;
+             },
+             true},
+            {"journal auxiliaire",
+             [=, this] { return reports::showAuxiliaryJournal(db, dialogs, "", from, to).rows.empty(); }},
+            {"journal centralisé",
+             [=, this] { return reports::showCentralisedJournal(db, dialogs, "BQ", from, to).rows.empty(); }},
+            {"soldes par journal",
+             [=, this] { return entries::showJournalBalances(db, dialogs, from, to).empty(); }},
+            {"soldes par folio",
+             [=, this] { return entries::showFolioBalances(db, dialogs, from, to).empty(); }},
+            {"consultation",
+             [=, this] {
+                 const auto c = entries::showConsultation(db, dialogs, from, to);
+                 return c.rows.empty() && c.totals == entries::Totals{};
+             }},
+            {"folio",
+             [this] {
+                 entries::EntryForm form;
+                 form.folio = "1";
+                 entries::showFolio(db, form);
+                 return form.grid.empty() && form.totals == entries::Totals{};
+             }},
+            {"bilan actif",
+             [=, this] {
+                 statements::Workspace workspace;
+                 const auto v = statements::computeBalanceSheetAssets(workspace, db,
+                                                                      statements::periodOf("2020", from, to));
+                 for (const auto& row : v.rows)
+                     for (std::size_t c = 1; c < row.cells.size(); ++c)
+                         if (!row.cells[c].empty()) return false;
+                 return !v.rows.empty();
+             },
+             true},
+        };
+    }
+};
+
+} // namespace
+
+// Sums past 2^63 centimes wrapped (a debit account showed a credit balance) or turned into floating
+// point; each display now refuses them with one sentence and shows nothing.
+TEST_F(WholeOrNothing, TotalsTooLargeForSixtyFourBitsAreRefusedByEveryDisplay) {
+    testing_support::addJournal(db, "BQ", "BANQUE");
+    // Opening balance and lines that fit one by one: 92 lines fit a sum, and only the displays that add
+    // the opening balance overflow (in the program); a 93rd line overflows the sums themselves (SQL).
+    for (int lines : {92, 93}) {
+        SCOPED_TRACE(lines);
+        db.update(store::kEntries, "delete from fimp");
+        db.update(store::kTables, "delete from fpcd");
+        addSubAccount(db, "512001", "BANQUE", kLargest, 0);
+        db.update(store::kEntries, "begin");
+        for (int i = 1; i <= lines; ++i)
+            addLine(db, 1, "02/01/2020", "BQ", "1", i, "512001", "DEPOT", kLargest, 0);
+        db.update(store::kEntries, "commit");
+        for (const Display& display : displays()) {
+            SCOPED_TRACE(display.name);
+            errors.clear();
+            dialogs.clear();
+            const bool tooLarge = lines == 93 || display.withOpenings;
+            EXPECT_EQ(display.showsNothing(), tooLarge);
+            EXPECT_EQ(errors, tooLarge ? std::vector<std::string>{store::kTotalTooLarge}
+                                       : std::vector<std::string>{});
+            EXPECT_TRUE(dialogs.messages.empty());
+        }
+    }
+}
+
+// A damaged page met midway through a read was taken as the end of the rows: the trial balance then
+// showed debit != credit without a word.
+TEST_F(WholeOrNothing, ADamagedIndexPageShowsNothingInsteadOfPartialFigures) {
+    db.update(store::kEntries, "begin");
+    for (int i = 0; i < 3000; ++i) {
+        const std::string account = "4110" + std::to_string(10 + i % 40);
+        addLine(db, i / 2 + 1, "02/01/2020", "OD", "1", i % 2 + 1, i % 2 ? "707000" : account, "X",
+                i % 2 ? 0 : 100, i % 2 ? 100 : 0);
+    }
+    db.update(store::kEntries, "commit");
+    db.update(store::kTables, "begin");
+    for (int i = 0; i < 40; ++i)
+        addSubAccount(db, "4110" + std::to_string(10 + i), "CLIENT");
+    addSubAccount(db, "707000", "VENTES");
+    db.update(store::kTables, "commit");
+    const auto balance = [this] {
+        return reports::showTrialBalance(db, dialogs, {"000000", "999999", "01/01/2020", "31/12/2020"});
+    };
+    const reports::BalanceDisplay before = balance();
+    ASSERT_EQ(before.rows.size(), 41u);
+    ASSERT_EQ(before.totals[reports::kPeriodDebit], before.totals[reports::kPeriodCredit]);
+
+    const auto file = session.exercisePath() / "imp.db";
+    db.close(store::kEntries);
+    testing_support::damageIndexLeaf(file, "fimp_account");
+    ASSERT_TRUE(db.open(store::kEntries, file.string()));
+    for (const Display& display : displays()) {
+        const std::string name = display.name;
+        // These read through another index or the table, which are whole.
+        if (name.starts_with("journal") || name.starts_with("soldes") || name == "consultation" ||
+            name == "folio")
+            continue;
+        SCOPED_TRACE(name);
+        errors.clear();
+        EXPECT_TRUE(display.showsNothing());
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_TRUE(errors[0].starts_with("database disk image is malformed    Db=")) << errors[0];
+    }
+}
+
+// A scratch table that could not be written gave one box per sub-account and then showed the rows of
+// the previous run.
+TEST_F(WholeOrNothing, ScratchTableThatCannotBeWrittenStopsAtTheFirstFailure) {
+    testing_support::addJournal(db, "BQ", "BANQUE");
+    for (const char* number : {"401000", "411000", "512000"})
+        addSubAccount(db, number, "COMPTE", 100, 0);
+    addLine(db, 1, "02/01/2020", "BQ", "1", 1, "512000", "DEPOT", 500, 0);
+    addLine(db, 1, "02/01/2020", "BQ", "1", 2, "411000", "DEPOT", 0, 500);
+    const std::vector<Display> all = displays();
+    const struct {
+        const char* display;
+        int conn;
+        const char* table;
+    } cases[] = {{"balance", store::kBalance, "fbal"},
+                 {"balance par classe", store::kBalance, "fbal"},
+                 {"grand livre", store::kLedgerPrint, "fglprint"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.display);
+        const auto display =
+            std::find_if(all.begin(), all.end(), [&](auto& d) { return d.name == std::string(c.display); });
+        ASSERT_FALSE(display->showsNothing()); // a run that fills the table
+        const std::int64_t rows = db.scalar(c.conn, std::string("select count(*) from ") + c.table);
+        ASSERT_GT(rows, 0);
+        ASSERT_TRUE(db.update(c.conn, "pragma query_only=1"));
+        errors.clear();
+        EXPECT_TRUE(display->showsNothing());
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_TRUE(errors[0].starts_with("attempt to write a readonly database")) << errors[0];
+        db.update(c.conn, "pragma query_only=0");
+        EXPECT_EQ(db.scalar(c.conn, std::string("select count(*) from ") + c.table), rows);
+    }
+    // The ledger's print has nothing to print then, rather than the previous lines under a new header.
+    ASSERT_TRUE(db.update(store::kLastSolde, "pragma query_only=1"));
+    errors.clear();
+    EXPECT_FALSE(reports::computeBroughtForward(db, {ui::GridRow({"", "", "", "", "COMPTE 512000 COMPTE"})},
+                                                "01/01/2020"));
+    EXPECT_EQ(errors.size(), 1u);
+}
