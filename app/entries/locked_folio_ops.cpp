@@ -26,27 +26,20 @@ bool folioMayChange(store::Db& db, ui::Dialogs& dialogs, const std::string& foli
     return true;
 }
 
-std::string dayInExercise(const std::string& exercise) {
-    const store::Date today = store::today();
-    if (today.year == store::leadingInteger(store::trim(exercise))) return store::formatDate(today);
-    return "31/12/" + store::trim(exercise);
-}
-
-std::optional<std::string> reverseFolio(store::Db& db, ui::Dialogs& dialogs, EntryForm& form,
-                                        const std::string& exercise) {
+std::optional<std::string> reverseFolio(store::Db& db, ui::Dialogs& dialogs, EntryForm& form) {
+    const std::string exercise = store::trim(form.exercise);
     const std::string folio = store::trim(form.folio);
     if (folioValue(folio) <= 0 || !store::folioValidation(db, folio)) {
         dialogs.message("Erreur", "Seul un folio validé peut être extourné !");
         return std::nullopt;
     }
     const std::optional<std::string> typed =
-        dialogs.askText("Extourne", "Date de l'extourne (jj/mm/aaaa) : ", dayInExercise(exercise));
+        dialogs.askText("Extourne", "Date de l'extourne (jj/mm/aaaa) : ", entryDateDefault(exercise));
     if (!typed) return std::nullopt;
     const std::string date = store::trim(*typed);
     const std::int64_t datenum = store::dateToDatenum(date);
     const auto lock = store::lockDate(db);
-    if (!store::isValidDate(date) || date.substr(6) != store::trim(exercise) ||
-        (lock && datenum <= lock->datenum)) {
+    if (!store::isValidDate(date) || date.substr(6) != exercise || (lock && datenum <= lock->datenum)) {
         dialogs.message("Erreur", "Date incorrecte ! ");
         return std::nullopt;
     }

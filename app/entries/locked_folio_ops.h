@@ -17,13 +17,9 @@ namespace entries {
 bool folioMayChange(store::Db& db, ui::Dialogs& dialogs, const std::string& folio,
                     const std::vector<std::int64_t>& datenums);
 
-// The entry date when the field has none of its own: today inside the exercise, else its last day.
-std::string dayInExercise(const std::string& exercise);
-
 // « Extourner le folio »: asks the date and a confirmation, then writes a new folio with every line
 // of the validated folio shown, debit and credit swapped, and shows it. Returns the new folio's number
 // (the window adds it to its list); nullopt when refused or not confirmed, nothing written then.
-std::optional<std::string> reverseFolio(store::Db& db, ui::Dialogs& dialogs, EntryForm& form,
-                                        const std::string& exercise);
+std::optional<std::string> reverseFolio(store::Db& db, ui::Dialogs& dialogs, EntryForm& form);
 
 } // namespace entries

@@ -31,6 +31,7 @@ struct ReversalTest : EntriesTest {
     EntryForm shown(const std::string& folio) {
         EntryForm form;
         form.folio = folio;
+        form.exercise = "2020";
         showFolio(db, form);
         return form;
     }
@@ -43,7 +44,7 @@ TEST_F(ReversalTest, ANewFolioSwapsEveryLineOfTheValidatedOne) {
     EntryForm form = shown("4");
     dialogs.answerText("20/06/2020");
     dialogs.answerYesNo(true);
-    EXPECT_EQ(reverseFolio(db, dialogs, form, "2020"), "5");
+    EXPECT_EQ(reverseFolio(db, dialogs, form), "5");
     EXPECT_EQ(dialogs.questions, (std::vector<Box>{{"Extourne", "Date de l'extourne (jj/mm/aaaa) : "},
                                                    {"Extourne", "Extourner le folio 4 au 20/06/2020 ?"}}));
     const std::string day = std::to_string(store::dateToDatenum("20/06/2020"));
@@ -65,7 +66,7 @@ TEST_F(ReversalTest, ANewFolioSwapsEveryLineOfTheValidatedOne) {
 
 TEST_F(ReversalTest, RefusalsWriteNothing) {
     EntryForm form = shown("4");
-    EXPECT_FALSE(reverseFolio(db, dialogs, form, "2020"));
+    EXPECT_FALSE(reverseFolio(db, dialogs, form));
     EXPECT_EQ(dialogs.messages, (std::vector<Box>{{"Erreur", "Seul un folio validé peut être extourné !"}}));
 
     validate("4");
@@ -74,14 +75,14 @@ TEST_F(ReversalTest, RefusalsWriteNothing) {
     for (const char* typed : {"31/02/2020", "20/06/2019", "31/03/2020", "15/03/2020"}) {
         dialogs.clear();
         dialogs.answerText(typed);
-        EXPECT_FALSE(reverseFolio(db, dialogs, form, "2020")) << typed;
+        EXPECT_FALSE(reverseFolio(db, dialogs, form)) << typed;
         EXPECT_EQ(dialogs.messages, (std::vector<Box>{{"Erreur", "Date incorrecte ! "}})) << typed;
     }
     dialogs.answerText(std::nullopt);
-    EXPECT_FALSE(reverseFolio(db, dialogs, form, "2020"));
+    EXPECT_FALSE(reverseFolio(db, dialogs, form));
     dialogs.answerText("01/04/2020");
     dialogs.answerYesNo(false);
-    EXPECT_FALSE(reverseFolio(db, dialogs, form, "2020"));
+    EXPECT_FALSE(reverseFolio(db, dialogs, form));
     EXPECT_EQ(stored().size(), 3u);
     EXPECT_EQ(form.folio, "4");
 }
