@@ -28,6 +28,16 @@ std::int64_t backup(Context& c) {
     return files;
 }
 
+// The closing takes validated folios only: the accountant validated every folio of the year.
+void validateEveryFolio(Context& c) {
+    if (!c.db.update(store::kEntries,
+                     "insert into fvalidation (folio,numero,datevalid) select folio, "
+                     "row_number() over (order by folio), '31/12/'||? from (select distinct "
+                     "folio from fimp)",
+                     {c.session.exercise}))
+        throw std::runtime_error("validation impossible");
+}
+
 std::int64_t closing(Context& c) {
     const std::int64_t accounts = c.db.scalar(store::kTables, "select count(*) from fpcd");
     if (!tools::closeExercise(
@@ -122,7 +132,7 @@ std::vector<Operation> operations() {
         {"Évolution des immobilisations", statement(statements::computeFixedAssetEvolution)},
         {"Tableau des amortissements", statement(statements::computeDepreciationSchedule)},
         {"Sauvegarde (backupData)", backup, true},
-        {"Clôture sur une copie (closeExercise)", closing, true},
+        {"Clôture sur une copie (closeExercise)", closing, true, false, validateEveryFolio},
     };
 }
 

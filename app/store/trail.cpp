@@ -5,6 +5,7 @@
 #include <openssl/evp.h>
 
 #include <algorithm>
+#include <charconv>
 #include <memory>
 
 namespace store {
@@ -41,6 +42,10 @@ void release(Db& db, int conn) {
 }
 
 void appendEscaped(std::string& out, std::string_view value) {
+    if (value.find_first_of("\\|\n\r") == std::string_view::npos) {
+        out += value; // the usual case, at once
+        return;
+    }
     for (char ch : value) {
         switch (ch) {
         case '\\':
@@ -171,14 +176,48 @@ std::string lockItem(const std::string& date, const std::string& datenum) {
     return encodeItem(ItemKind::Lock, {date, datenum});
 }
 
-std::string linesDigest(std::vector<std::string> lineItems) {
-    std::sort(lineItems.begin(), lineItems.end());
+namespace {
+
+std::string digestOfSorted(std::vector<std::string_view> items) {
+    std::sort(items.begin(), items.end());
     Sha256 sha;
-    for (const std::string& item : lineItems) {
+    for (std::string_view item : items) {
         sha.add(item);
         sha.add("\n");
     }
-    return encodeItem(ItemKind::Lines, {std::to_string(lineItems.size()), sha.hex()});
+    return encodeItem(ItemKind::Lines, {std::to_string(items.size()), sha.hex()});
+}
+
+} // namespace
+
+std::string linesDigest(std::vector<std::string> lineItems) {
+    return digestOfSorted(std::vector<std::string_view>(lineItems.begin(), lineItems.end()));
+}
+
+std::string linesDigest(Db& db, int conn, std::string_view sql) {
+    std::string arena; // every item one after the other
+    std::vector<std::pair<std::size_t, std::size_t>> spans;
+    if (db.query(conn, sql))
+        while (db.next(conn)) {
+            const std::size_t start = arena.size();
+            arena += char(ItemKind::Line);
+            for (int c = 0; c < 10; ++c) {
+                arena += '|';
+                if (const auto number = db.storedInteger(conn, c)) {
+                    char digits[24];
+                    arena.append(digits, std::to_chars(digits, digits + sizeof digits, *number).ptr);
+                } else {
+                    appendEscaped(arena, db.textView(conn, c));
+                }
+            }
+            spans.emplace_back(start, arena.size() - start);
+        }
+    release(db, conn);
+    std::vector<std::string_view> items;
+    items.reserve(spans.size());
+    for (const auto& [start, size] : spans)
+        items.emplace_back(arena.data() + start, size);
+    return digestOfSorted(std::move(items));
 }
 
 std::string sha256Hex(std::string_view data) {
@@ -228,17 +267,24 @@ bool ensureTrailTables(Db& db, const TrailPlace& place) {
     return true;
 }
 
+std::vector<std::string> openingItems(Db& db, int conn, const std::string& tables) {
+    std::vector<std::string> items;
+    if (db.query(conn, "select numcpte,SoldeouvD,SoldeOuvC from " + tables + ".fpcd order by rowid"))
+        while (db.next(conn))
+            if (hasOpening(db.text(conn, 1), db.text(conn, 2)))
+                items.push_back(openingItem(db.text(conn, 0), db.text(conn, 1), db.text(conn, 2)));
+    release(db, conn);
+    return items;
+}
+
 std::string booksItems(Db& db, const BooksPlace& place) {
     std::vector<std::string> items;
     const int t = place.tablesConn;
     if (db.query(t, "select codejl,lib from " + place.tables + ".fjl order by rowid"))
         while (db.next(t))
             items.push_back(journalItem(db.text(t, 0), db.text(t, 1)));
-    if (db.query(t, "select numcpte,SoldeouvD,SoldeOuvC from " + place.tables + ".fpcd order by rowid"))
-        while (db.next(t))
-            if (hasOpening(db.text(t, 1), db.text(t, 2)))
-                items.push_back(openingItem(db.text(t, 0), db.text(t, 1), db.text(t, 2)));
-    release(db, t);
+    for (std::string& opening : openingItems(db, t, place.tables))
+        items.push_back(std::move(opening));
     for (std::string& line : queryLineItems(db, place.entries.conn,
                                             std::string("select ") + kLineColumns + " from " +
                                                 place.entries.table("fimp") + " order by folio,ligne"))

@@ -73,8 +73,12 @@ bool hasOpening(const std::string& debit, const std::string& credit);
 std::string journalItem(const std::string& code, const std::string& title);
 std::string validationItem(const std::string& folio, const std::string& number, const std::string& date);
 std::string lockItem(const std::string& date, const std::string& datenum);
-// The "D" item of a set of lines in any order: their count and the SHA-256 of the sorted items.
+// The "D" item of a set of lines in any order: their count and the SHA-256 of the sorted items, each
+// followed by a line break.
 std::string linesDigest(std::vector<std::string> lineItems);
+// The same of the lines a query of kLineColumns returns, read without keeping each line apart: the
+// closing takes it over every line of a large year.
+std::string linesDigest(Db& db, int conn, std::string_view sql);
 
 // SHA-256 through libcrypto, in lower-case hexadecimal.
 std::string sha256Hex(std::string_view data);
@@ -122,6 +126,8 @@ struct BooksPlace {
     std::string tables = "main";
     TrailPlace entries;
 };
+// The non-zero opening balances of `tables`.fpcd on `conn`, as items.
+std::vector<std::string> openingItems(Db& db, int conn, const std::string& tables);
 // What a genesis record holds: the journals, the non-zero opening balances and the entry lines.
 std::string booksItems(Db& db, const BooksPlace& place);
 // Appends a genesis record over the books as they are, chained to `previous` (another exercise's

@@ -20,7 +20,7 @@ std::optional<store::LockDate> closePeriod(store::Db& db, ui::Dialogs& dialogs, 
         dialogs.message("Erreur", "La période est déjà clôturée jusqu'au " + current->date + " !");
         return std::nullopt;
     }
-    if (const auto open = store::unvalidatedFolios(db, datenum); !open.empty()) {
+    if (const auto open = store::unvalidatedFolios(db, datenum, true); !open.empty()) {
         dialogs.message("Erreur", statements::listWarning(store::kUnvalidatedFoliosTitle, open));
         return std::nullopt;
     }

@@ -130,6 +130,13 @@ TEST(Trail, TheProgramsOwnChangesVerify) {
     const IntegrityReport report = check(folder);
     EXPECT_EQ(report.problems, std::vector<std::string>{});
     EXPECT_EQ(integrityReportText(report), "Intégrité vérifiée : 6 enregistrement(s), aucune altération.");
+    // The digest read straight from the rows is the digest of their items (labels with "|" and "\").
+    Db db;
+    std::string error;
+    ASSERT_TRUE(openExerciseDatabases(db, folder.session(), error)) << error;
+    const std::string lines = std::string("select ") + kLineColumns + " from fimp";
+    EXPECT_EQ(linesDigest(db, kEntries, lines), linesDigest(queryLineItems(db, kEntries, lines)));
+    EXPECT_EQ(linesDigest(db, kEntries, lines).rfind("D|3|", 0), 0u);
 }
 
 // Each change made outside the program is named by the check.

@@ -123,6 +123,7 @@ TEST_F(ToolsWindowTest, ButtonsRunTheirOperations) {
 
     dialogs.clear();
     window->showTab(2);
+    testing_support::validateEveryFolio(db);
     dialogs.answerYesNoCancel(ui::Answer::Yes);
     click("closeExerciseButton");
     EXPECT_EQ(dialogs.messages,
@@ -130,7 +131,9 @@ TEST_F(ToolsWindowTest, ButtonsRunTheirOperations) {
     EXPECT_EQ(db.scalar(store::kTables, "select SoldeouvD from fpcd"), 100500);
     EXPECT_EQ(child<QProgressBar>("closingProgress")->value(), 0);
     EXPECT_EQ(child<QProgressBar>("closingProgress")->maximum(), 300);
-    EXPECT_EQ(text("closingStatus"), "");
+    // The closing leaves the trail's fingerprint to be noted.
+    EXPECT_TRUE(text("closingStatus").startsWith(QString::fromUtf8("Empreinte : ")))
+        << text("closingStatus").toStdString();
     EXPECT_TRUE(errors.empty());
 }
 
