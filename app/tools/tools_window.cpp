@@ -198,7 +198,7 @@ void ToolsWindow::buildInitialisationTab(QWidget* page) {
 void ToolsWindow::buildPeriodTab(QWidget* page) {
     const ui::ScreenFonts& fonts = context().fonts;
     ui::makeLabel(page, QString::fromUtf8(" CLOTURE DE PERIODE"), QRect(20, 20, 560, 30), &fonts[5]);
-    ui::makeFrame(page, QRect(10, 50, 700, 170));
+    ui::makeFrame(page, QRect(10, 50, 700, 180));
     ui::makeLabel(page, QString::fromUtf8("Clôturer la période jusqu'au :"), QRect(20, 68, 180, 20));
     periodDate_ = ui::makeDateField(page, "periodDate", QRect(210, 68, 90, 20));
     QPushButton* close = ui::makeButton(page, QString::fromUtf8("Clôturer la période"), "closePeriodButton",
@@ -208,11 +208,11 @@ void ToolsWindow::buildPeriodTab(QWidget* page) {
     fingerprint_ = ui::makeLabel(page, "", QRect(20, 135, 600, 20), &fonts[2], "periodFingerprint");
     ui::setTextColour(fingerprint_, kStatusText);
     remark(page,
-           {"LES FOLIOS VALIDES ET LES ECRITURES DE LA PERIODE CLOTUREE NE PEUVENT PLUS ETRE MODIFIES : "
-            "CORRIGEZ-LES PAR UNE ECRITURE D'EXTOURNE.",
-            {20, 170, 680, 20}});
+           {"LES FOLIOS VALIDES ET LES ECRITURES DE LA PERIODE CLOTUREE NE PEUVENT PLUS ETRE MODIFIES :",
+            {20, 165, 680, 20}});
+    remark(page, {"CORRIGEZ-LES PAR UNE ECRITURE D'EXTOURNE.", {20, 185, 680, 20}});
     remark(page,
-           {"NOTEZ L'EMPREINTE : ELLE FIGURE AUSSI AU BAS DE CHAQUE PAGE IMPRIMEE.", {20, 190, 680, 20}});
+           {"NOTEZ L'EMPREINTE : ELLE FIGURE AUSSI AU BAS DE CHAQUE PAGE IMPRIMEE.", {20, 205, 680, 20}});
     QPushButton* check = ui::makeButton(page, QString::fromUtf8("Contrôler l'intégrité"), "integrityButton",
                                         QRect(10, 240, 180, 30));
     connect(close, &QPushButton::clicked, this, &ToolsWindow::closePeriod);

@@ -58,7 +58,7 @@ class ToolsWindow : public ui::ModuleWindow {
     QLabel* fingerprint_ = nullptr;
 };
 
-// Opens the window on `tab` (menu commands 80 to 84 give 0 to 4) and returns when it is closed.
+// Opens the window on `tab` (menu commands 80 to 85 give 0 to 5) and returns when it is closed.
 void openToolsWindow(ui::AppContext& context, int tab);
 
 } // namespace tools
