@@ -186,8 +186,11 @@ void drawRows(PrintJob& job, std::size_t count, double rowHeightCm,
     }
 }
 
-std::unique_ptr<PrintJob> beginPrintJob(ui::Dialogs& dialogs, std::size_t rowCount,
-                                        const Letterhead& letterhead) {
+namespace {
+
+// The chosen printer with its job begun; nullptr when there is nothing to print (said in a box), the
+// dialog was cancelled or the job could not start.
+std::shared_ptr<PrintCanvas> startJob(ui::Dialogs& dialogs, std::size_t rowCount) {
     if (rowCount == 0) {
         dialogs.message("Erreur", kNothingToPrint);
         return nullptr;
@@ -198,21 +201,21 @@ std::unique_ptr<PrintJob> beginPrintJob(ui::Dialogs& dialogs, std::size_t rowCou
         canvas->end();
         return nullptr;
     }
-    return std::make_unique<PrintJob>(std::move(canvas), letterhead);
+    return canvas;
+}
+
+} // namespace
+
+std::unique_ptr<PrintJob> beginPrintJob(ui::Dialogs& dialogs, std::size_t rowCount,
+                                        const Letterhead& letterhead) {
+    std::shared_ptr<PrintCanvas> canvas = startJob(dialogs, rowCount);
+    return canvas ? std::make_unique<PrintJob>(std::move(canvas), letterhead) : nullptr;
 }
 
 bool printPages(ui::Dialogs& dialogs, std::size_t rowCount, const Letterhead& letterhead,
                 const std::function<void(PrintJob& job)>& draw) {
-    if (rowCount == 0) {
-        dialogs.message("Erreur", kNothingToPrint);
-        return false;
-    }
-    std::shared_ptr<PrintCanvas> canvas = dialogs.choosePrinter();
+    std::shared_ptr<PrintCanvas> canvas = startJob(dialogs, rowCount);
     if (!canvas) return false;
-    if (!canvas->begin(kPrintJobName)) {
-        canvas->end();
-        return false;
-    }
     PageFoot foot{printedNow(), 0};
     {
         auto counter = std::make_shared<PageCounter>(*canvas);

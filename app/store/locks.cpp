@@ -65,10 +65,15 @@ bool recordLockDate(Db& db, const TrailPlace& place, const std::string& date) {
 
 std::vector<std::string> unvalidatedFolios(Db& db, std::optional<std::int64_t> upTo, bool balanced) {
     std::vector<std::string> folios;
-    const std::string sql =
-        "select f.folio from fimp f left join fvalidation v on v.folio=f.folio group by f.folio having " +
-        std::string(upTo ? "min(f.datenum)<=cast(? as integer) and " : "") + "(max(v.folio) is null" +
-        (balanced ? " or sum(f.debit-f.credit)<>0" : "") + ") order by f.folio";
+    // Without a day or a balance to check, the folio index alone answers (the closing of a large year).
+    const std::string sql = !upTo && !balanced
+                                ? "select distinct folio from fimp where folio not in (select folio from "
+                                  "fvalidation) order by folio"
+                                : "select f.folio from fimp f left join fvalidation v on v.folio=f.folio "
+                                  "group by f.folio having " +
+                                      std::string(upTo ? "min(f.datenum)<=cast(? as integer) and " : "") +
+                                      "(max(v.folio) is null" +
+                                      (balanced ? " or sum(f.debit-f.credit)<>0" : "") + ") order by f.folio";
     if (db.query(kEntries, sql, upTo ? Params{std::to_string(*upTo)} : Params{}))
         while (db.next(kEntries))
             folios.push_back(db.text(kEntries, 0));

@@ -41,8 +41,12 @@ void release(Db& db, int conn) {
     if (db.isOpen(conn)) db.query(conn, "select 1 where 0");
 }
 
+bool needsEscape(char ch) {
+    return ch == '\\' || ch == '|' || ch == '\n' || ch == '\r';
+}
+
 void appendEscaped(std::string& out, std::string_view value) {
-    if (value.find_first_of("\\|\n\r") == std::string_view::npos) {
+    if (std::none_of(value.begin(), value.end(), needsEscape)) {
         out += value; // the usual case, at once
         return;
     }
@@ -194,11 +198,15 @@ std::string linesDigest(std::vector<std::string> lineItems) {
     return digestOfSorted(std::vector<std::string_view>(lineItems.begin(), lineItems.end()));
 }
 
-std::string linesDigest(Db& db, int conn, std::string_view sql) {
+std::string linesDigest(Db& db, int conn, std::string_view sql, const std::atomic<bool>* stop) {
     std::string arena; // every item one after the other
     std::vector<std::pair<std::size_t, std::size_t>> spans;
     if (db.query(conn, sql))
         while (db.next(conn)) {
+            if (stop && spans.size() % 4096 == 0 && stop->load()) {
+                release(db, conn);
+                return {};
+            }
             const std::size_t start = arena.size();
             arena += char(ItemKind::Line);
             for (int c = 0; c < 10; ++c) {

@@ -7,6 +7,7 @@
 // the program left them (integrity.h).
 #include "store/db.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -77,8 +78,9 @@ std::string lockItem(const std::string& date, const std::string& datenum);
 // followed by a line break.
 std::string linesDigest(std::vector<std::string> lineItems);
 // The same of the lines a query of kLineColumns returns, read without keeping each line apart: the
-// closing takes it over every line of a large year.
-std::string linesDigest(Db& db, int conn, std::string_view sql);
+// closing takes it over every line of a large year. When `stop` becomes true the reading ends and
+// the result is empty.
+std::string linesDigest(Db& db, int conn, std::string_view sql, const std::atomic<bool>* stop = nullptr);
 
 // SHA-256 through libcrypto, in lower-case hexadecimal.
 std::string sha256Hex(std::string_view data);

@@ -77,20 +77,22 @@ std::optional<store::LockDate> nextYearLock(const std::filesystem::path& next) {
 
 const std::string kAllLines = std::string("select ") + store::kLineColumns + " from ";
 
-// The digest of every line of the year, read on a connection of its own while the closing copies and
-// reads the year: on a large year it costs as much as the rest of the closing. It counts only if no
-// other connection has changed imp.db since (checked once the closing holds its write lock); else it
-// is read again inside the closing.
+// The digest of every line of the year, read on a connection of its own from the start of the
+// closing, while it checks, asks, copies and reads the year: on a large year it costs as much as the
+// rest of the closing. It counts only if no other connection has changed imp.db since (checked once
+// the closing holds its write lock); else it is read again inside the closing. A closing that stops
+// before stops it too.
 class LinesDigest {
   public:
     explicit LinesDigest(const std::filesystem::path& imp) {
         if (!reader_.open(store::kEntries, imp.string())) return;
         work_ = std::async(std::launch::async, [this] {
-            digest_ = store::linesDigest(reader_, store::kEntries, kAllLines + "fimp");
+            digest_ = store::linesDigest(reader_, store::kEntries, kAllLines + "fimp", &stop_);
             version_ = dataVersion();
         });
     }
     ~LinesDigest() {
+        stop_ = true;
         if (work_.valid()) work_.wait();
     }
     // Inside the closing's transaction, on connection 0 with imp.db attached as imp.
@@ -111,6 +113,7 @@ class LinesDigest {
     }
 
     store::Db reader_;
+    std::atomic<bool> stop_ = false;
     std::future<void> work_;
     std::string digest_;
     std::int64_t version_ = 0;
@@ -155,6 +158,7 @@ std::filesystem::path closingCopyPath(const store::Session& session) {
 
 bool closeExercise(store::Db& db, ui::Dialogs& dialogs, const store::Session& session, const Status& status,
                    const store::Progress& progress) {
+    LinesDigest lines(session.exercisePath() / "imp.db");
     const int year = int(store::leadingInteger(session.exercise));
     if (store::hasClosedYear(db, year)) {
         dialogs.message("Erreur", "Cet exercice est déjà clôturé !");
@@ -195,8 +199,6 @@ bool closeExercise(store::Db& db, ui::Dialogs& dialogs, const store::Session& se
         dialogs.message("Erreur", text);
         return false;
     };
-
-    LinesDigest lines(session.exercisePath() / "imp.db");
 
     // Without its safety copy the closing does not start. The copy is made whole beside its place and
     // takes it only once every database of it opens: a failed copy leaves the former one as it was.

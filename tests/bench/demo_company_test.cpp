@@ -34,6 +34,14 @@ struct DemoFigures {
     std::int64_t income, expenses, equity, firstDatenum, lastDatenum;
 };
 
+// The demo company of 15/06/2020 written into `folder` as Dossier 999/2020.
+void writeDemo(const testing_support::ProgramFolder& folder, const std::string& dossier = "Dossier 999") {
+    std::string error;
+    ASSERT_TRUE(yeargen::writeExercise(yeargen::generateYear(yeargen::demoProfile(999, {2020, 6, 15})),
+                                       folder.path() / "Data", folder.path() / dossier / "2020", error))
+        << error;
+}
+
 DemoFigures figuresOf(store::Db& db) {
     DemoFigures f{};
     f.folios = db.scalar(store::kEntries, "select count(distinct folio) from fimp");
@@ -121,12 +129,9 @@ TEST(DemoCompany, BalancedProfitableYearUpToToday) {
 
 // The demo's books verify; a line changed afterwards with an SQLite shell is caught and named.
 TEST(DemoCompany, VerifiesUntilALineIsChangedOutsideTheProgram) {
-    const store::Date today{2020, 6, 15};
     testing_support::ProgramFolder folder(testing_support::ProgramFolder::Tables::Shipped);
+    writeDemo(folder);
     std::string error;
-    ASSERT_TRUE(yeargen::writeExercise(yeargen::generateYear(yeargen::demoProfile(999, today)),
-                                       folder.path() / "Data", folder.path() / "Dossier 999" / "2020", error))
-        << error;
     auto check = [&](std::string& out) {
         std::istringstream in("407193\n");
         std::ostringstream o, e;
@@ -164,12 +169,9 @@ TEST(DemoCompany, VerifiesUntilALineIsChangedOutsideTheProgram) {
 // What a newcomer reads in the statements of the demo year: the balance sheet balances and shows the
 // profit, sales are positive, the cash flow explains the change in cash, nothing is left out.
 TEST(DemoCompany, StatementsBalanceAndShowTheProfit) {
-    const store::Date today{2020, 6, 15};
     testing_support::ProgramFolder folder(testing_support::ProgramFolder::Tables::Shipped);
+    writeDemo(folder);
     std::string error;
-    ASSERT_TRUE(yeargen::writeExercise(yeargen::generateYear(yeargen::demoProfile(999, today)),
-                                       folder.path() / "Data", folder.path() / "Dossier 999" / "2020", error))
-        << error;
     store::Db db;
     ASSERT_TRUE(store::openExerciseDatabases(db, folder.session("999", "2020"), error)) << error;
     const DemoFigures f = figuresOf(db);
@@ -200,12 +202,8 @@ TEST(DemoCompany, StatementsBalanceAndShowTheProfit) {
 
 TEST(DemoCompany, SameSeedAndDayGiveIdenticalDatabases) {
     testing_support::ProgramFolder folder(testing_support::ProgramFolder::Tables::Shipped);
-    const store::Date today{2020, 6, 15};
-    std::string error;
     for (const char* dossier : {"Dossier 1", "Dossier 2"})
-        ASSERT_TRUE(yeargen::writeExercise(yeargen::generateYear(yeargen::demoProfile(999, today)),
-                                           folder.path() / "Data", folder.path() / dossier / "2020", error))
-            << error;
+        writeDemo(folder, dossier);
     for (const char* file : store::kExerciseFiles)
         EXPECT_EQ(fileBytes(folder.path() / "Dossier 1" / "2020" / file),
                   fileBytes(folder.path() / "Dossier 2" / "2020" / file))
