@@ -49,9 +49,6 @@ bool ExerciseTransaction::begin() {
             return false;
         }
         attached_.push_back(f.schema);
-        // Read through a memory map like the connection's own file: a closing reads every line.
-        db_.query(store::kTables, std::string("pragma ") + f.schema + ".mmap_size=1073741824");
-        releaseResult(db_, store::kTables);
     }
     // One commit over several files is atomic only with a rollback journal on each (in WAL, or without a
     // journal, each file would commit on its own): the change is not begun otherwise.
