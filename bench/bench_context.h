@@ -57,9 +57,10 @@ struct Context {
 
 struct Operation {
     std::string name;
-    std::function<std::int64_t(Context&)> run; // rows produced
-    bool changesData = false;                  // runs on a fresh copy of the exercise folder
-    bool versusLedger = false;                 // the one timed against `ledger bal`
+    std::function<std::int64_t(Context&)> run;  // rows produced
+    bool changesData = false;                   // runs on a fresh copy of the exercise folder
+    bool versusLedger = false;                  // the one timed against `ledger bal`
+    std::function<void(Context&)> prepare = {}; // before the timing: what the user did beforehand
 };
 
 // Every measured operation, in the order of the table.

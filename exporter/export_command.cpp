@@ -7,6 +7,7 @@
 #include "store/company.h"
 #include "store/dates.h"
 #include "store/exercise.h"
+#include "store/trail.h"
 #include "ui/grid_csv.h"
 #include "ui/pdf_file.h"
 #include "ui/pictures.h"
@@ -227,13 +228,18 @@ std::string helpText() {
             "CSV : UTF-8 avec BOM, séparateur « ; », virgule décimale, une ligne de titres,\n"
             "les lignes de totaux comprises.\n"
             "\n"
+            "controle-integrite vérifie la chaîne d'empreintes de la piste d'audit et la rejoue\n"
+            "contre les écritures, les soldes d'ouverture, les journaux, les validations et la\n"
+            "période clôturée ; piste-audit exporte la piste elle-même.\n"
+            "\n"
             "Codes de sortie :\n"
             "  0  exporté (les avertissements éventuels sur la sortie d'erreur)\n"
             "  2  refusé (options, fichier de sortie, code d'accès, dossier, exercice, dates,\n"
             "     journal ou comptes)\n"
             "  1  lecture ou écriture impossible (base endommagée, disque plein...), ou total trop\n"
             "     élevé ; rien n'est écrit dans le fichier de sortie\n"
-            "  3  intégrité des écritures compromise\n";
+            "  3  intégrité des écritures compromise : elles ont été modifiées hors du\n"
+            "     programme (controle-integrite dit où)\n";
     return text;
 }
 
@@ -304,7 +310,8 @@ int runExport(const std::vector<std::string>& args, const fs::path& programDir, 
     request.journal = options.journal;
     ui::Pictures pictures;
     pictures.load();
-    request.letterhead = {pictures[ui::kLetterheadPicture], store::loadCompanyIdentity(db)};
+    request.letterhead = {pictures[ui::kLetterheadPicture], store::loadCompanyIdentity(db),
+                          store::trailHead(db).hash.substr(0, 16)};
 
     // Beyond the checks of the tabs (which come first: a wrong date is told as the tab tells it): a
     // period that ends before it begins, and a journal that is not in the table, would give an empty
@@ -323,21 +330,22 @@ int runExport(const std::vector<std::string>& args, const fs::path& programDir, 
     if (dbFailed) return kExitFailed;
     if (!table || dialogs.told) return kExitRefused;
     if (!table->warning.empty()) err << table->warning << "\n"; // a warning, not a refusal
+    const int done = table->broken ? kExitIntegrity : kExitOk;
 
     if (options.format == "csv") {
         const std::string csv = ui::gridToCsv(table->titles, table->rows);
         if (options.output.empty()) {
             console.out << csv << std::flush;
-            return console.out ? kExitOk : kExitFailed;
+            return console.out ? done : kExitFailed;
         }
-        if (ui::writeWholeFile(options.output, csv)) return kExitOk;
+        if (ui::writeWholeFile(options.output, csv)) return done;
         err << ui::writeFailureText(options.output) << "\n";
         return kExitFailed;
     }
 
     switch (ui::printToPdf(dialogs, options.output, table->print, [&dbFailed] { return !dbFailed; })) {
     case ui::WriteResult::Written:
-        return kExitOk;
+        return done;
     case ui::WriteResult::NothingWritten: // the print said why ("Il n'y a rien à imprimer ! ")
         return kExitRefused;
     case ui::WriteResult::Failed:

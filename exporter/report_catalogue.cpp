@@ -1,5 +1,6 @@
 #include "exporter/report_catalogue.h"
 
+#include "print/grid_page.h"
 #include "reports/auxiliary_journal_ops.h"
 #include "reports/centralised_journal_ops.h"
 #include "reports/class_balance_ops.h"
@@ -11,6 +12,8 @@
 #include "statements/statement_layout.h"
 #include "statements/statement_ops.h"
 #include "statements/statement_print.h"
+#include "store/integrity.h"
+#include "store/trail.h"
 
 #include <algorithm>
 
@@ -160,6 +163,49 @@ ReportEntry statement(const statements::StatementExport& e) {
             }};
 }
 
+// A table without a tab of its own: its PDF is the page every such grid gets.
+void printAsGridPage(ExportTable& table, const ExportRequest& request, const std::string& title,
+                     std::vector<int> widths) {
+    table.print = [title, widths, request, titles = table.titles, rows = table.rows](ui::Dialogs& pdf) {
+        printing::printGridPage(pdf, request.letterhead,
+                                {title, "Exercice " + request.exercise, titles, widths, rows});
+    };
+}
+
+ReportEntry integrityCheck() {
+    return {"controle-integrite", "contrôle d'intégrité : la piste d'audit rejouée contre les écritures",
+            [](store::Db& db, ui::Dialogs&, const ExportRequest& request) -> std::optional<ExportTable> {
+                const store::IntegrityReport report = store::checkIntegrity(db);
+                ExportTable table;
+                table.titles = {"Contrôle d'intégrité"};
+                for (const std::string& line : store::splitItems(store::integrityReportText(report)))
+                    table.rows.push_back(ui::GridRow({line}));
+                table.broken = !report.intact();
+                printAsGridPage(table, request, "CONTROLE D'INTEGRITE", {1});
+                return table;
+            }};
+}
+
+ReportEntry auditTrail() {
+    return {"piste-audit", "piste d'audit : chaque modification, avec son empreinte SHA-256",
+            [](store::Db& db, ui::Dialogs&, const ExportRequest& request) -> std::optional<ExportTable> {
+                ExportTable table;
+                table.titles = {"N°", "Date et heure", "Opération", "Avant", "Après", "Empreinte"};
+                if (db.query(store::kEntries, std::string("select seq,horodatage,operation,avant,apres,"
+                                                          "empreinte from ") +
+                                                  store::kTrailTable + " order by seq"))
+                    while (db.next(store::kEntries)) {
+                        std::vector<std::string> cells;
+                        for (int c = 0; c < 6; ++c)
+                            cells.push_back(db.text(store::kEntries, c));
+                        table.rows.push_back(ui::GridRow(std::move(cells)));
+                    }
+                db.query(store::kEntries, "select 1 where 0");
+                printAsGridPage(table, request, "PISTE D'AUDIT", {40, 110, 110, 250, 250, 120});
+                return table;
+            }};
+}
+
 } // namespace
 
 const std::vector<ReportEntry>& reportCatalogue() {
@@ -170,6 +216,8 @@ const std::vector<ReportEntry>& reportCatalogue() {
         std::vector<ReportEntry> entries = catalogue;
         for (const statements::StatementExport& e : statements::statementExports())
             entries.push_back(statement(e));
+        entries.push_back(integrityCheck());
+        entries.push_back(auditTrail());
         return entries;
     }();
     return all;

@@ -30,6 +30,8 @@ struct ExportTable {
     std::function<void(ui::Dialogs&)> print;
     // What the tab's "Attention" box would say; the export goes on.
     std::string warning;
+    // The integrity check found the books changed outside the program: exported, then status 3.
+    bool broken = false;
 };
 
 struct ReportEntry {

@@ -126,21 +126,21 @@ void drawAuxiliaryRow(PrintJob& job, const ui::GridRow& row) {
 
 void printAuxiliaryJournal(ui::Dialogs& dialogs, const printing::Letterhead& letterhead,
                            const JournalPrint& print) {
-    auto job = beginPrintJob(dialogs, print.rows.size(), letterhead);
-    if (!job) return;
-    PageCursor& at = job->cursor;
-    at.linesOnPage = 0;
-    const auto header = [&] {
-        drawAuxiliaryHeader(*job, print);
-        job->selectFont(job->fonts().row);
-    };
-    header();
-    drawRows(
-        *job, print.rows.size(), 0.6, [&](std::size_t i) { drawAuxiliaryRow(*job, print.rows[i]); },
-        [&] { return at.y >= job->pageY(24.0); }, header);
-    drawJournalTotals(*job, print.totals, 4, at.columns[4] + job->pageX(3.0));
-    job->drawFooterBar(at.columns.front(), at.columns.back() - at.columns.front());
-    job->endPrintJob();
+    printPages(dialogs, print.rows.size(), letterhead, [&](PrintJob& job) {
+        PageCursor& at = job.cursor;
+        at.linesOnPage = 0;
+        const auto header = [&] {
+            drawAuxiliaryHeader(job, print);
+            job.selectFont(job.fonts().row);
+        };
+        header();
+        drawRows(
+            job, print.rows.size(), 0.6, [&](std::size_t i) { drawAuxiliaryRow(job, print.rows[i]); },
+            [&] { return at.y >= job.pageY(24.0); }, header);
+        drawJournalTotals(job, print.totals, 4, at.columns[4] + job.pageX(3.0));
+        job.drawFooterBar(at.columns.front(), at.columns.back() - at.columns.front());
+        job.endPrintJob();
+    });
 }
 
 } // namespace reports

@@ -12,6 +12,7 @@ int main(int argc, char** argv) {
     ui::applyApplicationFont();
     store::setPaceScale(0);
     store::setToday({2020, 6, 15});
+    store::setTimeOfDay({10, 30, 0});
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
