@@ -62,6 +62,7 @@ struct Operation {
     // Also timed on a copy without any index: only where the indexes make the difference (the others
     // read the year in one pass either way, and their naive figure says nothing).
     bool naive = false;
+    std::function<void(Context&)> prepare = {}; // before the timing: what the user did beforehand
 };
 
 // Every measured operation, in the order of the table.

@@ -100,6 +100,7 @@ void writeAll(int fd, const std::string& text) {
         bench::SilentDialogs dialogs((scratch / "choix").string());
         bench::Context context{db,       dialogs, session, "01/01/" + where.year, "31/12/" + where.year,
                                "000000", "999999"};
+        if (op.prepare) op.prepare(context);
         const double cpuStart = cpuMilliseconds();
         const auto start = std::chrono::steady_clock::now();
         const std::int64_t rows = op.run(context);

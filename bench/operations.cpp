@@ -11,6 +11,7 @@
 #include "reports/ledger_ops.h"
 #include "reports/trial_balance_ops.h"
 #include "statements/statement_ops.h"
+#include "store/integrity.h"
 #include "tools/backup_ops.h"
 #include "tools/closing_ops.h"
 
@@ -26,6 +27,23 @@ std::int64_t backup(Context& c) {
     for (const auto& entry : std::filesystem::directory_iterator(tools::backupFolderPath(c.session, name)))
         files += entry.is_regular_file();
     return files;
+}
+
+// The audit trail replayed against every line, opening, journal and validation of the year.
+std::int64_t integrity(Context& c) {
+    const store::IntegrityReport report = store::checkIntegrity(c.db);
+    if (!report.intact()) throw std::runtime_error(report.problems.front());
+    return report.records;
+}
+
+// The closing takes validated folios only: the accountant validated every folio of the year.
+void validateEveryFolio(Context& c) {
+    if (!c.db.update(store::kEntries,
+                     "insert into fvalidation (folio,numero,datevalid) select folio, "
+                     "row_number() over (order by folio), '31/12/'||? from (select distinct "
+                     "folio from fimp)",
+                     {c.session.exercise}))
+        throw std::runtime_error("validation impossible");
 }
 
 std::int64_t closing(Context& c) {
@@ -121,8 +139,9 @@ std::vector<Operation> operations() {
         {"Variation des capitaux propres", statement(statements::computeEquityChanges), false, true},
         {"Évolution des immobilisations", statement(statements::computeFixedAssetEvolution), false, true},
         {"Tableau des amortissements", statement(statements::computeDepreciationSchedule), false, true},
+        {"Contrôle d'intégrité (piste d'audit)", integrity},
         {"Sauvegarde (backupData)", backup, true},
-        {"Clôture sur une copie (closeExercise)", closing, true},
+        {"Clôture sur une copie (closeExercise)", closing, true, false, validateEveryFolio},
     };
 }
 

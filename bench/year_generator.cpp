@@ -1,6 +1,8 @@
 #include "year_generator.h"
 
 #include "files/copy_folder.h"
+#include "store/db.h"
+#include "store/trail.h"
 
 #include <sqlite3.h>
 
@@ -684,7 +686,33 @@ bool writeTables(const Year& year, const std::filesystem::path& file, std::strin
     return db.exec("commit");
 }
 
-bool writeEntries(const Year& year, const std::filesystem::path& file, std::string& error) {
+// The trail's genesis over the journals and opening balances just written, dated 1 January.
+bool startTrail(const Year& year, const std::filesystem::path& exerciseDir, store::TrailHead& head,
+                std::string& error) {
+    store::Db db;
+    db.setErrorReporter([&](const std::string& text) { error = text; });
+    if (!db.open(store::kTables, (exerciseDir / "table.db").string()) ||
+        !db.open(store::kEntries, (exerciseDir / "imp.db").string()) || !store::ensureTrailTables(db)) {
+        if (error.empty()) error = "ouverture de " + exerciseDir.string();
+        return false;
+    }
+    store::TrailRecord genesis{1,
+                               store::formatDate({year.year, 1, 1}) + " 08:00:00",
+                               store::trail_op::kGenesis,
+                               "",
+                               store::booksItems(db, {}),
+                               ""};
+    genesis.hash = store::recordHash("", genesis);
+    head = {genesis.seq, genesis.hash};
+    return db.update(
+        store::kEntries,
+        "insert into fpiste (seq,horodatage,operation,avant,apres,empreinte) values (?,?,?,?,?,?)",
+        {"1", genesis.when, genesis.operation, genesis.before, genesis.after, genesis.hash});
+}
+
+// Each line goes in with its trail record, as the entries window writes it, on the folio's day.
+bool writeEntries(const Year& year, const std::filesystem::path& file, store::TrailHead head,
+                  std::string& error) {
     Database db(file, error);
     db.exec("pragma synchronous=off");
     db.exec("pragma cache_size=-65536");
@@ -692,23 +720,46 @@ bool writeEntries(const Year& year, const std::filesystem::path& file, std::stri
     sqlite3_stmt* insert =
         db.prepare("insert into fimp (folio,datefolio,datenum,jl,piece,ligne,numcpte,libop,debit,credit)"
                    " values (?,?,?,?,?,?,?,?,?,?)");
+    sqlite3_stmt* record = db.prepare(
+        "insert into fpiste (seq,horodatage,operation,avant,apres,empreinte) values (?,?,?,?,?,?)");
     for (const Folio& f : year.folios) {
         const std::string date = store::formatDate(f.date);
         const std::int64_t datenum = store::datenum(f.date);
         int ligne = 0;
         for (const Line& l : f.lines) {
             if (!db.ok()) return false;
+            const std::string& account = year.accounts[std::size_t(l.account)].number;
             sqlite3_bind_int64(insert, 1, f.number);
             bindText(insert, 2, date);
             sqlite3_bind_int64(insert, 3, datenum);
             bindText(insert, 4, f.journal);
             bindText(insert, 5, f.piece);
             sqlite3_bind_int64(insert, 6, ++ligne);
-            bindText(insert, 7, year.accounts[std::size_t(l.account)].number);
+            bindText(insert, 7, account);
             bindText(insert, 8, f.label);
             sqlite3_bind_int64(insert, 9, l.debit);
             sqlite3_bind_int64(insert, 10, l.credit);
             db.step(insert);
+
+            store::TrailRecord r{
+                head.seq + 1,
+                date + " 09:00:00",
+                store::trail_op::kLineAdded,
+                "",
+                store::encodeItem(store::ItemKind::Line,
+                                  {std::to_string(f.number), date, std::to_string(datenum), f.journal,
+                                   f.piece, std::to_string(ligne), account, f.label, std::to_string(l.debit),
+                                   std::to_string(l.credit)}),
+                ""};
+            r.hash = store::recordHash(head.hash, r);
+            head = {r.seq, r.hash};
+            sqlite3_bind_int64(record, 1, r.seq);
+            bindText(record, 2, r.when);
+            bindText(record, 3, r.operation);
+            bindText(record, 4, r.before);
+            bindText(record, 5, r.after);
+            bindText(record, 6, r.hash);
+            db.step(record);
         }
     }
     return db.exec("commit");
@@ -724,8 +775,9 @@ bool writeExercise(const Year& year, const std::filesystem::path& templateData,
         return false;
     }
     if (!files::copyFolder(templateData, exerciseDir, error)) return false;
-    return writeTables(year, exerciseDir / "table.db", error) &&
-           writeEntries(year, exerciseDir / "imp.db", error);
+    store::TrailHead head;
+    return writeTables(year, exerciseDir / "table.db", error) && startTrail(year, exerciseDir, head, error) &&
+           writeEntries(year, exerciseDir / "imp.db", head, error);
 }
 
 std::string plainAmount(std::int64_t centimes) {

@@ -91,8 +91,9 @@ Profile demoProfile(std::uint64_t seed, const store::Date& today);
 Year generateYear(const Profile& profile);
 
 // Copies the template folder `templateData` into `exerciseDir` (created) and writes the journals
-// missing from fjl, the sub-accounts into fpcd and the lines into fimp. The same year and template
-// give byte-identical databases.
+// missing from fjl, the sub-accounts into fpcd and the lines into fimp, each line with its record in
+// the audit trail after a genesis over the journals and openings, so that the books verify. The same
+// year and template give byte-identical databases.
 bool writeExercise(const Year& year, const std::filesystem::path& templateData,
                    const std::filesystem::path& exerciseDir, std::string& error);
 

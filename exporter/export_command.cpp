@@ -7,6 +7,7 @@
 #include "store/company.h"
 #include "store/dates.h"
 #include "store/exercise.h"
+#include "store/trail.h"
 #include "ui/grid_csv.h"
 #include "ui/pdf_file.h"
 #include "ui/pictures.h"
@@ -227,6 +228,10 @@ std::string helpText() {
             "CSV : UTF-8 avec BOM, séparateur « ; », virgule décimale, une ligne de titres,\n"
             "les lignes de totaux comprises.\n"
             "\n"
+            "controle-integrite vérifie la chaîne d'empreintes de la piste d'audit et la rejoue\n"
+            "contre les écritures, les soldes d'ouverture, les journaux, les validations et la\n"
+            "période clôturée ; piste-audit exporte la piste elle-même.\n"
+            "\n"
             "Codes de sortie :\n"
             "  0  exporté (les avertissements éventuels sur la sortie d'erreur)\n"
             "  2  refusé (options, fichier de sortie, code d'accès, dossier, exercice, dates,\n"
@@ -234,7 +239,8 @@ std::string helpText() {
             "  1  lecture ou écriture impossible (base endommagée, disque plein...), ou total trop\n"
             "     élevé ; rien n'est écrit dans le fichier de sortie (sur la sortie standard,\n"
             "     les lignes déjà écrites s'arrêtent là, sans les totaux)\n"
-            "  3  intégrité des écritures compromise\n";
+            "  3  intégrité des écritures compromise : elles ont été modifiées hors du\n"
+            "     programme (controle-integrite dit où)\n";
     return text;
 }
 
@@ -321,12 +327,15 @@ int runExport(const std::vector<std::string>& args, const fs::path& programDir, 
     // read or a total that fails (told on the error stream) stops the rows: on the standard output those
     // already written stand and the status says the export failed.
     bool refused = false;
+    bool broken = false; // the integrity check found the books changed: exported, then status 3
     const auto finished = [&] { return !refused && !dialogs.told && !dbFailed; };
     const auto exitStatus = [&] {
         return dbFailed ? kExitFailed : refused || dialogs.told ? kExitRefused : kExitFailed;
     };
+    const auto done = [&] { return broken ? kExitIntegrity : kExitOk; };
     const auto ran = [&](const Shown& shown) {
         refused = !shown.ok;
+        broken = shown.broken;
         if (finished() && !shown.warning.empty()) err << shown.warning << "\n"; // a warning, not a refusal
     };
 
@@ -343,11 +352,11 @@ int runExport(const std::vector<std::string>& args, const fs::path& programDir, 
         if (options.output.empty()) {
             if (!writeCsv(console.out)) return exitStatus();
             console.out << std::flush;
-            return console.out ? kExitOk : kExitFailed;
+            return console.out ? done() : kExitFailed;
         }
         switch (ui::writeFileWith(options.output, writeCsv)) {
         case ui::WriteResult::Written:
-            return kExitOk;
+            return done();
         case ui::WriteResult::NothingWritten:
             return exitStatus();
         case ui::WriteResult::Failed:
@@ -360,14 +369,15 @@ int runExport(const std::vector<std::string>& args, const fs::path& programDir, 
     if (console.beforePages) console.beforePages();
     ui::Pictures pictures;
     pictures.load();
-    request.letterhead = {pictures[ui::kLetterheadPicture], store::loadCompanyIdentity(db)};
+    request.letterhead = {pictures[ui::kLetterheadPicture], store::loadCompanyIdentity(db),
+                          store::trailHead(db).hash.substr(0, 16)};
     const ui::WriteResult printed = ui::printToPdf(
         dialogs, options.output, [&](ui::Dialogs& pdf) { ran(entry.print(db, dialogs, request, pdf)); },
         finished);
     if (!finished()) return exitStatus(); // the part file is gone
     switch (printed) {
     case ui::WriteResult::Written:
-        return kExitOk;
+        return done();
     case ui::WriteResult::NothingWritten: // the print said why ("Il n'y a rien à imprimer ! ")
         return kExitRefused;
     case ui::WriteResult::Failed:

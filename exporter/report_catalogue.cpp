@@ -1,5 +1,7 @@
 #include "exporter/report_catalogue.h"
 
+#include "print/grid_page.h"
+#include "print/print_page.h"
 #include "reports/auxiliary_journal_ops.h"
 #include "reports/centralised_journal_ops.h"
 #include "reports/class_balance_ops.h"
@@ -11,6 +13,8 @@
 #include "statements/statement_layout.h"
 #include "statements/statement_ops.h"
 #include "statements/statement_print.h"
+#include "store/integrity.h"
+#include "store/trail.h"
 
 #include <algorithm>
 
@@ -46,15 +50,23 @@ ReportEntry auxiliaryJournal() {
                 return Shown{totals.has_value()};
             },
             [](store::Db& db, ui::Dialogs& dialogs, const ExportRequest& request, ui::Dialogs& pdf) {
-                // The period is checked before any page is drawn, with the window's box.
+                // The period is checked before any page is drawn, with the window's box. A first reading
+                // counts the rows (none: nothing to print) and gives the totals; the pages read them again.
                 if (!reports::checkPeriod(dialogs, request.start, request.end)) return Shown{};
-                reports::AuxiliaryJournalPrint paper(pdf, request.letterhead, journalTitleOf(db, request),
-                                                     request.start, request.end);
-                auto totals =
-                    reports::listAuxiliaryJournal(db, dialogs, request.journal, request.start, request.end,
-                                                  [&paper](const ui::GridRow& row) { paper.add(row); });
-                if (totals) paper.finish(*totals);
-                return Shown{totals.has_value()};
+                std::size_t count = 0;
+                const auto read = [&](const ui::RowSink& sink) {
+                    return reports::listAuxiliaryJournal(db, dialogs, request.journal, request.start,
+                                                         request.end, sink);
+                };
+                const auto totals = read([&count](const ui::GridRow&) { ++count; });
+                if (!totals) return Shown{};
+                const std::string title = journalTitleOf(db, request);
+                printing::printPages(pdf, count, request.letterhead, [&](printing::PrintJob& job) {
+                    reports::AuxiliaryJournalPages pages(job, title, request.start, request.end);
+                    read([&pages](const ui::GridRow& row) { pages.add(row); });
+                    pages.finish(*totals);
+                });
+                return Shown{true};
             }};
 }
 
@@ -206,6 +218,60 @@ ReportEntry statement(const statements::StatementExport& e) {
         }};
 }
 
+// A table without a tab of its own: its rows come from `rows` (which says whether the books were found
+// broken); its PDF is the page every such grid gets.
+using TableRows = std::function<bool(store::Db&, const ui::RowSink&)>;
+
+ReportEntry gridTable(std::string name, std::string description, std::vector<std::string> titles,
+                      std::string title, std::vector<int> widths, TableRows rows) {
+    const auto shown = [](bool broken) {
+        Shown s{true};
+        s.broken = broken;
+        return s;
+    };
+    return {std::move(name), std::move(description), titles,
+            [rows, shown](store::Db& db, ui::Dialogs&, const ExportRequest&, const ui::RowSink& sink) {
+                return shown(rows(db, sink));
+            },
+            [rows, shown, title, widths, titles](store::Db& db, ui::Dialogs&, const ExportRequest& request,
+                                                 ui::Dialogs& pdf) {
+                ui::GridRows all;
+                const bool broken = rows(db, [&all](const ui::GridRow& row) { all.push_back(row); });
+                printing::printGridPage(pdf, request.letterhead,
+                                        {title, "Exercice " + request.exercise, titles, widths, all});
+                return shown(broken);
+            }};
+}
+
+ReportEntry integrityCheck() {
+    return gridTable(
+        "controle-integrite", "contrôle d'intégrité : la piste d'audit rejouée contre les écritures",
+        {"Contrôle d'intégrité"}, "CONTROLE D'INTEGRITE", {1}, [](store::Db& db, const ui::RowSink& sink) {
+            const store::IntegrityReport report = store::checkIntegrity(db);
+            for (const std::string& line : store::splitItems(store::integrityReportText(report)))
+                sink(ui::GridRow({line}));
+            return !report.intact();
+        });
+}
+
+ReportEntry auditTrail() {
+    return gridTable("piste-audit", "piste d'audit : chaque modification, avec son empreinte SHA-256",
+                     {"N°", "Date et heure", "Opération", "Avant", "Après", "Empreinte"}, "PISTE D'AUDIT",
+                     {40, 110, 110, 250, 250, 120}, [](store::Db& db, const ui::RowSink& sink) {
+                         if (db.query(store::kEntries, std::string("select seq,horodatage,operation,avant,"
+                                                                   "apres,empreinte from ") +
+                                                           store::kTrailTable + " order by seq"))
+                             while (db.next(store::kEntries)) {
+                                 std::vector<std::string> cells;
+                                 for (int c = 0; c < 6; ++c)
+                                     cells.push_back(db.text(store::kEntries, c));
+                                 sink(ui::GridRow(std::move(cells)));
+                             }
+                         db.query(store::kEntries, "select 1 where 0");
+                         return false;
+                     });
+}
+
 } // namespace
 
 const std::vector<ReportEntry>& reportCatalogue() {
@@ -216,6 +282,8 @@ const std::vector<ReportEntry>& reportCatalogue() {
         std::vector<ReportEntry> entries = catalogue;
         for (const statements::StatementExport& e : statements::statementExports())
             entries.push_back(statement(e));
+        entries.push_back(integrityCheck());
+        entries.push_back(auditTrail());
         return entries;
     }();
     return all;

@@ -28,6 +28,8 @@ struct Shown {
     explicit Shown(bool ok = false, std::string warning = {}) : ok(ok), warning(std::move(warning)) {}
     bool ok;             // false when it refused a field (its box told why)
     std::string warning; // what the tab's "Attention" box would say; the export goes on
+    // The integrity check found the books changed outside the program: exported, then status 3.
+    bool broken = false;
 };
 
 struct ReportEntry {

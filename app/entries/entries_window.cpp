@@ -2,6 +2,7 @@
 
 #include "entries/balance_ops.h"
 #include "entries/consultation_ops.h"
+#include "entries/locked_folio_ops.h"
 #include "print/grid_page.h"
 #include "print/grid_print.h"
 #include "print/letterhead.h"
@@ -184,6 +185,7 @@ void EntriesWindow::buildEntryTab(QWidget* page) {
     auto* cancel = makeButton(page, "Annuler le folio", "cancelFolio", {10, 468, 150, 30});
     auto* validate = makeButton(page, "Valider le folio", "validateFolio", {180, 468, 150, 30});
     validate->setToolTip("Valider le folio (F9)");
+    auto* reverse = makeButton(page, "Extourner le folio", "reverseFolio", {350, 468, 150, 30});
     auto* f9 = new QShortcut(QKeySequence(Qt::Key_F9), this);
     connect(f9, &QShortcut::activated, this, [this, validate] {
         if (tabs()->currentIndex() == 0) validate->click();
@@ -244,6 +246,10 @@ void EntriesWindow::buildEntryTab(QWidget* page) {
     connect(record, &QPushButton::clicked, this, [this] { returnPressed(Field::Credit); });
     connect(validate, &QPushButton::clicked, this,
             [this] { onForm([this](EntryForm& f) { validateFolio(db_, dialogs_, f); }); });
+    connect(reverse, &QPushButton::clicked, this, [this] {
+        if (const auto reversal = onForm([this](EntryForm& f) { return reverseFolio(db_, dialogs_, f); }))
+            addToFolioList(*reversal);
+    });
     connect(cancel, &QPushButton::clicked, this, [this] {
         const auto cancelled = onForm([this](EntryForm& f) { return cancelFolio(db_, dialogs_, f); });
         if (!cancelled) return;
@@ -551,18 +557,21 @@ Field EntriesWindow::recordFromFields(Field from) {
         folio = f.folio;
         return ok;
     });
-    // A new folio joins the folio list in its place, as the next opening of the tab would show it.
-    if (recorded && folio_->findText(qs(folio)) < 0) {
-        const QSignalBlocker block(folio_);
-        const QString text = folio_->currentText();
-        int position = 0;
-        while (position < folio_->count() && folio_->itemText(position).toLongLong() < folioValue(folio))
-            ++position;
-        folio_->insertItem(position, qs(folio));
-        folio_->setCurrentIndex(-1);
-        folio_->setEditText(text);
-    }
+    if (recorded) addToFolioList(folio);
     return at;
+}
+
+// A new folio joins the folio list in its place, as the next opening of the tab would show it.
+void EntriesWindow::addToFolioList(const std::string& folio) {
+    if (folio_->findText(qs(folio)) >= 0) return;
+    const QSignalBlocker block(folio_);
+    const QString text = folio_->currentText();
+    int position = 0;
+    while (position < folio_->count() && folio_->itemText(position).toLongLong() < folioValue(folio))
+        ++position;
+    folio_->insertItem(position, qs(folio));
+    folio_->setCurrentIndex(-1);
+    folio_->setEditText(text);
 }
 
 void EntriesWindow::setList(QComboBox* combo, const std::vector<std::string>& items) {

@@ -59,6 +59,7 @@ class EntriesWindow : public ui::ModuleWindow {
     void setList(QComboBox* combo, const std::vector<std::string>& items);
     // Records the line of the fields; returns the field the focus went to (`from` when refused).
     Field recordFromFields(Field from);
+    void addToFolioList(const std::string& folio);
     void runCheckAccount();
     void showTotals(const TotalLabels& labels, const Totals& totals);
 

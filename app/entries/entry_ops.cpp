@@ -1,8 +1,11 @@
 #include "entries/entry_ops.h"
 
+#include "entries/locked_folio_ops.h"
 #include "store/amounts.h"
 #include "store/checked.h"
 #include "store/dates.h"
+#include "store/locks.h"
+#include "store/trail.h"
 
 #include <QString>
 
@@ -51,22 +54,39 @@ store::Params oneLine(const EntryForm& form, const std::string& ligne) {
 struct NamedLine {
     std::string ligne;
     bool loaded = false; // the line loaded from the grid, not merely one with the same key
+    std::int64_t datenum = 0;
 };
 
 // The line of the folio the fields name: the line loaded from the grid while its journal, piece and
 // account are unchanged, else the first line of the folio with that journal, piece and account.
 std::optional<NamedLine> namedLine(store::Db& db, const EntryForm& form) {
     if (!form.line.empty()) {
-        db.query(kEntries,
-                 "select ligne from fimp where folio=? and ligne=? and jl=? and piece=? and numcpte=?",
-                 oneLine(form, form.line));
-        if (db.next(kEntries)) return NamedLine{db.text(kEntries, 0), true};
+        db.query(
+            kEntries,
+            "select ligne,datenum from fimp where folio=? and ligne=? and jl=? and piece=? and numcpte=?",
+            oneLine(form, form.line));
+        if (db.next(kEntries)) return NamedLine{db.text(kEntries, 0), true, db.integer(kEntries, 1)};
     }
     db.query(kEntries,
-             "select ligne from fimp where folio=? and jl=? and piece=? and numcpte=? order by ligne limit 1",
+             "select ligne,datenum from fimp where folio=? and jl=? and piece=? and numcpte=? order by ligne "
+             "limit 1",
              {form.folio, form.journalCode, form.piece, form.account});
-    if (db.next(kEntries)) return NamedLine{db.text(kEntries, 0), false};
+    if (db.next(kEntries)) return NamedLine{db.text(kEntries, 0), false, db.integer(kEntries, 1)};
     return std::nullopt;
+}
+
+// The line items of fimp's rows that `where` selects, for the trail.
+std::vector<std::string> lineItems(store::Db& db, const std::string& where, const store::Params& params) {
+    return store::queryLineItems(db, kEntries,
+                                 std::string("select ") + store::kLineColumns + " from fimp" + where, params);
+}
+
+// Runs `change` and appends its record in one transaction on imp.db: both are written or neither.
+bool withTrail(store::Db& db, const std::function<bool()>& change) {
+    if (!db.update(kEntries, "begin immediate")) return false;
+    if (change() && db.update(kEntries, "commit")) return true;
+    db.update(kEntries, "rollback");
+    return false;
 }
 
 // The year of a date that isValidDate accepted (dd/mm/yyyy).
@@ -143,36 +163,46 @@ bool recordLine(store::Db& db, ui::Dialogs& dialogs, EntryForm& form) {
         return false;
     }
 
-    // The checks of the folio's and the period's state (a closed period, a validated folio) belong
-    // here: after the checks of the fields, before anything is asked or written.
+    // A validated folio, and a line of the closed period (by its new date or by the date of the line
+    // it would replace), take no change: checked before anything is asked or written.
+    const std::optional<NamedLine> existing = namedLine(db, form);
+    std::vector<std::int64_t> days{store::dateToDatenum(form.date)};
+    if (existing) days.push_back(existing->datenum);
+    if (!folioMayChange(db, dialogs, form.folio, days)) return false;
 
     // Two lines of one invoice may share folio, journal, piece and account: a new line replaces an
     // existing one only when the user says so.
-    const std::optional<NamedLine> existing = namedLine(db, form);
     const bool replace =
         existing && (existing->loaded || dialogs.askYesNo("Confirmation", kReplaceQuestion, ui::Answer::No));
 
     const std::string datenum = std::to_string(store::dateToDatenum(form.date));
     const std::string centimesDebit = store::amountToCentimes(debit);
     const std::string centimesCredit = store::amountToCentimes(credit);
-    bool ok;
-    if (replace) {
-        // The replaced line keeps its number; one statement, so it is replaced whole or not at all.
-        store::Params values{form.date, datenum, form.label, centimesDebit, centimesCredit};
-        for (std::string& key : oneLine(form, existing->ligne))
-            values.push_back(std::move(key));
-        ok = db.update(
-            kEntries,
-            std::string("update fimp set datefolio=?,datenum=?,libop=?,debit=?,credit=?") + kOneLine, values);
-    } else {
+    const bool ok = withTrail(db, [&] {
+        if (replace) {
+            // The replaced line keeps its number; one statement, so it is replaced whole or not at all.
+            store::Params values{form.date, datenum, form.label, centimesDebit, centimesCredit};
+            const store::Params key = oneLine(form, existing->ligne);
+            values.insert(values.end(), key.begin(), key.end());
+            const std::vector<std::string> before = lineItems(db, kOneLine, key);
+            return db.update(kEntries,
+                             std::string("update fimp set datefolio=?,datenum=?,libop=?,debit=?,credit=?") +
+                                 kOneLine,
+                             values) &&
+                   store::appendTrail(db, store::trail_op::kLineReplaced, store::joinItems(before),
+                                      store::joinItems(lineItems(db, kOneLine, key)));
+        }
         // A new line takes the folio's largest number plus one: numbers never repeat in a folio, also
         // after a deletion.
-        ok = db.update(kEntries,
-                       "insert into fimp (folio,datefolio,datenum,jl,piece,ligne,numcpte,libop,debit,credit) "
-                       "select ?,?,?,?,?,coalesce(max(ligne),0)+1,?,?,?,? from fimp where folio=?",
-                       {form.folio, form.date, datenum, form.journalCode, form.piece, form.account,
-                        form.label, centimesDebit, centimesCredit, form.folio});
-    }
+        return db.update(
+                   kEntries,
+                   "insert into fimp (folio,datefolio,datenum,jl,piece,ligne,numcpte,libop,debit,credit) "
+                   "select ?,?,?,?,?,coalesce(max(ligne),0)+1,?,?,?,? from fimp where folio=?",
+                   {form.folio, form.date, datenum, form.journalCode, form.piece, form.account, form.label,
+                    centimesDebit, centimesCredit, form.folio}) &&
+               store::appendTrail(db, store::trail_op::kLineAdded, "",
+                                  store::joinItems(lineItems(db, " where rowid=last_insert_rowid()", {})));
+    });
     if (!ok) return false;
 
     clearAccountAndAmounts(form);
@@ -258,6 +288,11 @@ void showFolio(store::Db& db, EntryForm& form) {
                                           display(db.text(kEntries, 6)), display(db.text(kEntries, 7))}));
         }
         showFolioTotals(db, f);
+        // Whenever a validated folio is shown, the status line says so; another folio does not inherit it.
+        if (const auto validation = store::folioValidation(db, f.folio))
+            f.status = store::validatedFolioStatus(*validation);
+        else if (isValidatedStatus(f.status))
+            f.status.clear();
         return f;
     });
     if (shown)
@@ -291,36 +326,62 @@ void validateFolio(store::Db& db, ui::Dialogs& dialogs, EntryForm& form) {
         dialogs.message("Erreurs détectées", "Il n'y a aucune écriture à valider ! ");
         return;
     }
+    // Validating a validated folio changes nothing.
+    if (const auto validation = store::folioValidation(db, form.folio)) {
+        form.status = store::validatedFolioStatus(*validation);
+        return;
+    }
     const std::uint64_t failures = db.failures();
     const std::int64_t balance =
         db.scalar(kEntries, "select sum(debit-credit) from fimp where folio=?", {form.folio});
     // A sum that could not be made (told already) proves nothing: the folio is not called valid.
     if (db.failures() != failures) return;
+    form.status = kPendingFolio;
     if (balance != 0) {
         dialogs.message("Erreurs détectées", "Les totaux ne sont pas soldés ! ");
-        form.status = kPendingFolio;
-    } else {
-        form.status = kValidFolio;
+        return;
     }
+    if (!dialogs.askYesNo("Confirmation", "Valider définitivement le folio " + store::trim(form.folio) +
+                                              " ? Il ne pourra plus être modifié."))
+        return;
+    std::optional<store::FolioValidation> validation;
+    if (withTrail(db, [&] {
+            return (validation = store::recordValidation(db, store::trim(form.folio))).has_value();
+        }))
+        form.status = store::validatedFolioStatus(*validation);
 }
 
 void deleteLine(store::Db& db, ui::Dialogs& dialogs, EntryForm& form) {
     const std::optional<NamedLine> line = namedLine(db, form);
     if (!line) return;
+    if (!folioMayChange(db, dialogs, form.folio, {line->datenum})) return;
     if (!dialogs.askYesNo("Confirmation", "Etes-vous sûr de vouloir supprimer cette écriture?")) return;
-    db.update(kEntries, std::string("delete from fimp") + kOneLine, oneLine(form, line->ligne));
+    const store::Params key = oneLine(form, line->ligne);
+    withTrail(db, [&] {
+        const std::vector<std::string> before = lineItems(db, kOneLine, key);
+        return db.update(kEntries, std::string("delete from fimp") + kOneLine, key) &&
+               store::appendTrail(db, store::trail_op::kLineDeleted, store::joinItems(before), "");
+    });
     clearAccountAndAmounts(form);
     showFolio(db, form);
 }
 
 std::optional<std::string> cancelFolio(store::Db& db, ui::Dialogs& dialogs, EntryForm& form) {
     if (folioValue(form.folio) <= 0) return std::nullopt;
-    db.query(kEntries, "select folio from fimp where folio=? limit 1", {form.folio});
+    db.query(kEntries, "select min(datenum) from fimp where folio=? having count(*)>0", {form.folio});
     if (!db.next(kEntries)) return std::nullopt;
+    const std::int64_t first = db.integer(kEntries, 0);
+    if (!folioMayChange(db, dialogs, form.folio, {first})) return std::nullopt;
     if (!dialogs.askYesNo("Confirmation", "Etes-vous sûr de vouloir supprimer définitivement ce folio?"))
         return std::nullopt;
     const std::string folio = form.folio;
-    db.update(kEntries, "delete from fimp where folio=?", {folio});
+    // One record for the whole folio, holding every line it had.
+    const bool cancelled = withTrail(db, [&] {
+        const std::vector<std::string> before = lineItems(db, " where folio=? order by ligne", {folio});
+        return db.update(kEntries, "delete from fimp where folio=?", {folio}) &&
+               store::appendTrail(db, store::trail_op::kFolioCancelled, store::joinItems(before), "");
+    });
+    if (!cancelled) return std::nullopt;
     clearEntryTab(form);
     return folio;
 }

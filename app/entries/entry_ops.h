@@ -42,7 +42,10 @@ struct EntryForm {
 };
 
 inline constexpr const char* kPendingFolio = "FOLIO EN INSTANCE DE VALIDATION !";
-inline constexpr const char* kValidFolio = "FOLIO VALIDE !";
+// The status of a validated folio: « FOLIO VALIDE N° <v> LE <dd/mm/yyyy> » (store::validatedFolioStatus).
+inline bool isValidatedStatus(const std::string& status) {
+    return status.starts_with("FOLIO VALIDE N° ");
+}
 
 // The entry grid: " DATE", "JL", "Pièce", "Ligne", "N° de cpte", label, "Mnt DEBIT", "Mnt CREDIT".
 // "Ligne" shows each line's stored number: with the folio it names the line.
@@ -65,8 +68,9 @@ inline constexpr const char* kReplaceQuestion =
 
 // Checks the line of the form and writes it into fimp. A line loaded from the grid replaces that line;
 // a new line whose journal, piece and account match a line of the folio replaces it only if the user
-// says so, otherwise it is added beside it with the folio's next `ligne`. Returns false (with one box
-// "Erreur") when the line is refused or not written.
+// says so, otherwise it is added beside it with the folio's next `ligne`. A validated folio and the
+// closed period take no line. Each line written leaves its record in the audit trail. Returns false
+// (with one box "Erreur") when the line is refused or not written.
 bool recordLine(store::Db& db, ui::Dialogs& dialogs, EntryForm& form);
 
 // The date the entry field opens on: today when it falls in the exercise, else its last day.
@@ -87,13 +91,15 @@ bool lookUpAccountNumber(store::Db& db, EntryForm& form);
 void showFolio(store::Db& db, EntryForm& form);
 // Throws store::TotalTooLarge when the balance does not fit 64 bits (showFolio tells it).
 void showFolioTotals(store::Db& db, EntryForm& form);
-// Checks that the folio balances and says so on the status line; writes nothing.
+// « Valider le folio »: a balanced folio, once the user confirms, gets the exercise's next validation
+// number and today's date, after which it can no longer change; the status line says so.
 void validateFolio(store::Db& db, ui::Dialogs& dialogs, EntryForm& form);
 // Deletes, after confirmation, the one line the fields name: the line loaded from the grid, or else
-// the first line of the folio with the journal, piece and account of the fields.
+// the first line of the folio with the journal, piece and account of the fields. Refused on a validated
+// folio or in the closed period.
 void deleteLine(store::Db& db, ui::Dialogs& dialogs, EntryForm& form);
-// Deletes, after confirmation, every line of the folio; returns its number so the window can drop it
-// from its folio list.
+// Deletes, after confirmation, every line of the folio (unless it is validated or has a line in the
+// closed period); returns its number so the window can drop it from its folio list.
 std::optional<std::string> cancelFolio(store::Db& db, ui::Dialogs& dialogs, EntryForm& form);
 // Empties the tab except the date and piece fields.
 void clearEntryTab(EntryForm& form);

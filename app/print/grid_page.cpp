@@ -145,9 +145,9 @@ std::string periodLine(const std::string& start, const std::string& end) {
 }
 
 void printGridPage(ui::Dialogs& dialogs, const Letterhead& letterhead, const GridPage& page) {
-    auto job = beginPrintJob(dialogs, page.rows.size(), letterhead);
-    if (!job || page.titles.empty()) return;
-    GridPrinter(*job, page).print();
+    printPages(dialogs, page.rows.size(), letterhead, [&](PrintJob& job) {
+        if (!page.titles.empty()) GridPrinter(job, page).print();
+    });
 }
 
 } // namespace printing

@@ -31,31 +31,31 @@ void drawGridHeader(PrintJob& job, const GridPrint& print) {
 
 void printGridReport(ui::Dialogs& dialogs, const Letterhead& letterhead, const GridPrint& print) {
     if (print.columns.size() < 3 || print.boundariesCm.size() != print.columns.size() + 1) return;
-    auto job = beginPrintJob(dialogs, print.rows.size(), letterhead);
-    if (!job) return;
-    PageCursor& at = job->cursor;
-    at.linesOnPage = 0;
-    const auto header = [&] {
-        drawGridHeader(*job, print);
-        job->selectFont(job->fonts().row);
-    };
-    header();
-    drawRows(
-        *job, print.rows.size(), 0.6,
-        [&](std::size_t r) {
-            for (std::size_t i = 0; i < print.columns.size(); ++i) {
-                const std::string text = print.rows.cell(r, std::size_t(print.columns[i].cell));
-                if (print.columns[i].amount)
-                    job->drawAmountRight(text, at.columns[i + 1], kAmountMargin);
-                else
-                    job->drawText(at.columns[i] + job->pageX(0.2), at.y, text);
-            }
-        },
-        [&] { return at.y >= job->pageY(24.0); }, header);
-    const std::size_t labelColumn = print.columns.size() - 3;
-    drawJournalTotals(*job, print.totals, labelColumn, at.columns[labelColumn] + job->pageX(1.5));
-    job->drawFooterBar(at.columns.front(), at.columns.back() - at.columns.front());
-    job->endPrintJob();
+    printPages(dialogs, print.rows.size(), letterhead, [&](PrintJob& job) {
+        PageCursor& at = job.cursor;
+        at.linesOnPage = 0;
+        const auto header = [&] {
+            drawGridHeader(job, print);
+            job.selectFont(job.fonts().row);
+        };
+        header();
+        drawRows(
+            job, print.rows.size(), 0.6,
+            [&](std::size_t r) {
+                for (std::size_t i = 0; i < print.columns.size(); ++i) {
+                    const std::string text = print.rows.cell(r, std::size_t(print.columns[i].cell));
+                    if (print.columns[i].amount)
+                        job.drawAmountRight(text, at.columns[i + 1], kAmountMargin);
+                    else
+                        job.drawText(at.columns[i] + job.pageX(0.2), at.y, text);
+                }
+            },
+            [&] { return at.y >= job.pageY(24.0); }, header);
+        const std::size_t labelColumn = print.columns.size() - 3;
+        drawJournalTotals(job, print.totals, labelColumn, at.columns[labelColumn] + job.pageX(1.5));
+        job.drawFooterBar(at.columns.front(), at.columns.back() - at.columns.front());
+        job.endPrintJob();
+    });
 }
 
 void printFolio(ui::Dialogs& dialogs, const Letterhead& letterhead, const std::string& folio,

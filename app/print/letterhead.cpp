@@ -1,5 +1,6 @@
 #include "print/letterhead.h"
 
+#include "store/trail.h"
 #include "ui/app_context.h"
 
 namespace printing {
@@ -15,7 +16,8 @@ void append(std::string& line, const std::string& caption, const std::string& va
 } // namespace
 
 Letterhead letterheadOf(ui::AppContext& context) {
-    return {context.pictures[ui::kLetterheadPicture], store::loadCompanyIdentity(context.db)};
+    return {context.pictures[ui::kLetterheadPicture], store::loadCompanyIdentity(context.db),
+            store::trailHead(context.db).hash.substr(0, 16)};
 }
 
 std::string identifiersLine(const store::CompanyIdentity& c) {

@@ -14,14 +14,17 @@ namespace printing {
 
 struct Letterhead {
     // A picture alone heads pages with the decoration and no identity.
-    Letterhead(QImage picture = {}, store::CompanyIdentity company = {})
-        : picture(std::move(picture)), company(std::move(company)) {}
+    Letterhead(QImage picture = {}, store::CompanyIdentity company = {}, std::string fingerprint = {})
+        : picture(std::move(picture)), company(std::move(company)), fingerprint(std::move(fingerprint)) {}
     QImage picture;
     store::CompanyIdentity company;
+    // The first 16 hexadecimal characters of the audit trail's last hash, which every page's foot
+    // carries so that paper copies anchor the trail as it stood.
+    std::string fingerprint;
 };
 
-// The letterhead of the open exercise: the program's decoration and the identity read now, so that a
-// change made in the tools window shows on the next print.
+// The letterhead of the open exercise: the program's decoration, the identity and the trail's
+// fingerprint read now, so that a change made meanwhile shows on the next print.
 Letterhead letterheadOf(ui::AppContext& context);
 
 // The identifiers line: "RC : … NIF : … NIS : … Art. imp. : …", each only when given.

@@ -1,11 +1,50 @@
 #include "print/print_page.h"
 
+#include "store/dates.h"
+
 #include <cmath>
+#include <cstdio>
 
 namespace printing {
 
-PrintJob::PrintJob(std::shared_ptr<PrintCanvas> canvas, Letterhead letterhead)
-    : canvas_(std::move(canvas)), letterhead_(std::move(letterhead)) {
+namespace {
+
+// Draws nothing: a report runs on it once to know how many pages it will take.
+class PageCounter : public PrintCanvas {
+  public:
+    explicit PageCounter(const PrintCanvas& printer)
+        : width_(printer.width()), height_(printer.height()), dpi_(printer.screenDpi()) {}
+    bool begin(const std::string&) override { return true; }
+    void end() override {}
+    void newPage() override { ++pages_; }
+    int width() const override { return width_; }
+    int height() const override { return height_; }
+    int screenDpi() const override { return dpi_; }
+    void drawText(int, int, const std::string&, const PrintFont&, const ui::Rgb&,
+                  const std::optional<ui::Rgb>&) override {}
+    // Widths place texts within a line; they never move a page break.
+    int textWidth(const std::string&, const PrintFont&) const override { return 0; }
+    void drawLine(int, int, int, int, const ui::Rgb&) override {}
+    void fillRect(int, int, int, int, const ui::Rgb&) override {}
+    void drawImage(int, int, int, int, const QImage&) override {}
+    int pages() const { return pages_; }
+
+  private:
+    int width_, height_, dpi_;
+    int pages_ = 1;
+};
+
+std::string printedNow() {
+    const store::TimeOfDay t = store::timeOfDay();
+    char time[8];
+    std::snprintf(time, sizeof time, "%02d:%02d", t.hour, t.minute);
+    return store::formatDate(store::today()) + " à " + time;
+}
+
+} // namespace
+
+PrintJob::PrintJob(std::shared_ptr<PrintCanvas> canvas, Letterhead letterhead, std::optional<PageFoot> foot)
+    : canvas_(std::move(canvas)), letterhead_(std::move(letterhead)), foot_(std::move(foot)) {
     fonts_ = {makeFont("verdana", 0.4),  makeFont("arial", 0.25),   makeFont("arial", 0.22),
               makeFont("verdana", 0.26), makeFont("verdana", 0.29), makeFont("verdana", 0.32),
               makeFont("arial", 0.32)};
@@ -98,7 +137,23 @@ void PrintJob::ruleTable(const std::vector<int>& columns, int tableBottom) {
         canvas_->drawLine(x, cursor.bandTop, x, tableBottom, kRuleColour);
 }
 
+std::string PrintJob::footText(int page) const {
+    return "Imprimé le " + (foot_ ? foot_->printedAt : printedNow()) + " – page " + std::to_string(page + 1) +
+           " / " + std::to_string(foot_ ? foot_->pages : page + 1) +
+           " – Empreinte : " + letterhead_.fingerprint;
+}
+
+// Under the closing bar's place: the company's name, then the print's date, page and fingerprint.
+void PrintJob::drawPageFoot() {
+    if (!foot_) return;
+    const int x = pageX(1.0);
+    if (!letterhead_.company.name.empty())
+        canvas_->drawText(x, pageY(28.4), letterhead_.company.name, fonts_.heading, kInk, std::nullopt);
+    canvas_->drawText(x, pageY(28.8), footText(page_), fonts_.heading, kInk, std::nullopt);
+}
+
 void PrintJob::newPage() {
+    drawPageFoot();
     canvas_->newPage();
     ++page_;
 }
@@ -110,6 +165,7 @@ void PrintJob::drawFooterBar(int left, int width) {
 void PrintJob::endPrintJob() {
     if (ended_) return;
     ended_ = true;
+    drawPageFoot();
     canvas_->end();
 }
 
@@ -130,8 +186,11 @@ void drawRows(PrintJob& job, std::size_t count, double rowHeightCm,
     }
 }
 
-std::unique_ptr<PrintJob> beginPrintJob(ui::Dialogs& dialogs, std::size_t rowCount,
-                                        const Letterhead& letterhead) {
+namespace {
+
+// The chosen printer with its job begun; nullptr when there is nothing to print (said in a box), the
+// dialog was cancelled or the job could not start.
+std::shared_ptr<PrintCanvas> startJob(ui::Dialogs& dialogs, std::size_t rowCount) {
     if (rowCount == 0) {
         dialogs.message("Erreur", kNothingToPrint);
         return nullptr;
@@ -142,7 +201,33 @@ std::unique_ptr<PrintJob> beginPrintJob(ui::Dialogs& dialogs, std::size_t rowCou
         canvas->end();
         return nullptr;
     }
-    return std::make_unique<PrintJob>(std::move(canvas), letterhead);
+    return canvas;
+}
+
+} // namespace
+
+std::unique_ptr<PrintJob> beginPrintJob(ui::Dialogs& dialogs, std::size_t rowCount,
+                                        const Letterhead& letterhead) {
+    std::shared_ptr<PrintCanvas> canvas = startJob(dialogs, rowCount);
+    return canvas ? std::make_unique<PrintJob>(std::move(canvas), letterhead) : nullptr;
+}
+
+bool printPages(ui::Dialogs& dialogs, std::size_t rowCount, const Letterhead& letterhead,
+                const std::function<void(PrintJob& job)>& draw) {
+    std::shared_ptr<PrintCanvas> canvas = startJob(dialogs, rowCount);
+    if (!canvas) return false;
+    PageFoot foot{printedNow(), 0};
+    {
+        auto counter = std::make_shared<PageCounter>(*canvas);
+        PrintJob dry(counter, letterhead);
+        draw(dry);
+        dry.endPrintJob();
+        foot.pages = counter->pages();
+    }
+    PrintJob job(std::move(canvas), letterhead, foot);
+    draw(job);
+    job.endPrintJob();
+    return true;
 }
 
 std::vector<std::string> utf8Characters(const std::string& text) {

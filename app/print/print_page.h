@@ -6,6 +6,8 @@
 //   its page header: beginPageHeader (letterhead, columns, title), its period lines, drawHeadingBand;
 //   drawRows with its row drawing (drawText, drawAmountRight), its page-full test and its page header;
 //   at the end: ruleTable, its totals, drawFooterBar, endPrintJob.
+// Reports print through printPages, which closes every page with its foot: the company's name and
+// « Imprimé le <date> à <hh:mm> – page <n> / <N> – Empreinte : <16 hex> ».
 #include "print/letterhead.h"
 #include "print/print_canvas.h"
 #include "ui/dialogs.h"
@@ -68,10 +70,18 @@ struct Heading {
     std::string text;
 };
 
+// What closes every page of a report: when it was printed and how many pages it has.
+struct PageFoot {
+    std::string printedAt; // "dd/mm/yyyy à hh:mm"
+    int pages = 0;
+};
+
 class PrintJob {
   public:
-    // Drawing has begun on `canvas` (see beginPrintJob); the fonts are made for its size.
-    PrintJob(std::shared_ptr<PrintCanvas> canvas, Letterhead letterhead);
+    // Drawing has begun on `canvas` (see beginPrintJob); the fonts are made for its size. With a foot,
+    // each page is closed by it (newPage and endPrintJob draw it).
+    PrintJob(std::shared_ptr<PrintCanvas> canvas, Letterhead letterhead,
+             std::optional<PageFoot> foot = std::nullopt);
     ~PrintJob(); // ends the job if the report did not
     PrintJob(const PrintJob&) = delete;
     PrintJob& operator=(const PrintJob&) = delete;
@@ -122,10 +132,15 @@ class PrintJob {
 
     int page() const { return page_; } // 0-based
     PrintCanvas& canvas() { return *canvas_; }
+    // The foot's text for page `page` (0-based).
+    std::string footText(int page) const;
 
   private:
+    void drawPageFoot();
+
     std::shared_ptr<PrintCanvas> canvas_;
     Letterhead letterhead_;
+    std::optional<PageFoot> foot_;
     PrintFonts fonts_;
     PrintFont font_;
     int page_ = 0;
@@ -144,6 +159,12 @@ void drawRows(PrintJob& job, std::size_t count, double rowHeightCm,
 // nullptr when there is nothing to print, the dialog was cancelled or the job could not start.
 std::unique_ptr<PrintJob> beginPrintJob(ui::Dialogs& dialogs, std::size_t rowCount,
                                         const Letterhead& letterhead);
+
+// A report's "Imprimer": the start of beginPrintJob, then `draw` runs twice, first on a canvas that
+// only counts the pages, then on the chosen printer, where every page gets its foot with its number
+// out of that count. Returns whether the report was drawn.
+bool printPages(ui::Dialogs& dialogs, std::size_t rowCount, const Letterhead& letterhead,
+                const std::function<void(PrintJob& job)>& draw);
 
 // Splits a UTF-8 text into its characters, each kept as its UTF-8 bytes.
 std::vector<std::string> utf8Characters(const std::string& text);

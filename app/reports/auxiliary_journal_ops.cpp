@@ -143,56 +143,46 @@ void drawAuxiliaryRow(PrintJob& job, const ui::GridRow& row) {
 
 void printAuxiliaryJournal(ui::Dialogs& dialogs, const printing::Letterhead& letterhead,
                            const JournalPrint& print) {
-    AuxiliaryJournalPrint paper(dialogs, letterhead, print.journalTitle, print.start, print.end);
-    for (const ui::GridRow& row : print.rows)
-        paper.add(row);
-    paper.finish(print.totals);
+    printing::printPages(dialogs, print.rows.size(), letterhead, [&](PrintJob& job) {
+        AuxiliaryJournalPages pages(job, print.journalTitle, print.start, print.end);
+        for (const ui::GridRow& row : print.rows)
+            pages.add(row);
+        pages.finish(print.totals);
+    });
 }
 
-AuxiliaryJournalPrint::AuxiliaryJournalPrint(ui::Dialogs& dialogs, const printing::Letterhead& letterhead,
-                                             std::string journalTitle, std::string start, std::string end)
-    : dialogs_(dialogs),
-      letterhead_(letterhead), print_{
-                                   noRows_, {}, std::move(journalTitle), std::move(start), std::move(end)} {}
+AuxiliaryJournalPages::AuxiliaryJournalPages(PrintJob& job, std::string journalTitle, std::string start,
+                                             std::string end)
+    : job_(job), print_{noRows_, {}, std::move(journalTitle), std::move(start), std::move(end)} {
+    job_.cursor.linesOnPage = 0;
+    header();
+}
 
-AuxiliaryJournalPrint::~AuxiliaryJournalPrint() = default;
-
-void AuxiliaryJournalPrint::header() {
-    drawAuxiliaryHeader(*job_, print_);
-    job_->selectFont(job_->fonts().row);
+void AuxiliaryJournalPages::header() {
+    drawAuxiliaryHeader(job_, print_);
+    job_.selectFont(job_.fonts().row);
 }
 
 // As drawRows does: a full page is closed only when another row comes, so the totals fit under the last.
-void AuxiliaryJournalPrint::add(const ui::GridRow& row) {
-    if (!started_) {
-        started_ = true;
-        job_ = beginPrintJob(dialogs_, 1, letterhead_);
-        if (!job_) return;
-        job_->cursor.linesOnPage = 0;
-        header();
-    }
-    if (!job_) return;
-    PageCursor& at = job_->cursor;
+void AuxiliaryJournalPages::add(const ui::GridRow& row) {
+    PageCursor& at = job_.cursor;
     if (pageBreakDue_) {
-        job_->ruleTable(at.columns, at.y);
-        job_->newPage();
+        job_.ruleTable(at.columns, at.y);
+        job_.newPage();
         header();
         at.linesOnPage = 0;
     }
-    drawAuxiliaryRow(*job_, row);
-    at.y += job_->pageY(0.6);
+    drawAuxiliaryRow(job_, row);
+    at.y += job_.pageY(0.6);
     ++at.linesOnPage;
-    pageBreakDue_ = at.y >= job_->pageY(24.0);
+    pageBreakDue_ = at.y >= job_.pageY(24.0);
 }
 
-void AuxiliaryJournalPrint::finish(const JournalTotals& totals) {
-    if (!started_) beginPrintJob(dialogs_, 0, letterhead_); // says there is nothing to print
-    if (!job_) return;
-    PageCursor& at = job_->cursor;
-    drawJournalTotals(*job_, totals, 4, at.columns[4] + job_->pageX(3.0));
-    job_->drawFooterBar(at.columns.front(), at.columns.back() - at.columns.front());
-    job_->endPrintJob();
-    job_.reset();
+void AuxiliaryJournalPages::finish(const JournalTotals& totals) {
+    PageCursor& at = job_.cursor;
+    drawJournalTotals(job_, totals, 4, at.columns[4] + job_.pageX(3.0));
+    job_.drawFooterBar(at.columns.front(), at.columns.back() - at.columns.front());
+    job_.endPrintJob();
 }
 
 } // namespace reports

@@ -6,7 +6,6 @@
 
 #include "print/letterhead.h"
 
-#include <memory>
 #include <optional>
 
 namespace printing {
@@ -32,24 +31,20 @@ std::optional<JournalTotals> listAuxiliaryJournal(store::Db& db, ui::Dialogs& di
 void printAuxiliaryJournal(ui::Dialogs& dialogs, const printing::Letterhead& letterhead,
                            const JournalPrint& print);
 
-// The same print made from rows as they come, none of them kept: the job starts with the first row;
-// finish() draws the totals, or says there is nothing to print when no row came.
-class AuxiliaryJournalPrint {
+// The same pages drawn from rows as they come, none of them kept, on a job printPages runs (twice: the
+// rows are read again for the second run). Every row goes through add(); finish() draws the totals.
+class AuxiliaryJournalPages {
   public:
-    AuxiliaryJournalPrint(ui::Dialogs& dialogs, const printing::Letterhead& letterhead,
-                          std::string journalTitle, std::string start, std::string end);
-    ~AuxiliaryJournalPrint();
+    AuxiliaryJournalPages(printing::PrintJob& job, std::string journalTitle, std::string start,
+                          std::string end);
     void add(const ui::GridRow& row);
     void finish(const JournalTotals& totals);
 
   private:
     void header();
-    ui::Dialogs& dialogs_;
-    printing::Letterhead letterhead_;
+    printing::PrintJob& job_;
     const ui::GridRows noRows_; // the rows are drawn as they come
     JournalPrint print_;
-    std::unique_ptr<printing::PrintJob> job_;
-    bool started_ = false;
     bool pageBreakDue_ = false;
 };
 

@@ -77,29 +77,29 @@ void drawCentralisedHeader(PrintJob& job, const JournalPrint& print) {
 
 void printCentralisedJournal(ui::Dialogs& dialogs, const printing::Letterhead& letterhead,
                              const JournalPrint& print) {
-    auto job = beginPrintJob(dialogs, print.rows.size(), letterhead);
-    if (!job) return;
-    PageCursor& at = job->cursor;
-    at.linesOnPage = 0;
-    const auto header = [&] {
-        drawCentralisedHeader(*job, print);
-        job->selectFont(job->fonts().row);
-    };
-    header();
-    const std::vector<int>& c = at.columns;
-    drawRows(
-        *job, print.rows.size(), 0.6,
-        [&](std::size_t i) {
-            const ui::GridRow& row = print.rows[i];
-            job->drawText(c[0] + job->pageX(0.2), at.y, row.cell(0));
-            job->drawText(c[1] + job->pageX(0.1), at.y, row.cell(1));
-            job->drawAmountRight(row.cell(2), c[3], kAmountMargin);
-            job->drawAmountRight(row.cell(3), c[4], kAmountMargin);
-        },
-        [&] { return at.linesOnPage == kRowsPerPage; }, header);
-    drawJournalTotals(*job, print.totals, 1, at.columns[1] + job->pageX(5.0));
-    job->drawFooterBar(at.columns.front(), job->pageX(19.0));
-    job->endPrintJob();
+    printPages(dialogs, print.rows.size(), letterhead, [&](PrintJob& job) {
+        PageCursor& at = job.cursor;
+        at.linesOnPage = 0;
+        const auto header = [&] {
+            drawCentralisedHeader(job, print);
+            job.selectFont(job.fonts().row);
+        };
+        header();
+        const std::vector<int>& c = at.columns;
+        drawRows(
+            job, print.rows.size(), 0.6,
+            [&](std::size_t i) {
+                const ui::GridRow& row = print.rows[i];
+                job.drawText(c[0] + job.pageX(0.2), at.y, row.cell(0));
+                job.drawText(c[1] + job.pageX(0.1), at.y, row.cell(1));
+                job.drawAmountRight(row.cell(2), c[3], kAmountMargin);
+                job.drawAmountRight(row.cell(3), c[4], kAmountMargin);
+            },
+            [&] { return at.linesOnPage == kRowsPerPage; }, header);
+        drawJournalTotals(job, print.totals, 1, at.columns[1] + job.pageX(5.0));
+        job.drawFooterBar(at.columns.front(), job.pageX(19.0));
+        job.endPrintJob();
+    });
 }
 
 } // namespace reports

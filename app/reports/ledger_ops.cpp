@@ -420,9 +420,8 @@ void printGeneralLedger(store::Db& db, ui::Dialogs& dialogs, const printing::Let
     if (db.query(store::kLedgerPrint, "select 1 from fglprint limit 1"))
         while (db.next(store::kLedgerPrint))
             hasLines = true;
-    auto job = beginPrintJob(dialogs, hasLines ? print.rows.size() : 0, letterhead);
-    if (!job) return;
-    LedgerPrinter(db, *job, print).run();
+    printPages(dialogs, hasLines ? print.rows.size() : 0, letterhead,
+               [&](PrintJob& job) { LedgerPrinter(db, job, print).run(); });
 }
 
 } // namespace reports

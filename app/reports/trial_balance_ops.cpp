@@ -197,46 +197,46 @@ void trialBalancePageHeader(PrintJob& job, const std::string& start, const std::
 
 void printBalance(ui::Dialogs& dialogs, const printing::Letterhead& letterhead, const BalancePrint& print,
                   const BalanceLayout& layout) {
-    auto job = beginPrintJob(dialogs, print.rows.size(), letterhead);
-    if (!job) return;
-    PageCursor& cursor = job->cursor;
-    cursor.linesOnPage = 0;
-    auto pageHeader = [&] {
-        trialBalancePageHeader(*job, print.start, print.end, layout);
-        job->selectFont(rowFont(*job));
-    };
-    pageHeader();
-    // 25 rows a page; a page is broken only when another row follows, so no page holds an empty table.
-    drawRows(
-        *job, print.rows.size(), 0.6,
-        [&](std::size_t i) {
-            const ui::GridRow& row = print.rows[i];
-            job->drawText(at(*job, 1.0, 0.2), cursor.y, row.cell(0));
-            job->drawText(at(*job, 2.0, 0.2), cursor.y, firstCharacters(row.cell(1), 28));
-            drawAmounts(
-                *job, std::vector<std::string>(row.cells.begin() + std::min<std::size_t>(2, row.cells.size()),
-                                               row.cells.end()));
-        },
-        [&] { return cursor.linesOnPage >= 25; }, pageHeader);
-    job->ruleTable(cursor.columns, cursor.y);
-    int y0 = cursor.tableBottom;
-    if (cursor.linesOnPage >= 23) {
-        job->newPage();
+    printPages(dialogs, print.rows.size(), letterhead, [&](PrintJob& job) {
+        PageCursor& cursor = job.cursor;
+        cursor.linesOnPage = 0;
+        auto pageHeader = [&] {
+            trialBalancePageHeader(job, print.start, print.end, layout);
+            job.selectFont(rowFont(job));
+        };
         pageHeader();
-        y0 = cursor.bandBottom;
-    }
+        // 25 rows a page; a page is broken only when another row follows, so no page holds an empty table.
+        drawRows(
+            job, print.rows.size(), 0.6,
+            [&](std::size_t i) {
+                const ui::GridRow& row = print.rows[i];
+                job.drawText(at(job, 1.0, 0.2), cursor.y, row.cell(0));
+                job.drawText(at(job, 2.0, 0.2), cursor.y, firstCharacters(row.cell(1), 28));
+                drawAmounts(job, std::vector<std::string>(row.cells.begin() +
+                                                              std::min<std::size_t>(2, row.cells.size()),
+                                                          row.cells.end()));
+            },
+            [&] { return cursor.linesOnPage >= 25; }, pageHeader);
+        job.ruleTable(cursor.columns, cursor.y);
+        int y0 = cursor.tableBottom;
+        if (cursor.linesOnPage >= 23) {
+            job.newPage();
+            pageHeader();
+            y0 = cursor.bandBottom;
+        }
 
-    cursor.y = y0 + job->pageY(0.3);
-    job->drawText(at(*job, 2.0, 2.0), cursor.y, "T O T A U X");
-    drawAmounts(*job, std::vector<std::string>(print.totals.begin(), print.totals.end()));
-    const int boxBottom = y0 + job->pageY(1.0);
-    for (std::size_t i = 0; i + 1 < cursor.columns.size(); ++i)
-        job->drawLine(cursor.columns[i], y0, cursor.columns[i], boxBottom, kInk);
-    job->drawLine(cursor.columns.back(), cursor.bandTop, cursor.columns.back(), boxBottom, kRuleColour);
-    job->drawLine(cursor.columns.front(), boxBottom, cursor.columns.back(), boxBottom, kInk);
+        cursor.y = y0 + job.pageY(0.3);
+        job.drawText(at(job, 2.0, 2.0), cursor.y, "T O T A U X");
+        drawAmounts(job, std::vector<std::string>(print.totals.begin(), print.totals.end()));
+        const int boxBottom = y0 + job.pageY(1.0);
+        for (std::size_t i = 0; i + 1 < cursor.columns.size(); ++i)
+            job.drawLine(cursor.columns[i], y0, cursor.columns[i], boxBottom, kInk);
+        job.drawLine(cursor.columns.back(), cursor.bandTop, cursor.columns.back(), boxBottom, kRuleColour);
+        job.drawLine(cursor.columns.front(), boxBottom, cursor.columns.back(), boxBottom, kInk);
 
-    job->drawFooterBar(job->pageX(1.0), job->pageX(20.0) - job->pageX(1.0));
-    job->endPrintJob();
+        job.drawFooterBar(job.pageX(1.0), job.pageX(20.0) - job.pageX(1.0));
+        job.endPrintJob();
+    });
 }
 
 void printTrialBalance(ui::Dialogs& dialogs, const printing::Letterhead& letterhead,

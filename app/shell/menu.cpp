@@ -46,6 +46,7 @@ const std::vector<MenuGroup>& menuBarLayout() {
           {83, "Initialisation de la base de données"},
           {0, nullptr},
           {84, "Identité de la société"},
+          {85, "Clôture de période et contrôle d'intégrité"},
           {0, nullptr},
           {kCloseSessionCommand, "Fermer la session"}}},
     };
@@ -59,7 +60,7 @@ std::optional<MenuTarget> menuTarget(int command) {
     };
     static constexpr Range ranges[] = {
         {1, 3, ModuleWindow::Tables},       {10, 13, ModuleWindow::Entries}, {20, 24, ModuleWindow::Reports},
-        {30, 44, ModuleWindow::Statements}, {80, 84, ModuleWindow::Tools},
+        {30, 44, ModuleWindow::Statements}, {80, 85, ModuleWindow::Tools},
     };
     for (const Range& r : ranges)
         if (command >= r.first && command <= r.last) return MenuTarget{r.window, command - r.first};

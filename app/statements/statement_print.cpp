@@ -165,9 +165,8 @@ std::string statementDateLine(const std::string& exercise, const std::string& as
 
 void printStatement(ui::Dialogs& dialogs, const printing::Letterhead& letterhead,
                     const StatementPrint& print) {
-    auto job = printing::beginPrintJob(dialogs, print.rows.size(), letterhead);
-    if (!job) return;
-    Printer(*job, print).run();
+    printing::printPages(dialogs, print.rows.size(), letterhead,
+                         [&](printing::PrintJob& job) { Printer(job, print).run(); });
 }
 
 } // namespace statements

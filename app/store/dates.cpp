@@ -12,6 +12,14 @@ namespace store {
 namespace {
 
 std::optional<Date> fixedToday;
+std::optional<TimeOfDay> fixedTime;
+
+std::tm localNow() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return local;
+}
 
 bool isDigit(char ch) {
     return ch >= '0' && ch <= '9';
@@ -27,9 +35,7 @@ std::int64_t daysFromCivil(int y, int m, int d) {
 
 Date today() {
     if (fixedToday) return *fixedToday;
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
+    const std::tm local = localNow();
     return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
 }
 
@@ -41,8 +47,26 @@ void setToday(const Date& date) {
     fixedToday = date;
 }
 
+TimeOfDay timeOfDay() {
+    if (fixedTime) return *fixedTime;
+    const std::tm local = localNow();
+    return {local.tm_hour, local.tm_min, local.tm_sec};
+}
+
+void setTimeOfDay(const TimeOfDay& time) {
+    fixedTime = time;
+}
+
 void useSystemClock() {
     fixedToday.reset();
+    fixedTime.reset();
+}
+
+std::string timestampNow() {
+    const TimeOfDay t = timeOfDay();
+    char buf[16];
+    std::snprintf(buf, sizeof buf, " %02d:%02d:%02d", t.hour, t.minute, t.second);
+    return formatDate(today()) + buf;
 }
 
 long long leadingInteger(std::string_view text) {

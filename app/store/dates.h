@@ -13,11 +13,21 @@ struct Date {
     auto operator<=>(const Date&) const = default;
 };
 
-// "Today" for the whole program; tests and benchmarks fix it.
+struct TimeOfDay {
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+};
+
+// "Today" and the time of day for the whole program; tests and benchmarks fix them.
 Date today();
 int currentYear();
 void setToday(const Date& date);
+TimeOfDay timeOfDay();
+void setTimeOfDay(const TimeOfDay& time);
 void useSystemClock();
+// "dd/mm/yyyy hh:mm:ss" of now.
+std::string timestampNow();
 
 // The leading integer of a text: digits up to the first non-digit, 0 when there is none.
 long long leadingInteger(std::string_view text);

@@ -96,7 +96,10 @@ bool Db::open(int conn, const std::string& path) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec) || !hasSqliteHeader(path)) return false;
     sqlite3* handle = nullptr;
-    if (sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
+    // One thread uses a connection: SQLite need not lock it around every call (a twelfth of the time
+    // of reading a large year column by column).
+    if (sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) !=
+            SQLITE_OK ||
         // A damaged file shows itself on the first read of its schema.
         sqlite3_exec(handle, "select count(*) from sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK) {
         lastError_ = sqlite3_errmsg(handle);
@@ -128,7 +131,8 @@ bool Db::createLike(int conn, const std::string& path, int like) {
     std::vector<std::string> schema;
     if (!firstColumn(source->handle,
                      "select sql from sqlite_master where sql is not null and name not like 'sqlite_%' "
-                     "order by type desc", // tables before their indexes
+                     // tables before their indexes and triggers
+                     "order by case type when 'table' then 0 when 'index' then 1 else 2 end",
                      schema))
         return false;
     sqlite3* handle = nullptr;
@@ -300,12 +304,26 @@ bool Db::next(int conn) {
 }
 
 std::string Db::text(int conn, int column) const {
+    return std::string(textView(conn, column));
+}
+
+std::optional<std::int64_t> Db::storedInteger(int conn, int column) const {
+    Connection* c = find(conn);
+    if (!c || c->cursor != Connection::Cursor::OnRow || column < 0 ||
+        column >= sqlite3_column_count(c->current) ||
+        sqlite3_column_type(c->current, column) != SQLITE_INTEGER)
+        return std::nullopt;
+    return sqlite3_column_int64(c->current, column);
+}
+
+std::string_view Db::textView(int conn, int column) const {
     Connection* c = find(conn);
     if (!c || c->cursor != Connection::Cursor::OnRow || column < 0 ||
         column >= sqlite3_column_count(c->current))
         return {};
     auto* p = reinterpret_cast<const char*>(sqlite3_column_text(c->current, column));
-    return p ? std::string(p, std::size_t(sqlite3_column_bytes(c->current, column))) : std::string();
+    return p ? std::string_view(p, std::size_t(sqlite3_column_bytes(c->current, column)))
+             : std::string_view();
 }
 
 std::int64_t Db::integer(int conn, int column) const {

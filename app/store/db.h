@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,6 +66,11 @@ class Db {
     bool next(int conn);
     // Column of the current row by position: NULL reads as "" and 0.
     std::string text(int conn, int column) const;
+    // The same text without a copy, valid until the connection moves to another row.
+    std::string_view textView(int conn, int column) const;
+    // The column's value when it is stored as an integer (its text is then that number in decimal):
+    // reading it so spares SQLite's conversion to text.
+    std::optional<std::int64_t> storedInteger(int conn, int column) const;
     std::int64_t integer(int conn, int column) const;
     // The first column of the first row of a query, read as an integer (0 when there is no row).
     std::int64_t scalar(int conn, std::string_view sql, const Params& params = {});

@@ -3,6 +3,7 @@
 #include "files/copy_folder.h"
 #include "files/staged_folder.h"
 #include "store/dates.h"
+#include "store/trail.h"
 #include "store/year_end.h"
 
 #include <filesystem>
@@ -13,9 +14,11 @@ namespace store {
 
 namespace {
 
-// The new year's folder holds a copy of a year that still has its entries: they stay in that year,
-// and the new one opens on its closing balances, classes 6 and 7 closed into the result.
-bool openOnClosingBalances(const fs::path& year, bool& provisional, std::string& error) {
+// The new year's folder holds a copy of the previous year. Its entries stay in that year: the new
+// one opens on its closing balances, classes 6 and 7 closed into the result. Its validations and
+// closed period stay there too, and its trail starts anew from a genesis chained to the previous
+// year's last record.
+bool startFromPreviousYear(const fs::path& year, bool& provisional, std::string& error) {
     Db db;
     db.setErrorReporter([&](const std::string& text) { error = text; });
     if (!db.open(kTables, (year / "table.db").string())) {
@@ -25,14 +28,24 @@ bool openOnClosingBalances(const fs::path& year, bool& provisional, std::string&
     for (const auto& [schema, file] : {std::pair{"imp", "imp.db"}, std::pair{"bal", "bal.db"}})
         if (!db.update(kTables, std::string("attach database ? as ") + schema, {(year / file).string()}))
             return false;
+    const TrailPlace trail{kTables, "imp"};
+    if (!ensureTrailTables(db, trail)) return false;
+    const TrailHead head = trailHead(db, trail);
     provisional = db.scalar(kTables, "select exists (select 1 from imp.fimp)") != 0;
-    if (!provisional) return error.empty();
     const YearEndRunner runner{
         [&](std::string_view sql, const Params& params) { return db.update(kTables, sql, params); },
         [&](std::string_view sql) { return db.scalar(kTables, sql); }};
     if (!db.update(kTables, "begin immediate")) return false;
-    if (fillClosingBalances(runner) && closeResultIntoEquity(runner) && applyNewOpenings(runner) &&
-        db.update(kTables, "delete from imp.fimp") && db.update(kTables, "delete from bal.fbal") &&
+    const bool opened =
+        !provisional ||
+        (fillClosingBalances(runner) && closeResultIntoEquity(runner) && applyNewOpenings(runner) &&
+         db.update(kTables, "delete from imp.fimp") && db.update(kTables, "delete from bal.fbal"));
+    db.query(kTables, "select 1 where 0"); // a pending read would lock the trail's table
+    if (opened && db.update(kTables, std::string("drop table imp.") + kTrailTable) &&
+        db.update(kTables, std::string("delete from imp.") + kValidationTable) &&
+        db.update(kTables, std::string("delete from imp.") + kLockTable) && ensureTrailTables(db, trail) &&
+        appendGenesis(db, BooksPlace{kTables, "main", trail},
+                      head.seq > 0 ? std::optional<TrailHead>(head) : std::nullopt) &&
         db.update(kTables, "commit"))
         return true;
     db.update(kTables, "rollback");
@@ -67,7 +80,7 @@ bool prepareExerciseFolder(const Session& session, std::string& error, std::stri
     const bool fromPrevious = fs::is_directory(previous, ec);
     bool provisional = false;
     if (files::copyFolder(fromPrevious ? previous : session.programDir / "Data", year, error) &&
-        (!fromPrevious || openOnClosingBalances(year, provisional, error))) {
+        (!fromPrevious || startFromPreviousYear(year, provisional, error))) {
         if (provisional && information)
             *information = provisionalOpeningsText(previousYear, session.exercise);
         return true;
@@ -87,6 +100,7 @@ bool openExerciseDatabases(Db& db, const Session& session, std::string& message)
         ++conn;
     }
     ensureClosedYearTable(db);
+    startTrailIfMissing(db);
     return true;
 }
 

@@ -15,7 +15,8 @@ inline constexpr const char* kExerciseFiles[] = {"table.db", "imp.db",       "ba
 // folder, or from the template folder Data when there is none. An existing year is left untouched.
 // When the previous year still holds entries, the new year starts without them, from the previous
 // year's current closing balances with classes 6 and 7 closed into the result; `information` then
-// says that these openings are provisional.
+// says that these openings are provisional. A year made from the previous one starts with no validated
+// folio, no closed period and a trail whose genesis chains the previous year's last record.
 // Returns false with the reason when the folders cannot be made or copied.
 bool prepareExerciseFolder(const Session& session, std::string& error, std::string* information = nullptr);
 
@@ -24,7 +25,8 @@ std::string provisionalOpeningsText(const std::string& previous, const std::stri
 
 // Opens connections 0 to 5 on the exercise folder. On the first failure returns false and sets
 // `message` to the text of the box "Info" ("Ouverture Dossier 1/2020/imp.db impossible!").
-// The table of closed years' figures is created in bil.db when the folder predates it.
+// The table of closed years' figures is created in bil.db when the folder predates it, and books
+// without an audit trail start theirs.
 bool openExerciseDatabases(Db& db, const Session& session, std::string& message);
 
 std::string openFailureText(const std::string& relativePath);

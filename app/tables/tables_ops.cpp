@@ -1,6 +1,8 @@
 #include "tables/tables_ops.h"
 
 #include "store/amounts.h"
+#include "store/locks.h"
+#include "store/trail.h"
 
 #include <algorithm>
 
@@ -47,6 +49,23 @@ void removeLines(ui::GridRows& grid, const std::string& number) {
     grid.keepIf([&](const ui::GridRow& row) { return row.cell(0) != number; });
 }
 
+// Writes a change of the journals or of the opening balances with its record, when it changes what
+// the record holds (before and after differ), in one transaction.
+bool writeWithTrail(store::Db& db, const char* sql, const store::Params& params, const char* operation,
+                    const std::string& before, const std::string& after) {
+    return store::changeTablesWithTrail(db, [&](const store::TrailPlace& trail) {
+        return db.update(kTables, sql, params) &&
+               (before == after || store::appendTrail(db, trail, operation, before, after));
+    });
+}
+
+// As the integer columns store it ("000" typed is 0).
+std::string openingItemOf(const std::string& number, const std::string& debit, const std::string& credit) {
+    const std::string d = std::to_string(store::parseCentimes(debit));
+    const std::string c = std::to_string(store::parseCentimes(credit));
+    return store::hasOpening(d, c) ? store::openingItem(number, d, c) : std::string();
+}
+
 } // namespace
 
 // ---- Journals ----
@@ -74,12 +93,15 @@ bool saveJournal(store::Db& db, ui::Dialogs& dialogs, const std::string& code, c
         dialogs.message(kErrorTitle, "Libellé du joiurnal incorrect ! ");
         return false;
     }
-    if (exists(db, "select * from fjl where codejl=?", code))
-        db.update(kTables, "Update fjl set lib=? where codejl=?", {title, code});
-    else
-        db.update(kTables, "insert into fjl (codejl,lib)  values (?,?)", {code, title});
+    const std::optional<std::string> before = lookUpJournal(db, code);
+    const std::string after = store::journalItem(code, title);
+    const bool written =
+        before ? writeWithTrail(db, "Update fjl set lib=? where codejl=?", {title, code},
+                                store::trail_op::kJournal, store::journalItem(code, *before), after)
+               : writeWithTrail(db, "insert into fjl (codejl,lib)  values (?,?)", {code, title},
+                                store::trail_op::kJournal, "", after);
     grid = loadJournalGrid(db);
-    return true;
+    return written;
 }
 
 bool deleteJournal(store::Db& db, ui::Dialogs& dialogs, const std::string& code, ui::GridRows& grid) {
@@ -87,13 +109,15 @@ bool deleteJournal(store::Db& db, ui::Dialogs& dialogs, const std::string& code,
         dialogs.message(kErrorTitle, "Code journal introuvable dans la table !");
         return false;
     }
+    const std::string title = db.text(kTables, 1);
     if (usedByEntries(db, "jl", code)) {
         dialogs.message(kErrorTitle, "Ce journal contient des écritures : suppression impossible !");
         return false;
     }
-    db.update(kTables, "delete from fjl where codejl=?", {code});
+    const bool deleted = writeWithTrail(db, "delete from fjl where codejl=?", {code},
+                                        store::trail_op::kJournal, store::journalItem(code, title), "");
     grid = loadJournalGrid(db);
-    return true;
+    return deleted;
 }
 
 // ---- General chart of accounts ----
@@ -205,14 +229,25 @@ bool saveSubAccount(store::Db& db, ui::Dialogs& dialogs, const AccountForm& form
     }
     const std::string debit = openingCentimes(form.openingDebit);
     const std::string credit = openingCentimes(form.openingCredit);
-    if (exists(db, "select * from fpcd where numcpte=?", form.number))
-        db.update(kTables, "Update fpcd set lib=?,soldeouvD=?,soldeouvC=? where numcpte=?",
-                  {form.title, debit, credit, form.number});
-    else
-        db.update(kTables, "insert into fpcd (numcpte,lib,SoldeouvD, SoldeOuvC)  values (?,?,?,?)",
-                  {form.number, form.title, debit, credit});
+    const bool known = exists(db, "select * from fpcd where numcpte=?", form.number);
+    const std::string before =
+        known ? openingItemOf(form.number, db.text(kTables, 2), db.text(kTables, 3)) : "";
+    const std::string after = openingItemOf(form.number, debit, credit);
+    // The opening balances come before every line of the exercise: a closed period covers them.
+    if (before != after)
+        if (const auto lock = store::lockDate(db)) {
+            dialogs.message(kErrorTitle, store::closedPeriodText(lock->date));
+            return false;
+        }
+    const bool written =
+        known ? writeWithTrail(db, "Update fpcd set lib=?,soldeouvD=?,soldeouvC=? where numcpte=?",
+                               {form.title, debit, credit, form.number}, store::trail_op::kOpening, before,
+                               after)
+              : writeWithTrail(db, "insert into fpcd (numcpte,lib,SoldeouvD, SoldeOuvC)  values (?,?,?,?)",
+                               {form.number, form.title, debit, credit}, store::trail_op::kOpening, before,
+                               after);
     grid = loadSubAccountGrid(db, sortByTitle);
-    return true;
+    return written;
 }
 
 bool deleteSubAccount(store::Db& db, ui::Dialogs& dialogs, const std::string& number, ui::GridRows& grid) {

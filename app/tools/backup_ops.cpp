@@ -2,6 +2,7 @@
 
 #include "files/staged_folder.h"
 #include "store/exercise.h"
+#include "store/trail.h"
 
 #include <algorithm>
 
@@ -158,6 +159,8 @@ bool restoreBackup(store::Db& db, ui::Dialogs& dialogs, const store::Session& se
         dialogs.message("Erreur", copy.error());
         return false;
     }
+    // The trail being abandoned is named in the restored one.
+    const store::TrailHead abandoned = store::trailHead(db);
     // The connections let go of the files for the swap, then read the restored ones; if these cannot
     // be opened the exercise goes back as it was.
     for (int conn = store::kTables; conn <= store::kLedgerPrint; ++conn)
@@ -171,6 +174,12 @@ bool restoreBackup(store::Db& db, ui::Dialogs& dialogs, const store::Session& se
     if (!replaced || !reopened) {
         dialogs.message("Erreur", replaced ? openFailure : copy.error());
         return false;
+    }
+    if (db.update(store::kEntries, "begin immediate")) {
+        const bool recorded = store::appendTrail(
+            db, store::trail_op::kRestore,
+            store::encodeItem(store::ItemKind::Head, {std::to_string(abandoned.seq), abandoned.hash}), "");
+        db.update(store::kEntries, recorded ? "commit" : "rollback");
     }
     dialogs.message("Terminé", "La sauvegarde a été restaurée ! ");
     status("");

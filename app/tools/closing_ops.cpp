@@ -4,10 +4,13 @@
 #include "statements/engine.h"
 #include "store/checked.h"
 #include "store/dates.h"
+#include "store/locks.h"
+#include "store/trail.h"
 #include "store/year_end.h"
 #include "tools/exercise_transaction.h"
 
 #include <algorithm>
+#include <future>
 #include <limits>
 #include <set>
 
@@ -64,6 +67,89 @@ void updateNextYear(ExerciseTransaction& change, int year) {
                {std::to_string(year)});
 }
 
+// Whether the existing next year has closed a period: its opening balances, which come before every
+// line of it, can then no longer change.
+std::optional<store::LockDate> nextYearLock(const std::filesystem::path& next) {
+    store::Db other;
+    if (!other.open(store::kEntries, (next / "imp.db").string())) return std::nullopt;
+    return store::lockDate(other);
+}
+
+const std::string kAllLines = std::string("select ") + store::kLineColumns + " from ";
+
+// The digest of every line of the year, read on a connection of its own from the start of the
+// closing, while it checks, asks, copies and reads the year: on a large year it costs as much as the
+// rest of the closing. It counts only if no other connection has changed imp.db since (checked once
+// the closing holds its write lock); else it is read again inside the closing. A closing that stops
+// before stops it too.
+class LinesDigest {
+  public:
+    explicit LinesDigest(const std::filesystem::path& imp) {
+        if (!reader_.open(store::kEntries, imp.string())) return;
+        work_ = std::async(std::launch::async, [this] {
+            digest_ = store::linesDigest(reader_, store::kEntries, kAllLines + "fimp", &stop_);
+            version_ = dataVersion();
+        });
+    }
+    ~LinesDigest() {
+        stop_ = true;
+        if (work_.valid()) work_.wait();
+    }
+    // Inside the closing's transaction, on connection 0 with imp.db attached as imp.
+    std::string get(store::Db& db) {
+        if (work_.valid()) {
+            work_.wait();
+            if (!digest_.empty() && dataVersion() == version_) return digest_;
+        }
+        return store::linesDigest(db, store::kTables, kAllLines + "imp.fimp");
+    }
+
+  private:
+    // A read left pending would keep imp.db locked, and the closing could never commit.
+    std::int64_t dataVersion() {
+        const std::int64_t version = reader_.scalar(store::kEntries, "pragma data_version");
+        releaseResult(reader_, store::kEntries);
+        return version;
+    }
+
+    store::Db reader_;
+    std::atomic<bool> stop_ = false;
+    std::future<void> work_;
+    std::string digest_;
+    std::int64_t version_ = 0;
+};
+
+// The closing's record in this year's trail: every line deleted at once (their count and digest) and
+// the opening balances before and after; then the closed period reaches the last day of the year.
+bool recordClosing(store::Db& db, LinesDigest& lines, const std::vector<std::string>& openingsBefore,
+                   int year) {
+    const store::TrailPlace trail{store::kTables, "imp"};
+    std::vector<std::string> before{lines.get(db)};
+    before.insert(before.end(), openingsBefore.begin(), openingsBefore.end());
+    return store::appendTrail(db, trail, store::trail_op::kYearEnd, store::joinItems(before),
+                              store::joinItems(store::openingItems(db, store::kTables, "main"))) &&
+           store::recordLockDate(db, trail, "31/12/" + std::to_string(year));
+}
+
+// The next year's new opening balances in its own trail, naming the closing's record they come from.
+// A next year made before trails existed gets its genesis first.
+bool recordCarriedForward(store::Db& db, ExerciseTransaction& change, int year) {
+    const store::TrailPlace trail{store::kTables, "nextimp"};
+    const store::TrailHead closing = store::trailHead(db, {store::kTables, "imp"});
+    if (!store::ensureTrailTables(db, trail)) return false;
+    if (store::trailHead(db, trail).seq == 0 &&
+        !store::appendGenesis(db, {store::kTables, "next", trail}, std::nullopt))
+        return false;
+    std::vector<std::string> before{
+        store::encodeItem(store::ItemKind::Head, {std::to_string(closing.seq), closing.hash})};
+    const std::vector<std::string> openings = store::openingItems(db, store::kTables, "next");
+    before.insert(before.end(), openings.begin(), openings.end());
+    updateNextYear(change, year);
+    return !change.failed() &&
+           store::appendTrail(db, trail, store::trail_op::kCarriedForward, store::joinItems(before),
+                              store::joinItems(store::openingItems(db, store::kTables, "next")));
+}
+
 } // namespace
 
 std::filesystem::path closingCopyPath(const store::Session& session) {
@@ -72,6 +158,7 @@ std::filesystem::path closingCopyPath(const store::Session& session) {
 
 bool closeExercise(store::Db& db, ui::Dialogs& dialogs, const store::Session& session, const Status& status,
                    const store::Progress& progress) {
+    LinesDigest lines(session.exercisePath() / "imp.db");
     const int year = int(store::leadingInteger(session.exercise));
     if (store::hasClosedYear(db, year)) {
         dialogs.message("Erreur", "Cet exercice est déjà clôturé !");
@@ -81,6 +168,10 @@ bool closeExercise(store::Db& db, ui::Dialogs& dialogs, const store::Session& se
         dialogs.message("Erreur", statements::listWarning(statements::kUnknownAccountsWarning, unknown));
         return false;
     }
+    if (const auto open = store::unvalidatedFolios(db); !open.empty()) {
+        dialogs.message("Erreur", statements::listWarning(store::kUnvalidatedFoliosTitle, open));
+        return false;
+    }
     if (dialogs.askYesNoCancel("ATTENTION", "Vous êtes sur le point de supprimer toutes les données de "
                                             "l'exercice en cours! Etes-vous sûr de vouloir clôturer "
                                             "l'exercice maintenant? ") != ui::Answer::Yes)
@@ -88,8 +179,14 @@ bool closeExercise(store::Db& db, ui::Dialogs& dialogs, const store::Session& se
     const std::string nextYear = std::to_string(year + 1);
     const std::filesystem::path next = session.programDir / ("Dossier " + session.dossier) / nextYear;
     std::error_code ec;
+    const bool nextExists = std::filesystem::is_directory(next, ec);
+    const std::optional<store::LockDate> nextLock = nextExists ? nextYearLock(next) : std::nullopt;
+    if (nextLock)
+        dialogs.message("Information", "L'exercice " + nextYear + " a clôturé une période (jusqu'au " +
+                                           nextLock->date +
+                                           ") : ses soldes d'ouverture ne seront pas mis à jour.");
     const bool updateNext =
-        std::filesystem::is_directory(next, ec) &&
+        nextExists && !nextLock &&
         dialogs.askYesNo("Exercice suivant", "L'exercice " + nextYear +
                                                  " existe déjà. Voulez-vous mettre à jour "
                                                  "ses soldes d'ouverture ?");
@@ -148,6 +245,7 @@ bool closeExercise(store::Db& db, ui::Dialogs& dialogs, const store::Session& se
     if (updateNext) {
         files.push_back({"next", store::kTables, next / "table.db"});
         files.push_back({"nextbil", store::kSheet, next / "bil.db"});
+        files.push_back({"nextimp", store::kEntries, next / "imp.db"});
     }
     ExerciseTransaction change(db, session, files);
     const store::YearEndRunner runner{
@@ -171,8 +269,10 @@ bool closeExercise(store::Db& db, ui::Dialogs& dialogs, const store::Session& se
                 throw store::TotalTooLarge();
             saveClosedYear(change, year, figures);
             status("Transfert des nouveaux soldes dans la tables des sous-comptes...");
+            const std::vector<std::string> openingsBefore = store::openingItems(db, store::kTables, "main");
             store::applyNewOpenings(runner);
-            if (updateNext) updateNextYear(change, year);
+            change.also([&] { return recordClosing(db, lines, openingsBefore, year); });
+            if (updateNext) change.also([&] { return recordCarriedForward(db, change, year); });
             advance(1 + 2 * accounts);
             status("Suppression des mouvements de l'exercice");
             change.run("delete from imp.fimp"); // every line, whatever its account
@@ -188,6 +288,8 @@ bool closeExercise(store::Db& db, ui::Dialogs& dialogs, const store::Session& se
     progress(0, kClosingSteps);
     status("");
     dialogs.message("Exercice clôturé ", "La clôture de l'exercice est terminée ! ");
+    // The trail's head as the closing left it, to be noted: paper copies anchor the trail.
+    status(store::fingerprintText(store::trailHead(db)));
     return true;
 }
 

@@ -19,10 +19,13 @@ inline constexpr int kClosingSteps = 300;
 // Where the closing copies the exercise before it changes anything.
 std::filesystem::path closingCopyPath(const store::Session& session);
 
-// True when the exercise was closed. It is refused when already closed or when entry lines are on
-// numbers without a sub-account. Nothing changes unless the user answers Yes, the safety copy
-// succeeds and every statement succeeds: the balances, the saved figures, the next year's openings
-// (when it exists and the user asks for them) and the deletion commit together.
+// True when the exercise was closed. It is refused when already closed, when entry lines are on
+// numbers without a sub-account, or when a folio is not validated. The closing leaves one record in
+// the trail (the deleted lines' digest, the openings before and after), closes the period up to
+// 31/12 so that nothing more is added, and shows the trail's fingerprint on the status line. Nothing changes
+// unless the user answers Yes, the safety copy succeeds and every statement succeeds: the balances, the saved
+// figures, the next year's openings (when it exists and the user asks for them) and the deletion commit
+// together.
 bool closeExercise(store::Db& db, ui::Dialogs& dialogs, const store::Session& session, const Status& status,
                    const store::Progress& progress);
 

@@ -78,6 +78,12 @@ bool ExerciseTransaction::run(std::string_view sql, const store::Params& params)
     return !failed_;
 }
 
+bool ExerciseTransaction::also(const std::function<bool()>& step) {
+    if (failed_ || !open_) return false;
+    if (!step()) failed_ = true;
+    return !failed_;
+}
+
 std::int64_t ExerciseTransaction::count(std::string_view sql) {
     if (failed_ || !open_) return 0;
     const std::int64_t n = db_.scalar(store::kTables, sql);

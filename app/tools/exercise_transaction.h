@@ -6,6 +6,7 @@
 #include "store/session.h"
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,9 @@ class ExerciseTransaction {
     // Runs one statement on connection 0; after a failure the following ones are skipped.
     bool run(std::string_view sql, const store::Params& params = {});
     std::int64_t count(std::string_view sql);
+    // Runs `step` (statements of its own on connection 0, such as a trail record) inside the change;
+    // when it fails, the change fails as with a failed statement.
+    bool also(const std::function<bool()>& step);
     // Marks the change as failed: the following statements are skipped and finish() rolls back.
     void abandon() { failed_ = true; }
     // Commits when every statement succeeded, otherwise rolls back; then detaches.

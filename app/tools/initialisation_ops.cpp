@@ -1,5 +1,7 @@
 #include "tools/initialisation_ops.h"
 
+#include "store/locks.h"
+#include "store/trail.h"
 #include "tools/exercise_transaction.h"
 
 namespace tools {
@@ -16,6 +18,15 @@ InitialisationChoices initialiseTables(store::Db& db, ui::Dialogs& dialogs, cons
         dialogs.message("Sélection nulle?", "Vous n'avez sélectionné aucune base à initialiser!");
         return checked;
     }
+    // Validated folios are for good; the opening balances belong to a closed period too.
+    if (hasRow(db, store::kEntries, "select 1 from fvalidation")) {
+        dialogs.message("Erreur", "Des folios sont validés : initialisation impossible !");
+        return checked;
+    }
+    if (const auto lock = store::lockDate(db); lock && checked.subAccounts) {
+        dialogs.message("Erreur", store::closedPeriodText(lock->date));
+        return checked;
+    }
     const std::string question =
         checked.subAccounts
             ? "Vous avez choisi d'initialiser la table des sous-comptes. Tous les mouvements (écritures "
@@ -29,6 +40,16 @@ InitialisationChoices initialiseTables(store::Db& db, ui::Dialogs& dialogs, cons
     // Both tables empty together or not at all: entries are never left without their sub-accounts.
     ExerciseTransaction change(db, session, {{"imp", store::kEntries}});
     if (change.begin()) {
+        // One record: every line at once (their count and digest), and the opening balances that go.
+        change.also([&] {
+            std::vector<std::string> before{store::linesDigest(
+                db, store::kTables, std::string("select ") + store::kLineColumns + " from imp.fimp")};
+            if (checked.subAccounts)
+                for (std::string& opening : store::openingItems(db, store::kTables, "main"))
+                    before.push_back(std::move(opening));
+            return store::appendTrail(db, {store::kTables, "imp"}, store::trail_op::kInitialisation,
+                                      store::joinItems(before), "");
+        });
         if (checked.subAccounts) change.run("delete from main.fpcd");
         change.run("delete from imp.fimp");
     }

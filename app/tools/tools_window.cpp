@@ -4,6 +4,7 @@
 #include "tools/closing_ops.h"
 #include "tools/company_ops.h"
 #include "tools/initialisation_ops.h"
+#include "tools/period_ops.h"
 #include "ui/grid.h"
 #include "ui/widgets.h"
 
@@ -97,6 +98,7 @@ ToolsWindow::ToolsWindow(ui::AppContext& context)
     buildInitialisationTab(
         addPage(QString::fromUtf8(" Initialisation de bases de données"), "initialisationPage"));
     buildCompanyTab(addPage(QString::fromUtf8("Société"), "companyPage"));
+    buildPeriodTab(addPage(QString::fromUtf8("Clôture de période"), "periodPage"));
     addClosingTab(" Fermer ");
     backupFolder_->setText(ui::qs(backupFolderPath(context.session, backupName_).string()));
     fillBackupLists();
@@ -201,6 +203,43 @@ void ToolsWindow::buildInitialisationTab(QWidget* page) {
     connect(initialise, &QPushButton::clicked, this, &ToolsWindow::initialise);
 }
 
+void ToolsWindow::buildPeriodTab(QWidget* page) {
+    const ui::ScreenFonts& fonts = context().fonts;
+    ui::makeLabel(page, QString::fromUtf8(" CLOTURE DE PERIODE"), QRect(20, 20, 560, 30), &fonts[5]);
+    ui::makeFrame(page, QRect(10, 50, 700, 180));
+    ui::makeLabel(page, QString::fromUtf8("Clôturer la période jusqu'au :"), QRect(20, 68, 180, 20));
+    periodDate_ = ui::makeDateField(page, "periodDate", QRect(210, 68, 90, 20));
+    QPushButton* close = ui::makeButton(page, QString::fromUtf8("Clôturer la période"), "closePeriodButton",
+                                        QRect(320, 63, 160, 30));
+    periodStatus_ = ui::makeLabel(page, "", QRect(20, 110, 600, 20), &fonts[2], "periodStatus");
+    ui::setTextColour(periodStatus_, kStatusText);
+    fingerprint_ = ui::makeLabel(page, "", QRect(20, 135, 600, 20), &fonts[2], "periodFingerprint");
+    ui::setTextColour(fingerprint_, kStatusText);
+    remark(page,
+           {"LES FOLIOS VALIDES ET LES ECRITURES DE LA PERIODE CLOTUREE NE PEUVENT PLUS ETRE MODIFIES :",
+            {20, 165, 680, 20}});
+    remark(page, {"CORRIGEZ-LES PAR UNE ECRITURE D'EXTOURNE.", {20, 185, 680, 20}});
+    remark(page,
+           {"NOTEZ L'EMPREINTE : ELLE FIGURE AUSSI AU BAS DE CHAQUE PAGE IMPRIMEE.", {20, 205, 680, 20}});
+    QPushButton* check = ui::makeButton(page, QString::fromUtf8("Contrôler l'intégrité"), "integrityButton",
+                                        QRect(10, 240, 180, 30));
+    connect(close, &QPushButton::clicked, this, &ToolsWindow::closePeriod);
+    connect(check, &QPushButton::clicked, this,
+            [this] { showIntegrityCheck(context().db, context().dialogs); });
+    showClosedPeriod();
+}
+
+void ToolsWindow::showClosedPeriod() {
+    periodStatus_->setText(ui::qs(closedPeriodStatus(store::lockDate(context().db))));
+    fingerprint_->setText(ui::qs(currentFingerprint(context().db)));
+}
+
+void ToolsWindow::closePeriod() {
+    tools::closePeriod(context().db, context().dialogs, context().session.exercise,
+                       ui::dateText(periodDate_));
+    showClosedPeriod();
+}
+
 void ToolsWindow::buildCompanyTab(QWidget* page) {
     const ui::ScreenFonts& fonts = context().fonts;
     ui::makeLabel(page, QString::fromUtf8(" IDENTITE DE LA SOCIETE"), QRect(20, 20, 560, 30), &fonts[5]);
@@ -272,11 +311,13 @@ void ToolsWindow::backup() {
 void ToolsWindow::restore() {
     restoreBackup(context().db, context().dialogs, context().session, ui::ss(restoreFolder_->text()),
                   statusOf(restoreStatus_));
+    showClosedPeriod();
 }
 
 void ToolsWindow::closeExercise() {
     tools::closeExercise(context().db, context().dialogs, context().session, statusOf(closingStatus_),
                          progressOf(closingProgress_));
+    showClosedPeriod();
 }
 
 void ToolsWindow::initialise() {

@@ -1,6 +1,6 @@
 #pragma once
-// The tools window: backup, restore, year-end closing, reinitialisation and the company's identity,
-// one tab each.
+// The tools window: backup, restore, year-end closing, reinitialisation, the company's identity, and
+// the closed period with the integrity check, one tab each.
 #include "ui/app_context.h"
 #include "ui/module_window.h"
 
@@ -13,8 +13,9 @@ class QLineEdit;
 class QProgressBar;
 
 namespace ui {
+class DateField;
 class GridView;
-}
+} // namespace ui
 
 namespace tools {
 
@@ -28,12 +29,15 @@ class ToolsWindow : public ui::ModuleWindow {
     void buildClosingTab(QWidget* page);
     void buildInitialisationTab(QWidget* page);
     void buildCompanyTab(QWidget* page);
+    void buildPeriodTab(QWidget* page);
+    void showClosedPeriod();
     void fillBackupLists();
     void backup();
     void restore();
     void closeExercise();
     void initialise();
     void saveCompany();
+    void closePeriod();
 
     std::string backupName_; // fixed when the window opens
     QLabel* backupFolder_ = nullptr;
@@ -49,9 +53,12 @@ class ToolsWindow : public ui::ModuleWindow {
     QProgressBar* initialisationProgress_ = nullptr;
     std::vector<QLineEdit*> companyFields_; // name, activity, address, phone, RC, NIF, NIS, article
     QLabel* companyStatus_ = nullptr;
+    ui::DateField* periodDate_ = nullptr;
+    QLabel* periodStatus_ = nullptr;
+    QLabel* fingerprint_ = nullptr;
 };
 
-// Opens the window on `tab` (menu commands 80 to 84 give 0 to 4) and returns when it is closed.
+// Opens the window on `tab` (menu commands 80 to 85 give 0 to 5) and returns when it is closed.
 void openToolsWindow(ui::AppContext& context, int tab);
 
 } // namespace tools

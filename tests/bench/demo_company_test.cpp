@@ -2,12 +2,14 @@
 // written over the real template, the same bytes for the same seed and day.
 #include "year_generator.h"
 
+#include "exporter/export_command.h"
 #include "reports/trial_balance_ops.h"
 #include "statements/statement_ops.h"
 #include "store/amounts.h"
 #include "store/dates.h"
 #include "store/db.h"
 #include "store/exercise.h"
+#include "store/integrity.h"
 #include "support/program_folder.h"
 #include "support/scripted_dialogs.h"
 
@@ -31,6 +33,14 @@ struct DemoFigures {
     std::int64_t folios, unbalancedFolios, accounts, unknownAccounts, outsideChart, newDebit, newCredit;
     std::int64_t income, expenses, equity, firstDatenum, lastDatenum;
 };
+
+// The demo company of 15/06/2020 written into `folder` as Dossier 999/2020.
+void writeDemo(const testing_support::ProgramFolder& folder, const std::string& dossier = "Dossier 999") {
+    std::string error;
+    ASSERT_TRUE(yeargen::writeExercise(yeargen::generateYear(yeargen::demoProfile(999, {2020, 6, 15})),
+                                       folder.path() / "Data", folder.path() / dossier / "2020", error))
+        << error;
+}
 
 DemoFigures figuresOf(store::Db& db) {
     DemoFigures f{};
@@ -110,18 +120,58 @@ TEST(DemoCompany, BalancedProfitableYearUpToToday) {
         EXPECT_EQ(db.scalar(store::kEntries, "select count(*) from fimp where jl not in "
                                              "('ACH','VTE','BQ','CAI','OD')"),
                   0);
+        // Every line went in through the audit trail, after its genesis.
+        EXPECT_EQ(db.scalar(store::kEntries, "select count(*) from fpiste"),
+                  db.scalar(store::kEntries, "select count(*) from fimp") + 1);
+        EXPECT_EQ(store::checkIntegrity(db).problems, std::vector<std::string>{});
     }
+}
+
+// The demo's books verify; a line changed afterwards with an SQLite shell is caught and named.
+TEST(DemoCompany, VerifiesUntilALineIsChangedOutsideTheProgram) {
+    testing_support::ProgramFolder folder(testing_support::ProgramFolder::Tables::Shipped);
+    writeDemo(folder);
+    std::string error;
+    auto check = [&](std::string& out) {
+        std::istringstream in("407193\n");
+        std::ostringstream o, e;
+        const int status =
+            exporter::runExport({"--dossier", "999", "--exercice", "2020", "--rapport", "controle-integrite"},
+                                folder.path(), {in, o, e, false});
+        out = o.str();
+        return status;
+    };
+    std::string out;
+    EXPECT_EQ(check(out), 0);
+    store::Db db;
+    ASSERT_TRUE(store::openExerciseDatabases(db, folder.session("999", "2020"), error)) << error;
+    const std::int64_t records = db.scalar(store::kEntries, "select count(*) from fpiste");
+    EXPECT_NE(out.find(store::integrityVerifiedText(records)), std::string::npos) << out;
+
+    db.query(store::kEntries, "select ligne,numcpte,debit from fimp where folio=42 and debit>0 limit 1");
+    ASSERT_TRUE(db.next(store::kEntries));
+    const std::string ligne = db.text(store::kEntries, 0), account = db.text(store::kEntries, 1);
+    const std::int64_t debit = db.integer(store::kEntries, 2);
+    db.closeAll();
+    store::Db shell;
+    ASSERT_TRUE(shell.open(store::kEntries, (folder.path() / "Dossier 999" / "2020" / "imp.db").string()));
+    ASSERT_TRUE(
+        shell.update(store::kEntries, "update fimp set debit=debit+1 where folio=42 and ligne=?", {ligne}));
+    shell.closeAll();
+    EXPECT_EQ(check(out), exporter::kExitIntegrity);
+    EXPECT_NE(out.find("Folio 42, ligne " + ligne + " (compte " + account +
+                       ") : modifiée hors du programme (débit " + store::formatCentimes(debit + 1) +
+                       " au lieu de " + store::formatCentimes(debit) + ")."),
+              std::string::npos)
+        << out;
 }
 
 // What a newcomer reads in the statements of the demo year: the balance sheet balances and shows the
 // profit, sales are positive, the cash flow explains the change in cash, nothing is left out.
 TEST(DemoCompany, StatementsBalanceAndShowTheProfit) {
-    const store::Date today{2020, 6, 15};
     testing_support::ProgramFolder folder(testing_support::ProgramFolder::Tables::Shipped);
+    writeDemo(folder);
     std::string error;
-    ASSERT_TRUE(yeargen::writeExercise(yeargen::generateYear(yeargen::demoProfile(999, today)),
-                                       folder.path() / "Data", folder.path() / "Dossier 999" / "2020", error))
-        << error;
     store::Db db;
     ASSERT_TRUE(store::openExerciseDatabases(db, folder.session("999", "2020"), error)) << error;
     const DemoFigures f = figuresOf(db);
@@ -152,12 +202,8 @@ TEST(DemoCompany, StatementsBalanceAndShowTheProfit) {
 
 TEST(DemoCompany, SameSeedAndDayGiveIdenticalDatabases) {
     testing_support::ProgramFolder folder(testing_support::ProgramFolder::Tables::Shipped);
-    const store::Date today{2020, 6, 15};
-    std::string error;
     for (const char* dossier : {"Dossier 1", "Dossier 2"})
-        ASSERT_TRUE(yeargen::writeExercise(yeargen::generateYear(yeargen::demoProfile(999, today)),
-                                           folder.path() / "Data", folder.path() / dossier / "2020", error))
-            << error;
+        writeDemo(folder, dossier);
     for (const char* file : store::kExerciseFiles)
         EXPECT_EQ(fileBytes(folder.path() / "Dossier 1" / "2020" / file),
                   fileBytes(folder.path() / "Dossier 2" / "2020" / file))

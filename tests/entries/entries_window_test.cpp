@@ -1,6 +1,7 @@
 #include "entries/entries_window.h"
 
 #include "entries_fixture.h"
+#include "store/locks.h"
 #include "support/layout_check.h"
 #include "support/recording_canvas.h"
 #include "ui/grid.h"
@@ -121,10 +122,13 @@ TEST_F(EntriesWindowTest, KeyboardAloneTypesABalancedFolio) {
     EXPECT_EQ(labelText(window, "entryDebitBalance"), "0.00 ");
     EXPECT_EQ(labelText(window, "entryCreditBalance"), "");
 
-    // F9 validates the folio, as its button's tip says.
+    // F9 validates the folio, as its button's tip says; answered No, the folio stays open.
     EXPECT_TRUE(child<QPushButton>(window, "validateFolio")->toolTip().contains("F9"));
+    dialogs.answerYesNo(false);
     QTest::keyClick(&window, Qt::Key_F9);
-    EXPECT_EQ(labelText(window, "folioStatus"), kValidFolio);
+    EXPECT_EQ(dialogs.questions.back().text,
+              "Valider définitivement le folio 1 ? Il ne pourra plus être modifié.");
+    EXPECT_EQ(labelText(window, "folioStatus"), kPendingFolio);
 
     // "Valider la saisie" records like Return in the credit field; a refusal keeps the fields.
     QTest::keyClicks(account->lineEdit(), "445700");
@@ -302,4 +306,38 @@ TEST_F(EntriesWindowTest, EveryTabShowsItsControlsClearOfOneAnotherAndOfTheFrame
         EXPECT_EQ(testing_support::layoutFaults(window.tabs()->widget(tab)), std::vector<std::string>{})
             << tab;
     }
+}
+
+// Validated with F9, a folio refuses a deleted line; « Extourner le folio » writes and shows its
+// reversal, which joins the folio list.
+TEST_F(EntriesWindowTest, AValidatedFolioRefusesChangesAndIsReversed) {
+    addLine(db, 1, "10/03/2020", "VTE", "F1", 1, "411001", "VENTE", 10000, 0);
+    addLine(db, 1, "10/03/2020", "VTE", "F1", 2, "707000", "VENTE", 0, 10000);
+    EntriesWindow window(context);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    window.showTab(0);
+    QComboBox* folio = child<QComboBox>(window, "folio");
+    folio->setEditText("1");
+    dialogs.answerYesNo(true);
+    QTest::keyClick(&window, Qt::Key_F9);
+    EXPECT_EQ(labelText(window, "folioStatus"), QString::fromUtf8("FOLIO VALIDE N° 1 LE 15/06/2020"));
+
+    auto* grid = child<ui::GridView>(window, "entryGrid");
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                      grid->visualRect(grid->model()->index(0, 0)).center());
+    QTest::mouseClick(child<QPushButton>(window, "deleteLine"), Qt::LeftButton);
+    EXPECT_EQ(dialogs.messages.back(), (Box{"Erreur", store::kValidatedFolioText}));
+    EXPECT_EQ(stored().size(), 2u);
+
+    dialogs.answerText(std::string("20/06/2020"));
+    dialogs.answerYesNo(true);
+    QTest::mouseClick(child<QPushButton>(window, "reverseFolio"), Qt::LeftButton);
+    EXPECT_EQ(folio->currentText(), "2");
+    EXPECT_GE(folio->findText("2"), 0);
+    EXPECT_EQ(grid->rowCountShown(), 2);
+    EXPECT_EQ(grid->cellText(0, 5), "EXTOURNE FOLIO 1 - VENTE");
+    EXPECT_EQ(labelText(window, "folioStatus"), kPendingFolio);
+    EXPECT_EQ(stored().size(), 4u);
 }

@@ -54,15 +54,16 @@ TEST_F(EntriesTest, FirstLinesOpenFolioOneNumberTheirLinesAndBalanceIt) {
                     {"05/02/2020", "VTE", "F12", "2", "707000", label, "0.00", "1 234.50"}}));
     EXPECT_EQ(form.totals, (Totals{"1 234.50 ", "1 234.50 ", "0.00 ", ""}));
 
+    // Balanced, but not validated while the user says No: it takes further lines.
+    dialogs.answerYesNo(false);
     validateFolio(db, dialogs, form);
-    EXPECT_EQ(form.status, kValidFolio);
+    EXPECT_EQ(form.status, kPendingFolio);
     EXPECT_TRUE(dialogs.messages.empty());
 
-    // A further line leaves the valid status until the next validation.
     form.account = "445700";
     form.debit = "-3.75";
     ASSERT_TRUE(recordLine(db, dialogs, form));
-    EXPECT_EQ(form.status, kValidFolio);
+    EXPECT_EQ(form.status, kPendingFolio);
     EXPECT_EQ(stored().back()[8], "-375");
     EXPECT_EQ(stored().back()[5], "3");
 }
@@ -381,7 +382,7 @@ TEST_F(EntriesTest, ValidateFolioChecksNumberLinesAndBalance) {
         dialogs.clear();
         EntryForm form;
         form.folio = c.folio;
-        form.status = kValidFolio;
+        form.status = "FOLIO VALIDE N° 9 LE 01/06/2020";
         if (c.withGrid) form.grid.push_back(ui::GridRow({"x"}));
         validateFolio(db, dialogs, form);
         EXPECT_EQ(dialogs.messages, (std::vector<Box>{{"Erreurs détectées", c.message}}));
@@ -428,7 +429,7 @@ TEST_F(EntriesTest, CancellingTheLastFolioMakesItsNumberFreeAgain) {
     form.journalCode = "VTE";
     form.piece = "C";
     form.label = "VENTE";
-    form.status = kValidFolio;
+    form.status = kPendingFolio;
 
     dialogs.answerYesNo(false);
     EXPECT_EQ(cancelFolio(db, dialogs, form), std::nullopt);

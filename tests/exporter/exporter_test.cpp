@@ -89,10 +89,28 @@ TEST_F(ExporterTest, HelpIsFrenchAndListsEveryReport) {
     for (const char* status : {"\n  0  exporté", "\n  2  refusé", "\n  1  lecture ou écriture impossible",
                                "\n  3  intégrité des écritures compromise"})
         EXPECT_NE(r.out.find(status), std::string::npos) << status;
-    for (const char* name : {"journal-auxiliaire", "journal-centralise", "grand-livre", "balance",
-                             "balance-classe", "bilan-actif", "bilan-passif", "compte-resultat",
-                             "flux-tresorerie", "capitaux-propres", "immobilisations", "amortissements"})
+    for (const char* name :
+         {"journal-auxiliaire", "journal-centralise", "grand-livre", "balance", "balance-classe",
+          "bilan-actif", "bilan-passif", "compte-resultat", "flux-tresorerie", "capitaux-propres",
+          "immobilisations", "amortissements", "controle-integrite", "piste-audit"})
         EXPECT_NE(r.out.find(std::string("\n  ") + name + " "), std::string::npos) << name;
+}
+
+// The trail as a spreadsheet reads it: one line per record, with what it changed and its hash.
+TEST_F(ExporterTest, AuditTrailIsExportedWithEachRecordsHash) {
+    store::Db db;
+    folder.openExercise(db, "1", "2020");
+    db.query(store::kEntries, "select empreinte from fpiste where seq=1");
+    ASSERT_TRUE(db.next(store::kEntries));
+    const std::string hash = db.text(store::kEntries, 0);
+    db.closeAll();
+    Outcome r = run({"--dossier", "1", "--exercice", "2020", "--rapport", "piste-audit"});
+    EXPECT_EQ(r.status, kExitOk) << r.err;
+    const std::size_t firstLine = r.out.find("\r\n");
+    EXPECT_EQ(r.out.substr(0, firstLine), "\xEF\xBB\xBFN°;Date et heure;Opération;Avant;Après;Empreinte");
+    EXPECT_EQ(r.out.substr(firstLine + 2, 2), "1;");
+    EXPECT_NE(r.out.find(";GENESE;;"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(";" + hash + "\r\n"), std::string::npos) << r.out;
 }
 
 TEST_F(ExporterTest, SignInRefusalsCreateNothing) {

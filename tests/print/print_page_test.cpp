@@ -263,3 +263,35 @@ TEST(PrintPage, TheLetterheadCarriesTheCompanyIdentityOnEveryPageAboveItsRule) {
         }
     }
 }
+
+// Every page of a report ends with the company's name and its number out of the report's pages, the
+// day and hour of the print and the audit trail's fingerprint; counting the pages draws nothing.
+TEST(PrintPage, EveryPageEndsWithItsNumberOutOfAllThePrintDateAndTheFingerprint) {
+    auto canvas = std::make_shared<RecordingCanvas>();
+    ScriptedDialogs dialogs;
+    dialogs.answerPrinter(canvas);
+    GridPage page{"BALANCE PAR CLASSE", "", {"CLASSE", "DEBIT"}, {60, 85}, {}};
+    for (int i = 0; i < 120; ++i)
+        page.rows.push_back(ui::GridRow({std::to_string(i), "1.00"}));
+    store::CompanyIdentity company;
+    company.name = "SARL TIMGAD";
+    printGridPage(dialogs, Letterhead(QImage(997, 194, QImage::Format_RGB888), company, "0123456789abcdef"),
+                  page);
+    const int pages = canvas->pages();
+    ASSERT_GT(pages, 2);
+    EXPECT_EQ(canvas->ofKind(Kind::Begin).size(), 1u);
+    for (int p = 0; p < pages; ++p) {
+        std::vector<std::string> foot;
+        for (const CanvasCall& t : canvas->ofKind(Kind::Text, p))
+            if (canvas->inPageFoot(t)) {
+                foot.push_back(t.text);
+                EXPECT_EQ(t.x, 229); // 1.0 cm
+                EXPECT_EQ(t.font, (PrintFont{"arial", 76}));
+            }
+        EXPECT_EQ(foot,
+                  (std::vector<std::string>{
+                      "SARL TIMGAD", "Imprimé le 15/06/2020 à 10:30 – page " + std::to_string(p + 1) + " / " +
+                                         std::to_string(pages) + " – Empreinte : 0123456789abcdef"}))
+            << p;
+    }
+}

@@ -92,6 +92,47 @@ TEST_F(Journals, AuxiliaryNumbersLinesOnFromEachSubTotalAndClosesEveryJournal) {
     EXPECT_EQ(d.totals, (JournalTotals{"1 335.06 ", "1 100.00 ", "235.06 ", " "}));
 }
 
+// The exporter draws the journal from rows as they are read, read once per pass of printPages: the pages
+// are those of the grid's print, and every foot counts them all.
+TEST_F(Journals, StreamedAuxiliaryPagesAreTheGridsPrint) {
+    for (int i = 1; i <= 40; ++i) {
+        addLine(db, i, "05/01/2020", "AC", "F" + std::to_string(i), 1, "401001", "Achat", 10000, 0);
+        addLine(db, 100 + i, "06/01/2020", "BQ", "B" + std::to_string(i), 1, "512001", "Banque", 0, 5000);
+    }
+    const Letterhead letterhead(QImage(997, 194, QImage::Format_RGB888), {}, "0123456789abcdef");
+    const JournalDisplay d = showAuxiliaryJournal(db, dialogs, "", "01/01/2020", "31/01/2020");
+    ASSERT_EQ(d.rows.size(), 82u);
+    auto fromGrid = std::make_shared<RecordingCanvas>();
+    dialogs.answerPrinter(fromGrid);
+    printAuxiliaryJournal(dialogs, letterhead, {d.rows, d.totals, "", "01/01/2020", "31/01/2020"});
+
+    auto streamed = std::make_shared<RecordingCanvas>();
+    dialogs.answerPrinter(streamed);
+    int readings = 0;
+    printPages(dialogs, d.rows.size(), letterhead, [&](PrintJob& job) {
+        ++readings;
+        AuxiliaryJournalPages pages(job, "", "01/01/2020", "31/01/2020");
+        const auto totals = listAuxiliaryJournal(db, dialogs, "", "01/01/2020", "31/01/2020",
+                                                 [&pages](const ui::GridRow& row) { pages.add(row); });
+        ASSERT_TRUE(totals);
+        pages.finish(*totals);
+    });
+    EXPECT_EQ(readings, 2);
+    ASSERT_EQ(streamed->pages(), 3);
+    EXPECT_EQ(streamed->texts(), fromGrid->texts());
+    EXPECT_EQ(streamed->calls.size(), fromGrid->calls.size());
+    for (int p = 0; p < 3; ++p) {
+        bool footSeen = false;
+        for (const CanvasCall& t : streamed->ofKind(Kind::Text, p))
+            if (streamed->inPageFoot(t) && t.text.find(" – page ") != std::string::npos) {
+                footSeen = true;
+                EXPECT_NE(t.text.find("page " + std::to_string(p + 1) + " / 3 – "), std::string::npos)
+                    << t.text;
+            }
+        EXPECT_TRUE(footSeen) << p;
+    }
+}
+
 TEST_F(Journals, AuxiliaryFilterSingleJournalAndOrdering) {
     // In date order (the date text, day first, used to put 01/02 before 02/01); the lines of two folios
     // of one day stay together, each folio's in line order.

@@ -11,7 +11,7 @@ std::vector<PrintedLine> printedLines(const RecordingCanvas& canvas, int page,
     std::map<int, std::vector<const CanvasCall*>> byY;
     const auto texts = canvas.ofKind(CanvasCall::Kind::Text, page);
     for (const CanvasCall& c : texts)
-        byY[c.y].push_back(&c);
+        if (!canvas.inPageFoot(c)) byY[c.y].push_back(&c);
     std::vector<PrintedLine> out;
     for (auto& [y, calls] : byY) {
         std::stable_sort(calls.begin(), calls.end(), [](auto* a, auto* b) { return a->x < b->x; });

@@ -1,6 +1,6 @@
 #pragma once
 // Reads back what a report printed on a recording canvas, line by line: the texts that share a y,
-// each put in the column between two boundaries where it starts.
+// each put in the column between two boundaries where it starts. The page's foot is left out.
 #include "support/recording_canvas.h"
 
 #include <string>

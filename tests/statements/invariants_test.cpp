@@ -98,6 +98,7 @@ class Books : public ::testing::Test {
         testing_support::ScriptedDialogs dialogs;
         dialogs.answerYesNoCancel(ui::Answer::Yes);
         if (nextYearQuestion) dialogs.answerYesNo(updateNext);
+        testing_support::validateEveryFolio(db);
         ASSERT_TRUE(tools::closeExercise(
             db, dialogs, session, [](const std::string&) {}, [](int, int) {}));
         expectOpeningsBalance(db);

@@ -140,7 +140,7 @@ TEST_F(StatementPrintTest, EveryComputedStatementPrintsOnOnePageWithItsTitle) {
         // No caption runs into the first amount column.
         const double amountsFrom = printBoundaries(statementTabs()[std::size_t(tab)].columns)[1];
         for (const CanvasCall& c : canvas->ofKind(CanvasCall::Kind::Text))
-            if (c.x < px(amountsFrom) && c.y > py(kPrintBandTop)) {
+            if (c.x < px(amountsFrom) && c.y > py(kPrintBandTop) && !canvas->inPageFoot(c)) {
                 EXPECT_LE(printing::utf8Characters(c.text).size(),
                           std::size_t((amountsFrom - 1.0 - 0.3) / (0.18 * 96 / 72 * 0.55)))
                     << tab << " " << c.text;

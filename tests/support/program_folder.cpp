@@ -3,6 +3,7 @@
 #include "files/copy_folder.h"
 #include "store/dates.h"
 #include "store/exercise.h"
+#include "store/locks.h"
 
 #include <gtest/gtest.h>
 
@@ -99,6 +100,23 @@ void damageIndexLeaf(const fs::path& file, const std::string& index) {
     const std::string garbage(std::size_t(pageSize - 8), '\xff');
     out.write(garbage.data(), std::streamsize(garbage.size()));
     ASSERT_TRUE(out.good());
+}
+
+} // namespace testing_support
+
+namespace testing_support {
+
+void validateEveryFolio(store::Db& db) {
+    std::vector<std::string> folios;
+    db.query(store::kEntries,
+             "select distinct folio from fimp where folio not in (select folio from fvalidation) "
+             "order by folio");
+    while (db.next(store::kEntries))
+        folios.push_back(db.text(store::kEntries, 0));
+    ASSERT_TRUE(db.update(store::kEntries, "begin immediate"));
+    for (const std::string& folio : folios)
+        ASSERT_TRUE(store::recordValidation(db, folio)) << folio;
+    ASSERT_TRUE(db.update(store::kEntries, "commit"));
 }
 
 } // namespace testing_support

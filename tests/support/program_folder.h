@@ -36,6 +36,8 @@ class ProgramFolder {
 void addJournal(store::Db& db, const std::string& code, const std::string& title);
 void addSubAccount(store::Db& db, const std::string& number, const std::string& title,
                    long long openingDebit = 0, long long openingCredit = 0);
+// Validates, with their trail records, every folio not validated yet (the closing takes no other).
+void validateEveryFolio(store::Db& db);
 void addLine(store::Db& db, int folio, const std::string& date, const std::string& journal,
              const std::string& piece, int line, const std::string& account, const std::string& label,
              long long debit, long long credit);

@@ -65,6 +65,8 @@ class RecordingCanvas : public ui::PrintCanvas {
     std::vector<std::string> texts(int page = -1) const;
     // The n-th text call whose text is `text`; nullptr when there is none.
     const CanvasCall* findText(const std::string& text, int nth = 0) const;
+    // Whether a call lies in the foot every report's page ends with (from 28.3 cm down).
+    bool inPageFoot(const CanvasCall& call) const { return call.y >= height_ * 28.3 / 29.7; }
 
   private:
     CanvasCall& add(CanvasCall::Kind kind);

@@ -5,6 +5,7 @@
 
 #include <deque>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <variant>
 #include <vector>
@@ -16,6 +17,10 @@ struct Box {
     std::string text;
     bool operator==(const Box&) const = default;
 };
+// Readable failure messages.
+inline void PrintTo(const Box& box, std::ostream* os) {
+    *os << "{" << box.title << ", " << box.text << "}";
+}
 
 class ScriptedDialogs : public ui::Dialogs {
   public:

@@ -10,6 +10,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     ui::applyApplicationFont();
     store::setToday({2020, 6, 15});
+    store::setTimeOfDay({10, 30, 0});
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

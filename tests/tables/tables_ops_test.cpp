@@ -1,5 +1,8 @@
 #include "tables/tables_ops.h"
 
+#include "store/integrity.h"
+#include "store/locks.h"
+
 #include "support/program_folder.h"
 #include "support/scripted_dialogs.h"
 
@@ -365,4 +368,50 @@ TEST_F(TablesTest, GeneralAccountCopiedFromTheLoadedGridKeepsItsBalancesWhenSave
     const ui::GridRow row = grid.front();
     ASSERT_TRUE(saveGeneralAccount(db, dialogs, {row.cell(0), "CAPITAL", row.cell(2), row.cell(3)}, grid));
     EXPECT_EQ(stored("select * from fpcg"), (Cells{{"101", "CAPITAL", "125000000", "-320"}}));
+}
+
+// The journals and the opening balances are part of the books: each change leaves its record, the
+// same values saved again leave none, and the books verify.
+TEST_F(TablesTest, JournalsAndOpeningBalancesLeaveTheirRecords) {
+    ui::GridRows grid;
+    ASSERT_TRUE(saveJournal(db, dialogs, "VTE", "VENTES", grid));
+    ASSERT_TRUE(saveJournal(db, dialogs, "VTE", "VENTES LOCALES", grid));
+    ASSERT_TRUE(saveJournal(db, dialogs, "VTE", "VENTES LOCALES", grid));
+    ASSERT_TRUE(saveJournal(db, dialogs, "OD", "OPERATIONS DIVERSES", grid));
+    ASSERT_TRUE(deleteJournal(db, dialogs, "OD", grid));
+    ASSERT_TRUE(saveSubAccount(db, dialogs, {"411000", "CLIENT", "1 250,50", ""}, false, grid));
+    ASSERT_TRUE(saveSubAccount(db, dialogs, {"411000", "CLIENT ALGER", "1 250,50", ""}, false, grid));
+    ASSERT_TRUE(saveSubAccount(db, dialogs, {"411000", "CLIENT ALGER", "", "100"}, false, grid));
+    ASSERT_TRUE(saveSubAccount(db, dialogs, {"512000", "BANQUE", "", ""}, false, grid));
+    Cells records;
+    db.query(store::kEntries, "select operation,avant,apres from fpiste where seq>1 order by seq");
+    while (db.next(store::kEntries))
+        records.push_back(
+            {db.text(store::kEntries, 0), db.text(store::kEntries, 1), db.text(store::kEntries, 2)});
+    EXPECT_EQ(records, (Cells{{"JOURNAL", "", "J|VTE|VENTES"},
+                              {"JOURNAL", "J|VTE|VENTES", "J|VTE|VENTES LOCALES"},
+                              {"JOURNAL", "", "J|OD|OPERATIONS DIVERSES"},
+                              {"JOURNAL", "J|OD|OPERATIONS DIVERSES", ""},
+                              {"SOLDE OUVERTURE", "", "O|411000|125050|0"},
+                              {"SOLDE OUVERTURE", "O|411000|125050|0", "O|411000|0|10000"}}));
+    EXPECT_TRUE(store::checkIntegrity(db).intact());
+}
+
+// Once a period is closed, the opening balances (which come before every line) no longer change; a
+// title still does.
+TEST_F(TablesTest, AClosedPeriodKeepsTheOpeningBalances) {
+    ui::GridRows grid;
+    ASSERT_TRUE(saveSubAccount(db, dialogs, {"411000", "CLIENT", "100", ""}, false, grid));
+    ASSERT_TRUE(db.update(store::kEntries, "begin"));
+    ASSERT_TRUE(store::recordLockDate(db, {}, "31/01/2020"));
+    ASSERT_TRUE(db.update(store::kEntries, "commit"));
+    const Cells before = stored("select * from fpcd");
+    EXPECT_FALSE(saveSubAccount(db, dialogs, {"411000", "CLIENT", "200", ""}, false, grid));
+    EXPECT_FALSE(saveSubAccount(db, dialogs, {"512000", "BANQUE", "", "5"}, false, grid));
+    EXPECT_EQ(dialogs.messages,
+              std::vector<Box>(2, {"Erreur", "La période est clôturée jusqu'au 31/01/2020 !"}));
+    EXPECT_EQ(stored("select * from fpcd"), before);
+    EXPECT_TRUE(saveSubAccount(db, dialogs, {"411000", "CLIENT ORAN", "100.00", ""}, false, grid));
+    EXPECT_TRUE(saveSubAccount(db, dialogs, {"512000", "BANQUE", "", ""}, false, grid));
+    EXPECT_TRUE(store::checkIntegrity(db).intact());
 }

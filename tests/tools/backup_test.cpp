@@ -2,6 +2,7 @@
 
 #include "files/staged_folder.h"
 #include "store/exercise.h"
+#include "store/trail.h"
 #include "tools_fixture.h"
 
 #include <csignal>
@@ -214,11 +215,20 @@ TEST_F(ToolsTest, BackupThenRestoreRoundTripsEveryFileAndConnectionsSeeIt) {
     db.query(store::kEntries, "select * from fimp"); // a read left pending, as windows do
     ASSERT_TRUE(db.next(store::kEntries));
 
+    const store::TrailHead abandoned = store::trailHead(db);
     dialogs.clear();
     statuses.clear();
     dialogs.answerYesNo(true);
     EXPECT_TRUE(restoreBackup(db, dialogs, session, backup.string(), status()));
-    EXPECT_EQ(folderBytes(session.exercisePath()), saved);
+    // Every file as saved, but the restored trail names the one abandoned.
+    auto restored = folderBytes(session.exercisePath());
+    EXPECT_NE(restored["imp.db"], saved.at("imp.db"));
+    restored["imp.db"] = saved.at("imp.db");
+    EXPECT_EQ(restored, saved);
+    db.query(store::kEntries, "select operation,avant from fpiste order by seq desc limit 1");
+    ASSERT_TRUE(db.next(store::kEntries));
+    EXPECT_EQ(db.text(store::kEntries, 0), "RESTAURATION");
+    EXPECT_EQ(db.text(store::kEntries, 1), "H|" + std::to_string(abandoned.seq) + "|" + abandoned.hash);
     EXPECT_EQ(count(store::kEntries, "fimp"), 1);
     EXPECT_EQ(db.scalar(store::kTables, "select SoldeouvD from fpcd"), 100000);
     EXPECT_EQ(count(store::kBalance, "fbal"), 0);

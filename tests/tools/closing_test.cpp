@@ -3,8 +3,13 @@
 #include "files/copy_folder.h"
 #include "files/staged_folder.h"
 #include "store/checked.h"
+#include "store/dates.h"
 #include "store/exercise.h"
+#include "store/integrity.h"
+#include "store/locks.h"
+#include "store/trail.h"
 #include "store/year_end.h"
+#include "tools/exercise_transaction.h"
 #include "tools_fixture.h"
 
 #include <sqlite3.h>
@@ -67,8 +72,14 @@ struct ClosingTest : ToolsTest {
                 addLine(db, folio, "10/03/2020", "OD", "1", line++, a.number, "LIGNE", debit, credit);
             ++folio;
         }
+        testing_support::validateEveryFolio(db);
     }
-    bool close() { return closeExercise(db, dialogs, session, status(), bar()); }
+    // The closing takes validated folios only (its refusal has a test of its own): lines added by a
+    // test are validated too.
+    bool close() {
+        testing_support::validateEveryFolio(db);
+        return closeExercise(db, dialogs, session, status(), bar());
+    }
     std::vector<std::string> state() {
         auto out = rows(store::kTables, "fpcd");
         for (const auto& r : rows(store::kEntries, "fimp"))
@@ -125,14 +136,15 @@ TEST_F(ClosingTest, ClosingBalancesBecomeOpeningsAndEntriesGo) {
     EXPECT_EQ(dialogs.questions, std::vector<Box>{kQuestion});
     EXPECT_EQ(dialogs.defaultButtons, std::vector<ui::Answer>{ui::Answer::No});
     EXPECT_EQ(dialogs.messages, std::vector<Box>{kDone});
-    EXPECT_EQ(statuses,
-              (std::vector<std::string>{
-                  "Sauvegarde de l'exercice en cours...", "Sauvegarde de l'exercice en cours terminée!",
-                  "Initialisation du fichier solde temporaire...",
-                  "Transfert des soldes initiaux vers le fichier des soldes temporaire...",
-                  "Calcul des soldes finaux de l'exercice...",
-                  "Transfert des nouveaux soldes dans la tables des sous-comptes...",
-                  "Suppression des mouvements de l'exercice", ""}));
+    EXPECT_EQ(
+        statuses,
+        (std::vector<std::string>{
+            "Sauvegarde de l'exercice en cours...", "Sauvegarde de l'exercice en cours terminée!",
+            "Initialisation du fichier solde temporaire...",
+            "Transfert des soldes initiaux vers le fichier des soldes temporaire...",
+            "Calcul des soldes finaux de l'exercice...",
+            "Transfert des nouveaux soldes dans la tables des sous-comptes...",
+            "Suppression des mouvements de l'exercice", "", store::fingerprintText(store::trailHead(db))}));
     // 1 for the safety copy, then six steps (one per sub-account) as each of the three passes ends,
     // then back to 0.
     EXPECT_EQ(progress, (std::vector<int>{1, 7, 13, 19, 0}));
@@ -362,6 +374,72 @@ TEST_F(ClosingTest, RefusedWhenClosedOrWhenLinesHaveNoSubAccount) {
     EXPECT_TRUE(dialogs.questions.empty());
 }
 
+// Every folio must be validated: the closing names those that are not, before its question.
+TEST_F(ClosingTest, RefusedWhileAFolioIsNotValidated) {
+    addLine(db, 40, "11/03/2020", "OD", "2", 1, "512000", "LIGNE", 100, 0);
+    addLine(db, 40, "11/03/2020", "OD", "2", 2, "401000", "LIGNE", 0, 100);
+    const auto before = state();
+    EXPECT_FALSE(closeExercise(db, dialogs, session, status(), bar()));
+    EXPECT_EQ(dialogs.messages, (std::vector<Box>{{"Erreur", "Folios non validés : 40"}}));
+    EXPECT_TRUE(dialogs.questions.empty());
+    EXPECT_EQ(state(), before);
+}
+
+// The closing of books kept through the trail: one record for the deleted lines and the new openings,
+// the period closed up to 31/12 so that nothing can be added, and both the closed exercise and its
+// safety copy verify; the copy's lines are those the record names.
+TEST_F(ClosingTest, OneRecordClosesTheYearAndBothTheYearAndItsCopyVerify) {
+    // Start the trail over the fixture's books, then validate them as the program does.
+    ASSERT_TRUE(db.update(store::kEntries, "delete from fvalidation"));
+    ASSERT_TRUE(db.update(store::kEntries, "drop table fpiste"));
+    ASSERT_TRUE(store::startTrailIfMissing(db));
+    testing_support::validateEveryFolio(db);
+    const std::int64_t records = count(store::kEntries, "fpiste");
+    dialogs.answerYesNoCancel(ui::Answer::Yes);
+    ASSERT_TRUE(close());
+    EXPECT_EQ(count(store::kEntries, "fpiste"), records + 2); // the closing, then the closed period
+    db.query(store::kEntries, "select operation,avant,apres from fpiste order by seq desc limit 2");
+    ASSERT_TRUE(db.next(store::kEntries));
+    EXPECT_EQ(db.text(store::kEntries, 0), "CLOTURE PERIODE");
+    EXPECT_EQ(db.text(store::kEntries, 2),
+              "P|31/12/2020|" + std::to_string(store::dateToDatenum("31/12/2020")));
+    ASSERT_TRUE(db.next(store::kEntries));
+    EXPECT_EQ(db.text(store::kEntries, 0), "CLOTURE");
+    const std::string digest = store::splitItems(db.text(store::kEntries, 1)).front();
+    EXPECT_EQ(digest.rfind("D|5|", 0), 0u) << digest;
+    EXPECT_NE(db.text(store::kEntries, 2).find("O|129000|6000003000|0"), std::string::npos);
+    releaseResult(db, store::kEntries);
+    EXPECT_EQ(store::lockDate(db)->date, "31/12/2020");
+    EXPECT_EQ(store::checkIntegrity(db).problems, std::vector<std::string>{});
+
+    // oldata/Dossier 1/2020 is the exercise folder of a program folder oldata.
+    store::Db copy;
+    std::string failure;
+    ASSERT_TRUE(store::openExerciseDatabases(copy, {folder.path() / "oldata", "1", "2020"}, failure))
+        << failure;
+    EXPECT_TRUE(store::checkIntegrity(copy).intact());
+    EXPECT_EQ(store::linesDigest(store::queryLineItems(
+                  copy, store::kEntries, std::string("select ") + store::kLineColumns + " from fimp")),
+              digest);
+}
+
+// A next year that has closed a period keeps its openings: the closing says so and does not ask.
+TEST_F(ClosingTest, ANextYearWithAClosedPeriodKeepsItsOpenings) {
+    {
+        store::Db next;
+        folder.openExercise(next, "1", "2021");
+        ASSERT_TRUE(next.update(store::kEntries, "begin"));
+        ASSERT_TRUE(store::recordLockDate(next, {}, "31/01/2021"));
+        ASSERT_TRUE(next.update(store::kEntries, "commit"));
+    }
+    dialogs.answerYesNoCancel(ui::Answer::Yes);
+    ASSERT_TRUE(close());
+    EXPECT_EQ(dialogs.questions, std::vector<Box>{kQuestion});
+    EXPECT_EQ(dialogs.messages.front(),
+              (Box{"Information", "L'exercice 2021 a clôturé une période (jusqu'au 31/01/2021) : ses soldes "
+                                  "d'ouverture ne seront pas mis à jour."}));
+}
+
 TEST_F(ClosingTest, NextYearStartsFromTheClosedFolder) {
     dialogs.answerYesNoCancel(ui::Answer::Yes);
     ASSERT_TRUE(close());
@@ -400,6 +478,13 @@ TEST_F(ClosingTest, AnExistingNextYearIsUpdatedOnlyWhenAsked) {
         EXPECT_EQ(store::hasClosedYear(next, 2020), yes);
         EXPECT_EQ(next.scalar(store::kSheet, "select count(*) from fcloture where exercice=2020"),
                   yes ? 6 : 0);
+        // The new openings are recorded in 2021's own trail, naming the closing they come from.
+        next.query(store::kEntries, "select operation,avant from fpiste order by seq desc limit 1");
+        ASSERT_TRUE(next.next(store::kEntries));
+        EXPECT_EQ(next.text(store::kEntries, 0), yes ? "REPORT" : "GENESE");
+        if (yes) {
+            EXPECT_EQ(next.text(store::kEntries, 1).rfind("H|", 0), 0u);
+        }
         // Back to the open 2020 for the next round.
         next.closeAll();
         db.closeAll();

@@ -1,5 +1,9 @@
 #include "tools/initialisation_ops.h"
 
+#include "store/integrity.h"
+#include "store/locks.h"
+#include "store/trail.h"
+#include "tools/exercise_transaction.h"
 #include "tools_fixture.h"
 
 using namespace tools;
@@ -123,4 +127,40 @@ TEST_F(InitialisationTest, RefusedDeletionKeepsBothTables) {
               (std::vector<Box>{{"Erreur", "L'initialisation n'a pas abouti : aucune donnée "
                                            "n'a été supprimée."}}));
     EXPECT_EQ(progress, std::vector<int>{0});
+}
+
+// Validated folios are for good: no initialisation then. Otherwise one record names what went.
+TEST_F(InitialisationTest, RefusedOnceAFolioIsValidatedAndOtherwiseRecorded) {
+    fill(true, true);
+    ASSERT_TRUE(db.update(store::kEntries, "begin"));
+    ASSERT_TRUE(store::recordValidation(db, "1"));
+    ASSERT_TRUE(db.update(store::kEntries, "commit"));
+    EXPECT_EQ(run({true, false}), (InitialisationChoices{true, false}));
+    ASSERT_TRUE(db.update(store::kEntries, "delete from fvalidation"));
+    ASSERT_TRUE(db.update(store::kEntries, "begin"));
+    ASSERT_TRUE(store::recordLockDate(db, {}, "01/01/2020"));
+    ASSERT_TRUE(db.update(store::kEntries, "commit"));
+    run({false, true}); // the sub-accounts' openings belong to the closed period
+    EXPECT_EQ(dialogs.messages,
+              (std::vector<Box>{{"Erreur", "Des folios sont validés : initialisation impossible !"},
+                                {"Erreur", "La période est clôturée jusqu'au 01/01/2020 !"}}));
+    EXPECT_TRUE(dialogs.questions.empty());
+    EXPECT_EQ(count(store::kEntries, "fimp"), 2);
+    EXPECT_EQ(count(store::kTables, "fpcd"), 2);
+
+    // Books kept through the trail: the lines go in one record, and the books still verify.
+    releaseResult(db, store::kEntries);
+    ASSERT_TRUE(db.update(store::kEntries, "delete from fverrou"));
+    ASSERT_TRUE(db.update(store::kEntries, "drop table fpiste"));
+    ASSERT_TRUE(store::startTrailIfMissing(db));
+    dialogs.clear();
+    dialogs.answerYesNo(true);
+    run({true, false});
+    EXPECT_EQ(count(store::kEntries, "fimp"), 0);
+    db.query(store::kEntries, "select operation,avant,apres from fpiste order by seq desc limit 1");
+    ASSERT_TRUE(db.next(store::kEntries));
+    EXPECT_EQ(db.text(store::kEntries, 0), "INITIALISATION");
+    EXPECT_EQ(db.text(store::kEntries, 1).rfind("D|2|", 0), 0u);
+    EXPECT_EQ(db.text(store::kEntries, 2), "");
+    EXPECT_TRUE(store::checkIntegrity(db).intact());
 }

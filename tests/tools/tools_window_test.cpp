@@ -5,6 +5,7 @@
 #include "tools/company_ops.h"
 #include "tools_fixture.h"
 #include "ui/grid.h"
+#include "ui/widgets.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -59,7 +60,8 @@ TEST_F(ToolsWindowTest, OpensOnTheMenuTabWithItsSixTabs) {
     for (int i = 0; i < tabs->count(); ++i)
         titles << tabs->tabText(i);
     EXPECT_EQ(titles, (QStringList{"Sauvegarde générale", "Restaurer une sauvegarde", " Clôture annuelle",
-                                   " Initialisation de bases de données", "Société", " Fermer "}));
+                                   " Initialisation de bases de données", "Société", "Clôture de période",
+                                   " Fermer "}));
     EXPECT_EQ(tabs->geometry(), QRect(10, 10, window->desktopWidth() - 350, window->desktopHeight() - 200));
     EXPECT_FALSE(window->windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_EQ(child<QLabel>("closingPicture")->pixmap().size(), QSize(32, 32));
@@ -121,6 +123,7 @@ TEST_F(ToolsWindowTest, ButtonsRunTheirOperations) {
 
     dialogs.clear();
     window->showTab(2);
+    testing_support::validateEveryFolio(db);
     dialogs.answerYesNoCancel(ui::Answer::Yes);
     click("closeExerciseButton");
     EXPECT_EQ(dialogs.messages,
@@ -128,7 +131,26 @@ TEST_F(ToolsWindowTest, ButtonsRunTheirOperations) {
     EXPECT_EQ(db.scalar(store::kTables, "select SoldeouvD from fpcd"), 100500);
     EXPECT_EQ(child<QProgressBar>("closingProgress")->value(), 0);
     EXPECT_EQ(child<QProgressBar>("closingProgress")->maximum(), 300);
-    EXPECT_EQ(text("closingStatus"), "");
+    // The closing leaves the trail's fingerprint to be noted.
+    EXPECT_TRUE(text("closingStatus").startsWith(QString::fromUtf8("Empreinte : ")))
+        << text("closingStatus").toStdString();
+    EXPECT_TRUE(errors.empty());
+}
+
+// The closed period and the trail's fingerprint are shown as they stand, and follow a closing.
+TEST_F(ToolsWindowTest, PeriodTabClosesThePeriodAndChecksTheTrail) {
+    open(0);
+    window->showTab(5);
+    EXPECT_EQ(text("periodStatus"), QString::fromUtf8("Aucune période clôturée"));
+    const QString before = text("periodFingerprint");
+    EXPECT_TRUE(before.startsWith(QString::fromUtf8("Empreinte : ")));
+    ui::setDateText(window->findChild<ui::DateField*>("periodDate"), "29/02/2020");
+    dialogs.answerYesNo(true);
+    click("closePeriodButton");
+    EXPECT_EQ(text("periodStatus"), QString::fromUtf8("Période clôturée jusqu'au 29/02/2020"));
+    EXPECT_NE(text("periodFingerprint"), before);
+    click("integrityButton");
+    EXPECT_EQ(dialogs.messages.back().title, "Contrôle d'intégrité");
     EXPECT_TRUE(errors.empty());
 }
 

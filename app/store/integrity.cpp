@@ -1,0 +1,397 @@
+#include "store/integrity.h"
+
+#include "store/amounts.h"
+#include "store/dates.h"
+#include "store/trail.h"
+
+#include <algorithm>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <set>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace store {
+
+namespace {
+
+using Items = std::multiset<std::string>;
+using Lines = std::vector<std::string>; // the line items of one folio, in no order
+
+// The books as the records describe them, every value an encoded item.
+struct Books {
+    std::unordered_map<std::string, Lines> lines; // by folio
+    std::map<std::string, std::string> openings;  // by account
+    Items journals;
+    Items validations;
+    std::optional<std::string> lock;
+
+    std::vector<std::string> allLines() const {
+        std::vector<std::string> out;
+        for (const auto& [folio, items] : lines)
+            out.insert(out.end(), items.begin(), items.end());
+        return out;
+    }
+};
+
+const std::string& field(const Item& item, std::size_t i) {
+    static const std::string none;
+    return i < item.fields.size() ? item.fields[i] : none;
+}
+
+// The line item's fields: folio, datefolio, datenum, jl, piece, ligne, numcpte, libop, debit, credit.
+enum LineField { kFolio, kDateText, kDatenum, kJournal, kPiece, kLigne, kAccount, kLabel, kDebit, kCredit };
+
+// The first field of an item without decoding the others: a year holds hundreds of thousands of lines.
+std::string firstField(std::string_view text) {
+    std::string out;
+    for (std::size_t i = 2; i < text.size() && text[i] != '|'; ++i) {
+        if (text[i] == '\\' && i + 1 < text.size()) {
+            const char next = text[++i];
+            out += next == 'n' ? '\n' : next == 'r' ? '\r' : next;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+template <class Each> void forEachItem(std::string_view text, Each each) {
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        if (end > start + 1 && text[start + 1] == '|')
+            each(text.substr(start, end - start));
+        else if (end > start)
+            each(std::string_view()); // not an item
+        start = end + 1;
+    }
+}
+
+bool eraseOne(Items& items, std::string_view item) {
+    auto it = items.find(std::string(item));
+    if (it == items.end()) return false;
+    items.erase(it);
+    return true;
+}
+
+bool eraseOne(Lines& lines, std::string_view item) {
+    auto it = std::find(lines.begin(), lines.end(), item);
+    if (it == lines.end()) return false;
+    *it = std::move(lines.back());
+    lines.pop_back();
+    return true;
+}
+
+class Replay {
+  public:
+    Books books;
+    std::vector<std::string> problems;
+
+    void apply(const TrailRecord& r) {
+        if (r.operation == trail_op::kGenesis) books = {};
+        bool consistent = true;
+        forEachItem(r.before, [&](std::string_view text) { consistent = remove(text) && consistent; });
+        forEachItem(r.after, [&](std::string_view text) { add(text); });
+        if (!consistent)
+            problems.push_back(
+                "Enregistrement n° " + std::to_string(r.seq) + " (" + r.operation +
+                ") : les valeurs avant ne correspondent pas aux enregistrements qui le précèdent.");
+    }
+
+  private:
+    bool remove(std::string_view text) {
+        if (text.empty()) return false;
+        switch (ItemKind(text[0])) {
+        case ItemKind::Line:
+            return eraseOne(books.lines[firstField(text)], text);
+        case ItemKind::Opening: {
+            auto it = books.openings.find(firstField(text));
+            if (it == books.openings.end() || it->second != text) return false;
+            books.openings.erase(it);
+            return true;
+        }
+        case ItemKind::Journal:
+            return eraseOne(books.journals, text);
+        case ItemKind::Validation:
+            return eraseOne(books.validations, text);
+        case ItemKind::Lock:
+            if (books.lock != text) return false;
+            books.lock.reset();
+            return true;
+        case ItemKind::Lines: {
+            // Every line goes at once; they must be those the records gave.
+            const bool same = linesDigest(books.allLines()) == text;
+            books.lines.clear();
+            return same;
+        }
+        case ItemKind::Head:
+            return true;
+        }
+        return false;
+    }
+
+    void add(std::string_view text) {
+        if (text.empty()) return;
+        switch (ItemKind(text[0])) {
+        case ItemKind::Line:
+            books.lines[firstField(text)].emplace_back(text);
+            break;
+        case ItemKind::Opening:
+            books.openings[firstField(text)] = std::string(text);
+            break;
+        case ItemKind::Journal:
+            books.journals.emplace(text);
+            break;
+        case ItemKind::Validation:
+            books.validations.emplace(text);
+            break;
+        case ItemKind::Lock:
+            books.lock = std::string(text);
+            break;
+        case ItemKind::Lines:
+        case ItemKind::Head:
+            break;
+        }
+    }
+};
+
+// An amount as the grids show it when it reads as centimes, else as stored.
+std::string shownAmount(const std::string& stored) {
+    const bool digits = !stored.empty() && std::all_of(stored.begin() + (stored[0] == '-'), stored.end(),
+                                                       [](char c) { return c >= '0' && c <= '9'; });
+    return digits && stored != "-" ? formatCentimes(parseCentimes(stored)) : "« " + stored + " »";
+}
+
+std::string lineName(const Item& line) {
+    return "Folio " + field(line, kFolio) + ", ligne " + field(line, kLigne) + " (compte " +
+           field(line, kAccount) + ")";
+}
+
+// "débit 100.01 au lieu de 100.00" for each field that differs.
+std::string lineChanges(const Item& stored, const Item& recorded) {
+    static const std::pair<LineField, const char*> names[] = {
+        {kDateText, "date"},  {kDatenum, "datenum"}, {kJournal, "journal"}, {kPiece, "pièce"},
+        {kAccount, "compte"}, {kLabel, "libellé"},   {kDebit, "débit"},     {kCredit, "crédit"},
+    };
+    std::string text;
+    for (const auto& [f, name] : names) {
+        const std::string& now = field(stored, f);
+        const std::string& was = field(recorded, f);
+        if (now == was) continue;
+        const bool amount = f == kDebit || f == kCredit;
+        text += (text.empty() ? "" : ", ") + std::string(name) + " " + (amount ? shownAmount(now) : now) +
+                " au lieu de " + (amount ? shownAmount(was) : was);
+    }
+    return text;
+}
+
+// Lines of one folio: those the records give against those stored.
+void compareFolio(Lines recorded, Lines stored, std::vector<std::string>& problems) {
+    std::sort(recorded.begin(), recorded.end());
+    std::sort(stored.begin(), stored.end());
+    if (recorded == stored) return;
+    std::vector<std::string> missingText, extraText;
+    std::set_difference(recorded.begin(), recorded.end(), stored.begin(), stored.end(),
+                        std::back_inserter(missingText));
+    std::set_difference(stored.begin(), stored.end(), recorded.begin(), recorded.end(),
+                        std::back_inserter(extraText));
+    std::vector<Item> missing, extra;
+    for (const std::string& t : missingText)
+        missing.push_back(*decodeItem(t));
+    for (const std::string& t : extraText)
+        extra.push_back(*decodeItem(t));
+    for (const Item& was : missing) {
+        auto same = std::find_if(extra.begin(), extra.end(),
+                                 [&](const Item& now) { return field(now, kLigne) == field(was, kLigne); });
+        if (same == extra.end()) {
+            problems.push_back(lineName(was) + " : supprimée hors du programme.");
+            continue;
+        }
+        problems.push_back(lineName(was) + " : modifiée hors du programme (" + lineChanges(*same, was) +
+                           ").");
+        extra.erase(same);
+    }
+    for (const Item& now : extra)
+        problems.push_back(lineName(now) + " : ajoutée hors du programme.");
+}
+
+// The stored lines folio by folio, against the records'.
+void compareLines(Db& db, const Books& books, std::vector<std::string>& problems) {
+    std::unordered_set<std::string> seen;
+    Lines stored;
+    std::string folio;
+    auto flush = [&] {
+        auto it = books.lines.find(folio);
+        compareFolio(it == books.lines.end() ? Lines{} : it->second, std::move(stored), problems);
+        seen.insert(folio);
+        stored.clear();
+    };
+    std::vector<std::string> fields(10);
+    if (db.query(kEntries, std::string("select ") + kLineColumns + " from fimp order by folio")) {
+        bool first = true;
+        while (db.next(kEntries)) {
+            for (int c = 0; c < 10; ++c)
+                fields[std::size_t(c)] = db.text(kEntries, c);
+            if (first || fields[0] != folio) {
+                if (!first) flush();
+                folio = fields[0];
+                first = false;
+            }
+            stored.push_back(encodeItem(ItemKind::Line, fields));
+        }
+        if (!first) flush();
+    }
+    db.query(kEntries, "select 1 where 0");
+    std::vector<std::string> gone;
+    for (const auto& [f, items] : books.lines)
+        if (!items.empty() && !seen.count(f)) gone.push_back(f);
+    std::sort(gone.begin(), gone.end(), [](const std::string& a, const std::string& b) {
+        return leadingInteger(a) != leadingInteger(b) ? leadingInteger(a) < leadingInteger(b) : a < b;
+    });
+    for (const std::string& f : gone)
+        compareFolio(books.lines.at(f), {}, problems);
+}
+
+using Describe = std::string (*)(const Item& item);
+
+// Items of one kind keyed by their first field: recorded against stored.
+void compareKeyed(const std::map<std::string, std::string>& recorded,
+                  const std::map<std::string, std::string>& stored, const std::string& name,
+                  const std::string& what, Describe describe, std::vector<std::string>& problems) {
+    const std::string e = what.starts_with("solde") || what.starts_with("journal") ? "" : "e";
+    auto shown = [describe](const std::string& text) { return describe(*decodeItem(text)); };
+    for (const auto& [key, was] : recorded) {
+        auto it = stored.find(key);
+        if (it == stored.end())
+            problems.push_back(name + key + " : " + what + " supprimé" + e + " hors du programme.");
+        else if (it->second != was)
+            problems.push_back(name + key + " : " + what + " modifié" + e + " hors du programme (" +
+                               shown(it->second) + " au lieu de " + shown(was) + ").");
+    }
+    for (const auto& [key, now] : stored)
+        if (!recorded.count(key))
+            problems.push_back(name + key + " : " + what + " ajouté" + e + " hors du programme (" +
+                               shown(now) + ").");
+}
+
+std::string describeOpening(const Item& item) {
+    return "débit " + shownAmount(field(item, 1)) + ", crédit " + shownAmount(field(item, 2));
+}
+std::string describeJournal(const Item& item) {
+    return field(item, 1);
+}
+std::string describeValidation(const Item& item) {
+    return "n° " + field(item, 1) + " du " + field(item, 2);
+}
+std::string describeLock(const Item& item) {
+    return field(item, 0);
+}
+
+std::map<std::string, std::string> keyed(const Items& items) {
+    std::map<std::string, std::string> out;
+    for (const std::string& text : items)
+        out.emplace(field(*decodeItem(text), 0), text);
+    return out;
+}
+
+void compareTables(Db& db, const Books& books, std::vector<std::string>& problems) {
+    std::map<std::string, std::string> openings;
+    Items journals, validations;
+    std::optional<std::string> lock;
+    if (db.query(kTables, "select numcpte,SoldeouvD,SoldeOuvC from fpcd"))
+        while (db.next(kTables))
+            if (hasOpening(db.text(kTables, 1), db.text(kTables, 2)))
+                openings[db.text(kTables, 0)] =
+                    openingItem(db.text(kTables, 0), db.text(kTables, 1), db.text(kTables, 2));
+    if (db.query(kTables, "select codejl,lib from fjl"))
+        while (db.next(kTables))
+            journals.insert(journalItem(db.text(kTables, 0), db.text(kTables, 1)));
+    db.query(kTables, "select 1 where 0");
+    if (db.query(kEntries, "select folio,numero,datevalid from fvalidation"))
+        while (db.next(kEntries))
+            validations.insert(
+                validationItem(db.text(kEntries, 0), db.text(kEntries, 1), db.text(kEntries, 2)));
+    if (db.query(kEntries, "select datecloture,datenum from fverrou"))
+        while (db.next(kEntries))
+            lock = lockItem(db.text(kEntries, 0), db.text(kEntries, 1));
+    db.query(kEntries, "select 1 where 0");
+
+    compareKeyed(books.openings, openings, "Compte ", "solde d'ouverture", describeOpening, problems);
+    compareKeyed(keyed(books.journals), keyed(journals), "Journal ", "journal", describeJournal, problems);
+    compareKeyed(keyed(books.validations), keyed(validations), "Folio ", "validation", describeValidation,
+                 problems);
+    std::map<std::string, std::string> recordedLock, storedLock;
+    if (books.lock) recordedLock[""] = *books.lock;
+    if (lock) storedLock[""] = *lock;
+    compareKeyed(recordedLock, storedLock, "Clôture de période", "date de clôture", describeLock, problems);
+}
+
+} // namespace
+
+IntegrityReport checkIntegrity(Db& db) {
+    IntegrityReport report;
+    Replay replay;
+    std::vector<std::string> chain;
+    std::string previousHash;
+    std::int64_t expected = 1;
+    if (db.query(kEntries, "select seq,horodatage,operation,avant,apres,empreinte from fpiste order by seq"))
+        while (db.next(kEntries)) {
+            TrailRecord r{db.integer(kEntries, 0), db.text(kEntries, 1), db.text(kEntries, 2),
+                          db.text(kEntries, 3),    db.text(kEntries, 4), db.text(kEntries, 5)};
+            ++report.records;
+            if (r.seq == 1 && r.operation != trail_op::kGenesis)
+                chain.push_back("Enregistrement n° 1 : la piste d'audit ne commence pas par sa genèse.");
+            if (chain.empty()) {
+                if (r.seq != expected) {
+                    chain.push_back("Enregistrement n° " + std::to_string(expected) +
+                                    " : absent de la piste d'audit (supprimé hors du programme).");
+                } else {
+                    // The first record chains the previous exercise's head, which it names.
+                    if (r.seq == 1)
+                        if (auto head = decodeItem(r.before); head && head->kind == ItemKind::Head)
+                            previousHash = field(*head, 1);
+                    if (recordHash(previousHash, r) != r.hash)
+                        chain.push_back("Enregistrement n° " + std::to_string(r.seq) + " (" + r.operation +
+                                        ") : altéré, son empreinte ne correspond pas à son contenu.");
+                }
+            }
+            previousHash = r.hash;
+            expected = r.seq + 1;
+            replay.apply(r);
+        }
+    db.query(kEntries, "select 1 where 0");
+
+    if (report.records == 0) {
+        const bool locked =
+            db.scalar(kEntries, "select (select count(*) from fvalidation)+(select count(*) from fverrou)");
+        db.query(kEntries, "select 1 where 0");
+        report.problems.push_back(
+            std::string("La piste d'audit est vide") +
+            (locked ? " alors que des folios sont validés ou qu'une période est clôturée." : "."));
+        return report;
+    }
+    report.problems = chain;
+    report.problems.insert(report.problems.end(), replay.problems.begin(), replay.problems.end());
+    compareLines(db, replay.books, report.problems);
+    compareTables(db, replay.books, report.problems);
+    return report;
+}
+
+std::string integrityVerifiedText(std::int64_t records) {
+    return "Intégrité vérifiée : " + std::to_string(records) + " enregistrement(s), aucune altération.";
+}
+
+std::string integrityReportText(const IntegrityReport& report, std::size_t shown) {
+    if (report.intact()) return integrityVerifiedText(report.records);
+    std::string text = "Altérations détectées (" + std::to_string(report.problems.size()) + ") :";
+    for (std::size_t i = 0; i < report.problems.size() && i < shown; ++i)
+        text += "\n" + report.problems[i];
+    if (report.problems.size() > shown)
+        text += "\n… et " + std::to_string(report.problems.size() - shown) + " autre(s).";
+    return text;
+}
+
+} // namespace store

@@ -1,0 +1,31 @@
+#pragma once
+// The integrity check: verifies the audit trail's chain of hashes, replays its records from the
+// genesis, and compares what they give with the entry lines, the opening balances, the journals, the
+// validated folios and the closed period as they are stored. Anything changed outside the program
+// shows as a difference; a record changed or removed breaks the chain.
+#include "store/db.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace store {
+
+struct IntegrityReport {
+    std::int64_t records = 0;
+    // One French sentence per difference; the first broken record of the chain comes first.
+    std::vector<std::string> problems;
+    bool intact() const { return problems.empty(); }
+};
+
+// Reads connections 0 (table.db) and 1 (imp.db); writes nothing.
+IntegrityReport checkIntegrity(Db& db);
+
+// « Intégrité vérifiée : <n> enregistrement(s), aucune altération. »
+std::string integrityVerifiedText(std::int64_t records);
+// What the check says: the verified text, or the differences one per line after a heading (at most
+// `shown` of them, then how many more).
+std::string integrityReportText(const IntegrityReport& report, std::size_t shown = SIZE_MAX);
+
+} // namespace store

@@ -1,0 +1,84 @@
+#include "store/locks.h"
+
+#include "store/dates.h"
+
+namespace store {
+
+namespace {
+
+void release(Db& db, int conn) {
+    db.query(conn, "select 1 where 0");
+}
+
+} // namespace
+
+std::optional<FolioValidation> folioValidation(Db& db, const std::string& folio) {
+    std::optional<FolioValidation> found;
+    if (db.query(kEntries, "select numero,datevalid from fvalidation where folio=?", {folio}) &&
+        db.next(kEntries))
+        found = FolioValidation{db.text(kEntries, 0), db.text(kEntries, 1)};
+    release(db, kEntries);
+    return found;
+}
+
+std::string validatedFolioStatus(const FolioValidation& validation) {
+    return "FOLIO VALIDE N° " + validation.number + " LE " + validation.date;
+}
+
+std::optional<FolioValidation> recordValidation(Db& db, const std::string& folio) {
+    const FolioValidation validation{
+        std::to_string(db.scalar(kEntries, "select ifnull(max(numero),0) from fvalidation") + 1),
+        formatDate(today())};
+    release(db, kEntries);
+    if (!db.update(kEntries, "insert into fvalidation (folio,numero,datevalid) values (?,?,?)",
+                   {folio, validation.number, validation.date}) ||
+        !appendTrail(db, trail_op::kFolioValidated, "",
+                     validationItem(folio, validation.number, validation.date)))
+        return std::nullopt;
+    return validation;
+}
+
+std::optional<LockDate> lockDate(Db& db, const TrailPlace& place) {
+    std::optional<LockDate> found;
+    if (db.query(place.conn, "select datecloture,datenum from " + place.table(kLockTable) + " limit 1") &&
+        db.next(place.conn))
+        found = LockDate{db.text(place.conn, 0), db.integer(place.conn, 1)};
+    release(db, place.conn);
+    return found;
+}
+
+std::string closedPeriodText(const std::string& date) {
+    return "La période est clôturée jusqu'au " + date + " !";
+}
+
+bool recordLockDate(Db& db, const TrailPlace& place, const std::string& date) {
+    const std::optional<LockDate> previous = lockDate(db, place);
+    const std::string datenum = std::to_string(dateToDatenum(date));
+    return db.update(place.conn, "delete from " + place.table(kLockTable)) &&
+           db.update(place.conn,
+                     "insert into " + place.table(kLockTable) + " (datecloture,datenum) values (?,?)",
+                     {date, datenum}) &&
+           appendTrail(db, place, trail_op::kPeriodClosed,
+                       previous ? lockItem(previous->date, std::to_string(previous->datenum)) : std::string(),
+                       lockItem(date, datenum));
+}
+
+std::vector<std::string> unvalidatedFolios(Db& db, std::optional<std::int64_t> upTo, bool balanced) {
+    std::vector<std::string> folios;
+    // Without a day or a balance to check, the folio index alone answers (the closing of a large year).
+    const std::string sql = !upTo && !balanced
+                                ? "select distinct folio from fimp where folio not in (select folio from "
+                                  "fvalidation) order by folio"
+                                : "select f.folio from fimp f left join fvalidation v on v.folio=f.folio "
+                                  "group by f.folio having " +
+                                      std::string(upTo ? "min(f.datenum)<=cast(? as integer) and " : "") +
+                                      "(max(v.folio) is null" +
+                                      (balanced ? " or sum(f.debit-f.credit)<>0" : "") + ") order by f.folio";
+    if (db.query(kEntries, sql, upTo ? Params{std::to_string(*upTo)} : Params{}))
+        while (db.next(kEntries))
+            folios.push_back(db.text(kEntries, 0));
+    release(db, kEntries);
+    return folios;
+}
+
+} // namespace store

@@ -1,0 +1,148 @@
+#pragma once
+// The audit trail of an exercise (fpiste in imp.db). Every change to the entry lines, the opening
+// balances, the journals, the validated folios and the closed period appends one record, in the
+// transaction of the change: its sequence number, date and time, operation, the values before and
+// after, and the SHA-256 of the previous record's hash followed by this record. A record changed or
+// removed outside the program breaks the chain, and replaying the records gives back the books as
+// the program left them (integrity.h).
+#include "store/db.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace store {
+
+inline constexpr const char* kTrailTable = "fpiste";
+inline constexpr const char* kValidationTable = "fvalidation";
+inline constexpr const char* kLockTable = "fverrou";
+
+// The operations a record names.
+namespace trail_op {
+inline constexpr const char* kGenesis = "GENESE";
+inline constexpr const char* kLineAdded = "SAISIE";
+inline constexpr const char* kLineReplaced = "MODIFICATION";
+inline constexpr const char* kLineDeleted = "SUPPRESSION";
+inline constexpr const char* kFolioCancelled = "ANNULATION";
+inline constexpr const char* kFolioValidated = "VALIDATION";
+inline constexpr const char* kReversal = "EXTOURNE";
+inline constexpr const char* kPeriodClosed = "CLOTURE PERIODE";
+inline constexpr const char* kOpening = "SOLDE OUVERTURE";
+inline constexpr const char* kJournal = "JOURNAL";
+inline constexpr const char* kYearEnd = "CLOTURE";
+inline constexpr const char* kCarriedForward = "REPORT";
+inline constexpr const char* kRestore = "RESTAURATION";
+inline constexpr const char* kInitialisation = "INITIALISATION";
+} // namespace trail_op
+
+// A record's "before" and "after" are lists of items, one per line of text: a kind letter, then its
+// fields, each after a "|" ("\", "|" and line breaks inside a value are escaped with "\"). "Before"
+// holds what the change removed, "after" what it added.
+enum class ItemKind : char {
+    Line = 'L',       // an entry line: the ten columns of fimp in their order
+    Opening = 'O',    // a sub-account's opening balance: number, debit, credit (non-zero only)
+    Journal = 'J',    // a journal: code, title
+    Validation = 'V', // a validated folio: folio, validation number, date
+    Lock = 'P',       // the closed period: last closed day, its datenum
+    Lines = 'D',      // every line of the exercise at once: their count and digest (linesDigest)
+    Head = 'H',       // a chain head: sequence number and hash (the abandoned head of a restore, the
+                      // previous exercise's head of a genesis)
+};
+
+struct Item {
+    ItemKind kind{};
+    std::vector<std::string> fields;
+};
+
+std::string encodeItem(ItemKind kind, const std::vector<std::string>& fields);
+std::optional<Item> decodeItem(std::string_view text);
+std::string joinItems(const std::vector<std::string>& items);
+std::vector<std::string> splitItems(std::string_view text);
+
+// The columns of an entry line in the order of its item.
+inline constexpr const char* kLineColumns =
+    "folio,datefolio,datenum,jl,piece,ligne,numcpte,libop,debit,credit";
+// The line items a query of kLineColumns returns.
+std::vector<std::string> queryLineItems(Db& db, int conn, std::string_view sql, const Params& params = {});
+std::string openingItem(const std::string& account, const std::string& debit, const std::string& credit);
+// Whether an opening balance is worth an item: either side holds something other than zero.
+bool hasOpening(const std::string& debit, const std::string& credit);
+std::string journalItem(const std::string& code, const std::string& title);
+std::string validationItem(const std::string& folio, const std::string& number, const std::string& date);
+std::string lockItem(const std::string& date, const std::string& datenum);
+// The "D" item of a set of lines in any order: their count and the SHA-256 of the sorted items, each
+// followed by a line break.
+std::string linesDigest(std::vector<std::string> lineItems);
+// The same of the lines a query of kLineColumns returns, read without keeping each line apart: the
+// closing takes it over every line of a large year. When `stop` becomes true the reading ends and
+// the result is empty.
+std::string linesDigest(Db& db, int conn, std::string_view sql, const std::atomic<bool>* stop = nullptr);
+
+// SHA-256 through libcrypto, in lower-case hexadecimal.
+std::string sha256Hex(std::string_view data);
+
+struct TrailRecord {
+    std::int64_t seq = 0;
+    std::string when; // dd/mm/yyyy hh:mm:ss
+    std::string operation, before, after;
+    std::string hash;
+};
+// The hash of a record: SHA-256 of the previous record's hash (empty for the first), then the
+// sequence number, date and time, operation, before and after, each written as its length in bytes,
+// ":" and its bytes.
+std::string recordHash(std::string_view previousHash, const TrailRecord& record);
+
+// Where imp.db is: connection 1, or attached under `schema` to another connection.
+struct TrailPlace {
+    int conn = kEntries;
+    std::string schema = "main";
+    std::string table(const char* name) const { return schema + "." + name; }
+};
+
+struct TrailHead {
+    std::int64_t seq = 0;
+    std::string hash;
+};
+TrailHead trailHead(Db& db, const TrailPlace& place = {});
+// "Empreinte : " and the head's first 16 hexadecimal characters, as printed pages show it.
+std::string fingerprintText(const TrailHead& head);
+
+// Appends a record after the head, inside the caller's transaction; false (reported) when it fails.
+bool appendTrail(Db& db, const TrailPlace& place, std::string_view operation, const std::string& before,
+                 const std::string& after);
+inline bool appendTrail(Db& db, std::string_view operation, const std::string& before,
+                        const std::string& after) {
+    return appendTrail(db, TrailPlace{}, operation, before, after);
+}
+
+// The trail, validation and lock tables, created when missing (folders made before them).
+bool ensureTrailTables(Db& db, const TrailPlace& place = {});
+
+// The books of an exercise: table.db on `tablesConn` under `tables`, imp.db at `entries`.
+struct BooksPlace {
+    int tablesConn = kTables;
+    std::string tables = "main";
+    TrailPlace entries;
+};
+// The non-zero opening balances of `tables`.fpcd on `conn`, as items.
+std::vector<std::string> openingItems(Db& db, int conn, const std::string& tables);
+// What a genesis record holds: the journals, the non-zero opening balances and the entry lines.
+std::string booksItems(Db& db, const BooksPlace& place);
+// Appends a genesis record over the books as they are, chained to `previous` (another exercise's
+// head; none for books that start here), inside the caller's transaction.
+bool appendGenesis(Db& db, const BooksPlace& place, const std::optional<TrailHead>& previous);
+
+// At the opening of an exercise: an exercise without a trail (books from before it) gets a genesis
+// over its current state. A missing or emptied trail beside validated folios or a closed period is
+// left as it is: that is an alteration, which the integrity check reports.
+bool startTrailIfMissing(Db& db);
+
+// Runs `change` in one transaction on connection 0 (table.db) with imp.db attached as "imp": a change
+// to the reference tables and its record commit together or not at all. False when it was rolled back.
+bool changeTablesWithTrail(Db& db, const std::function<bool(const TrailPlace& trail)>& change);
+
+} // namespace store

@@ -1,0 +1,259 @@
+#include "store/integrity.h"
+#include "store/locks.h"
+#include "store/trail.h"
+
+#include "store/dates.h"
+#include "store/exercise.h"
+#include "support/program_folder.h"
+
+#include <gtest/gtest.h>
+
+using namespace store;
+using testing_support::ProgramFolder;
+
+namespace {
+
+// A line written the way the program writes one: with its record, in one transaction.
+void recordLine(Db& db, int folio, int ligne, const std::string& account, long long debit, long long credit) {
+    ASSERT_TRUE(db.update(kEntries, "begin immediate"));
+    const std::string date = "15/03/2020";
+    const Params values{std::to_string(folio),
+                        date,
+                        std::to_string(dateToDatenum(date)),
+                        "VTE",
+                        "F1",
+                        std::to_string(ligne),
+                        account,
+                        "VENTE | LOT \\ 1",
+                        std::to_string(debit),
+                        std::to_string(credit)};
+    ASSERT_TRUE(db.update(kEntries,
+                          std::string("insert into fimp (") + kLineColumns + ") values (?,?,?,?,?,?,?,?,?,?)",
+                          values));
+    ASSERT_TRUE(appendTrail(db, trail_op::kLineAdded, "", encodeItem(ItemKind::Line, values)));
+    ASSERT_TRUE(db.update(kEntries, "commit"));
+}
+
+void validate(Db& db, const std::string& folio) {
+    ASSERT_TRUE(db.update(kEntries, "begin immediate"));
+    ASSERT_TRUE(recordValidation(db, folio));
+    ASSERT_TRUE(db.update(kEntries, "commit"));
+}
+
+// Statements run on the exercise's files from outside the program, as the sqlite3 shell would.
+void tamper(const ProgramFolder& folder, int conn, const std::vector<std::string>& statements) {
+    Db outside;
+    ASSERT_TRUE(outside.open(conn, (folder.session().exercisePath() / kExerciseFiles[conn]).string()));
+    for (const std::string& sql : statements)
+        ASSERT_TRUE(outside.update(conn, sql)) << sql;
+}
+
+IntegrityReport check(const ProgramFolder& folder) {
+    Db db;
+    std::string error;
+    EXPECT_TRUE(openExerciseDatabases(db, folder.session(), error)) << error;
+    return checkIntegrity(db);
+}
+
+// Two folios of sales, folio 1 validated, the period closed at its date.
+void writeBooks(const ProgramFolder& folder) {
+    Db db;
+    folder.openExercise(db);
+    testing_support::addJournal(db, "VTE", "VENTES");
+    testing_support::addSubAccount(db, "411001", "CLIENT A");
+    testing_support::addSubAccount(db, "707000", "VENTES");
+    // The reference rows above were written directly: the genesis of the trail is made over them.
+    db.closeAll();
+    tamper(folder, kEntries, {"drop table fpiste"});
+    folder.openExercise(db);
+    recordLine(db, 1, 1, "411001", 100000, 0);
+    recordLine(db, 1, 2, "707000", 0, 100000);
+    validate(db, "1");
+    ASSERT_TRUE(db.update(kEntries, "begin immediate"));
+    ASSERT_TRUE(recordLockDate(db, {}, "15/03/2020"));
+    ASSERT_TRUE(db.update(kEntries, "commit"));
+    recordLine(db, 2, 1, "411001", 50000, 0);
+}
+
+} // namespace
+
+TEST(Trail, Sha256IsLibcryptos) {
+    EXPECT_EQ(sha256Hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    EXPECT_EQ(sha256Hex(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+}
+
+TEST(Trail, ItemsKeepAnyTextOfTheirFields) {
+    const std::vector<std::string> fields = {"", "a|b", "c\\d", "e\nf\r", "|\\|", "ÉCRITURE"};
+    const std::string text = encodeItem(ItemKind::Line, fields);
+    EXPECT_EQ(text.find('\n'), std::string::npos);
+    const auto item = decodeItem(text);
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->kind, ItemKind::Line);
+    EXPECT_EQ(item->fields, fields);
+    EXPECT_EQ(splitItems(joinItems({text, "P|x"})), (std::vector<std::string>{text, "P|x"}));
+    // A digest does not depend on the order the lines come in.
+    EXPECT_EQ(linesDigest({"L|1", "L|2"}), linesDigest({"L|2", "L|1"}));
+    EXPECT_NE(linesDigest({"L|1", "L|2"}), linesDigest({"L|1", "L|3"}));
+}
+
+TEST(Trail, EachRecordChainsThePreviousOne) {
+    ProgramFolder folder;
+    writeBooks(folder);
+    Db db;
+    folder.openExercise(db);
+    std::vector<TrailRecord> records;
+    db.query(kEntries, "select seq,horodatage,operation,avant,apres,empreinte from fpiste order by seq");
+    while (db.next(kEntries))
+        records.push_back({db.integer(kEntries, 0), db.text(kEntries, 1), db.text(kEntries, 2),
+                           db.text(kEntries, 3), db.text(kEntries, 4), db.text(kEntries, 5)});
+    ASSERT_EQ(records.size(), 6u);
+    EXPECT_EQ(records[0].operation, "GENESE");
+    EXPECT_EQ(records[0].after, "J|VTE|VENTES"); // no opening balance, no line yet
+    EXPECT_EQ(records[3].operation, "VALIDATION");
+    EXPECT_EQ(records[3].after, "V|1|1|" + formatDate(today()));
+    EXPECT_EQ(records[4].after, "P|15/03/2020|" + std::to_string(dateToDatenum("15/03/2020")));
+    std::string previous;
+    for (const TrailRecord& r : records) {
+        EXPECT_EQ(r.hash, recordHash(previous, r)) << r.seq;
+        EXPECT_EQ(r.when.size(), 19u);
+        previous = r.hash;
+    }
+    EXPECT_EQ(fingerprintText(trailHead(db)), "Empreinte : " + records.back().hash.substr(0, 16));
+    // The program itself cannot rewrite its trail.
+    EXPECT_FALSE(db.update(kEntries, "update fpiste set operation='X' where seq=2"));
+    EXPECT_FALSE(db.update(kEntries, "delete from fpiste where seq=6"));
+}
+
+TEST(Trail, TheProgramsOwnChangesVerify) {
+    ProgramFolder folder;
+    writeBooks(folder);
+    const IntegrityReport report = check(folder);
+    EXPECT_EQ(report.problems, std::vector<std::string>{});
+    EXPECT_EQ(integrityReportText(report), "Intégrité vérifiée : 6 enregistrement(s), aucune altération.");
+    // The digest read straight from the rows is the digest of their items (labels with "|" and "\").
+    Db db;
+    std::string error;
+    ASSERT_TRUE(openExerciseDatabases(db, folder.session(), error)) << error;
+    const std::string lines = std::string("select ") + kLineColumns + " from fimp";
+    EXPECT_EQ(linesDigest(db, kEntries, lines), linesDigest(queryLineItems(db, kEntries, lines)));
+    EXPECT_EQ(linesDigest(db, kEntries, lines).rfind("D|3|", 0), 0u);
+}
+
+// Each change made outside the program is named by the check.
+TEST(Trail, ChangesMadeOutsideTheProgramAreNamed) {
+    const struct {
+        int conn;
+        std::vector<std::string> statements;
+        std::vector<std::string> problems;
+    } cases[] = {
+        {kEntries,
+         {"update fimp set debit=debit+1 where folio=2"},
+         {"Folio 2, ligne 1 (compte 411001) : modifiée hors du programme (débit 500.01 au lieu de 500.00)."}},
+        {kEntries,
+         {"update fimp set numcpte='707000', datefolio='16/03/2020' where folio=1 and ligne=1"},
+         {"Folio 1, ligne 1 (compte 411001) : modifiée hors du programme (date 16/03/2020 au lieu de "
+          "15/03/2020, compte 707000 au lieu de 411001)."}},
+        {kEntries,
+         {"delete from fimp where folio=1 and ligne=2"},
+         {"Folio 1, ligne 2 (compte 707000) : supprimée hors du programme."}},
+        {kEntries,
+         {"insert into fimp select folio,datefolio,datenum,jl,piece,7,numcpte,libop,debit,credit from fimp "
+          "where folio=2"},
+         {"Folio 2, ligne 7 (compte 411001) : ajoutée hors du programme."}},
+        {kTables,
+         {"update fpcd set SoldeouvD=12345 where numcpte='411001'"},
+         {"Compte 411001 : solde d'ouverture ajouté hors du programme (débit 123.45, crédit 0.00)."}},
+        {kTables,
+         {"update fjl set lib='VENTES DIVERSES'"},
+         {"Journal VTE : journal modifié hors du programme (VENTES DIVERSES au lieu de VENTES)."}},
+        {kEntries, {"delete from fvalidation"}, {"Folio 1 : validation supprimée hors du programme."}},
+        {kEntries,
+         {"update fverrou set datecloture='31/03/2020'"},
+         {"Clôture de période : date de clôture modifiée hors du programme (31/03/2020 au lieu de "
+          "15/03/2020)."}},
+        // The last record gone: the chain still holds, but the line it recorded is no longer explained.
+        {kEntries,
+         {"drop trigger fpiste_sans_suppression", "delete from fpiste where seq=6"},
+         {"Folio 2, ligne 1 (compte 411001) : ajoutée hors du programme."}},
+        {kEntries,
+         {"drop trigger fpiste_sans_suppression", "delete from fpiste where seq=3"},
+         {"Enregistrement n° 3 : absent de la piste d'audit (supprimé hors du programme).",
+          "Folio 1, ligne 2 (compte 707000) : ajoutée hors du programme."}},
+        // A record rewritten to match a changed line: its hash gives it away.
+        {kEntries,
+         {"drop trigger fpiste_sans_modification",
+          "update fpiste set apres=replace(apres,'|50000|','|50001|') "
+          "where seq=6",
+          "update fimp set debit=50001 where folio=2"},
+         {"Enregistrement n° 6 (SAISIE) : altéré, son empreinte ne correspond pas à son contenu."}},
+    };
+    for (const auto& c : cases) {
+        ProgramFolder folder;
+        writeBooks(folder);
+        tamper(folder, c.conn, c.statements);
+        const IntegrityReport report = check(folder);
+        EXPECT_EQ(report.problems, c.problems) << c.statements.back();
+        EXPECT_EQ(integrityReportText(report).rfind("Altérations détectées (", 0), 0u);
+    }
+}
+
+// An emptied trail beside validated folios is not made good by a new genesis.
+TEST(Trail, AnEmptiedTrailBesideValidationsStaysAnAlteration) {
+    ProgramFolder folder;
+    writeBooks(folder);
+    tamper(folder, kEntries, {"drop table fpiste"});
+    const IntegrityReport report = check(folder);
+    EXPECT_EQ(report.records, 0);
+    EXPECT_EQ(report.problems, std::vector<std::string>{"La piste d'audit est vide alors que des folios sont "
+                                                        "validés ou qu'une période est clôturée."});
+}
+
+// Books kept before the trail existed get a genesis over their lines at their first opening.
+TEST(Trail, BooksWithoutATrailStartOneOverTheirLines) {
+    ProgramFolder folder;
+    {
+        Db db;
+        folder.openExercise(db);
+        testing_support::addSubAccount(db, "411001", "CLIENT A", 7000, 0);
+        testing_support::addLine(db, 4, "02/02/2020", "VTE", "", 1, "411001", "OLD", 300, 0);
+    }
+    tamper(folder, kEntries, {"drop table fpiste", "drop table fvalidation", "drop table fverrou"});
+    Db db;
+    folder.openExercise(db);
+    EXPECT_EQ(db.scalar(kEntries, "select count(*) from fpiste"), 1);
+    db.query(kEntries, "select avant,apres from fpiste");
+    ASSERT_TRUE(db.next(kEntries));
+    EXPECT_EQ(db.text(kEntries, 0), "");
+    EXPECT_EQ(db.text(kEntries, 1), "O|411001|7000|0\nL|4|02/02/2020|" +
+                                        std::to_string(dateToDatenum("02/02/2020")) +
+                                        "|VTE||1|411001|OLD|300|0");
+    EXPECT_TRUE(checkIntegrity(db).intact());
+}
+
+// A new year starts its own trail, chained to the previous year's last record, without the previous
+// year's validations and closed period.
+TEST(Trail, ANewYearChainsThePreviousYearsHead) {
+    ProgramFolder folder;
+    writeBooks(folder);
+    TrailHead previous;
+    {
+        Db db;
+        folder.openExercise(db);
+        previous = trailHead(db);
+    }
+    Db db;
+    std::string error, information;
+    const Session next = folder.session("1", "2021");
+    ASSERT_TRUE(prepareExerciseFolder(next, error, &information)) << error;
+    ASSERT_TRUE(openExerciseDatabases(db, next, error)) << error;
+    EXPECT_NE(information, ""); // the lines of 2020 are still there: provisional openings
+    EXPECT_EQ(db.scalar(kEntries, "select count(*) from fvalidation"), 0);
+    EXPECT_FALSE(lockDate(db));
+    EXPECT_EQ(db.scalar(kEntries, "select count(*) from fpiste"), 1);
+    db.query(kEntries, "select operation,avant from fpiste");
+    ASSERT_TRUE(db.next(kEntries));
+    EXPECT_EQ(db.text(kEntries, 0), "GENESE");
+    EXPECT_EQ(db.text(kEntries, 1), "H|6|" + previous.hash);
+    const IntegrityReport report = checkIntegrity(db);
+    EXPECT_EQ(report.problems, std::vector<std::string>{});
+}
