@@ -275,6 +275,9 @@ bool closeExercise(store::Db& db, ui::Dialogs& dialogs, const store::Session& se
             if (updateNext) change.also([&] { return recordCarriedForward(db, change, year); });
             advance(1 + 2 * accounts);
             status("Suppression des mouvements de l'exercice");
+            // The lines stay in the safety copy: zeroing every freed page (the system SQLite's default)
+            // would only make the deletion write the whole table twice, through the journal.
+            change.run("pragma imp.secure_delete=fast");
             change.run("delete from imp.fimp"); // every line, whatever its account
             advance(1 + 3 * accounts);
         } catch (const store::TotalTooLarge&) {
