@@ -83,6 +83,35 @@ inline std::optional<Rgb> RowColours::backgroundColour(int column) const {
 // file being written.
 using RowSink = std::function<void(const GridRow&)>;
 
+// Positions of rows or texts, in chunks of fixed size: a year's grid grows without the moment when a
+// doubling vector holds its old and new buffers at once, nor the unused half after it.
+class ChunkedPositions {
+  public:
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    std::uint32_t operator[](std::size_t i) const { return chunks_[i / kChunk][i % kChunk]; }
+    std::uint32_t& operator[](std::size_t i) { return chunks_[i / kChunk][i % kChunk]; }
+    std::uint32_t back() const { return (*this)[size_ - 1]; }
+    void push_back(std::uint32_t value) {
+        if (size_ % kChunk == 0) {
+            chunks_.emplace_back();
+            chunks_.back().reserve(kChunk);
+        }
+        chunks_.back().push_back(value);
+        ++size_;
+    }
+    void pop_back() {
+        chunks_.back().pop_back();
+        if (chunks_.back().empty()) chunks_.pop_back();
+        --size_;
+    }
+
+  private:
+    static constexpr std::size_t kChunk = 65536;
+    std::vector<std::vector<std::uint32_t>> chunks_;
+    std::size_t size_ = 0;
+};
+
 // The rows of a grid, kept compact: a year's ledger or journal is millions of cells, and a string per
 // cell costs several times its text. A row is a few bytes in large blocks: amounts and whole numbers as
 // integers, any other text once in a pool the rows share, its colours as an index into the grid's few
@@ -161,9 +190,9 @@ class GridRows {
     const unsigned char* rowBytes(std::size_t row) const;
 
     std::vector<std::string> blocks_;     // the rows' bytes, in blocks that never move once full
-    std::vector<std::uint32_t> rowAt_;    // where each row is: block and offset
+    ChunkedPositions rowAt_;              // where each row is: block and offset
     std::vector<std::string> textBlocks_; // the shared texts, each a length and its bytes
-    std::vector<std::uint32_t> textAt_;   // where each shared text is: block and offset
+    ChunkedPositions textAt_;             // where each shared text is: block and offset
     std::vector<std::uint32_t> slots_;    // open-addressing index of the shared texts (id + 1, 0 free)
     std::vector<RowColours> colourings_{RowColours{}};
     // Per column, how often its texts were already in the pool: a column whose texts are mostly new

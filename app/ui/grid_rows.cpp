@@ -10,7 +10,7 @@ namespace ui {
 
 namespace {
 
-enum Tag : unsigned char { kEmpty, kAmount, kInteger, kShared, kInline };
+enum Tag : unsigned char { kEmpty, kAmount, kInteger, kShared, kInline, kNumbered };
 
 constexpr std::size_t kSmallestBlock = 4096;
 constexpr std::size_t kLargestBlock = std::size_t(1) << 20;
@@ -98,6 +98,19 @@ std::optional<std::int64_t> integerOf(const std::string& text) {
         value = value * 10 + (text[i] - '0');
     }
     return start ? -value : value;
+}
+
+// A text that ends in a whole number written the to_string way after a non-digit ("SOUS-TOTAL FOLIO 12"):
+// where its prefix ends; nothing for any other text.
+std::optional<std::size_t> numberedPrefix(const std::string& text) {
+    std::size_t start = text.size();
+    while (start > 0 && isDigit(text[start - 1]))
+        --start;
+    const std::size_t digits = text.size() - start;
+    if (start == 0 || digits == 0 || digits > std::size_t(kMostDigits) || start > kLongestShared ||
+        (text[start] == '0' && digits > 1))
+        return std::nullopt;
+    return start;
 }
 
 // Where bytes are in the blocks, in 32 bits: the block (12 bits) and the offset in it (20 bits; a
@@ -200,6 +213,11 @@ void GridRows::push_back(const GridRow& row) {
             putVarint(bytes, share(text));
             sharing.added += textAt_.size() != pooled;
             if (++sharing.seen == kSharingSample && sharing.added * 2 > sharing.seen) sharing.inlined = true;
+        } else if (auto prefix = numberedPrefix(text)) {
+            // A column of new texts that differ by their number (folio labels): the prefix is shared.
+            bytes += char(kNumbered);
+            putVarint(bytes, share(text.substr(0, *prefix)));
+            putVarint(bytes, std::uint64_t(*integerOf(text.substr(*prefix))));
         } else {
             bytes += char(kInline);
             putVarint(bytes, text.size());
@@ -232,6 +250,10 @@ std::string GridRows::readCell(const unsigned char*& at) const {
         return std::to_string(unzigzag(getVarint(at)));
     case kShared:
         return std::string(shared(getVarint(at)));
+    case kNumbered: {
+        std::string text(shared(getVarint(at)));
+        return text + std::to_string(getVarint(at));
+    }
     case kInline: {
         const std::size_t length = std::size_t(getVarint(at));
         std::string text(reinterpret_cast<const char*>(at), length);
@@ -250,6 +272,10 @@ void skipCell(const unsigned char*& at) {
     case kAmount:
     case kInteger:
     case kShared:
+        getVarint(at);
+        break;
+    case kNumbered:
+        getVarint(at);
         getVarint(at);
         break;
     case kInline:

@@ -108,6 +108,22 @@ TEST(GridRows, ColumnsOfNewAndRepeatedTextsBothComeBack) {
     ui::GridRows rows;
     for (int i = 0; i < 10000; ++i)
         rows.push_back(ui::GridRow({"SOUS-TOTAL FOLIO " + std::to_string(i), i % 2 ? "VTE" : "ACH", "x"}));
+    // Texts of a column of new texts, ending in a number or not, each back as it went in.
+    const std::vector<std::string> numbered = {"SOLDE FOLIO 0",
+                                               "SOLDE FOLIO 00",
+                                               "SOLDE FOLIO 007",
+                                               "F0",
+                                               "A-5",
+                                               "x 1234567890123456789",
+                                               "x 123456789012345678",
+                                               "12ab",
+                                               "é9",
+                                               std::string(201, 'p') + "1"};
+    for (const std::string& text : numbered)
+        rows.push_back(ui::GridRow({text, "VTE", "x"}));
+    for (std::size_t i = 0; i < numbered.size(); ++i)
+        EXPECT_EQ(rows[10000 + i].cells, (std::vector<std::string>{numbered[i], "VTE", "x"}));
+    EXPECT_EQ(rows.cell(10001, 1), "VTE");
     for (int i : {0, 4095, 4096, 4097, 9999})
         EXPECT_EQ(
             rows[std::size_t(i)].cells,
