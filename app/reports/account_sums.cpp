@@ -1,6 +1,5 @@
 #include "reports/account_sums.h"
 
-#include "store/both_ends.h"
 #include "store/checked.h"
 
 namespace reports {
@@ -31,33 +30,34 @@ std::unordered_map<std::string, AccountSums> sumEntries(store::Db& db, const std
     if (db.query(store::kEntries, "select 1 from fimp where datenum<cast(? as integer) limit 1", {from}))
         while (db.next(store::kEntries))
             earlierLines = true;
-    // The grouped read is the whole cost of a trial balance: it is split between two cores.
     if (!earlierLines) {
-        store::readFromBothEnds(
-            db, store::kEntries,
-            "select numcpte,count(*),coalesce(sum(debit),0),coalesce(sum(credit),0) from fimp "
-            "where numcpte>=? and numcpte<=? and datenum<=cast(? as integer) group by numcpte order by "
-            "numcpte",
-            {first, last, to}, [&sums](store::Db& source, int conn) {
-                const std::int64_t debit = source.integer(conn, 2), credit = source.integer(conn, 3);
-                sums[source.text(conn, 0)] = {source.integer(conn, 1), debit, credit, debit, credit};
-            });
+        if (!db.query(store::kEntries,
+                      "select numcpte,count(*),coalesce(sum(debit),0),coalesce(sum(credit),0) from fimp "
+                      "where numcpte>=? and numcpte<=? and datenum<=cast(? as integer) group by numcpte",
+                      {first, last, to}))
+            return sums;
+        while (db.next(store::kEntries)) {
+            const std::int64_t debit = db.integer(store::kEntries, 2),
+                               credit = db.integer(store::kEntries, 3);
+            sums[db.text(store::kEntries, 0)] = {db.integer(store::kEntries, 1), debit, credit, debit,
+                                                 credit};
+        }
         return sums;
     }
     // One pass over the covering index (numcpte, datenum, debit, credit).
-    store::readFromBothEnds(
-        db, store::kEntries,
-        "select numcpte,count(case when datenum>=cast(? as integer) then 1 end),"
-        "coalesce(sum(case when datenum>=cast(? as integer) then debit end),0),"
-        "coalesce(sum(case when datenum>=cast(? as integer) then credit end),0),"
-        "coalesce(sum(debit),0),coalesce(sum(credit),0) "
-        "from fimp where numcpte>=? and numcpte<=? and datenum<=cast(? as integer) group by numcpte "
-        "order by numcpte",
-        {from, from, from, first, last, to}, [&sums](store::Db& source, int conn) {
-            sums[source.text(conn, 0)] = {source.integer(conn, 1), source.integer(conn, 2),
-                                          source.integer(conn, 3), source.integer(conn, 4),
-                                          source.integer(conn, 5)};
-        });
+    if (!db.query(
+            store::kEntries,
+            "select numcpte,count(case when datenum>=cast(? as integer) then 1 end),"
+            "coalesce(sum(case when datenum>=cast(? as integer) then debit end),0),"
+            "coalesce(sum(case when datenum>=cast(? as integer) then credit end),0),"
+            "coalesce(sum(debit),0),coalesce(sum(credit),0) "
+            "from fimp where numcpte>=? and numcpte<=? and datenum<=cast(? as integer) group by numcpte",
+            {from, from, from, first, last, to}))
+        return sums;
+    while (db.next(store::kEntries))
+        sums[db.text(store::kEntries, 0)] = {db.integer(store::kEntries, 1), db.integer(store::kEntries, 2),
+                                             db.integer(store::kEntries, 3), db.integer(store::kEntries, 4),
+                                             db.integer(store::kEntries, 5)};
     return sums;
 }
 
