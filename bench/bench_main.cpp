@@ -101,6 +101,9 @@ void writeAll(int fd, const std::string& text) {
         bench::Context context{db,       dialogs, session, "01/01/" + where.year, "31/12/" + where.year,
                                "000000", "999999"};
         if (op.prepare) op.prepare(context);
+        // The year as the user has it, on the disk: the copy and the preparation are not left for the
+        // timed operation to wait behind.
+        if (op.changesData || op.prepare) ::sync();
         const double cpuStart = cpuMilliseconds();
         const auto start = std::chrono::steady_clock::now();
         const std::int64_t rows = op.run(context);
