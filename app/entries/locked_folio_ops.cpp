@@ -4,6 +4,7 @@
 #include "store/dates.h"
 #include "store/locks.h"
 #include "store/trail.h"
+#include "ui/year_guard.h"
 
 #include <algorithm>
 
@@ -27,6 +28,7 @@ bool folioMayChange(store::Db& db, ui::Dialogs& dialogs, const std::string& foli
 }
 
 std::optional<std::string> reverseFolio(store::Db& db, ui::Dialogs& dialogs, EntryForm& form) {
+    if (!ui::yearMayChange(db, dialogs)) return std::nullopt;
     const std::string exercise = store::trim(form.exercise);
     const std::string folio = store::trim(form.folio);
     if (folioValue(folio) <= 0 || !store::folioValidation(db, folio)) {

@@ -3,6 +3,7 @@
 #include "store/amounts.h"
 #include "store/locks.h"
 #include "store/trail.h"
+#include "ui/year_guard.h"
 
 #include <algorithm>
 
@@ -85,6 +86,7 @@ std::optional<std::string> lookUpJournal(store::Db& db, const std::string& code)
 
 bool saveJournal(store::Db& db, ui::Dialogs& dialogs, const std::string& code, const std::string& title,
                  ui::GridRows& grid) {
+    if (!ui::yearMayChange(db, dialogs)) return false;
     if (code.empty()) {
         dialogs.message(kErrorTitle, "Code journal incorrect!");
         return false;
@@ -105,6 +107,7 @@ bool saveJournal(store::Db& db, ui::Dialogs& dialogs, const std::string& code, c
 }
 
 bool deleteJournal(store::Db& db, ui::Dialogs& dialogs, const std::string& code, ui::GridRows& grid) {
+    if (!ui::yearMayChange(db, dialogs)) return false;
     if (!exists(db, "select * from fjl where codejl=?", code)) {
         dialogs.message(kErrorTitle, "Code journal introuvable dans la table !");
         return false;
@@ -141,6 +144,7 @@ std::optional<AccountForm> lookUpGeneralAccount(store::Db& db, const std::string
 }
 
 bool saveGeneralAccount(store::Db& db, ui::Dialogs& dialogs, const AccountForm& form, ui::GridRows& grid) {
+    if (!ui::yearMayChange(db, dialogs)) return false;
     if (form.number.empty()) {
         dialogs.message(kErrorTitle, "N° de compte incorrect!");
         return false;
@@ -177,6 +181,7 @@ bool saveGeneralAccount(store::Db& db, ui::Dialogs& dialogs, const AccountForm& 
 
 bool deleteGeneralAccount(store::Db& db, ui::Dialogs& dialogs, const std::string& number,
                           ui::GridRows& grid) {
+    if (!ui::yearMayChange(db, dialogs)) return false;
     if (!exists(db, "select * from fpcg where numcpte=?", number)) {
         dialogs.message(kErrorTitle, "N° de compte introuvable dans le plan comptable !");
         return false;
@@ -206,6 +211,7 @@ std::optional<AccountForm> lookUpSubAccount(store::Db& db, const std::string& nu
 
 bool saveSubAccount(store::Db& db, ui::Dialogs& dialogs, const AccountForm& form, bool sortByTitle,
                     ui::GridRows& grid) {
+    if (!ui::yearMayChange(db, dialogs)) return false;
     if (form.number.empty()) {
         dialogs.message(kErrorTitle, "N° de compte incorrect!");
         return false;
@@ -251,6 +257,7 @@ bool saveSubAccount(store::Db& db, ui::Dialogs& dialogs, const AccountForm& form
 }
 
 bool deleteSubAccount(store::Db& db, ui::Dialogs& dialogs, const std::string& number, ui::GridRows& grid) {
+    if (!ui::yearMayChange(db, dialogs)) return false;
     if (!exists(db, "select * from fpcd where numcpte=?", number)) {
         dialogs.message(kErrorTitle, "N° de compte introuvable dans la table des sous-comptes !");
         return false;

@@ -3,6 +3,7 @@
 #include "store/locks.h"
 #include "store/trail.h"
 #include "tools/exercise_transaction.h"
+#include "ui/year_guard.h"
 
 namespace tools {
 
@@ -18,6 +19,7 @@ InitialisationChoices initialiseTables(store::Db& db, ui::Dialogs& dialogs, cons
         dialogs.message("Sélection nulle?", "Vous n'avez sélectionné aucune base à initialiser!");
         return checked;
     }
+    if (!ui::yearMayChange(db, dialogs)) return checked;
     // Validated folios are for good; the opening balances belong to a closed period too.
     if (hasRow(db, store::kEntries, "select 1 from fvalidation")) {
         dialogs.message("Erreur", "Des folios sont validés : initialisation impossible !");
