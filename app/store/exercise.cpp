@@ -142,6 +142,8 @@ bool buildFromPreviousYear(const fs::path& copy, const fs::path& template_, cons
     for (const auto& [schema, file] : {std::pair{"imp", "imp.db"}, std::pair{"bil", "bil.db"}})
         if (!next.update(kTables, std::string("attach database ? as ") + schema, {(copy / file).string()}))
             return false;
+    for (const char* schema : {"main", "imp", "bil"})
+        if (!next.update(kTables, std::string("pragma ") + schema + ".synchronous=OFF")) return false;
     const TrailPlace trail{kTables, "imp"};
     if (!ensureTrailTables(next, trail) || !next.update(kTables, "begin immediate")) return false;
     // The genesis holds the structure; the openings come in the REPORT record that names their year.
@@ -149,8 +151,11 @@ bool buildFromPreviousYear(const fs::path& copy, const fs::path& template_, cons
     if (next.update(kTables, "update fpcd set SoldeouvD=0, SoldeOuvC=0") &&
         appendGenesis(next, BooksPlace{kTables, "main", trail}, from->head) &&
         carryForward(next, kTables, "main", trail, from->openings, head) &&
-        insertSavedFigures(next, kTables, "bil", from->figures) && next.update(kTables, "commit"))
-        return true;
+        insertSavedFigures(next, kTables, "bil", from->figures) && next.update(kTables, "commit")) {
+        next.closeAll();
+        step("disque");
+        return files::syncFolder(copy, error);
+    }
     next.update(kTables, "rollback");
     return false;
 }

@@ -43,23 +43,45 @@ bool hasClosedYear(Db& db, int year) {
     return found;
 }
 
+std::vector<CarriedBalance> carriedBalances(std::vector<ClosingBalance> closing) {
+    std::unordered_map<std::string, std::size_t> byNumber;
+    for (std::size_t i = 0; i < closing.size(); ++i)
+        byNumber.emplace(closing[i].numcpte, i);
+    // Debit minus credit of classes 6 and 7: negative for a profit.
+    std::int64_t result = 0;
+    for (ClosingBalance& a : closing)
+        if (isIncomeAccount(a.numcpte)) {
+            result = add(result, a.net);
+            a.net = 0;
+        }
+    if (result != 0) {
+        const std::string number = result < 0 ? kProfitAccount : kLossAccount;
+        auto it = byNumber.find(number);
+        if (it == byNumber.end()) {
+            it = byNumber.emplace(number, closing.size()).first;
+            closing.push_back({number, result < 0 ? kProfitTitle : kLossTitle, 0});
+        }
+        // The result is added to what the account already carries forward.
+        closing[it->second].net = add(closing[it->second].net, result);
+    }
+    std::vector<CarriedBalance> out;
+    out.reserve(closing.size());
+    for (ClosingBalance& a : closing)
+        out.push_back(
+            {std::move(a.numcpte), std::move(a.lib), a.net >= 0 ? a.net : 0, a.net < 0 ? negate(a.net) : 0});
+    return out;
+}
+
 std::optional<std::vector<CarriedBalance>> carriedBalances(Db& db, const BooksPlace& books) {
     const std::uint64_t failures = db.failures();
-    struct Account {
-        CarriedBalance carried;
-        std::int64_t net = 0;
-    };
-    std::vector<Account> accounts;
+    std::vector<ClosingBalance> accounts;
     std::unordered_map<std::string, std::size_t> byNumber;
     const int t = books.tablesConn;
     if (db.query(t, "select numcpte,lib,SoldeouvD,SoldeOuvC from " + books.tables + ".fpcd order by rowid"))
         while (db.next(t)) {
-            Account a;
-            a.carried.numcpte = db.text(t, 0);
-            a.carried.lib = db.text(t, 1);
-            a.net = subtract(parseCentimes(db.text(t, 2)), parseCentimes(db.text(t, 3)));
-            byNumber.emplace(a.carried.numcpte, accounts.size());
-            accounts.push_back(std::move(a));
+            byNumber.emplace(db.text(t, 0), accounts.size());
+            accounts.push_back({db.text(t, 0), db.text(t, 1),
+                                subtract(parseCentimes(db.text(t, 2)), parseCentimes(db.text(t, 3)))});
         }
     release(db, t);
     // One grouped pass over the covering index of the lines.
@@ -69,39 +91,12 @@ std::optional<std::vector<CarriedBalance>> carriedBalances(Db& db, const BooksPl
         while (db.next(e.conn)) {
             auto it = byNumber.find(db.text(e.conn, 0));
             if (it == byNumber.end()) continue;
-            Account& a = accounts[it->second];
+            ClosingBalance& a = accounts[it->second];
             a.net = add(a.net, subtract(db.integer(e.conn, 1), db.integer(e.conn, 2)));
         }
     release(db, e.conn);
     if (db.failures() != failures) return std::nullopt;
-
-    // Debit minus credit of classes 6 and 7: negative for a profit.
-    std::int64_t result = 0;
-    for (Account& a : accounts)
-        if (isIncomeAccount(a.carried.numcpte)) {
-            result = add(result, a.net);
-            a.net = 0;
-        }
-    if (result != 0) {
-        const std::string number = result < 0 ? kProfitAccount : kLossAccount;
-        auto it = byNumber.find(number);
-        if (it == byNumber.end()) {
-            Account a;
-            a.carried = {number, result < 0 ? kProfitTitle : kLossTitle, 0, 0};
-            it = byNumber.emplace(number, accounts.size()).first;
-            accounts.push_back(std::move(a));
-        }
-        // The result is added to what the account already carries forward.
-        accounts[it->second].net = add(accounts[it->second].net, result);
-    }
-    std::vector<CarriedBalance> out;
-    out.reserve(accounts.size());
-    for (Account& a : accounts) {
-        a.carried.debit = a.net >= 0 ? a.net : 0;
-        a.carried.credit = a.net < 0 ? negate(a.net) : 0;
-        out.push_back(std::move(a.carried));
-    }
-    return out;
+    return carriedBalances(std::move(accounts));
 }
 
 std::optional<bool> openingsAre(Db& db, int conn, const std::string& tables,

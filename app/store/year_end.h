@@ -36,6 +36,15 @@ struct CarriedBalance {
     bool operator==(const CarriedBalance&) const = default;
 };
 
+// A sub-account with its closing balance (debit minus credit), in the chart's order.
+struct ClosingBalance {
+    std::string numcpte, lib;
+    std::int64_t net = 0;
+};
+// The next year's openings from the closing balances: classes 6 and 7 at zero and their net added to
+// 120000 or 129000 (appended with its title when the chart lacks it). Throws TotalTooLarge.
+std::vector<CarriedBalance> carriedBalances(std::vector<ClosingBalance> closing);
+
 // The closing balances of the books at `books` as the next year's openings: each sub-account's openings
 // plus every line of it (in fpcd's order), classes 6 and 7 at zero and their net added to 120000 or
 // 129000 (appended with its title when the chart lacks it). Lines on numbers without a sub-account are

@@ -116,6 +116,17 @@ class SealedLines {
 // The next year as the closing finds it.
 enum class NextYear { Missing, Open, Closed };
 
+// How many times other connections have committed to table.db and imp.db, as connections 0 and 1 see it.
+std::pair<std::int64_t, std::int64_t> booksVersion(store::Db& db) {
+    const std::int64_t tables = db.scalar(store::kTables, "pragma main.data_version");
+    releaseResult(db, store::kTables);
+    const std::int64_t entries = db.scalar(store::kEntries, "pragma data_version");
+    releaseResult(db, store::kEntries);
+    return {tables, entries};
+}
+
+std::optional<std::string> refusal(store::Db& db, const store::Session& session, bool readBooks);
+
 } // namespace
 
 fs::path closingCopyPath(const store::Session& session) {
@@ -123,6 +134,13 @@ fs::path closingCopyPath(const store::Session& session) {
 }
 
 std::optional<std::string> closingRefusal(store::Db& db, const store::Session& session) {
+    return refusal(db, session, true);
+}
+
+namespace {
+
+// The rules; the lines and folios are read only when `readBooks` (the others cost nothing).
+std::optional<std::string> refusal(store::Db& db, const store::Session& session, bool readBooks) {
     const int year = yearOf(session);
     switch (store::yearState(db, year)) {
     case store::YearState::Unreadable:
@@ -150,6 +168,7 @@ std::optional<std::string> closingRefusal(store::Db& db, const store::Session& s
             break;
         }
     }
+    if (!readBooks) return std::nullopt;
     const auto unknown = unknownAccounts(db);
     if (!unknown) return std::string();
     if (!unknown->empty()) return statements::listWarning(statements::kUnknownAccountsWarning, *unknown);
@@ -159,6 +178,8 @@ std::optional<std::string> closingRefusal(store::Db& db, const store::Session& s
     return std::nullopt;
 }
 
+} // namespace
+
 bool closeExercise(store::Db& db, ui::Dialogs& dialogs, const store::Session& session, const Status& status,
                    const store::Progress& progress) {
     const int year = yearOf(session);
@@ -167,6 +188,7 @@ bool closeExercise(store::Db& db, ui::Dialogs& dialogs, const store::Session& se
         return false;
     };
     if (const auto refusal = closingRefusal(db, session)) return refuse(*refusal);
+    const auto checked = booksVersion(db);
     const std::string nextYear = std::to_string(year + 1);
     if (dialogs.askYesNoCancel("ATTENTION", "Clôturer définitivement l'exercice " + session.exercise +
                                                 " ? Ses écritures restent consultables mais plus rien ne "
@@ -224,13 +246,14 @@ bool closeExercise(store::Db& db, ui::Dialogs& dialogs, const store::Session& se
         files.push_back({"nextimp", store::kEntries, next / "imp.db"});
     }
     ExerciseTransaction change(db, session, files);
-    std::string refusal; // a rule that no longer holds under the write lock
+    std::string refused; // a rule that no longer holds under the write lock
     const std::uint64_t failures = db.failures();
     const store::TrailPlace trail{store::kTables, "imp"};
     auto work = [&] {
-        // Checked again under the write lock: a line recorded meanwhile by another program is seen.
-        if (auto again = closingRefusal(db, session)) {
-            refusal = *again;
+        // Checked again under the write lock: a line recorded meanwhile by another program is seen. The
+        // lines and folios are read again only when another connection changed the books since.
+        if (auto again = refusal(db, session, booksVersion(db) != checked)) {
+            refused = *again;
             return false;
         }
         status("Calcul des soldes finaux de l'exercice...");
@@ -240,9 +263,15 @@ bool closeExercise(store::Db& db, ui::Dialogs& dialogs, const store::Session& se
         const std::vector<statements::AccountRecord> figures =
             statements::loadYearFigures(db, wholeYear, true).current;
         releaseResult(db, store::kSheet);
-        const auto carried = store::carriedBalances(db, store::BooksPlace{});
         // Figures of which a read broke off would be saved as the year's N - 1: nothing changes.
-        if (db.failures() != failures || !carried) return false;
+        if (db.failures() != failures) return false;
+        // Each sub-account's closing balance: its openings and every line of it.
+        std::vector<store::ClosingBalance> balances;
+        for (const statements::AccountRecord& r : figures) {
+            const statements::Figures f = statements::figuresOf(r);
+            balances.push_back({r.numcpte, r.lib, f.closingBalance});
+        }
+        const std::vector<store::CarriedBalance> carried = store::carriedBalances(std::move(balances));
         status("Enregistrement des chiffres de l'exercice...");
         saveClosedYear(change, year, figures);
         progress(200, kClosingSteps);
@@ -256,7 +285,7 @@ bool closeExercise(store::Db& db, ui::Dialogs& dialogs, const store::Session& se
             change.also([&] {
                 const store::TrailPlace nextTrail{store::kTables, "nextimp"};
                 return store::ensureTrailTables(db, nextTrail) &&
-                       store::carryForward(db, store::kTables, "next", nextTrail, *carried,
+                       store::carryForward(db, store::kTables, "next", nextTrail, carried,
                                            store::trailHead(db, trail));
             });
             const std::string closed = store::kClosedYearTable;
@@ -276,7 +305,7 @@ bool closeExercise(store::Db& db, ui::Dialogs& dialogs, const store::Session& se
         }
     releaseResult(db, store::kEntries);
     releaseResult(db, store::kSheet);
-    if (!change.finish()) return stop(tooLarge ? store::kTotalTooLarge : refusal);
+    if (!change.finish()) return stop(tooLarge ? store::kTotalTooLarge : refused);
     progress(kClosingSteps, kClosingSteps);
 
     // A missing next year is made now, from the closed year.
