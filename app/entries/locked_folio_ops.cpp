@@ -14,13 +14,17 @@ using store::kEntries;
 
 bool folioMayChange(store::Db& db, ui::Dialogs& dialogs, const std::string& folio,
                     const std::vector<std::int64_t>& datenums) {
-    if (const auto lock = store::lockDate(db);
-        lock &&
+    // A read that broke off (told by the error box) is no answer: nothing may change.
+    const std::uint64_t failures = db.failures();
+    const auto lock = store::lockDate(db);
+    const auto validation = store::folioValidation(db, folio);
+    if (db.failures() != failures) return false;
+    if (lock && lock &&
         std::any_of(datenums.begin(), datenums.end(), [&](std::int64_t d) { return d <= lock->datenum; })) {
         dialogs.message("Erreur", store::closedPeriodText(lock->date));
         return false;
     }
-    if (store::folioValidation(db, folio)) {
+    if (validation) {
         dialogs.message("Erreur", store::kValidatedFolioText);
         return false;
     }
