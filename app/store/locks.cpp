@@ -84,13 +84,4 @@ std::optional<std::vector<std::string>> unvalidatedFolios(Db& db, std::optional<
     return folios;
 }
 
-std::string unvalidatedFoliosText(const std::vector<std::string>& folios) {
-    constexpr std::size_t kShown = 20;
-    std::string text = kUnvalidatedFoliosTitle;
-    for (std::size_t i = 0; i < folios.size() && i < kShown; ++i)
-        text += (i ? ", " : "") + folios[i];
-    if (folios.size() > kShown) text += ", \u2026";
-    return text;
-}
-
 } // namespace store

@@ -41,7 +41,5 @@ bool recordLockDate(Db& db, const TrailPlace& place, const std::string& date);
 // off (reported): part of a list would pass for all of it.
 std::optional<std::vector<std::string>>
 unvalidatedFolios(Db& db, std::optional<std::int64_t> upTo = std::nullopt, bool balanced = false);
-// The refusal of the closings while folios wait for their validation.
-std::string unvalidatedFoliosText(const std::vector<std::string>& folios);
 
 } // namespace store

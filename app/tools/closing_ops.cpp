@@ -10,6 +10,7 @@
 #include "store/year_end.h"
 #include "store/year_state.h"
 #include "tools/exercise_transaction.h"
+#include "tools/period_ops.h"
 
 #include <algorithm>
 #include <future>
@@ -174,7 +175,7 @@ std::optional<std::string> refusal(store::Db& db, const store::Session& session,
     if (!unknown->empty()) return statements::listWarning(statements::kUnknownAccountsWarning, *unknown);
     const auto open = store::unvalidatedFolios(db);
     if (!open) return std::string();
-    if (!open->empty()) return store::unvalidatedFoliosText(*open);
+    if (!open->empty()) return unvalidatedFoliosText(*open);
     return std::nullopt;
 }
 

@@ -25,11 +25,15 @@ std::optional<std::string> periodRefusal(store::Db& db, std::int64_t datenum) {
         return "La période est déjà clôturée jusqu'au " + current->date + " !";
     const auto open = store::unvalidatedFolios(db, datenum, true);
     if (!open) return std::string();
-    if (!open->empty()) return store::unvalidatedFoliosText(*open);
+    if (!open->empty()) return unvalidatedFoliosText(*open);
     return std::nullopt;
 }
 
 } // namespace
+
+std::string unvalidatedFoliosText(const std::vector<std::string>& folios) {
+    return statements::listWarning(store::kUnvalidatedFoliosTitle, folios);
+}
 
 std::optional<store::LockDate> closePeriod(store::Db& db, ui::Dialogs& dialogs, const std::string& exercise,
                                            const std::string& date) {
