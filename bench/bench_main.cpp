@@ -86,6 +86,10 @@ void writeAll(int fd, const std::string& text) {
             std::string error;
             at.programDir = scratch;
             if (!files::copyFolder(where.exercise(), at.exercise(), error)) throw std::runtime_error(error);
+            // A new year starts from the program's template.
+            if (fs::is_directory(where.programDir / "Data") &&
+                !files::copyFolder(where.programDir / "Data", at.programDir / "Data", error))
+                throw std::runtime_error(error);
         }
         store::setToday({std::atoi(where.year.c_str()), 12, 31});
         store::Db db;

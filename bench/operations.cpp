@@ -11,6 +11,8 @@
 #include "reports/ledger_ops.h"
 #include "reports/trial_balance_ops.h"
 #include "statements/statement_ops.h"
+#include "store/dates.h"
+#include "store/exercise.h"
 #include "store/integrity.h"
 #include "tools/backup_ops.h"
 #include "tools/closing_ops.h"
@@ -46,14 +48,39 @@ void validateEveryFolio(Context& c) {
         throw std::runtime_error("validation impossible");
 }
 
+// The closing, on the first days of the next year (it is refused before), once every folio is validated.
+void readyToClose(Context& c) {
+    validateEveryFolio(c);
+    store::setToday({int(store::leadingInteger(c.session.exercise)) + 1, 1, 4});
+}
+
+store::Session nextYearOf(const store::Session& session) {
+    store::Session next = session;
+    next.exercise = std::to_string(store::leadingInteger(session.exercise) + 1);
+    return next;
+}
+
 std::int64_t closing(Context& c) {
-    const std::int64_t accounts = c.db.scalar(store::kTables, "select count(*) from fpcd");
+    const std::int64_t lines = c.db.scalar(store::kEntries, "select count(*) from fimp");
     if (!tools::closeExercise(
             c.db, c.dialogs, c.session, [](const std::string&) {}, [](int, int) {}))
         throw std::runtime_error("clôture refusée");
-    if (c.db.scalar(store::kEntries, "select count(*) from fimp") != 0)
-        throw std::runtime_error("la clôture a laissé des écritures");
-    return accounts;
+    if (c.db.scalar(store::kEntries, "select count(*) from fimp") != lines)
+        throw std::runtime_error("la clôture a changé les écritures");
+    if (!std::filesystem::is_directory(nextYearOf(c.session).exercisePath()))
+        throw std::runtime_error("l'exercice suivant n'a pas été créé");
+    return lines;
+}
+
+// The first sign-in to the next year: made from the year's structure and closing balances.
+std::int64_t nextYear(Context& c) {
+    const store::Session next = nextYearOf(c.session);
+    std::string error;
+    if (!store::prepareExerciseFolder(next, error)) throw std::runtime_error(error);
+    // An empty year's imp.db, not a copy of the year's.
+    const auto size = std::filesystem::file_size(next.exercisePath() / "imp.db");
+    if (size > 1024 * 1024) throw std::runtime_error("imp.db de " + std::to_string(size) + " octets");
+    return c.db.scalar(store::kTables, "select count(*) from fpcd");
 }
 
 // Rows shown in a grid, as the window shows them after the operation.
@@ -141,7 +168,8 @@ std::vector<Operation> operations() {
         {"Tableau des amortissements", statement(statements::computeDepreciationSchedule), false, true},
         {"Contrôle d'intégrité (piste d'audit)", integrity},
         {"Sauvegarde (backupData)", backup, true},
-        {"Clôture sur une copie (closeExercise)", closing, true, false, validateEveryFolio},
+        {"Clôture sur une copie (closeExercise)", closing, true, false, readyToClose},
+        {"Exercice suivant créé à la connexion", nextYear, true},
     };
 }
 

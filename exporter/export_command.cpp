@@ -8,6 +8,7 @@
 #include "store/dates.h"
 #include "store/exercise.h"
 #include "store/trail.h"
+#include "store/year_state.h"
 #include "ui/grid_csv.h"
 #include "ui/pdf_file.h"
 #include "ui/pictures.h"
@@ -370,7 +371,7 @@ int runExport(const std::vector<std::string>& args, const fs::path& programDir, 
     ui::Pictures pictures;
     pictures.load();
     request.letterhead = {pictures[ui::kLetterheadPicture], store::loadCompanyIdentity(db),
-                          store::trailHead(db).hash.substr(0, 16)};
+                          store::trailHead(db).hash.substr(0, 16), store::provisionalOpeningsNotice(db)};
     const ui::WriteResult printed = ui::printToPdf(
         dialogs, options.output, [&](ui::Dialogs& pdf) { ran(entry.print(db, dialogs, request, pdf)); },
         finished);

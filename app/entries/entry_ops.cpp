@@ -6,6 +6,7 @@
 #include "store/dates.h"
 #include "store/locks.h"
 #include "store/trail.h"
+#include "ui/year_guard.h"
 
 #include <QString>
 
@@ -133,6 +134,7 @@ std::string entryDateDefault(const std::string& exercise) {
 }
 
 bool recordLine(store::Db& db, ui::Dialogs& dialogs, EntryForm& form) {
+    if (!ui::yearMayChange(db, dialogs)) return false;
     if (!isFolioNumber(form.folio)) form.folio = std::to_string(nextFolioNumber(db));
 
     if (!store::isValidDate(form.date)) return refuse(dialogs, "Date incorrecte ! ");
@@ -223,6 +225,7 @@ bool checkAccount(store::Db& db, ui::Dialogs& dialogs, EntryForm& form) {
         form.accountTitle = db.text(kTables, 0);
         return false;
     }
+    if (!ui::yearMayChange(db, dialogs)) return false;
     // Creating an account destroys nothing: Return may answer yes.
     if (!dialogs.askYesNo("Nouveau compte", "Ce n° de compte n'existe pas. Voulez-vous le créer?",
                           ui::Answer::Yes))
@@ -331,6 +334,7 @@ void validateFolio(store::Db& db, ui::Dialogs& dialogs, EntryForm& form) {
         form.status = store::validatedFolioStatus(*validation);
         return;
     }
+    if (!ui::yearMayChange(db, dialogs)) return;
     const std::uint64_t failures = db.failures();
     const std::int64_t balance =
         db.scalar(kEntries, "select sum(debit-credit) from fimp where folio=?", {form.folio});
@@ -352,6 +356,7 @@ void validateFolio(store::Db& db, ui::Dialogs& dialogs, EntryForm& form) {
 }
 
 void deleteLine(store::Db& db, ui::Dialogs& dialogs, EntryForm& form) {
+    if (!ui::yearMayChange(db, dialogs)) return;
     const std::optional<NamedLine> line = namedLine(db, form);
     if (!line) return;
     if (!folioMayChange(db, dialogs, form.folio, {line->datenum})) return;
@@ -367,7 +372,7 @@ void deleteLine(store::Db& db, ui::Dialogs& dialogs, EntryForm& form) {
 }
 
 std::optional<std::string> cancelFolio(store::Db& db, ui::Dialogs& dialogs, EntryForm& form) {
-    if (folioValue(form.folio) <= 0) return std::nullopt;
+    if (folioValue(form.folio) <= 0 || !ui::yearMayChange(db, dialogs)) return std::nullopt;
     db.query(kEntries, "select min(datenum) from fimp where folio=? having count(*)>0", {form.folio});
     if (!db.next(kEntries)) return std::nullopt;
     const std::int64_t first = db.integer(kEntries, 0);

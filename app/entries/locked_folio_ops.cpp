@@ -4,6 +4,7 @@
 #include "store/dates.h"
 #include "store/locks.h"
 #include "store/trail.h"
+#include "ui/year_guard.h"
 
 #include <algorithm>
 
@@ -13,13 +14,17 @@ using store::kEntries;
 
 bool folioMayChange(store::Db& db, ui::Dialogs& dialogs, const std::string& folio,
                     const std::vector<std::int64_t>& datenums) {
-    if (const auto lock = store::lockDate(db);
-        lock &&
+    // A read that broke off (told by the error box) is no answer: nothing may change.
+    const std::uint64_t failures = db.failures();
+    const auto lock = store::lockDate(db);
+    const auto validation = store::folioValidation(db, folio);
+    if (db.failures() != failures) return false;
+    if (lock && lock &&
         std::any_of(datenums.begin(), datenums.end(), [&](std::int64_t d) { return d <= lock->datenum; })) {
         dialogs.message("Erreur", store::closedPeriodText(lock->date));
         return false;
     }
-    if (store::folioValidation(db, folio)) {
+    if (validation) {
         dialogs.message("Erreur", store::kValidatedFolioText);
         return false;
     }
@@ -27,6 +32,7 @@ bool folioMayChange(store::Db& db, ui::Dialogs& dialogs, const std::string& foli
 }
 
 std::optional<std::string> reverseFolio(store::Db& db, ui::Dialogs& dialogs, EntryForm& form) {
+    if (!ui::yearMayChange(db, dialogs)) return std::nullopt;
     const std::string exercise = store::trim(form.exercise);
     const std::string folio = store::trim(form.folio);
     if (folioValue(folio) <= 0 || !store::folioValidation(db, folio)) {

@@ -20,7 +20,7 @@ bool failed(std::string& error, const std::string& what, const fs::path& path, c
 
 // Copies one file and writes it to the disk before saying it is done. The system's own reason is kept
 // (a full disk says so; the library's copy turned it into an input/output error).
-std::error_code copyBytes(const fs::path& from, const fs::path& to) {
+std::error_code copyBytes(const fs::path& from, const fs::path& to, Sync sync) {
     const auto lastError = [] { return std::error_code(errno, std::generic_category()); };
     const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) return lastError();
@@ -50,7 +50,7 @@ std::error_code copyBytes(const fs::path& from, const fs::path& to) {
         }
         if (ec) break;
     }
-    if (!ec && ::fsync(out) != 0) ec = lastError();
+    if (!ec && sync == Sync::EachFile && ::fsync(out) != 0) ec = lastError();
     if (::close(out) != 0 && !ec) ec = lastError();
     ::close(in);
     return ec;
@@ -58,18 +58,18 @@ std::error_code copyBytes(const fs::path& from, const fs::path& to) {
 
 } // namespace
 
-bool copyFile(const fs::path& from, const fs::path& to, std::string& error) {
+bool copyFile(const fs::path& from, const fs::path& to, std::string& error, Sync sync) {
     std::error_code ec;
     // A read-only file in the way is made writable first, so that it can be replaced.
     if (fs::exists(fs::symlink_status(to, ec)))
         fs::permissions(to, fs::perms::owner_write, fs::perm_options::add, ec);
-    ec = copyBytes(from, to);
+    ec = copyBytes(from, to, sync);
     if (ec) return failed(error, "Impossible de copier le fichier", from, ec);
     return true;
 }
 
 bool copyFolder(const fs::path& from, const fs::path& to, std::string& error, const OnFile& onFile,
-                const Skip& skip) {
+                const Skip& skip, Sync sync) {
     std::error_code ec;
     if (!fs::is_directory(from, ec)) {
         error = "Dossier introuvable : " + from.string();
@@ -99,11 +99,31 @@ bool copyFolder(const fs::path& from, const fs::path& to, std::string& error, co
             fs::create_directories(target, ec);
             if (!fs::is_directory(target)) return failed(error, "Impossible de créer le dossier", target, ec);
         } else {
-            if (!copyFile(source, target, error)) return false;
+            if (!copyFile(source, target, error, sync)) return false;
             if (onFile) onFile(source);
         }
     }
     return true;
+}
+
+bool syncFolder(const fs::path& folder, std::string& error) {
+    const auto syncPath = [&error](const fs::path& path, int flags) {
+        const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
+        const bool done = fd >= 0 && ::fsync(fd) == 0;
+        const std::error_code ec(errno, std::generic_category());
+        if (fd >= 0) ::close(fd);
+        if (!done) failed(error, "Impossible d'écrire sur le disque", path, ec);
+        return done;
+    };
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder, ec))
+        if (entry.is_regular_file() && !syncPath(entry.path(), O_RDONLY)) return false;
+    if (ec) return failed(error, "Impossible de lire le dossier", folder, ec);
+#ifdef O_DIRECTORY
+    return syncPath(folder, O_RDONLY | O_DIRECTORY); // the folder's entries (a system without it keeps them)
+#else
+    return true;
+#endif
 }
 
 } // namespace files

@@ -18,6 +18,11 @@ fs::path StagedFolder::replacedPath(const fs::path& to) {
 
 StagedFolder::StagedFolder(const fs::path& from, const fs::path& to, const CopyCheck& check,
                            const OnFile& onFile)
+    : StagedFolder(
+          to, [&](const fs::path& copy, std::string& error) { return copyFolder(from, copy, error, onFile); },
+          check) {}
+
+StagedFolder::StagedFolder(const fs::path& to, const Build& build, const CopyCheck& check)
     : to_(to), copy_(copyPath(to)) {
     std::error_code ec;
     if (fs::exists(to, ec) && !fs::is_directory(to, ec)) {
@@ -33,7 +38,12 @@ StagedFolder::StagedFolder(const fs::path& from, const fs::path& to, const CopyC
         error_ = "Impossible de supprimer le dossier " + copy_.string();
         return;
     }
-    if (!copyFolder(from, copy_, error_, onFile)) {
+    fs::create_directories(copy_, ec);
+    if (!fs::is_directory(copy_, ec)) {
+        error_ = "Impossible de créer le dossier " + copy_.string() + " : " + ec.message();
+        return;
+    }
+    if (!build(copy_, error_)) {
         fs::remove_all(copy_, ec);
         return;
     }

@@ -13,6 +13,8 @@ namespace files {
 
 // Looks at a finished copy; returns the reason to refuse it, or nullopt when it may be put in place.
 using CopyCheck = std::function<std::optional<std::string>(const std::filesystem::path& copy)>;
+// Fills the hidden folder (which exists, empty); false with the reason in `error`.
+using Build = std::function<bool(const std::filesystem::path& copy, std::string& error)>;
 
 class StagedFolder {
   public:
@@ -20,6 +22,8 @@ class StagedFolder {
     // `to`, error() why not (nothing is then left beside `to`).
     StagedFolder(const std::filesystem::path& from, const std::filesystem::path& to, const CopyCheck& check,
                  const OnFile& onFile = {});
+    // The same with a folder made by `build` instead of a copy.
+    StagedFolder(const std::filesystem::path& to, const Build& build, const CopyCheck& check);
     // Removes what is left beside `to`: the copy, or the folder the copy replaced.
     ~StagedFolder();
     StagedFolder(const StagedFolder&) = delete;

@@ -1,6 +1,7 @@
 #include "print/letterhead.h"
 
 #include "store/trail.h"
+#include "store/year_state.h"
 #include "ui/app_context.h"
 
 namespace printing {
@@ -17,7 +18,7 @@ void append(std::string& line, const std::string& caption, const std::string& va
 
 Letterhead letterheadOf(ui::AppContext& context) {
     return {context.pictures[ui::kLetterheadPicture], store::loadCompanyIdentity(context.db),
-            store::trailHead(context.db).hash.substr(0, 16)};
+            store::trailHead(context.db).hash.substr(0, 16), store::provisionalOpeningsNotice(context.db)};
 }
 
 std::string identifiersLine(const store::CompanyIdentity& c) {

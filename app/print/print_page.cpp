@@ -150,6 +150,9 @@ void PrintJob::drawPageFoot() {
     if (!letterhead_.company.name.empty())
         canvas_->drawText(x, pageY(28.4), letterhead_.company.name, fonts_.heading, kInk, std::nullopt);
     canvas_->drawText(x, pageY(28.8), footText(page_), fonts_.heading, kInk, std::nullopt);
+    if (!letterhead_.notice.empty())
+        canvas_->drawText(pageX(20.0) - canvas_->textWidth(letterhead_.notice, fonts_.heading), pageY(28.4),
+                          letterhead_.notice, fonts_.heading, kInk, std::nullopt);
 }
 
 void PrintJob::newPage() {

@@ -1,6 +1,9 @@
 #include "shell/login_ops.h"
 
+#include "store/company.h"
 #include "store/dates.h"
+#include "store/exercise.h"
+#include "store/year_state.h"
 
 namespace shell {
 
@@ -93,6 +96,23 @@ std::optional<std::string> changeAccessCode(store::Db& db, ui::Dialogs& dialogs,
     dialogs.message("Confirmation...", "Le mot de passe a été remplacé !. Cliquez sur le bouton VALIDER pour "
                                        "accéder au logiciel ! ");
     return accessCode;
+}
+
+bool signIn(store::Db& db, ui::Dialogs& dialogs, const store::Session& session) {
+    std::string error, information;
+    if (!store::prepareExerciseFolder(session, error, &information)) dialogs.message("Erreur", error);
+    if (!information.empty()) dialogs.message("Information", information);
+    std::string failure;
+    if (!store::openExerciseDatabases(db, session, failure)) {
+        dialogs.message("Info", failure);
+        return false;
+    }
+    if (!store::closedYearRefusal(db)) {
+        store::ensureCompanyIdentity(db); // a year made before the company's identity table gets it
+        if (const std::string followed = store::followPreviousYear(db, session); !followed.empty())
+            dialogs.message("Information", followed);
+    }
+    return true;
 }
 
 } // namespace shell

@@ -1,6 +1,7 @@
 #pragma once
 // The rules of the sign-in: access code, company-file number, year, and the change of access code.
 #include "store/db.h"
+#include "store/session.h"
 #include "ui/dialogs.h"
 
 #include <optional>
@@ -34,5 +35,11 @@ std::optional<LoginField> firstLoginFailure(const std::string& code, const std::
 // Returns the new code when it was changed; `accessCode` is then the new code.
 std::optional<std::string> changeAccessCode(store::Db& db, ui::Dialogs& dialogs, const std::string& typed,
                                             std::string& accessCode);
+
+// After a successful login: makes the year when it is new, opens its databases and, unless the year is
+// closed (a closed year is never written, not even by its sign-in), migrates what an older year lacks and
+// brings openings that follow an open previous year up to date. Every box goes through `dialogs`. False
+// when the year cannot be opened: the box "Info" said why and the program ends.
+bool signIn(store::Db& db, ui::Dialogs& dialogs, const store::Session& session);
 
 } // namespace shell

@@ -39,15 +39,7 @@ int runProgram(int argc, char** argv, const ModuleOpeners& openers) {
     context.session.dossier = login.dossier();
     context.session.exercise = login.exercise();
 
-    std::string error, information;
-    if (!store::prepareExerciseFolder(context.session, error, &information)) dialogs.message("Erreur", error);
-    if (!information.empty()) dialogs.message("Information", information);
-    std::string failure;
-    if (!store::openExerciseDatabases(db, context.session, failure)) {
-        dialogs.message("Info", failure);
-        return 0;
-    }
-    store::ensureCompanyIdentity(db); // a year made before the company's identity table gets it
+    if (!signIn(db, dialogs, context.session)) return 0;
 
     MainWindow window(context, openers);
     QObject::connect(&window, &MainWindow::sessionClosed, &app, &QCoreApplication::quit,

@@ -4,9 +4,12 @@
 #include "store/checked.h"
 #include "store/dates.h"
 #include "store/db.h"
+#include "store/exercise.h"
 #include "store/year_end.h"
+#include "store/year_state.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <limits>
 #include <unordered_map>
 
@@ -380,14 +383,49 @@ std::vector<AccountRecord> savedYear(store::Db& db, int year) {
     return records;
 }
 
-} // namespace
+YearFigures loadFigures(store::Db& db, const Period& period, bool byFolio, const store::Progress& progress,
+                        bool withPreviousYear);
 
-YearFigures loadYearFigures(store::Db& db, const Period& period, bool byFolio,
-                            const store::Progress& progress) {
+// The figures of the year before, from its own folder: those its closing saved, or, while it is open, its
+// books as they stand. Nothing when it has no folder; a read that breaks off is reported through `db`.
+std::optional<std::vector<AccountRecord>> previousYearBooks(store::Db& db, int year, bool& provisional) {
+    const std::filesystem::path folder = store::siblingYear(store::exerciseFolderOf(db), year);
+    std::error_code ec;
+    if (year <= 0 || !std::filesystem::is_directory(folder, ec)) return std::nullopt;
+    store::Db previous;
+    previous.setErrorReporter([&db](const std::string& text) { db.fail(text); });
+    for (const auto& [conn, file] :
+         {std::pair{store::kTables, "table.db"}, std::pair{store::kEntries, "imp.db"},
+          std::pair{store::kSheet, "bil.db"}})
+        if (!previous.openReadOnly(conn, (folder / file).string())) {
+            db.fail(store::openFailureText((folder / file).string()));
+            return std::vector<AccountRecord>{};
+        }
+    if (store::yearState(previous, year) == store::YearState::Closed) {
+        if (!store::hasClosedYear(previous, year)) return std::nullopt; // a closed year without a sub-account
+        return savedYear(previous, year);
+    }
+    provisional = true;
+    const Period whole{year, store::datenum({year, 1, 1}), std::numeric_limits<std::int64_t>::max()};
+    std::vector<AccountRecord> records;
+    for (const AccountRecord& r : loadFigures(previous, whole, true, {}, false).current)
+        records.push_back(savedFormOf(r));
+    return records;
+}
+
+YearFigures loadFigures(store::Db& db, const Period& period, bool byFolio, const store::Progress& progress,
+                        bool withPreviousYear) {
     YearFigures figures;
     if (store::hasClosedYear(db, period.year - 1)) {
         figures.previous = savedYear(db, period.year - 1);
         figures.previousSaved = true;
+    } else if (withPreviousYear) {
+        bool provisional = false;
+        if (auto books = previousYearBooks(db, period.year - 1, provisional)) {
+            figures.previous = std::move(*books);
+            figures.previousSaved = true;
+            figures.previousProvisional = provisional;
+        }
     }
     if (store::hasClosedYear(db, period.year) &&
         db.scalar(store::kEntries, "select exists (select 1 from fimp)") == 0) {
@@ -424,6 +462,22 @@ YearFigures loadYearFigures(store::Db& db, const Period& period, bool byFolio,
         if (s.read && !chart.count(number)) figures.unknownAccounts.push_back(number);
     std::sort(figures.unknownAccounts.begin(), figures.unknownAccounts.end());
     return figures;
+}
+
+} // namespace
+
+AccountRecord savedFormOf(const AccountRecord& r) {
+    AccountRecord saved = r;
+    const std::int64_t opening = store::add(store::subtract(r.openingDebit, r.openingCredit), r.before);
+    saved.openingDebit = std::max<std::int64_t>(opening, 0);
+    saved.openingCredit = std::max<std::int64_t>(store::negate(opening), 0);
+    saved.before = 0;
+    return saved;
+}
+
+YearFigures loadYearFigures(store::Db& db, const Period& period, bool byFolio,
+                            const store::Progress& progress) {
+    return loadFigures(db, period, byFolio, progress, true);
 }
 
 namespace {

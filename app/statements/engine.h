@@ -57,12 +57,19 @@ struct AccountRecord {
     bool operator==(const AccountRecord&) const = default;
 };
 
+// A record as a closing saves it for the next year's N - 1: its openings brought to the first day of the
+// year (on one side), then the year's lines.
+AccountRecord savedFormOf(const AccountRecord& record);
+
 // The figures a computation reads: the year's records and the previous year's.
 struct YearFigures {
     std::vector<AccountRecord> current;
     std::vector<AccountRecord> previous;
-    bool previousSaved = false; // the previous year's figures were saved by its closing
-    bool closedInPlace = false; // the year is closed: `current` are its saved figures
+    // The previous year's figures are known: saved by its closing, or read from its own books while it is
+    // still open (then `previousProvisional`).
+    bool previousSaved = false;
+    bool previousProvisional = false;
+    bool closedInPlace = false; // closed before its lines were kept: `current` are its saved figures
     std::vector<std::string> unknownAccounts;
     std::vector<std::int64_t> unbalancedCashFolios;
 };
@@ -229,7 +236,8 @@ void resetLineTotals(LineTotals& totals);
 
 // The figures of the period: every fpcd row in table order with its opening balances and the sums of
 // its lines, one grouped query over fimp (`byFolio`: one pass over fimp in folio order, which also
-// gives the lines of the folios that move cash); year N - 1 from the closed years' table.
+// gives the lines of the folios that move cash); year N - 1 from the closed years' table, or, while the
+// previous year is open, from its own books in the folder beside (read, never written).
 // Reports progress 1..22 as the records come in.
 YearFigures loadYearFigures(store::Db& db, const Period& period, bool byFolio,
                             const store::Progress& progress = {});

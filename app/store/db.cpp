@@ -92,14 +92,22 @@ Db::Db() = default;
 Db::~Db() = default;
 
 bool Db::open(int conn, const std::string& path) {
+    return openFile(conn, path, false);
+}
+
+bool Db::openReadOnly(int conn, const std::string& path) {
+    return openFile(conn, path, true);
+}
+
+bool Db::openFile(int conn, const std::string& path, bool readOnly) {
     close(conn);
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec) || !hasSqliteHeader(path)) return false;
     sqlite3* handle = nullptr;
     // One thread uses a connection: SQLite need not lock it around every call (a twelfth of the time
     // of reading a large year column by column).
-    if (sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) !=
-            SQLITE_OK ||
+    const int mode = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+    if (sqlite3_open_v2(path.c_str(), &handle, mode | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK ||
         // A damaged file shows itself on the first read of its schema.
         sqlite3_exec(handle, "select count(*) from sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK) {
         lastError_ = sqlite3_errmsg(handle);
@@ -107,7 +115,7 @@ bool Db::open(int conn, const std::string& path) {
         return false;
     }
     sqlite3_busy_timeout(handle, 2000);
-    if (!useRollbackJournal(handle)) {
+    if (!readOnly && !useRollbackJournal(handle)) {
         lastError_ = "journal mode: " + std::string(sqlite3_errmsg(handle));
         sqlite3_close_v2(handle);
         return false;

@@ -43,6 +43,9 @@ class Db {
     // not an SQLite database, is refused and nothing is created. The file is put in the rollback
     // journal mode: changes that attach several exercise files commit atomically only in that mode.
     bool open(int conn, const std::string& path);
+    // Opens an existing SQLite file for reading only, as it is (another year's books, read beside the
+    // open one): nothing of it can be changed through this connection.
+    bool openReadOnly(int conn, const std::string& path);
     // Creates the database file `path` (which must not exist yet) with the tables and indexes of
     // connection `like`, empty, and opens it as connection `conn`: work tables of one's own, never
     // synced to the disk (they do not outlive the process).
@@ -90,6 +93,7 @@ class Db {
   private:
     struct Connection;
     Connection* find(int conn) const;
+    bool openFile(int conn, const std::string& path, bool readOnly);
     // `keep`: the statement stays prepared on its connection for the next call with the same text.
     sqlite3_stmt* prepare(int conn, std::string_view sql, const Params& params, bool keep);
     void report(int conn, std::string_view sql, const Params& params, const std::string& message);

@@ -2,9 +2,11 @@
 
 #include "files/copy_folder.h"
 #include "files/staged_folder.h"
+#include "store/checked.h"
 #include "store/dates.h"
 #include "store/trail.h"
 #include "store/year_end.h"
+#include "store/year_state.h"
 
 #include <filesystem>
 
@@ -14,42 +16,157 @@ namespace store {
 
 namespace {
 
-// The new year's folder holds a copy of the previous year. Its entries stay in that year: the new
-// one opens on its closing balances, classes 6 and 7 closed into the result. Its validations and
-// closed period stay there too, and its trail starts anew from a genesis chained to the previous
-// year's last record.
-bool startFromPreviousYear(const fs::path& year, bool& provisional, std::string& error) {
-    Db db;
-    db.setErrorReporter([&](const std::string& text) { error = text; });
-    if (!db.open(kTables, (year / "table.db").string())) {
-        if (error.empty()) error = openFailureText((year / "table.db").string());
+void release(Db& db, int conn) {
+    if (db.isOpen(conn)) db.query(conn, "select 1 where 0");
+}
+
+bool hasTable(Db& db, int conn, const std::string& schema, const char* name) {
+    const bool found = db.scalar(conn,
+                                 "select count(*) from " + schema +
+                                     ".sqlite_master where type='table' "
+                                     "and name=?",
+                                 {name}) > 0;
+    release(db, conn);
+    return found;
+}
+
+// The head of a year's trail; none for books kept before the trail.
+std::optional<TrailHead> headOf(Db& db, const TrailPlace& place) {
+    if (!hasTable(db, place.conn, place.schema, kTrailTable)) return std::nullopt;
+    const TrailHead head = trailHead(db, place);
+    if (head.seq == 0) return std::nullopt;
+    return head;
+}
+
+// The figures a closing saved for `year`, as rows of fcloture.
+std::vector<Params> savedFigures(Db& db, int conn, const std::string& schema, int year) {
+    std::vector<Params> rows;
+    if (!hasTable(db, conn, schema, kClosedYearTable)) return rows;
+    if (db.query(conn,
+                 "select exercice,numcpte,lib,SoldeouvD,SoldeOuvC,TotalD,TotalC,TresoD,TresoC from " +
+                     schema + "." + kClosedYearTable + " where exercice=? order by rowid",
+                 {std::to_string(year)}))
+        while (db.next(conn)) {
+            Params row;
+            for (int c = 0; c < 9; ++c)
+                row.push_back(db.text(conn, c));
+            rows.push_back(std::move(row));
+        }
+    release(db, conn);
+    return rows;
+}
+
+bool insertSavedFigures(Db& db, int conn, const std::string& schema, const std::vector<Params>& rows) {
+    if (!db.update(conn, closedYearTableSql(schema))) return false;
+    for (const Params& row : rows)
+        if (!db.update(conn,
+                       "insert into " + schema + "." + kClosedYearTable +
+                           " (exercice,numcpte,lib,SoldeouvD,SoldeOuvC,TotalD,TotalC,TresoD,TresoC)"
+                           " values (?,?,?,?,?,?,?,?,?)",
+                       row))
+            return false;
+    return true;
+}
+
+// What the next year takes from a year: read once, on connections of their own, for reading only.
+struct FromPreviousYear {
+    std::vector<CarriedBalance> openings;
+    std::optional<TrailHead> head;
+    bool closed = false;
+    std::vector<Params> figures; // its saved figures when it is closed
+};
+
+std::optional<FromPreviousYear> readPreviousYear(Db& previous, int year, std::string& error) {
+    const std::uint64_t failures = previous.failures();
+    FromPreviousYear from;
+    try {
+        auto openings = carriedBalances(previous, BooksPlace{});
+        if (!openings) return std::nullopt;
+        from.openings = std::move(*openings);
+    } catch (const TotalTooLarge&) {
+        error = kTotalTooLarge;
+        return std::nullopt;
+    }
+    const YearState state = yearState(previous, year);
+    if (state == YearState::Unreadable) return std::nullopt;
+    from.closed = state == YearState::Closed;
+    from.head = headOf(previous, TrailPlace{});
+    if (from.closed) from.figures = savedFigures(previous, kSheet, "main", year);
+    if (previous.failures() != failures) return std::nullopt;
+    return from;
+}
+
+bool openPreviousYear(Db& previous, const fs::path& folder, std::string& error) {
+    for (const auto& [conn, file] :
+         {std::pair{kTables, "table.db"}, std::pair{kEntries, "imp.db"}, std::pair{kSheet, "bil.db"}})
+        if (!previous.openReadOnly(conn, (folder / file).string())) {
+            error = openFailureText((folder / file).string());
+            return false;
+        }
+    return true;
+}
+
+// The new year's files in the hidden folder: the template's, then the previous year's structure, its
+// closing balances as openings, its saved figures, and a trail chained to its own.
+bool buildFromPreviousYear(const fs::path& copy, const fs::path& template_, const fs::path& previousFolder,
+                           int previousYear, bool& provisional, std::string& error,
+                           const CreationStep& step) {
+    Db previous;
+    previous.setErrorReporter([&error](const std::string& text) { error = text; });
+    if (!openPreviousYear(previous, previousFolder, error)) return false;
+    const std::optional<FromPreviousYear> from = readPreviousYear(previous, previousYear, error);
+    if (!from) {
+        if (error.empty()) error = "Lecture de l'exercice " + std::to_string(previousYear) + " impossible !";
         return false;
     }
-    for (const auto& [schema, file] : {std::pair{"imp", "imp.db"}, std::pair{"bal", "bal.db"}})
-        if (!db.update(kTables, std::string("attach database ? as ") + schema, {(year / file).string()}))
+    provisional = !from->closed;
+
+    // Every file but table.db from the template; table.db as a compact copy of the previous year's, read
+    // in one snapshot (its journals, chart, sub-accounts and identity).
+    if (!files::copyFolder(
+            template_, copy, error,
+            [&step](const fs::path& file) { step("copie " + file.filename().string()); },
+            [](const fs::path& relative) { return relative == "table.db"; }))
+        return false;
+    step("table.db");
+    if (!previous.update(kTables, "vacuum into ?", {(copy / "table.db").string()})) return false;
+    previous.closeAll();
+
+    step("imp.db");
+    Db next;
+    next.setErrorReporter([&error](const std::string& text) { error = text; });
+    if (!next.open(kTables, (copy / "table.db").string())) {
+        error = openFailureText((copy / "table.db").string());
+        return false;
+    }
+    for (const auto& [schema, file] : {std::pair{"imp", "imp.db"}, std::pair{"bil", "bil.db"}})
+        if (!next.update(kTables, std::string("attach database ? as ") + schema, {(copy / file).string()}))
             return false;
+    for (const char* schema : {"main", "imp", "bil"})
+        if (!next.update(kTables, std::string("pragma ") + schema + ".synchronous=OFF")) return false;
     const TrailPlace trail{kTables, "imp"};
-    if (!ensureTrailTables(db, trail)) return false;
-    const TrailHead head = trailHead(db, trail);
-    provisional = db.scalar(kTables, "select exists (select 1 from imp.fimp)") != 0;
-    const YearEndRunner runner{
-        [&](std::string_view sql, const Params& params) { return db.update(kTables, sql, params); },
-        [&](std::string_view sql) { return db.scalar(kTables, sql); }};
-    if (!db.update(kTables, "begin immediate")) return false;
-    const bool opened =
-        !provisional ||
-        (fillClosingBalances(runner) && closeResultIntoEquity(runner) && applyNewOpenings(runner) &&
-         db.update(kTables, "delete from imp.fimp") && db.update(kTables, "delete from bal.fbal"));
-    db.query(kTables, "select 1 where 0"); // a pending read would lock the trail's table
-    if (opened && db.update(kTables, std::string("drop table imp.") + kTrailTable) &&
-        db.update(kTables, std::string("delete from imp.") + kValidationTable) &&
-        db.update(kTables, std::string("delete from imp.") + kLockTable) && ensureTrailTables(db, trail) &&
-        appendGenesis(db, BooksPlace{kTables, "main", trail},
-                      head.seq > 0 ? std::optional<TrailHead>(head) : std::nullopt) &&
-        db.update(kTables, "commit"))
-        return true;
-    db.update(kTables, "rollback");
+    if (!ensureTrailTables(next, trail) || !next.update(kTables, "begin immediate")) return false;
+    // The genesis holds the structure; the openings come in the REPORT record that names their year.
+    const TrailHead head = from->head.value_or(TrailHead{});
+    if (next.update(kTables, "update fpcd set SoldeouvD=0, SoldeOuvC=0") &&
+        appendGenesis(next, BooksPlace{kTables, "main", trail}, from->head) &&
+        carryForward(next, kTables, "main", trail, from->openings, head) &&
+        insertSavedFigures(next, kTables, "bil", from->figures) && next.update(kTables, "commit")) {
+        next.closeAll();
+        step("disque");
+        return files::syncFolder(copy, error);
+    }
+    next.update(kTables, "rollback");
     return false;
+}
+
+// A year is put in place only once each of its databases opens.
+std::optional<std::string> unopenable(const fs::path& folder) {
+    for (const char* file : kExerciseFiles) {
+        Db db;
+        if (!db.openReadOnly(0, (folder / file).string())) return openFailureText((folder / file).string());
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -63,7 +180,9 @@ std::string provisionalOpeningsText(const std::string& previous, const std::stri
            " sont provisoires.";
 }
 
-bool prepareExerciseFolder(const Session& session, std::string& error, std::string* information) {
+bool prepareExerciseFolder(const Session& session, std::string& error, std::string* information,
+                           const CreationStep& step) {
+    const CreationStep told = step ? step : [](const std::string&) {};
     const fs::path company = session.programDir / ("Dossier " + session.dossier);
     const fs::path year = company / session.exercise;
     std::error_code ec;
@@ -71,23 +190,86 @@ bool prepareExerciseFolder(const Session& session, std::string& error, std::stri
     // empty year over it.
     files::recoverReplacedFolder(year);
     if (fs::is_directory(year, ec)) return true;
-    if (!fs::create_directories(year, ec) && !fs::is_directory(year)) {
-        error = "Impossible de créer le dossier " + year.string() + " : " + ec.message();
+    told("dossier");
+    if (!fs::create_directories(company, ec) && !fs::is_directory(company)) {
+        error = "Impossible de créer le dossier " + company.string() + " : " + ec.message();
         return false;
     }
-    const std::string previousYear = std::to_string(leadingInteger(session.exercise) - 1);
-    const fs::path previous = company / previousYear;
+    const int previousYear = int(leadingInteger(session.exercise)) - 1;
+    const fs::path previous = company / std::to_string(previousYear);
+    const fs::path template_ = session.programDir / "Data";
     const bool fromPrevious = fs::is_directory(previous, ec);
     bool provisional = false;
-    if (files::copyFolder(fromPrevious ? previous : session.programDir / "Data", year, error) &&
-        (!fromPrevious || startFromPreviousYear(year, provisional, error))) {
-        if (provisional && information)
-            *information = provisionalOpeningsText(previousYear, session.exercise);
-        return true;
+    files::StagedFolder made(
+        year,
+        [&](const fs::path& copy, std::string& failure) {
+            if (fromPrevious)
+                return buildFromPreviousYear(copy, template_, previous, previousYear, provisional, failure,
+                                             told);
+            return files::copyFolder(template_, copy, failure, [&told](const fs::path& file) {
+                told("copie " + file.filename().string());
+            });
+        },
+        unopenable);
+    told("renommage");
+    if (!made.ok() || !made.replace()) {
+        error = made.error();
+        return false;
     }
-    // A half-filled year would pass for an existing one at the next sign-in.
-    fs::remove_all(year, ec);
-    return false;
+    if (provisional && information)
+        *information = provisionalOpeningsText(std::to_string(previousYear), session.exercise);
+    return true;
+}
+
+std::string followPreviousYear(Db& db, const Session& session) {
+    const int year = int(leadingInteger(session.exercise));
+    const fs::path previousFolder = siblingYear(session.exercisePath(), year - 1);
+    std::error_code ec;
+    if (!fs::is_directory(previousFolder, ec) || yearState(db, year) != YearState::Open) return {};
+    Db previous;
+    std::string error;
+    previous.setErrorReporter([&db](const std::string& text) { db.fail(text); });
+    if (!openPreviousYear(previous, previousFolder, error)) {
+        db.fail(error);
+        return {};
+    }
+    std::optional<FromPreviousYear> from = readPreviousYear(previous, year - 1, error);
+    previous.closeAll();
+    if (!from) {
+        if (!error.empty()) db.fail(error);
+        return {};
+    }
+    const std::optional<bool> same = openingsAre(db, kTables, "main", from->openings);
+    const bool figuresMissing = from->closed && !from->figures.empty() && !hasClosedYear(db, year - 1);
+    if (!same || (*same && !figuresMissing)) return {};
+
+    const std::string imp = db.fileName(kEntries), bil = db.fileName(kSheet);
+    release(db, kTables);
+    release(db, kEntries);
+    release(db, kSheet);
+    if (!db.update(kTables, "attach database ? as imp", {imp})) return {};
+    if (!db.update(kTables, "attach database ? as bil", {bil})) {
+        db.update(kTables, "detach database imp");
+        return {};
+    }
+    bool ok = db.update(kTables, "begin immediate");
+    if (ok) {
+        ok = (*same || carryForward(db, kTables, "main", TrailPlace{kTables, "imp"}, from->openings,
+                                    from->head.value_or(TrailHead{}))) &&
+             (!figuresMissing || insertSavedFigures(db, kTables, "bil", from->figures)) &&
+             db.update(kTables, "commit");
+        if (!ok) db.update(kTables, "rollback");
+    }
+    release(db, kTables);
+    db.update(kTables, "detach database bil");
+    db.update(kTables, "detach database imp");
+    if (!ok || *same) return {};
+    const std::string previousYear = std::to_string(year - 1);
+    return from->closed ? "Les soldes d'ouverture de " + session.exercise +
+                              " ont été remis aux soldes de clôture de l'exercice " + previousYear + "."
+                        : "Les soldes d'ouverture de " + session.exercise +
+                              " ont été recalculés sur les soldes actuels de l'exercice " + previousYear +
+                              ", qui n'est pas clôturé : ils restent provisoires.";
 }
 
 bool openExerciseDatabases(Db& db, const Session& session, std::string& message) {

@@ -3,6 +3,7 @@
 #include "store/db.h"
 #include "store/session.h"
 
+#include <functional>
 #include <string>
 
 namespace store {
@@ -11,17 +12,29 @@ namespace store {
 inline constexpr const char* kExerciseFiles[] = {"table.db", "imp.db",       "bal.db",
                                                  "bil.db",   "lastsolde.db", "glprint.db"};
 
-// Creates the company and year folders when missing and fills a new year from the previous year's
-// folder, or from the template folder Data when there is none. An existing year is left untouched.
-// When the previous year still holds entries, the new year starts without them, from the previous
-// year's current closing balances with classes 6 and 7 closed into the result; `information` then
-// says that these openings are provisional. A year made from the previous one starts with no validated
-// folio, no closed period and a trail whose genesis chains the previous year's last record.
-// Returns false with the reason when the folders cannot be made or copied.
-bool prepareExerciseFolder(const Session& session, std::string& error, std::string* information = nullptr);
+// Told before each file operation of a year's creation (tests stop the program there).
+using CreationStep = std::function<void(const std::string& what)>;
+
+// Creates the company folder when missing and a missing year, which is built whole in a hidden folder
+// beside its place and renamed into it once every database of it opens: an interruption leaves no
+// year, or a complete one. Without a previous year it is the template Data. After a previous year it
+// takes that year's structure (journals, chart, sub-accounts, identity, in a copy of its table.db) and
+// opens on its closing balances (classes 6 and 7 closed into the result), never its lines, validations,
+// closed period or trail: its own trail starts with a genesis chained to the previous year's last
+// record, then the REPORT record of its openings; a closed previous year's figures come too (its N - 1).
+// When the previous year is not closed, `information` says that these openings are provisional.
+// An existing year is left untouched. Returns false with the reason when the year cannot be made.
+bool prepareExerciseFolder(const Session& session, std::string& error, std::string* information = nullptr,
+                           const CreationStep& step = {});
 
 // The box "Information" of a year opened from a year that is not closed.
 std::string provisionalOpeningsText(const std::string& previous, const std::string& exercise);
+
+// At the sign-in of a year that has a previous year: its openings become that year's closing balances
+// where they differ (a REPORT record), and a closed previous year's figures are brought in when they are
+// missing. Returns the text of the box "Information" when the openings changed, empty otherwise. Nothing
+// is written to a closed year, nor on a read that breaks off (reported).
+std::string followPreviousYear(Db& db, const Session& session);
 
 // Opens connections 0 to 5 on the exercise folder. On the first failure returns false and sets
 // `message` to the text of the box "Info" ("Ouverture Dossier 1/2020/imp.db impossible!").

@@ -3,6 +3,7 @@
 #include "store/amounts.h"
 #include "store/dates.h"
 #include "store/trail.h"
+#include "store/year_state.h"
 
 #include <algorithm>
 #include <iterator>
@@ -26,6 +27,7 @@ struct Books {
     Items journals;
     Items validations;
     std::optional<std::string> lock;
+    std::optional<std::string> closed; // the closing's mark
 
     std::vector<std::string> allLines() const {
         std::vector<std::string> out;
@@ -91,14 +93,22 @@ class Replay {
     std::vector<std::string> problems;
 
     void apply(const TrailRecord& r) {
+        // A closed year's trail ends with its closing.
+        if (books.closed)
+            problems.push_back("Enregistrement n° " + std::to_string(r.seq) + " (" + r.operation +
+                               ") : ajouté après la clôture de l'exercice.");
         if (r.operation == trail_op::kGenesis) books = {};
-        bool consistent = true;
+        bool consistent = true, sealed = true;
         forEachItem(r.before, [&](std::string_view text) { consistent = remove(text) && consistent; });
-        forEachItem(r.after, [&](std::string_view text) { add(text); });
+        forEachItem(r.after, [&](std::string_view text) { sealed = add(text) && sealed; });
         if (!consistent)
             problems.push_back(
                 "Enregistrement n° " + std::to_string(r.seq) + " (" + r.operation +
                 ") : les valeurs avant ne correspondent pas aux enregistrements qui le précèdent.");
+        if (!sealed)
+            problems.push_back("Enregistrement n° " + std::to_string(r.seq) + " (" + r.operation +
+                               ") : les lignes scellées ne correspondent pas aux enregistrements qui le "
+                               "précèdent.");
     }
 
   private:
@@ -129,12 +139,16 @@ class Replay {
         }
         case ItemKind::Head:
             return true;
+        case ItemKind::Sealed:
+        case ItemKind::Closed:
+            break; // never removed
         }
         return false;
     }
 
-    void add(std::string_view text) {
-        if (text.empty()) return;
+    // False when a seal does not match the lines the records gave.
+    bool add(std::string_view text) {
+        if (text.empty()) return true;
         switch (ItemKind(text[0])) {
         case ItemKind::Line:
             books.lines[firstField(text)].emplace_back(text);
@@ -151,10 +165,16 @@ class Replay {
         case ItemKind::Lock:
             books.lock = std::string(text);
             break;
+        case ItemKind::Sealed:
+            return sealedLinesItem(books.lines) == text;
+        case ItemKind::Closed:
+            books.closed = std::string(text);
+            break;
         case ItemKind::Lines:
         case ItemKind::Head:
             break;
         }
+        return true;
     }
 };
 
@@ -289,6 +309,9 @@ std::string describeValidation(const Item& item) {
 std::string describeLock(const Item& item) {
     return field(item, 0);
 }
+std::string describeMark(const Item& item) {
+    return field(item, 0) + " le " + field(item, 1);
+}
 
 std::map<std::string, std::string> keyed(const Items& items) {
     std::map<std::string, std::string> out;
@@ -327,6 +350,17 @@ void compareTables(Db& db, const Books& books, std::vector<std::string>& problem
     if (books.lock) recordedLock[""] = *books.lock;
     if (lock) storedLock[""] = *lock;
     compareKeyed(recordedLock, storedLock, "Clôture de période", "date de clôture", describeLock, problems);
+
+    std::map<std::string, std::string> recordedMark, storedMark;
+    if (books.closed) recordedMark[""] = *books.closed;
+    if (db.scalar(kEntries, "select count(*) from sqlite_master where type='table' and name=?",
+                  {kClosedMarkTable}) > 0 &&
+        db.query(kEntries, std::string("select exercice,datecloture from ") + kClosedMarkTable))
+        while (db.next(kEntries))
+            storedMark[""] = closedItem(db.text(kEntries, 0), db.text(kEntries, 1));
+    db.query(kEntries, "select 1 where 0");
+    compareKeyed(recordedMark, storedMark, "Clôture de l'exercice", "marque de clôture", describeMark,
+                 problems);
 }
 
 } // namespace

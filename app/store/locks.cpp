@@ -63,7 +63,8 @@ bool recordLockDate(Db& db, const TrailPlace& place, const std::string& date) {
                        lockItem(date, datenum));
 }
 
-std::vector<std::string> unvalidatedFolios(Db& db, std::optional<std::int64_t> upTo, bool balanced) {
+std::optional<std::vector<std::string>> unvalidatedFolios(Db& db, std::optional<std::int64_t> upTo,
+                                                          bool balanced) {
     std::vector<std::string> folios;
     // Without a day or a balance to check, the folio index alone answers (the closing of a large year).
     const std::string sql = !upTo && !balanced
@@ -74,10 +75,12 @@ std::vector<std::string> unvalidatedFolios(Db& db, std::optional<std::int64_t> u
                                       std::string(upTo ? "min(f.datenum)<=cast(? as integer) and " : "") +
                                       "(max(v.folio) is null" +
                                       (balanced ? " or sum(f.debit-f.credit)<>0" : "") + ") order by f.folio";
+    const std::uint64_t failures = db.failures();
     if (db.query(kEntries, sql, upTo ? Params{std::to_string(*upTo)} : Params{}))
         while (db.next(kEntries))
             folios.push_back(db.text(kEntries, 0));
     release(db, kEntries);
+    if (db.failures() != failures) return std::nullopt;
     return folios;
 }
 

@@ -37,8 +37,9 @@ std::string closedPeriodText(const std::string& date);
 bool recordLockDate(Db& db, const TrailPlace& place, const std::string& date);
 
 // Folios that have a line dated on or before `upTo` (every folio when none) and are not validated,
-// or, when `balanced` is asked too, whose lines do not balance; by number.
-std::vector<std::string> unvalidatedFolios(Db& db, std::optional<std::int64_t> upTo = std::nullopt,
-                                           bool balanced = false);
+// or, when `balanced` is asked too, whose lines do not balance; by number. nullopt when the read broke
+// off (reported): part of a list would pass for all of it.
+std::optional<std::vector<std::string>>
+unvalidatedFolios(Db& db, std::optional<std::int64_t> upTo = std::nullopt, bool balanced = false);
 
 } // namespace store

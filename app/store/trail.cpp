@@ -182,6 +182,21 @@ std::string lockItem(const std::string& date, const std::string& datenum) {
 
 namespace {
 
+// The line item of the current row, columns `first` to `first` + 9, appended to `out` as encodeItem
+// writes it; integers are written from their stored value, sparing SQLite's conversion to text.
+void appendLineItem(std::string& out, Db& db, int conn, int first) {
+    out += char(ItemKind::Line);
+    for (int c = first; c < first + 10; ++c) {
+        out += '|';
+        if (const auto number = db.storedInteger(conn, c)) {
+            char digits[24];
+            out.append(digits, std::to_chars(digits, digits + sizeof digits, *number).ptr);
+        } else {
+            appendEscaped(out, db.textView(conn, c));
+        }
+    }
+}
+
 std::string digestOfSorted(std::vector<std::string_view> items) {
     std::sort(items.begin(), items.end());
     Sha256 sha;
@@ -208,16 +223,7 @@ std::string linesDigest(Db& db, int conn, std::string_view sql, const std::atomi
                 return {};
             }
             const std::size_t start = arena.size();
-            arena += char(ItemKind::Line);
-            for (int c = 0; c < 10; ++c) {
-                arena += '|';
-                if (const auto number = db.storedInteger(conn, c)) {
-                    char digits[24];
-                    arena.append(digits, std::to_chars(digits, digits + sizeof digits, *number).ptr);
-                } else {
-                    appendEscaped(arena, db.textView(conn, c));
-                }
-            }
+            appendLineItem(arena, db, conn, 0);
             spans.emplace_back(start, arena.size() - start);
         }
     release(db, conn);
@@ -226,6 +232,83 @@ std::string linesDigest(Db& db, int conn, std::string_view sql, const std::atomi
     for (const auto& [start, size] : spans)
         items.emplace_back(arena.data() + start, size);
     return digestOfSorted(std::move(items));
+}
+
+namespace {
+
+// The sealed lines' digest, fed one folio at a time in increasing folio number.
+class SealedLines {
+  public:
+    void folio(std::vector<std::string_view> items) {
+        std::sort(items.begin(), items.end());
+        for (std::string_view item : items) {
+            sha_.add(item);
+            sha_.add("\n");
+        }
+        count_ += items.size();
+    }
+    std::string item() { return encodeItem(ItemKind::Sealed, {std::to_string(count_), sha_.hex()}); }
+
+  private:
+    Sha256 sha_;
+    std::size_t count_ = 0;
+};
+
+} // namespace
+
+std::string sealedLinesItem(Db& db, int conn, std::string_view sql, const std::atomic<bool>* stop) {
+    SealedLines sealed;
+    std::string arena, folio; // the current folio's items, one after the other
+    std::vector<std::pair<std::size_t, std::size_t>> spans;
+    auto endFolio = [&] {
+        std::vector<std::string_view> items;
+        items.reserve(spans.size());
+        for (const auto& [start, size] : spans)
+            items.emplace_back(arena.data() + start, size);
+        sealed.folio(std::move(items));
+        arena.clear();
+        spans.clear();
+    };
+    std::size_t rows = 0;
+    if (db.query(conn, sql))
+        while (db.next(conn)) {
+            if (stop && ++rows % 4096 == 0 && stop->load()) {
+                release(db, conn);
+                return {};
+            }
+            const std::string_view number = db.textView(conn, 0);
+            if (number != folio) {
+                endFolio();
+                folio.assign(number);
+            }
+            const std::size_t start = arena.size();
+            appendLineItem(arena, db, conn, 0);
+            spans.emplace_back(start, arena.size() - start);
+        }
+    release(db, conn);
+    endFolio();
+    return sealed.item();
+}
+
+std::string sealedLinesItem(const std::unordered_map<std::string, std::vector<std::string>>& byFolio) {
+    std::vector<const std::string*> folios;
+    for (const auto& [folio, items] : byFolio)
+        if (!items.empty()) folios.push_back(&folio);
+    // As the query orders them: by number (folios are integers in fimp).
+    std::sort(folios.begin(), folios.end(), [](const std::string* a, const std::string* b) {
+        const long long x = leadingInteger(*a), y = leadingInteger(*b);
+        return x != y ? x < y : *a < *b;
+    });
+    SealedLines sealed;
+    for (const std::string* folio : folios) {
+        const auto& items = byFolio.at(*folio);
+        sealed.folio(std::vector<std::string_view>(items.begin(), items.end()));
+    }
+    return sealed.item();
+}
+
+std::string closedItem(const std::string& year, const std::string& date) {
+    return encodeItem(ItemKind::Closed, {year, date});
 }
 
 std::string sha256Hex(std::string_view data) {

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace store {
@@ -51,6 +52,9 @@ enum class ItemKind : char {
     Lines = 'D',      // every line of the exercise at once: their count and digest (linesDigest)
     Head = 'H',       // a chain head: sequence number and hash (the abandoned head of a restore, the
                       // previous exercise's head of a genesis)
+    Sealed = 'S',     // every line of the exercise as its closing found them, all kept: their count and
+                      // digest (sealedLinesItem)
+    Closed = 'C',     // the exercise closed: its year and the day of the closing
 };
 
 struct Item {
@@ -81,6 +85,15 @@ std::string linesDigest(std::vector<std::string> lineItems);
 // closing takes it over every line of a large year. When `stop` becomes true the reading ends and
 // the result is empty.
 std::string linesDigest(Db& db, int conn, std::string_view sql, const std::atomic<bool>* stop = nullptr);
+
+// The "S" item of the lines a closing seals: their count and the SHA-256 of their items folio by folio,
+// the folios in increasing number and each folio's items sorted, each item followed by a line break.
+// Read as it goes, one folio at a time: the closing takes it over every line of a large year. The query
+// gives kLineColumns ordered by folio. When `stop` becomes true the reading ends and the result is empty.
+std::string sealedLinesItem(Db& db, int conn, std::string_view sql, const std::atomic<bool>* stop = nullptr);
+// The same of lines held by folio (the integrity check's replay).
+std::string sealedLinesItem(const std::unordered_map<std::string, std::vector<std::string>>& byFolio);
+std::string closedItem(const std::string& year, const std::string& date);
 
 // SHA-256 through libcrypto, in lower-case hexadecimal.
 std::string sha256Hex(std::string_view data);

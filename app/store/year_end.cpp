@@ -1,20 +1,21 @@
 #include "store/year_end.h"
 
+#include "store/amounts.h"
+#include "store/checked.h"
+
+#include <unordered_map>
+
 namespace store {
 
 namespace {
 
-// Closing balance of each sub-account: opening debit - opening credit + all its entries, on the debit
-// side when it is 0 or more, else on the credit side. One grouped pass over the entries.
-constexpr const char* kCarryBalances =
-    "insert into bal.fbal (numcpte,AsD,AsC) "
-    "select numcpte, case when net>=0 then net else 0 end, case when net<0 then -net else 0 end from ("
-    " select p.numcpte as numcpte, ifnull(p.SoldeouvD,0)-ifnull(p.SoldeOuvC,0)+ifnull(m.movement,0) as net"
-    " from main.fpcd p left join"
-    " (select numcpte, sum(debit-credit) as movement from imp.fimp group by numcpte) m"
-    " on m.numcpte=p.numcpte order by p.rowid)";
+void release(Db& db, int conn) {
+    if (db.isOpen(conn)) db.query(conn, "select 1 where 0");
+}
 
-constexpr const char* kIncomeAccounts = "substr(numcpte,1,1) in ('6','7')";
+bool isIncomeAccount(const std::string& numcpte) {
+    return numcpte.starts_with('6') || numcpte.starts_with('7');
+}
 
 } // namespace
 
@@ -42,36 +43,108 @@ bool hasClosedYear(Db& db, int year) {
     return found;
 }
 
-bool fillClosingBalances(const YearEndRunner& runner) {
-    return runner.run("delete from bal.fbal", {}) && runner.run(kCarryBalances, {});
-}
-
-bool closeResultIntoEquity(const YearEndRunner& runner) {
+std::vector<CarriedBalance> carriedBalances(std::vector<ClosingBalance> closing) {
+    std::unordered_map<std::string, std::size_t> byNumber;
+    for (std::size_t i = 0; i < closing.size(); ++i)
+        byNumber.emplace(closing[i].numcpte, i);
     // Debit minus credit of classes 6 and 7: negative for a profit.
-    const std::int64_t net =
-        runner.scalar(std::string("select ifnull(sum(AsD-AsC),0) from bal.fbal where ") + kIncomeAccounts);
-    if (!runner.run(std::string("update bal.fbal set AsD=0, AsC=0 where ") + kIncomeAccounts, {}))
-        return false;
-    if (net == 0) return true;
-    const std::string account = net < 0 ? kProfitAccount : kLossAccount;
-    const std::string title = net < 0 ? kProfitTitle : kLossTitle;
-    return runner.run("insert into main.fpcd (numcpte,lib,SoldeouvD,SoldeOuvC) select ?,?,0,0 "
-                      "where not exists (select 1 from main.fpcd where numcpte=?)",
-                      {account, title, account}) &&
-           runner.run("insert into bal.fbal (numcpte,AsD,AsC) select ?,0,0 "
-                      "where not exists (select 1 from bal.fbal where numcpte=?)",
-                      {account, account}) &&
-           // The result is added to what the account already carries forward.
-           runner.run("update bal.fbal set AsD=max(AsD-AsC+?,0), AsC=max(AsC-AsD-?,0) where numcpte=?",
-                      {std::to_string(net), std::to_string(net), account});
+    std::int64_t result = 0;
+    for (ClosingBalance& a : closing)
+        if (isIncomeAccount(a.numcpte)) {
+            result = add(result, a.net);
+            a.net = 0;
+        }
+    if (result != 0) {
+        const std::string number = result < 0 ? kProfitAccount : kLossAccount;
+        auto it = byNumber.find(number);
+        if (it == byNumber.end()) {
+            it = byNumber.emplace(number, closing.size()).first;
+            closing.push_back({number, result < 0 ? kProfitTitle : kLossTitle, 0});
+        }
+        // The result is added to what the account already carries forward.
+        closing[it->second].net = add(closing[it->second].net, result);
+    }
+    std::vector<CarriedBalance> out;
+    out.reserve(closing.size());
+    for (ClosingBalance& a : closing)
+        out.push_back(
+            {std::move(a.numcpte), std::move(a.lib), a.net >= 0 ? a.net : 0, a.net < 0 ? negate(a.net) : 0});
+    return out;
 }
 
-bool applyNewOpenings(const YearEndRunner& runner) {
-    return runner.run("update main.fpcd set "
-                      "SoldeouvD=(select AsD from bal.fbal b where b.numcpte=fpcd.numcpte), "
-                      "SoldeOuvC=(select AsC from bal.fbal b where b.numcpte=fpcd.numcpte) "
-                      "where exists (select 1 from bal.fbal b where b.numcpte=fpcd.numcpte)",
-                      {});
+std::optional<std::vector<CarriedBalance>> carriedBalances(Db& db, const BooksPlace& books) {
+    const std::uint64_t failures = db.failures();
+    std::vector<ClosingBalance> accounts;
+    std::unordered_map<std::string, std::size_t> byNumber;
+    const int t = books.tablesConn;
+    if (db.query(t, "select numcpte,lib,SoldeouvD,SoldeOuvC from " + books.tables + ".fpcd order by rowid"))
+        while (db.next(t)) {
+            byNumber.emplace(db.text(t, 0), accounts.size());
+            accounts.push_back({db.text(t, 0), db.text(t, 1),
+                                subtract(parseCentimes(db.text(t, 2)), parseCentimes(db.text(t, 3)))});
+        }
+    release(db, t);
+    // One grouped pass over the covering index of the lines.
+    const TrailPlace& e = books.entries;
+    if (db.query(e.conn,
+                 "select numcpte, sum(debit), sum(credit) from " + e.table("fimp") + " group by numcpte"))
+        while (db.next(e.conn)) {
+            auto it = byNumber.find(db.text(e.conn, 0));
+            if (it == byNumber.end()) continue;
+            ClosingBalance& a = accounts[it->second];
+            a.net = add(a.net, subtract(db.integer(e.conn, 1), db.integer(e.conn, 2)));
+        }
+    release(db, e.conn);
+    if (db.failures() != failures) return std::nullopt;
+    return carriedBalances(std::move(accounts));
+}
+
+std::optional<bool> openingsAre(Db& db, int conn, const std::string& tables,
+                                const std::vector<CarriedBalance>& balances) {
+    const std::uint64_t failures = db.failures();
+    std::unordered_map<std::string, std::pair<std::int64_t, std::int64_t>> wanted;
+    for (const CarriedBalance& b : balances)
+        wanted[b.numcpte] = {b.debit, b.credit};
+    std::size_t found = 0;
+    bool same = true;
+    if (db.query(conn, "select numcpte,SoldeouvD,SoldeOuvC from " + tables + ".fpcd"))
+        while (same && db.next(conn)) {
+            const std::pair<std::int64_t, std::int64_t> opening{parseCentimes(db.text(conn, 1)),
+                                                                parseCentimes(db.text(conn, 2))};
+            auto it = wanted.find(db.text(conn, 0));
+            if (it == wanted.end()) {
+                same = opening.first == 0 && opening.second == 0;
+            } else {
+                same = opening == it->second;
+                ++found;
+            }
+        }
+    release(db, conn);
+    if (db.failures() != failures) return std::nullopt;
+    return same && found >= wanted.size();
+}
+
+bool carryForward(Db& db, int conn, const std::string& tables, const TrailPlace& trail,
+                  const std::vector<CarriedBalance>& balances, const TrailHead& from) {
+    std::vector<std::string> before{encodeItem(ItemKind::Head, {std::to_string(from.seq), from.hash})};
+    for (std::string& item : openingItems(db, conn, tables))
+        before.push_back(std::move(item));
+    const std::string fpcd = tables + ".fpcd";
+    if (!db.update(conn,
+                   "update " + fpcd + " set SoldeouvD=0, SoldeOuvC=0 where SoldeouvD<>0 or SoldeOuvC<>0"))
+        return false;
+    for (const CarriedBalance& b : balances) {
+        const std::string debit = std::to_string(b.debit), credit = std::to_string(b.credit);
+        if (!db.update(conn, "update " + fpcd + " set SoldeouvD=?, SoldeOuvC=? where numcpte=?",
+                       {debit, credit, b.numcpte}))
+            return false;
+        if (db.changes(conn) == 0 &&
+            !db.update(conn, "insert into " + fpcd + " (numcpte,lib,SoldeouvD,SoldeOuvC) values (?,?,?,?)",
+                       {b.numcpte, b.lib, debit, credit}))
+            return false;
+    }
+    return appendTrail(db, trail, trail_op::kCarriedForward, joinItems(before),
+                       joinItems(openingItems(db, conn, tables)));
 }
 
 } // namespace store

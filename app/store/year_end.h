@@ -1,14 +1,16 @@
 #pragma once
-// What a year's end does to the books, shared by the year-end closing and by a new year opened while
-// the previous one still holds its entries: every sub-account's closing balance becomes its opening
-// balance, except classes 6 and 7, which are closed into the result (120000 for a profit, 129000 for
-// a loss); and the table of bil.db where the closing keeps each closed year's figures.
+// What a year's end carries into the next year: every sub-account's closing balance becomes its opening
+// balance there, except classes 6 and 7, which are closed into the result (120000 for a profit, 129000 for
+// a loss); and the table of bil.db where the closing keeps each closed year's figures. Shared by the
+// closing, the creation of a year and the sign-in that brings provisional openings up to date.
 #include "store/db.h"
+#include "store/trail.h"
 
 #include <cstdint>
-#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace store {
 
@@ -27,20 +29,37 @@ bool ensureClosedYearTable(Db& db);
 // Whether bil.db holds the table and figures saved for `year`.
 bool hasClosedYear(Db& db, int year);
 
-// Runs the statements of a year end inside the caller's transaction, on a connection whose main
-// database is table.db with imp.db attached as imp and bal.db as bal.
-struct YearEndRunner {
-    std::function<bool(std::string_view sql, const Params& params)> run;
-    std::function<std::int64_t(std::string_view sql)> scalar;
+// One sub-account of the next year as a year's end leaves it.
+struct CarriedBalance {
+    std::string numcpte, lib;
+    std::int64_t debit = 0, credit = 0; // one side only
+    bool operator==(const CarriedBalance&) const = default;
 };
 
-// bal.fbal := one row per sub-account with its closing balance (opening + every entry line) as
-// AsD or AsC, the side of its sign.
-bool fillClosingBalances(const YearEndRunner& runner);
-// Classes 6 and 7 close at zero and their net is added to 120000 (profit) or 129000 (loss), the
-// account created in fpcd when missing. Run after fillClosingBalances.
-bool closeResultIntoEquity(const YearEndRunner& runner);
-// fpcd's opening balances := bal.fbal.
-bool applyNewOpenings(const YearEndRunner& runner);
+// A sub-account with its closing balance (debit minus credit), in the chart's order.
+struct ClosingBalance {
+    std::string numcpte, lib;
+    std::int64_t net = 0;
+};
+// The next year's openings from the closing balances: classes 6 and 7 at zero and their net added to
+// 120000 or 129000 (appended with its title when the chart lacks it). Throws TotalTooLarge.
+std::vector<CarriedBalance> carriedBalances(std::vector<ClosingBalance> closing);
+
+// The closing balances of the books at `books` as the next year's openings: each sub-account's openings
+// plus every line of it (in fpcd's order), classes 6 and 7 at zero and their net added to 120000 or
+// 129000 (appended with its title when the chart lacks it). Lines on numbers without a sub-account are
+// carried nowhere. nullopt when a read broke off (reported); throws TotalTooLarge past 64 bits.
+std::optional<std::vector<CarriedBalance>> carriedBalances(Db& db, const BooksPlace& books);
+
+// Whether the openings of `tables`.fpcd on `conn` are `balances` (every other sub-account at zero);
+// nullopt when the read broke off.
+std::optional<bool> openingsAre(Db& db, int conn, const std::string& tables,
+                                const std::vector<CarriedBalance>& balances);
+
+// Inside the caller's transaction: the openings of `tables`.fpcd on `conn` become `balances` (sub-accounts
+// the year lacks are created with their titles, the others open at zero; nothing else of the year
+// changes), with a REPORT record in `trail` naming `from`, the head of the year they come from.
+bool carryForward(Db& db, int conn, const std::string& tables, const TrailPlace& trail,
+                  const std::vector<CarriedBalance>& balances, const TrailHead& from);
 
 } // namespace store

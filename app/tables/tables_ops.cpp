@@ -3,6 +3,7 @@
 #include "store/amounts.h"
 #include "store/locks.h"
 #include "store/trail.h"
+#include "ui/year_guard.h"
 
 #include <algorithm>
 
@@ -36,9 +37,14 @@ const char* openingRefusal(const std::string& debit, const std::string& credit) 
 
 // Lines of the year that use a journal or an account: deleting the reference row would take them out
 // of the trial balance and the statements while the journals still list them.
+// A read that breaks off (told by the error box) counts as used: nothing is deleted on it.
 bool usedByEntries(store::Db& db, const char* column, const std::string& value) {
-    db.query(store::kEntries, std::string("select 1 from fimp where ") + column + "=? limit 1", {value});
-    return db.next(store::kEntries);
+    const std::uint64_t failures = db.failures();
+    const bool used = db.query(store::kEntries,
+                               std::string("select 1 from fimp where ") + column + "=? limit 1", {value}) &&
+                      db.next(store::kEntries);
+    db.query(store::kEntries, "select 1 where 0");
+    return used || db.failures() != failures;
 }
 
 std::string groupedAmount(const std::string& centimes) {
@@ -85,6 +91,7 @@ std::optional<std::string> lookUpJournal(store::Db& db, const std::string& code)
 
 bool saveJournal(store::Db& db, ui::Dialogs& dialogs, const std::string& code, const std::string& title,
                  ui::GridRows& grid) {
+    if (!ui::yearMayChange(db, dialogs)) return false;
     if (code.empty()) {
         dialogs.message(kErrorTitle, "Code journal incorrect!");
         return false;
@@ -105,6 +112,7 @@ bool saveJournal(store::Db& db, ui::Dialogs& dialogs, const std::string& code, c
 }
 
 bool deleteJournal(store::Db& db, ui::Dialogs& dialogs, const std::string& code, ui::GridRows& grid) {
+    if (!ui::yearMayChange(db, dialogs)) return false;
     if (!exists(db, "select * from fjl where codejl=?", code)) {
         dialogs.message(kErrorTitle, "Code journal introuvable dans la table !");
         return false;
@@ -141,6 +149,7 @@ std::optional<AccountForm> lookUpGeneralAccount(store::Db& db, const std::string
 }
 
 bool saveGeneralAccount(store::Db& db, ui::Dialogs& dialogs, const AccountForm& form, ui::GridRows& grid) {
+    if (!ui::yearMayChange(db, dialogs)) return false;
     if (form.number.empty()) {
         dialogs.message(kErrorTitle, "N° de compte incorrect!");
         return false;
@@ -177,6 +186,7 @@ bool saveGeneralAccount(store::Db& db, ui::Dialogs& dialogs, const AccountForm& 
 
 bool deleteGeneralAccount(store::Db& db, ui::Dialogs& dialogs, const std::string& number,
                           ui::GridRows& grid) {
+    if (!ui::yearMayChange(db, dialogs)) return false;
     if (!exists(db, "select * from fpcg where numcpte=?", number)) {
         dialogs.message(kErrorTitle, "N° de compte introuvable dans le plan comptable !");
         return false;
@@ -206,6 +216,7 @@ std::optional<AccountForm> lookUpSubAccount(store::Db& db, const std::string& nu
 
 bool saveSubAccount(store::Db& db, ui::Dialogs& dialogs, const AccountForm& form, bool sortByTitle,
                     ui::GridRows& grid) {
+    if (!ui::yearMayChange(db, dialogs)) return false;
     if (form.number.empty()) {
         dialogs.message(kErrorTitle, "N° de compte incorrect!");
         return false;
@@ -233,12 +244,17 @@ bool saveSubAccount(store::Db& db, ui::Dialogs& dialogs, const AccountForm& form
     const std::string before =
         known ? openingItemOf(form.number, db.text(kTables, 2), db.text(kTables, 3)) : "";
     const std::string after = openingItemOf(form.number, debit, credit);
-    // The opening balances come before every line of the exercise: a closed period covers them.
-    if (before != after)
-        if (const auto lock = store::lockDate(db)) {
+    // The opening balances come before every line of the exercise: a closed period covers them (a read
+    // that broke off, told by the error box, changes nothing either).
+    if (before != after) {
+        const std::uint64_t failures = db.failures();
+        const auto lock = store::lockDate(db);
+        if (db.failures() != failures) return false;
+        if (lock) {
             dialogs.message(kErrorTitle, store::closedPeriodText(lock->date));
             return false;
         }
+    }
     const bool written =
         known ? writeWithTrail(db, "Update fpcd set lib=?,soldeouvD=?,soldeouvC=? where numcpte=?",
                                {form.title, debit, credit, form.number}, store::trail_op::kOpening, before,
@@ -251,6 +267,7 @@ bool saveSubAccount(store::Db& db, ui::Dialogs& dialogs, const AccountForm& form
 }
 
 bool deleteSubAccount(store::Db& db, ui::Dialogs& dialogs, const std::string& number, ui::GridRows& grid) {
+    if (!ui::yearMayChange(db, dialogs)) return false;
     if (!exists(db, "select * from fpcd where numcpte=?", number)) {
         dialogs.message(kErrorTitle, "N° de compte introuvable dans la table des sous-comptes !");
         return false;

@@ -1,8 +1,10 @@
 #include "tools/backup_ops.h"
 
 #include "files/staged_folder.h"
+#include "store/dates.h"
 #include "store/exercise.h"
 #include "store/trail.h"
+#include "store/year_state.h"
 
 #include <algorithm>
 
@@ -129,10 +131,41 @@ bool backupData(ui::Dialogs& dialogs, const store::Session& session, const std::
     return true;
 }
 
+std::optional<std::string> restoreRefusal(store::Db& db, const store::Session& session,
+                                          const std::string& source) {
+    const int year = int(store::leadingInteger(session.exercise));
+    const store::YearState current = store::yearState(db, year);
+    if (current == store::YearState::Unreadable) return std::string();
+    if (current == store::YearState::Open) return std::nullopt;
+    // Over a closed year, only the year as it stood before its closing comes back, and only while no next
+    // year opens on its closing.
+    std::string error;
+    switch (store::yearStateOf(source, year, &error)) {
+    case store::YearState::Unreadable:
+        return damagedBackupText(source);
+    case store::YearState::Closed:
+        return store::closedYearText(year);
+    case store::YearState::Open:
+        break;
+    }
+    const fs::path next = store::siblingYear(session.exercisePath(), year + 1);
+    std::error_code ec;
+    if (fs::is_directory(next, ec))
+        return "L'exercice " + std::to_string(year + 1) + " existe : restaurer " + session.exercise +
+               " d'avant sa clôture changerait ses soldes d'ouverture.";
+    return std::nullopt;
+}
+
 bool restoreBackup(store::Db& db, ui::Dialogs& dialogs, const store::Session& session,
                    const std::string& source, const Status& status) {
+    const int year = int(store::leadingInteger(session.exercise));
     if (source.empty()) {
         dialogs.message("Erreur", "Sélectionnez la sauvegarde à restaurer ! ");
+        status("");
+        return false;
+    }
+    if (auto refusal = restoreRefusal(db, session, source)) {
+        if (!refusal->empty()) dialogs.message("Erreur", *refusal);
         status("");
         return false;
     }
@@ -175,7 +208,9 @@ bool restoreBackup(store::Db& db, ui::Dialogs& dialogs, const store::Session& se
         dialogs.message("Erreur", replaced ? openFailure : copy.error());
         return false;
     }
-    if (db.update(store::kEntries, "begin immediate")) {
+    // A closed year's trail ends with its closing: a closed year restored gets no record after it.
+    if (store::yearState(db, year) == store::YearState::Open &&
+        db.update(store::kEntries, "begin immediate")) {
         const bool recorded = store::appendTrail(
             db, store::trail_op::kRestore,
             store::encodeItem(store::ItemKind::Head, {std::to_string(abandoned.seq), abandoned.hash}), "");

@@ -45,6 +45,12 @@ std::string damagedBackupText(const std::filesystem::path& file);
 bool backupData(ui::Dialogs& dialogs, const store::Session& session, const std::string& name,
                 const Status& status);
 
+// What refuses a restore before its question: over a closed year, a backup of that year closed too (the
+// year would change after its closing), or one from before its closing while the next year exists (its
+// openings are this year's closing). nullopt when it may go on; empty when a read broke off (told).
+std::optional<std::string> restoreRefusal(store::Db& db, const store::Session& session,
+                                          const std::string& source);
+
 // Restores the backup folder `source` over the open exercise: the backup is copied beside the exercise,
 // each database must open and pass quick_check, then the two folders are swapped by renaming.
 // Connections 0 to 5 are closed for the swap and opened again on the restored files.

@@ -4,22 +4,31 @@
 #include "statements/engine.h"
 #include "store/checked.h"
 #include "store/dates.h"
+#include "store/exercise.h"
 #include "store/locks.h"
 #include "store/trail.h"
 #include "store/year_end.h"
+#include "store/year_state.h"
 #include "tools/exercise_transaction.h"
+#include "tools/period_ops.h"
 
 #include <algorithm>
 #include <future>
 #include <limits>
 #include <set>
 
+namespace fs = std::filesystem;
+
 namespace tools {
 
 namespace {
 
-// Numbers that entry lines are posted to and that have no sub-account.
-std::vector<std::string> unknownAccounts(store::Db& db) {
+constexpr const char* kNotClosed =
+    "La clôture de l'exercice n'a pas abouti : l'exercice est resté tel qu'il était.";
+
+// Numbers that entry lines are posted to and that have no sub-account; nullopt when a read broke off.
+std::optional<std::vector<std::string>> unknownAccounts(store::Db& db) {
+    const std::uint64_t failures = db.failures();
     std::set<std::string> chart;
     if (db.query(store::kTables, "select numcpte from fpcd"))
         while (db.next(store::kTables))
@@ -30,7 +39,16 @@ std::vector<std::string> unknownAccounts(store::Db& db) {
             if (!chart.count(db.text(store::kEntries, 0))) unknown.push_back(db.text(store::kEntries, 0));
     releaseResult(db, store::kTables);
     releaseResult(db, store::kEntries);
+    if (db.failures() != failures) return std::nullopt;
     return unknown;
+}
+
+int yearOf(const store::Session& session) {
+    return int(store::leadingInteger(session.exercise));
+}
+
+fs::path yearFolder(const store::Session& session, int year) {
+    return session.programDir / ("Dossier " + session.dossier) / std::to_string(year);
 }
 
 // The closed year's figures, one row per sub-account: the openings brought to the first day of the
@@ -38,60 +56,37 @@ std::vector<std::string> unknownAccounts(store::Db& db) {
 void saveClosedYear(ExerciseTransaction& change, int year,
                     const std::vector<statements::AccountRecord>& records) {
     change.run(store::closedYearTableSql("bil"));
+    change.run(std::string("delete from bil.") + store::kClosedYearTable + " where exercice=?",
+               {std::to_string(year)});
     const std::string insert = std::string("insert into bil.") + store::kClosedYearTable +
                                " (exercice,numcpte,lib,SoldeouvD,SoldeOuvC,TotalD,TotalC,TresoD,TresoC)"
                                " values (?,?,?,?,?,?,?,?,?)";
-    for (const statements::AccountRecord& r : records) {
-        const std::int64_t opening = store::add(store::subtract(r.openingDebit, r.openingCredit), r.before);
-        change.run(insert, {std::to_string(year), r.numcpte, r.lib,
-                            std::to_string(std::max<std::int64_t>(opening, 0)),
-                            std::to_string(std::max<std::int64_t>(store::negate(opening), 0)),
-                            std::to_string(r.totalDebit), std::to_string(r.totalCredit),
-                            std::to_string(r.cashDebit), std::to_string(r.cashCredit)});
+    for (const statements::AccountRecord& record : records) {
+        const statements::AccountRecord r = statements::savedFormOf(record);
+        change.run(insert, {std::to_string(year), r.numcpte, r.lib, std::to_string(r.openingDebit),
+                            std::to_string(r.openingCredit), std::to_string(r.totalDebit),
+                            std::to_string(r.totalCredit), std::to_string(r.cashDebit),
+                            std::to_string(r.cashCredit)});
     }
 }
 
-// The next year opens on the closing's balances and gets the closed year's figures for its N - 1.
-void updateNextYear(ExerciseTransaction& change, int year) {
-    change.run("update next.fpcd set "
-               "SoldeouvD=(select p.SoldeouvD from main.fpcd p where p.numcpte=fpcd.numcpte), "
-               "SoldeOuvC=(select p.SoldeOuvC from main.fpcd p where p.numcpte=fpcd.numcpte) "
-               "where exists (select 1 from main.fpcd p where p.numcpte=fpcd.numcpte)");
-    change.run("insert into next.fpcd (numcpte,lib,SoldeouvD,SoldeOuvC) "
-               "select p.numcpte, p.lib, p.SoldeouvD, p.SoldeOuvC from main.fpcd p "
-               "where not exists (select 1 from next.fpcd n where n.numcpte=p.numcpte) order by p.rowid");
-    change.run(store::closedYearTableSql("nextbil"));
-    const std::string closed = std::string(store::kClosedYearTable);
-    change.run("delete from nextbil." + closed + " where exercice=?", {std::to_string(year)});
-    change.run("insert into nextbil." + closed + " select * from bil." + closed + " where exercice=?",
-               {std::to_string(year)});
-}
+const std::string kLinesByFolio = std::string("select ") + store::kLineColumns + " from ";
 
-// Whether the existing next year has closed a period: its opening balances, which come before every
-// line of it, can then no longer change.
-std::optional<store::LockDate> nextYearLock(const std::filesystem::path& next) {
-    store::Db other;
-    if (!other.open(store::kEntries, (next / "imp.db").string())) return std::nullopt;
-    return store::lockDate(other);
-}
-
-const std::string kAllLines = std::string("select ") + store::kLineColumns + " from ";
-
-// The digest of every line of the year, read on a connection of its own from the start of the
-// closing, while it checks, asks, copies and reads the year: on a large year it costs as much as the
-// rest of the closing. It counts only if no other connection has changed imp.db since (checked once
-// the closing holds its write lock); else it is read again inside the closing. A closing that stops
-// before stops it too.
-class LinesDigest {
+// The seal of every line of the year, read on a connection of its own while the safety copy is made:
+// on a large year it costs as much as the rest of the closing. It counts only if no other connection
+// has changed imp.db since (checked once the closing holds its write lock); else it is read again inside
+// the closing. A closing that stops before stops it too.
+class SealedLines {
   public:
-    explicit LinesDigest(const std::filesystem::path& imp) {
-        if (!reader_.open(store::kEntries, imp.string())) return;
+    explicit SealedLines(const fs::path& imp) {
+        if (!reader_.openReadOnly(store::kEntries, imp.string())) return;
         work_ = std::async(std::launch::async, [this] {
-            digest_ = store::linesDigest(reader_, store::kEntries, kAllLines + "fimp", &stop_);
+            sealed_ = store::sealedLinesItem(reader_, store::kEntries, kLinesByFolio + "fimp order by folio",
+                                             &stop_);
             version_ = dataVersion();
         });
     }
-    ~LinesDigest() {
+    ~SealedLines() {
         stop_ = true;
         if (work_.valid()) work_.wait();
     }
@@ -99,9 +94,9 @@ class LinesDigest {
     std::string get(store::Db& db) {
         if (work_.valid()) {
             work_.wait();
-            if (!digest_.empty() && dataVersion() == version_) return digest_;
+            if (!sealed_.empty() && reader_.failures() == 0 && dataVersion() == version_) return sealed_;
         }
-        return store::linesDigest(db, store::kTables, kAllLines + "imp.fimp");
+        return store::sealedLinesItem(db, store::kTables, kLinesByFolio + "imp.fimp order by folio");
     }
 
   private:
@@ -115,182 +110,237 @@ class LinesDigest {
     store::Db reader_;
     std::atomic<bool> stop_ = false;
     std::future<void> work_;
-    std::string digest_;
+    std::string sealed_;
     std::int64_t version_ = 0;
 };
 
-// The closing's record in this year's trail: every line deleted at once (their count and digest) and
-// the opening balances before and after; then the closed period reaches the last day of the year.
-bool recordClosing(store::Db& db, LinesDigest& lines, const std::vector<std::string>& openingsBefore,
-                   int year) {
-    const store::TrailPlace trail{store::kTables, "imp"};
-    std::vector<std::string> before{lines.get(db)};
-    before.insert(before.end(), openingsBefore.begin(), openingsBefore.end());
-    return store::appendTrail(db, trail, store::trail_op::kYearEnd, store::joinItems(before),
-                              store::joinItems(store::openingItems(db, store::kTables, "main"))) &&
-           store::recordLockDate(db, trail, "31/12/" + std::to_string(year));
+// The next year as the closing finds it.
+enum class NextYear { Missing, Open, Closed };
+
+// How many times other connections have committed to table.db and imp.db, as connections 0 and 1 see it.
+std::pair<std::int64_t, std::int64_t> booksVersion(store::Db& db) {
+    const std::int64_t tables = db.scalar(store::kTables, "pragma main.data_version");
+    releaseResult(db, store::kTables);
+    const std::int64_t entries = db.scalar(store::kEntries, "pragma data_version");
+    releaseResult(db, store::kEntries);
+    return {tables, entries};
 }
 
-// The next year's new opening balances in its own trail, naming the closing's record they come from.
-// A next year made before trails existed gets its genesis first.
-bool recordCarriedForward(store::Db& db, ExerciseTransaction& change, int year) {
-    const store::TrailPlace trail{store::kTables, "nextimp"};
-    const store::TrailHead closing = store::trailHead(db, {store::kTables, "imp"});
-    if (!store::ensureTrailTables(db, trail)) return false;
-    if (store::trailHead(db, trail).seq == 0 &&
-        !store::appendGenesis(db, {store::kTables, "next", trail}, std::nullopt))
-        return false;
-    std::vector<std::string> before{
-        store::encodeItem(store::ItemKind::Head, {std::to_string(closing.seq), closing.hash})};
-    const std::vector<std::string> openings = store::openingItems(db, store::kTables, "next");
-    before.insert(before.end(), openings.begin(), openings.end());
-    updateNextYear(change, year);
-    return !change.failed() &&
-           store::appendTrail(db, trail, store::trail_op::kCarriedForward, store::joinItems(before),
-                              store::joinItems(store::openingItems(db, store::kTables, "next")));
+std::optional<std::string> refusal(store::Db& db, const store::Session& session, bool readBooks);
+
+} // namespace
+
+fs::path closingCopyPath(const store::Session& session) {
+    return session.programDir / "oldata" / ("Dossier " + session.dossier) / session.exercise;
+}
+
+std::optional<std::string> closingRefusal(store::Db& db, const store::Session& session) {
+    return refusal(db, session, true);
+}
+
+namespace {
+
+// The rules; the lines and folios are read only when `readBooks` (the others cost nothing).
+std::optional<std::string> refusal(store::Db& db, const store::Session& session, bool readBooks) {
+    const int year = yearOf(session);
+    switch (store::yearState(db, year)) {
+    case store::YearState::Unreadable:
+        return std::string();
+    case store::YearState::Closed:
+        return std::string("Cet exercice est déjà clôturé !");
+    case store::YearState::Open:
+        break;
+    }
+    const store::Date firstDayAfter{year + 1, 1, 1};
+    if (store::today() < firstDayAfter)
+        return "L'exercice " + session.exercise + " se termine le 31/12/" + session.exercise +
+               " : il ne peut être clôturé qu'à partir du " + store::formatDate(firstDayAfter) + " !";
+    const fs::path previous = yearFolder(session, year - 1);
+    std::error_code ec;
+    if (fs::is_directory(previous, ec)) {
+        std::string error;
+        switch (store::yearStateOf(previous, year - 1, &error)) {
+        case store::YearState::Unreadable:
+            db.fail(error);
+            return std::string();
+        case store::YearState::Open:
+            return "L'exercice " + std::to_string(year - 1) + " n'est pas clôturé : clôturez-le d'abord !";
+        case store::YearState::Closed:
+            break;
+        }
+    }
+    if (!readBooks) return std::nullopt;
+    const auto unknown = unknownAccounts(db);
+    if (!unknown) return std::string();
+    if (!unknown->empty()) return statements::listWarning(statements::kUnknownAccountsWarning, *unknown);
+    const auto open = store::unvalidatedFolios(db);
+    if (!open) return std::string();
+    if (!open->empty()) return unvalidatedFoliosText(*open);
+    return std::nullopt;
 }
 
 } // namespace
 
-std::filesystem::path closingCopyPath(const store::Session& session) {
-    return session.programDir / "oldata" / ("Dossier " + session.dossier) / session.exercise;
-}
-
 bool closeExercise(store::Db& db, ui::Dialogs& dialogs, const store::Session& session, const Status& status,
                    const store::Progress& progress) {
-    LinesDigest lines(session.exercisePath() / "imp.db");
-    const int year = int(store::leadingInteger(session.exercise));
-    if (store::hasClosedYear(db, year)) {
-        dialogs.message("Erreur", "Cet exercice est déjà clôturé !");
+    const int year = yearOf(session);
+    auto refuse = [&](const std::string& text) {
+        dialogs.message("Erreur", text.empty() ? kNotClosed : text);
         return false;
-    }
-    if (const auto unknown = unknownAccounts(db); !unknown.empty()) {
-        dialogs.message("Erreur", statements::listWarning(statements::kUnknownAccountsWarning, unknown));
-        return false;
-    }
-    if (const auto open = store::unvalidatedFolios(db); !open.empty()) {
-        dialogs.message("Erreur", statements::listWarning(store::kUnvalidatedFoliosTitle, open));
-        return false;
-    }
-    if (dialogs.askYesNoCancel("ATTENTION", "Vous êtes sur le point de supprimer toutes les données de "
-                                            "l'exercice en cours! Etes-vous sûr de vouloir clôturer "
-                                            "l'exercice maintenant? ") != ui::Answer::Yes)
-        return false;
-    const std::string nextYear = std::to_string(year + 1);
-    const std::filesystem::path next = session.programDir / ("Dossier " + session.dossier) / nextYear;
-    std::error_code ec;
-    const bool nextExists = std::filesystem::is_directory(next, ec);
-    const std::optional<store::LockDate> nextLock = nextExists ? nextYearLock(next) : std::nullopt;
-    if (nextLock)
-        dialogs.message("Information", "L'exercice " + nextYear + " a clôturé une période (jusqu'au " +
-                                           nextLock->date +
-                                           ") : ses soldes d'ouverture ne seront pas mis à jour.");
-    const bool updateNext =
-        nextExists && !nextLock &&
-        dialogs.askYesNo("Exercice suivant", "L'exercice " + nextYear +
-                                                 " existe déjà. Voulez-vous mettre à jour "
-                                                 "ses soldes d'ouverture ?");
-    // The bar moves as each pass over the data ends: one step for the safety copy, then as many steps
-    // as sub-accounts for each of the three passes (carry, new openings, deletion), up to its end.
-    int p = 1;
-    auto advance = [&](int to) {
-        to = std::min(to, kClosingSteps);
-        if (to == p) return;
-        p = to;
-        progress(p, kClosingSteps);
     };
-    status("Sauvegarde de l'exercice en cours...");
-    progress(p, kClosingSteps);
+    if (const auto refusal = closingRefusal(db, session)) return refuse(*refusal);
+    const auto checked = booksVersion(db);
+    const std::string nextYear = std::to_string(year + 1);
+    if (dialogs.askYesNoCancel("ATTENTION", "Clôturer définitivement l'exercice " + session.exercise +
+                                                " ? Ses écritures restent consultables mais plus rien ne "
+                                                "pourra y être modifié, et ses soldes de clôture deviendront "
+                                                "les soldes d'ouverture de l'exercice " +
+                                                nextYear + ".") != ui::Answer::Yes)
+        return false;
+
     auto stop = [&](const std::string& text) {
         progress(0, kClosingSteps);
         status("");
-        dialogs.message("Erreur", text);
-        return false;
+        return refuse(text);
     };
-
+    SealedLines sealed(session.exercisePath() / "imp.db");
+    status("Sauvegarde de l'exercice en cours...");
+    progress(1, kClosingSteps);
     // Without its safety copy the closing does not start. The copy is made whole beside its place and
     // takes it only once every database of it opens: a failed copy leaves the former one as it was.
-    const std::filesystem::path safetyCopy = closingCopyPath(session);
-    files::StagedFolder safety(
-        session.exercisePath(), safetyCopy,
-        [&safetyCopy](const std::filesystem::path& copy) -> std::optional<std::string> {
-            if (auto damaged = damagedDatabase(copy, false))
-                return damagedBackupText(safetyCopy / damaged->filename());
-            return std::nullopt;
-        });
+    const fs::path safetyCopy = closingCopyPath(session);
+    files::StagedFolder safety(session.exercisePath(), safetyCopy,
+                               [&safetyCopy](const fs::path& copy) -> std::optional<std::string> {
+                                   if (auto damaged = damagedDatabase(copy, false))
+                                       return damagedBackupText(safetyCopy / damaged->filename());
+                                   return std::nullopt;
+                               });
     if (!safety.ok() || !safety.replace())
         return stop("La copie de sécurité de l'exercice dans oldata a échoué : " + safety.error() +
                     ". L'exercice n'a pas été clôturé.");
     status("Sauvegarde de l'exercice en cours terminée!");
-    status("Initialisation du fichier solde temporaire...");
+    progress(100, kClosingSteps);
 
-    // The year's figures as its statements read them, every line from the first day of the year.
-    const statements::Period wholeYear{year, store::datenum({year, 1, 1}),
-                                       std::numeric_limits<std::int64_t>::max()};
-    std::vector<statements::AccountRecord> figures;
-    const std::uint64_t failures = db.failures();
-    try {
-        figures = statements::loadYearFigures(db, wholeYear, true).current;
-    } catch (const store::TotalTooLarge&) {
-        releaseResult(db, store::kSheet);
-        return stop(store::kTotalTooLarge);
+    // An existing next year takes the new openings in the same commit.
+    const fs::path next = yearFolder(session, year + 1);
+    NextYear nextYearState = NextYear::Missing;
+    std::error_code ec;
+    if (fs::is_directory(next, ec)) {
+        std::string error;
+        switch (store::yearStateOf(next, year + 1, &error)) {
+        case store::YearState::Unreadable:
+            db.fail(error);
+            return stop("");
+        case store::YearState::Open:
+            nextYearState = NextYear::Open;
+            break;
+        case store::YearState::Closed:
+            nextYearState = NextYear::Closed;
+            break;
+        }
     }
-    releaseResult(db, store::kSheet);
-    // Figures of which a read broke off would be saved as the year's N - 1: nothing changes.
-    if (db.failures() != failures)
-        return stop("La clôture de l'exercice n'a pas abouti : l'exercice est resté tel qu'il était.");
-
     std::vector<AttachedFile> files = {
         {"imp", store::kEntries}, {"bal", store::kBalance}, {"bil", store::kSheet}};
-    if (updateNext) {
+    if (nextYearState == NextYear::Open) {
         files.push_back({"next", store::kTables, next / "table.db"});
         files.push_back({"nextbil", store::kSheet, next / "bil.db"});
         files.push_back({"nextimp", store::kEntries, next / "imp.db"});
     }
     ExerciseTransaction change(db, session, files);
-    const store::YearEndRunner runner{
-        [&](std::string_view sql, const store::Params& params) { return change.run(sql, params); },
-        [&](std::string_view sql) { return change.count(sql); }};
+    std::string refused; // a rule that no longer holds under the write lock
+    const std::uint64_t failures = db.failures();
+    const store::TrailPlace trail{store::kTables, "imp"};
+    auto work = [&] {
+        // Checked again under the write lock: a line recorded meanwhile by another program is seen. The
+        // lines and folios are read again only when another connection changed the books since.
+        if (auto again = refusal(db, session, booksVersion(db) != checked)) {
+            refused = *again;
+            return false;
+        }
+        status("Calcul des soldes finaux de l'exercice...");
+        // The year's figures as its statements read them, every line from the first day of the year.
+        const statements::Period wholeYear{year, store::datenum({year, 1, 1}),
+                                           std::numeric_limits<std::int64_t>::max()};
+        const std::vector<statements::AccountRecord> figures =
+            statements::loadYearFigures(db, wholeYear, true).current;
+        releaseResult(db, store::kSheet);
+        // Figures of which a read broke off would be saved as the year's N - 1: nothing changes.
+        if (db.failures() != failures) return false;
+        // Each sub-account's closing balance: its openings and every line of it.
+        std::vector<store::ClosingBalance> balances;
+        for (const statements::AccountRecord& r : figures) {
+            const statements::Figures f = statements::figuresOf(r);
+            balances.push_back({r.numcpte, r.lib, f.closingBalance});
+        }
+        const std::vector<store::CarriedBalance> carried = store::carriedBalances(std::move(balances));
+        status("Enregistrement des chiffres de l'exercice...");
+        saveClosedYear(change, year, figures);
+        progress(200, kClosingSteps);
+        change.also([&] {
+            const std::string seal = sealed.get(db);
+            return db.failures() == failures &&
+                   store::recordYearClosed(db, trail, year, store::formatDate(store::today()), seal);
+        });
+        if (nextYearState == NextYear::Open) {
+            status("Report des soldes sur l'exercice " + nextYear + "...");
+            change.also([&] {
+                const store::TrailPlace nextTrail{store::kTables, "nextimp"};
+                return store::ensureTrailTables(db, nextTrail) &&
+                       store::carryForward(db, store::kTables, "next", nextTrail, carried,
+                                           store::trailHead(db, trail));
+            });
+            const std::string closed = store::kClosedYearTable;
+            change.run(store::closedYearTableSql("nextbil"));
+            change.run("delete from nextbil." + closed + " where exercice=?", {session.exercise});
+            change.run("insert into nextbil." + closed + " select * from bil." + closed + " where exercice=?",
+                       {session.exercise});
+        }
+        return true;
+    };
     bool tooLarge = false;
     if (change.begin()) try {
-            change.run("delete from bal.fbal");
-            status("Transfert des soldes initiaux vers le fichier des soldes temporaire...");
-            store::fillClosingBalances(runner);
-            const int accounts =
-                int(std::min<std::int64_t>(change.count("select count(*) from bal.fbal"), kClosingSteps));
-            advance(1 + accounts);
-            status("Calcul des soldes finaux de l'exercice...");
-            store::closeResultIntoEquity(runner);
-            // SQLite turns an integer sum past 64 bits into a floating-point number: such a balance would
-            // be carried inexactly. It is refused and nothing changes.
-            if (change.count(
-                    "select count(*) from bal.fbal where typeof(AsD)<>'integer' or typeof(AsC)<>'integer'") >
-                0)
-                throw store::TotalTooLarge();
-            saveClosedYear(change, year, figures);
-            status("Transfert des nouveaux soldes dans la tables des sous-comptes...");
-            const std::vector<std::string> openingsBefore = store::openingItems(db, store::kTables, "main");
-            store::applyNewOpenings(runner);
-            change.also([&] { return recordClosing(db, lines, openingsBefore, year); });
-            if (updateNext) change.also([&] { return recordCarriedForward(db, change, year); });
-            advance(1 + 2 * accounts);
-            status("Suppression des mouvements de l'exercice");
-            // The lines stay in the safety copy: zeroing every freed page (the system SQLite's default)
-            // would only make the deletion write the whole table twice, through the journal.
-            change.run("pragma imp.secure_delete=fast");
-            change.run("delete from imp.fimp"); // every line, whatever its account
-            advance(1 + 3 * accounts);
+            if (!work()) change.abandon();
         } catch (const store::TotalTooLarge&) {
             tooLarge = true;
             change.abandon();
         }
-    if (!change.finish())
-        return stop(tooLarge
-                        ? store::kTotalTooLarge
-                        : "La clôture de l'exercice n'a pas abouti : l'exercice est resté tel qu'il était.");
+    releaseResult(db, store::kEntries);
+    releaseResult(db, store::kSheet);
+    if (!change.finish()) return stop(tooLarge ? store::kTotalTooLarge : refused);
+    progress(kClosingSteps, kClosingSteps);
+
+    // A missing next year is made now, from the closed year.
+    std::string information, failure;
+    switch (nextYearState) {
+    case NextYear::Open:
+        information = "Les soldes d'ouverture de l'exercice " + nextYear +
+                      " ont été mis à jour : ce sont les soldes de clôture de " + session.exercise + ".";
+        break;
+    case NextYear::Closed:
+        information =
+            "L'exercice " + nextYear + " est clôturé : ses soldes d'ouverture n'ont pas été modifiés.";
+        break;
+    case NextYear::Missing: {
+        status("Création de l'exercice " + nextYear + "...");
+        store::Session following = session;
+        following.exercise = nextYear;
+        std::string error;
+        if (store::prepareExerciseFolder(following, error))
+            information = "L'exercice " + nextYear +
+                          " a été créé : ses soldes d'ouverture sont les soldes de "
+                          "clôture de " +
+                          session.exercise + ".";
+        else
+            failure = "L'exercice " + nextYear + " n'a pas pu être créé (" + error +
+                      ") : il le sera à sa première ouverture.";
+        break;
+    }
+    }
     progress(0, kClosingSteps);
     status("");
     dialogs.message("Exercice clôturé ", "La clôture de l'exercice est terminée ! ");
+    if (!information.empty()) dialogs.message("Information", information);
+    if (!failure.empty()) dialogs.message("Erreur", failure);
     // The trail's head as the closing left it, to be noted: paper copies anchor the trail.
     status(store::fingerprintText(store::trailHead(db)));
     return true;

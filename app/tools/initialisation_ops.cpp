@@ -3,6 +3,7 @@
 #include "store/locks.h"
 #include "store/trail.h"
 #include "tools/exercise_transaction.h"
+#include "ui/year_guard.h"
 
 namespace tools {
 
@@ -18,12 +19,18 @@ InitialisationChoices initialiseTables(store::Db& db, ui::Dialogs& dialogs, cons
         dialogs.message("Sélection nulle?", "Vous n'avez sélectionné aucune base à initialiser!");
         return checked;
     }
-    // Validated folios are for good; the opening balances belong to a closed period too.
-    if (hasRow(db, store::kEntries, "select 1 from fvalidation")) {
+    if (!ui::yearMayChange(db, dialogs)) return checked;
+    // Validated folios are for good; the opening balances belong to a closed period too. A read that
+    // broke off (told by the error box) proves nothing: nothing is emptied.
+    const std::uint64_t failures = db.failures();
+    const bool validated = hasRow(db, store::kEntries, "select 1 from fvalidation");
+    const auto lock = store::lockDate(db);
+    if (db.failures() != failures) return checked;
+    if (validated) {
         dialogs.message("Erreur", "Des folios sont validés : initialisation impossible !");
         return checked;
     }
-    if (const auto lock = store::lockDate(db); lock && checked.subAccounts) {
+    if (lock && checked.subAccounts) {
         dialogs.message("Erreur", store::closedPeriodText(lock->date));
         return checked;
     }

@@ -8,8 +8,12 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tools {
+
+// The refusal of the closings (of the period and of the year) while folios wait for their validation.
+std::string unvalidatedFoliosText(const std::vector<std::string>& folios);
 
 // « Clôturer la période » with the date typed in the field; the new closed period, or nullopt when
 // refused or not confirmed (nothing written then).

@@ -38,19 +38,23 @@ struct Remark {
     QRect geometry;
 };
 
+// What the closing does, and what it wants first.
 const Remark kClosingRemarks[] = {
-    {"CE MODULE CONSISTE A CLOTURER L'ANNEE EN COURS POUR PASSER A L'ANNEE SUIVANTE. TOUTES LES DONNEES DE "
-     "L'EXERCICE EN COURS",
+    {"CE MODULE CLOTURE L'EXERCICE EN COURS : SES ECRITURES SONT CONSERVEES ET RESTENT CONSULTABLES "
+     "(JOURNAUX, "
+     "GRAND LIVRE,",
      {20, 90, 850, 30}},
-    {"SERONT INITIALISEES, DONC, TOUS LES MOUVEMENTS DE L'EXERCICE SERONT SUPPRIMES SAUF LES TABLES DE "
-     "REFERENCE TELLES QUE LE PCG",
+    {"BALANCES, ETATS), MAIS PLUS RIEN NE POURRA Y ETRE AJOUTE, MODIFIE OU SUPPRIME. SES SOLDES DE CLOTURE "
+     "DEVIENNENT",
      {20, 110, 850, 30}},
-    {"LA TABLE DES SOUS-COMPTES AINSI QUE LA TABLE DES JOURNAUX.", {20, 130, 850, 30}},
-    {"Il EST RECOMMANDE DE CLOTURER L'EXERCICE AVANT D'ENTAMER UNE NOUVELLE ANNEE, C'EST A DIRE AVANT LE 1ER "
-     "JANVIER DE CHAQUE ",
+    {"LES SOLDES D'OUVERTURE DE L'EXERCICE SUIVANT, QUI EST CREE S'IL N'EXISTE PAS ENCORE.",
+     {20, 130, 850, 30}},
+    {"LA CLOTURE N'EST POSSIBLE QU'APRES LE DERNIER JOUR DE L'EXERCICE, L'EXERCICE PRECEDENT CLOTURE ET TOUS "
+     "LES FOLIOS VALIDES.",
      {20, 150, 850, 30}},
-    {"EXERCICE. N'OUBLIEZ SURTOUT PAS DE SAUVEGARDER VOTRE BASE DE DONNEES ACTUELLE AVANT DE CLOTURER "
-     "(OPERATION OBLIGATOIRE).",
+    {"UNE COPIE DE L'EXERCICE EST FAITE DANS OLDATA AVANT LA CLOTURE ; SAUVEGARDEZ AUSSI VOTRE BASE DE "
+     "DONNEES "
+     "AUPARAVANT.",
      {20, 170, 850, 30}},
 };
 
@@ -312,12 +316,14 @@ void ToolsWindow::restore() {
     restoreBackup(context().db, context().dialogs, context().session, ui::ss(restoreFolder_->text()),
                   statusOf(restoreStatus_));
     showClosedPeriod();
+    refreshHeader();
 }
 
 void ToolsWindow::closeExercise() {
     tools::closeExercise(context().db, context().dialogs, context().session, statusOf(closingStatus_),
                          progressOf(closingProgress_));
     showClosedPeriod();
+    refreshHeader();
 }
 
 void ToolsWindow::initialise() {

@@ -4,25 +4,49 @@
 
 namespace ui {
 
+namespace {
+
+constexpr int kExerciseLabel = 3;
+constexpr int kNoticeLabel = 4;
+
+void place(const std::vector<QLabel*>& labels, const store::Session& session, const ExerciseMarks& marks) {
+    QLabel* year = labels[kExerciseLabel];
+    year->setText(QString::fromStdString(exerciseHeaderText(session.exercise, marks)));
+    year->resize(marks.closed ? 160 : 100, 30);
+    QLabel* notice = labels[kNoticeLabel];
+    notice->setText(QString::fromStdString(marks.provisional));
+    notice->move(year->x() + year->width() + 20, notice->y());
+    notice->setVisible(!marks.provisional.empty());
+}
+
+} // namespace
+
+std::string exerciseHeaderText(const std::string& exercise, const ExerciseMarks& marks) {
+    return marks.closed ? exercise + " (clôturé)" : exercise;
+}
+
 std::vector<QLabel*> addCompanyHeader(QWidget* window, int windowHeight, const store::Session& session,
-                                      const QFont& font, const HeaderColours& colours) {
+                                      const QFont& font, const HeaderColours& colours,
+                                      const ExerciseMarks& marks) {
     struct Item {
         int x;
+        int width;
         QString text;
         const char* name;
         bool caption;
     };
     const Item items[] = {
-        {20, "DOSSIER N°: ", "headerDossierCaption", true},
-        {110, QString::fromStdString(session.dossier), "headerDossier", false},
-        {230, "EXERCICE : ", "headerExerciseCaption", true},
-        {320, QString::fromStdString(session.exercise), "headerExercise", false},
+        {20, 100, "DOSSIER N°: ", "headerDossierCaption", true},
+        {110, 100, QString::fromStdString(session.dossier), "headerDossier", false},
+        {230, 100, "EXERCICE : ", "headerExerciseCaption", true},
+        {320, 100, QString(), "headerExercise", false},
+        {440, 480, QString(), "headerProvisional", true},
     };
     std::vector<QLabel*> labels;
     for (const Item& item : items) {
         auto* label = new QLabel(item.text, window);
         label->setObjectName(item.name);
-        label->setGeometry(item.x, windowHeight - 70, 100, 30);
+        label->setGeometry(item.x, windowHeight - 70, item.width, 30);
         label->setFont(font);
         label->setAutoFillBackground(true);
         QPalette p = label->palette();
@@ -31,12 +55,18 @@ std::vector<QLabel*> addCompanyHeader(QWidget* window, int windowHeight, const s
         label->setPalette(p);
         labels.push_back(label);
     }
+    place(labels, session, marks);
     return labels;
 }
 
 void placeCompanyHeader(const std::vector<QLabel*>& labels, int windowHeight) {
     for (QLabel* label : labels)
         label->move(label->x(), windowHeight - 70);
+}
+
+void markCompanyHeader(const std::vector<QLabel*>& labels, const store::Session& session,
+                       const ExerciseMarks& marks) {
+    if (labels.size() > kNoticeLabel) place(labels, session, marks);
 }
 
 } // namespace ui

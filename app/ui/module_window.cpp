@@ -1,5 +1,6 @@
 #include "ui/module_window.h"
 
+#include "store/year_state.h"
 #include "ui/widgets.h"
 
 #include <QApplication>
@@ -29,7 +30,16 @@ ModuleWindow::ModuleWindow(AppContext& context, const QString& title, const Rgb&
 }
 
 void ModuleWindow::addHeader(const HeaderColours& colours, const QFont& font) {
-    header_ = addCompanyHeader(this, height(), context_.session, font, colours);
+    header_ = addCompanyHeader(this, height(), context_.session, font, colours, exerciseMarks(context_.db));
+}
+
+void ModuleWindow::refreshHeader() {
+    markCompanyHeader(header_, context_.session, exerciseMarks(context_.db));
+}
+
+ExerciseMarks exerciseMarks(store::Db& db) {
+    return {store::yearState(db, store::exerciseYearOf(db)) == store::YearState::Closed,
+            store::provisionalOpeningsNotice(db)};
 }
 
 void ModuleWindow::resizeEvent(QResizeEvent* event) {

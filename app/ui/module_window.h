@@ -17,6 +17,9 @@ class QTabWidget;
 
 namespace ui {
 
+// The marks of the open year, as the header shows them.
+ExerciseMarks exerciseMarks(store::Db& db);
+
 class ModuleWindow : public QDialog {
     Q_OBJECT
   public:
@@ -29,6 +32,8 @@ class ModuleWindow : public QDialog {
 
     // The company header in the given colours and font, 70 pixels above the bottom of the inside.
     void addHeader(const HeaderColours& colours, const QFont& font);
+    // The header's marks read again (after the closing).
+    void refreshHeader();
     // The tab panel at `geometry`; its tab titles in `tabFont` when given.
     QTabWidget* createTabs(const QRect& geometry, const QFont* tabFont = nullptr);
     // A working tab; the returned page holds the controls at pixel positions.

@@ -505,3 +505,24 @@ TEST(EntryHelpers, AmountGivenDatenumToDateAndNextFolio) {
     EXPECT_EQ(entryDateDefault("2020"), "15/06/2020");
     EXPECT_EQ(entryDateDefault("2019"), "31/12/2019");
 }
+
+// Whether the folio is validated or the period closed cannot be read (the table is gone): that is no
+// answer, and no line is written on it.
+TEST_F(EntriesTest, UnreadableLocksTakeNoLine) {
+    for (const char* table : {"fverrou", "fvalidation"}) {
+        SCOPED_TRACE(table);
+        store::Db outside;
+        ASSERT_TRUE(outside.open(store::kEntries, db.fileName(store::kEntries)));
+        ASSERT_TRUE(
+            outside.update(store::kEntries, std::string("alter table ") + table + " rename to hidden"));
+        EntryForm form = line("411001", "10", "");
+        EXPECT_FALSE(recordLine(db, dialogs, form));
+        EXPECT_EQ(stored(), Rows{});
+        ASSERT_EQ(dbErrors.size(), 1u);
+        EXPECT_TRUE(dbErrors[0].starts_with("no such table: ") &&
+                    dbErrors[0].find(table) < dbErrors[0].find("    Db="))
+            << dbErrors[0];
+        dbErrors.clear();
+        ASSERT_TRUE(outside.update(store::kEntries, std::string("alter table hidden rename to ") + table));
+    }
+}

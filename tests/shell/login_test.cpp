@@ -1,6 +1,7 @@
 #include "shell/login_ops.h"
 #include "shell/login_window.h"
 
+#include "store/year_state.h"
 #include "support/program_folder.h"
 #include "support/scripted_dialogs.h"
 #include "ui/pictures.h"
@@ -9,6 +10,10 @@
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
 
 using namespace shell;
 using testing_support::Box;
@@ -240,4 +245,75 @@ TEST_F(LoginWindowTest, TabGoesFieldByFieldToValiderWhichReturnPresses) {
     QTest::keyClick(validate, Qt::Key_Return);
     EXPECT_EQ(window->result(), QDialog::Accepted);
     EXPECT_TRUE(dialogs.messages.empty());
+}
+
+namespace {
+
+// Every file of a folder, recursively, with its bytes.
+std::map<std::string, std::string> bytesOf(const std::filesystem::path& folder) {
+    std::map<std::string, std::string> out;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(folder))
+        if (e.is_regular_file()) {
+            std::ifstream in(e.path(), std::ios::binary);
+            out[e.path().string()] = std::string(std::istreambuf_iterator<char>(in), {});
+        }
+    return out;
+}
+
+} // namespace
+
+// The sign-in makes a new year on the closing balances of the year before and says when they are
+// provisional; at each later sign-in they follow that year, and a closed year is not written at all, not
+// even to give it what an older year lacks.
+TEST(SignIn, NewYearFollowsTheYearBeforeAndAClosedYearIsNeverWritten) {
+    ProgramFolder folder;
+    {
+        store::Db db;
+        folder.openExercise(db, "1", "2019");
+        testing_support::addSubAccount(db, "512000", "BANQUE", 1000, 0);
+        testing_support::addSubAccount(db, "101000", "CAPITAL", 0, 1000);
+    }
+    const store::Session next = folder.session("1", "2020");
+    {
+        store::Db db;
+        ScriptedDialogs dialogs;
+        ASSERT_TRUE(signIn(db, dialogs, next));
+        EXPECT_EQ(dialogs.messages,
+                  (std::vector<Box>{{"Information", "L'exercice 2019 n'est pas clôturé : les soldes "
+                                                    "d'ouverture de 2020 sont provisoires."}}));
+    }
+    {
+        store::Db db;
+        folder.openExercise(db, "1", "2019");
+        testing_support::addLine(db, 1, "02/01/2019", "OD", "1", 1, "512000", "APPORT", 500, 0);
+        testing_support::addLine(db, 1, "02/01/2019", "OD", "1", 2, "101000", "APPORT", 0, 500);
+    }
+    store::Db db;
+    ScriptedDialogs dialogs;
+    ASSERT_TRUE(signIn(db, dialogs, next));
+    EXPECT_EQ(dialogs.messages,
+              (std::vector<Box>{{"Information", "Les soldes d'ouverture de 2020 ont été recalculés sur les "
+                                                "soldes actuels de l'exercice 2019, qui n'est pas clôturé : "
+                                                "ils restent provisoires."}}));
+    EXPECT_EQ(db.scalar(store::kTables, "select SoldeouvD from fpcd where numcpte='512000'"), 1500);
+
+    // 2020 closed, 2019 changed again, the identity table of an older year missing: nothing is written.
+    ASSERT_TRUE(db.update(store::kEntries, "begin"));
+    ASSERT_TRUE(store::recordYearClosed(db, {}, 2020, "04/01/2021", "S|0|x"));
+    ASSERT_TRUE(db.update(store::kEntries, "commit"));
+    db.query(store::kTables, "select 1 where 0"); // the read above done with
+    ASSERT_TRUE(db.update(store::kTables, "drop table fsociete"));
+    db.closeAll();
+    {
+        store::Db previous;
+        folder.openExercise(previous, "1", "2019");
+        testing_support::addLine(previous, 2, "03/01/2019", "OD", "2", 1, "512000", "APPORT", 700, 0);
+    }
+    const auto before = bytesOf(next.exercisePath());
+    store::Db closed;
+    ScriptedDialogs quiet;
+    ASSERT_TRUE(signIn(closed, quiet, next));
+    EXPECT_TRUE(quiet.messages.empty());
+    closed.closeAll();
+    EXPECT_EQ(bytesOf(next.exercisePath()), before);
 }

@@ -9,7 +9,12 @@
 #include "shown_amounts.h"
 #include "store/amounts.h"
 #include "store/exercise.h"
+#include "store/integrity.h"
+#include "store/locks.h"
+#include "store/trail.h"
 #include "store/year_end.h"
+#include "store/year_state.h"
+#include "support/fixed_clock.h"
 #include "support/program_folder.h"
 #include "support/scripted_dialogs.h"
 #include "tools/closing_ops.h"
@@ -94,15 +99,18 @@ class Books : public ::testing::Test {
         db.closeAll();
         session = folder.openExercise(db, "1", exercise);
     }
-    void close(bool nextYearQuestion = false, bool updateNext = false) {
+    // The closing, on a day after the year's end.
+    void close() {
+        const int year = int(store::leadingInteger(session.exercise));
+        testing_support::TodayIs after({year + 1, 1, 4});
         testing_support::ScriptedDialogs dialogs;
         dialogs.answerYesNoCancel(ui::Answer::Yes);
-        if (nextYearQuestion) dialogs.answerYesNo(updateNext);
         testing_support::validateEveryFolio(db);
         ASSERT_TRUE(tools::closeExercise(
             db, dialogs, session, [](const std::string&) {}, [](int, int) {}));
-        expectOpeningsBalance(db);
     }
+    // What the header and every printed page say of the open year's openings.
+    std::string notice() { return store::provisionalOpeningsNotice(db); }
 
     testing_support::ProgramFolder folder;
     store::Db db;
@@ -131,6 +139,17 @@ TEST_F(Books, GeneratedYearsKeepEveryIdentityAcrossTheClosing) {
         const Statements june = statementsOf(db, "2020", "30/06/2020");
         expectSound(june);
         EXPECT_NE(at(june.liabilities, 6, 2), at(year.liabilities, 6, 2));
+        // 2021 opened before 2020 is closed: its N - 1 is 2020 as it stands, and its openings too.
+        {
+            store::Db early;
+            folder.openExercise(early, "1", "2021");
+            expectOpeningsBalance(early);
+            EXPECT_EQ(store::provisionalOpeningsNotice(early),
+                      "Soldes d'ouverture provisoires (exercice 2020 non clôturé)");
+            const Statements provisional = statementsOf(early, "2021");
+            expectSound(provisional);
+            expectPreviousYearIs(provisional, year);
+        }
 
         close();
         const Statements closed = statementsOf(db, "2020");
@@ -143,6 +162,7 @@ TEST_F(Books, GeneratedYearsKeepEveryIdentityAcrossTheClosing) {
 
         open("2021");
         expectOpeningsBalance(db);
+        EXPECT_EQ(notice(), "");
         const Statements next = statementsOf(db, "2021");
         expectSound(next);
         expectPreviousYearIs(next, year);
@@ -276,7 +296,7 @@ TEST_F(Books, HandMadeYearsKeepEveryIdentity) {
     EXPECT_EQ(at(y2020.equity, 14, 2), 100'000 * DA);
     EXPECT_EQ(at(y2020.equity, 14, 5), -50'000 * DA); // the reserves that became capital
 
-    close(true, true);
+    close();
 
     open("2021");
     expectOpeningsBalance(db);
@@ -303,8 +323,62 @@ TEST_F(Books, HandMadeYearsKeepEveryIdentity) {
     EXPECT_EQ(at(y2021.cash, 22, 2), -250'000 * DA); // the transfer in transit moves no row
 
     close();
+    open("2022");
     expectOpeningsBalance(db);
     EXPECT_EQ(db.scalar(store::kTables, "select SoldeouvD from fpcd where numcpte='129000'"), 200'000 * DA);
-    open("2022");
     expectPreviousYearIs(statementsOf(db, "2022"), y2021);
+}
+
+// 2021 is opened early, validates a folio and closes a period; 2020 then changes and is closed. While
+// 2020 is open, 2021 follows it at each sign-in, its N - 1 is 2020 as it stands and both say their
+// openings are provisional; after the closing, its openings are 2020's closing balances, its N - 1 is
+// 2020's N as saved, and the notice is gone. 2021's lines, validation and closed period stay.
+TEST_F(Books, NextYearOpenedEarlyFollowsItsYearUntilTheClosing) {
+    yeargen::Profile profile{11, 2020, {2020, 11, 30}, 600, 0};
+    std::string error;
+    ASSERT_TRUE(yeargen::writeExercise(yeargen::generateYear(profile), folder.path() / "Data",
+                                       folder.path() / "Dossier 1" / "2020", error))
+        << error;
+    open("2021");
+    EXPECT_EQ(notice(), "Soldes d'ouverture provisoires (exercice 2020 non clôturé)");
+    // Recorded as the entries window records them, with their trail record.
+    ASSERT_TRUE(db.update(store::kEntries, "begin"));
+    addLine(db, 1, "10/01/2021", "OD", "1", 1, "512001", "Apport", 1'000, 0);
+    addLine(db, 1, "10/01/2021", "OD", "1", 2, "101000", "Apport", 0, 1'000);
+    ASSERT_TRUE(store::appendTrail(
+        db, store::trail_op::kLineAdded, "",
+        store::joinItems(store::queryLineItems(
+            db, store::kEntries, std::string("select ") + store::kLineColumns + " from fimp"))));
+    ASSERT_TRUE(db.update(store::kEntries, "commit"));
+    testing_support::validateEveryFolio(db);
+    ASSERT_TRUE(db.update(store::kEntries, "begin"));
+    ASSERT_TRUE(store::recordLockDate(db, {}, "31/01/2021"));
+    ASSERT_TRUE(db.update(store::kEntries, "commit"));
+
+    open("2020");
+    addLine(db, 9001, "15/12/2020", "VTE", "9001", 1, "512001", "Vente de décembre", 250'000, 0);
+    addLine(db, 9001, "15/12/2020", "VTE", "9001", 2, "701000", "Vente de décembre", 0, 250'000);
+    const Statements changed = statementsOf(db, "2020");
+    expectSound(changed);
+
+    open("2021");
+    EXPECT_NE(store::followPreviousYear(db, session), "");
+    expectOpeningsBalance(db);
+    EXPECT_EQ(notice(), "Soldes d'ouverture provisoires (exercice 2020 non clôturé)");
+    expectPreviousYearIs(statementsOf(db, "2021"), changed);
+    EXPECT_EQ(store::followPreviousYear(db, session), ""); // nothing more to follow
+
+    open("2020");
+    close();
+    EXPECT_EQ(column(statementsOf(db, "2020").liabilities, 2), column(changed.liabilities, 2));
+
+    open("2021");
+    EXPECT_EQ(store::followPreviousYear(db, session), ""); // the closing wrote them already
+    EXPECT_EQ(notice(), "");
+    expectOpeningsBalance(db);
+    const Statements next = statementsOf(db, "2021");
+    expectPreviousYearIs(next, changed);
+    EXPECT_EQ(db.scalar(store::kEntries, "select count(*) from fimp"), 2);
+    EXPECT_EQ(store::lockDate(db)->date, "31/01/2021");
+    EXPECT_EQ(store::checkIntegrity(db).problems, std::vector<std::string>{});
 }

@@ -2,6 +2,7 @@
 // grid, and " FERMER " closing the window.
 #include "statements/statements_window.h"
 
+#include "store/year_state.h"
 #include "support/layout_check.h"
 #include "support/program_folder.h"
 #include "support/scripted_dialogs.h"
@@ -18,6 +19,8 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 using namespace statements;
 
@@ -215,5 +218,51 @@ TEST_F(StatementsWindowTest, EveryTabShowsItsControlsClearOfOneAnotherAndOfTheFr
         window.tabs()->setCurrentIndex(tab);
         EXPECT_EQ(testing_support::layoutFaults(window.tabs()->widget(tab)), std::vector<std::string>{})
             << tab;
+    }
+}
+
+// The header says when the year is closed, and when its openings are provisional (the year before it
+// still open); both are read when the window opens.
+TEST_F(StatementsWindowTest, HeaderMarksAClosedYearAndProvisionalOpenings) {
+    const struct {
+        bool previousYear, previousClosed, closed;
+        const char* exercise;
+        bool provisional;
+    } cases[] = {
+        {false, false, false, "2020", false},
+        {true, false, false, "2020", true},
+        {true, true, false, "2020", false},
+        {false, false, true, "2020 (clôturé)", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.exercise + std::to_string(c.provisional));
+        std::filesystem::remove_all(folder.path() / "Dossier 3" / "2019");
+        if (c.previousYear) {
+            store::Db previous;
+            folder.openExercise(previous, "3", "2019");
+            if (c.previousClosed) {
+                ASSERT_TRUE(previous.update(store::kEntries, "begin"));
+                ASSERT_TRUE(store::recordYearClosed(previous, {}, 2019, "04/01/2020", "S|0|x"));
+                ASSERT_TRUE(previous.update(store::kEntries, "commit"));
+            }
+        }
+        if (c.closed) {
+            ASSERT_TRUE(db.update(store::kEntries, "begin"));
+            ASSERT_TRUE(store::recordYearClosed(db, {}, 2020, "04/01/2021", "S|0|x"));
+            ASSERT_TRUE(db.update(store::kEntries, "commit"));
+        }
+        StatementsWindow window(context);
+        window.show();
+        EXPECT_EQ(child<QLabel>(window, "headerExercise")->text(), QString::fromUtf8(c.exercise));
+        auto* notice = child<QLabel>(window, "headerProvisional");
+        EXPECT_EQ(notice->isVisible(), c.provisional);
+        if (c.provisional) {
+            EXPECT_EQ(notice->text(),
+                      QString::fromUtf8("Soldes d'ouverture provisoires (exercice 2019 non clôturé)"));
+        }
+        const QRect year = child<QLabel>(window, "headerExercise")->geometry();
+        EXPECT_GE(year.width(), QFontMetrics(child<QLabel>(window, "headerExercise")->font())
+                                    .horizontalAdvance(QString::fromUtf8(c.exercise)));
+        EXPECT_GT(notice->x(), year.right());
     }
 }

@@ -1,5 +1,9 @@
+#include "store/company.h"
 #include "store/exercise.h"
+#include "store/integrity.h"
+#include "store/locks.h"
 #include "store/year_end.h"
+#include "store/year_state.h"
 
 #include "files/staged_folder.h"
 
@@ -8,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using namespace store;
@@ -25,15 +31,66 @@ TEST(ExerciseFolder, NewCompanyAndYearStartFromTheTemplate) {
     EXPECT_EQ(db.scalar(kEntries, "select count(*) from fimp"), 0);
 }
 
-// After a closing the previous year holds no entry: the new year is its exact copy.
-TEST(ExerciseFolder, NewYearIsACopyOfAClosedPreviousYear) {
+namespace {
+
+std::vector<std::string> entries(const fs::path& folder) {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(folder))
+        out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// Rows of a table, one text per row.
+std::vector<std::string> rowsOf(Db& db, int conn, const std::string& sql) {
+    std::vector<std::string> out;
+    db.query(conn, sql);
+    while (db.next(conn)) {
+        std::string row;
+        for (int c = 0; c < 4; ++c)
+            row += db.text(conn, c) + "|";
+        out.push_back(row);
+    }
+    return out;
+}
+
+// 2019 of company file 1: a journal, the identity, openings, lines of both classes 6/7 and 1 to 5,
+// validations, a closed period and, when asked, closed (the mark and the figures a closing saves).
+void writePreviousYear(const ProgramFolder& folder, bool closed) {
+    Db db;
+    folder.openExercise(db, "1", "2019");
+    testing_support::addJournal(db, "VTE", "VENTES");
+    ASSERT_TRUE(saveCompanyIdentity(db, {"SARL TEST", "Négoce", "Alger", "", "RC1", "NIF1", "NIS1", "ART1"}));
+    testing_support::addSubAccount(db, "411001", "CLIENT A", 100000, 0);
+    testing_support::addSubAccount(db, "101000", "CAPITAL", 0, 100000);
+    testing_support::addSubAccount(db, "701000", "VENTES", 0, 2500); // an opening left by an older closing
+    testing_support::addLine(db, 1, "02/01/2019", "VTE", "1", 1, "411001", "VENTE", 7000, 0);
+    testing_support::addLine(db, 1, "02/01/2019", "VTE", "1", 2, "701000", "VENTE", 0, 7000);
+    testing_support::validateEveryFolio(db);
+    ASSERT_TRUE(db.update(kEntries, "begin"));
+    ASSERT_TRUE(recordLockDate(db, {}, "31/01/2019"));
+    if (closed) {
+        ASSERT_TRUE(recordYearClosed(db, {}, 2019, "05/01/2020", "S|2|x"));
+        ASSERT_TRUE(db.update(kSheet, "insert into fcloture (exercice,numcpte,lib,SoldeouvD,SoldeOuvC) "
+                                      "values (2019,'411001','CLIENT A',100000,0)"));
+    }
+    ASSERT_TRUE(db.update(kEntries, "commit"));
+    std::ofstream(folder.path() / "Dossier 1" / "2019" / "notes.txt") << "not a part of the books";
+}
+
+} // namespace
+
+// The new year takes the closed year's structure and closing balances (the sales of 9 500.00 closed
+// into 120000), its saved figures and a trail chained to its own: never its lines, validations,
+// closed period, trail or other files.
+TEST(ExerciseFolder, NewYearTakesTheStructureAndClosingBalancesOfTheYearBefore) {
     ProgramFolder folder;
+    writePreviousYear(folder, true);
+    TrailHead previous;
     {
         Db db;
         folder.openExercise(db, "1", "2019");
-        testing_support::addSubAccount(db, "411001", "CLIENT A", 100000, 0);
-        testing_support::addSubAccount(db, "701000", "VENTES", 0, 2500); // closed the old way
-        std::ofstream(folder.path() / "Dossier 1" / "2019" / "notes.txt") << "kept";
+        previous = trailHead(db);
     }
     Db db;
     std::string error, information;
@@ -41,10 +98,29 @@ TEST(ExerciseFolder, NewYearIsACopyOfAClosedPreviousYear) {
     ASSERT_TRUE(prepareExerciseFolder(s, error, &information)) << error;
     ASSERT_TRUE(openExerciseDatabases(db, s, error)) << error;
     EXPECT_EQ(information, "");
-    EXPECT_EQ(db.scalar(kTables, "select SoldeouvD from fpcd where numcpte='411001'"), 100000);
-    EXPECT_EQ(db.scalar(kTables, "select SoldeOuvC from fpcd where numcpte='701000'"), 2500);
-    EXPECT_EQ(db.scalar(kTables, "select count(*) from fpcd"), 2);
-    EXPECT_TRUE(fs::exists(folder.path() / "Dossier 1" / "2020" / "notes.txt"));
+    EXPECT_EQ(
+        rowsOf(db, kTables, "select numcpte,lib,SoldeouvD,SoldeOuvC from fpcd order by rowid"),
+        (std::vector<std::string>{"411001|CLIENT A|107000|0|", "101000|CAPITAL|0|100000|",
+                                  "701000|VENTES|0|0|", "120000|RESULTAT DE L'EXERCICE (BENEFICE)|0|9500|"}));
+    EXPECT_EQ(rowsOf(db, kTables, "select codejl,lib,'','' from fjl"),
+              std::vector<std::string>{"VTE|VENTES|||"});
+    EXPECT_EQ(loadCompanyIdentity(db).name, "SARL TEST");
+    for (const char* table : {"fimp", "fvalidation", "fverrou"})
+        EXPECT_EQ(db.scalar(kEntries, std::string("select count(*) from ") + table), 0) << table;
+    EXPECT_EQ(db.scalar(kSheet, "select count(*) from fcloture where exercice=2019"), 1);
+    EXPECT_FALSE(fs::exists(s.exercisePath() / "notes.txt"));
+    // The genesis holds the structure, the REPORT the openings, both naming 2019's last record.
+    const std::string head = "H|" + std::to_string(previous.seq) + "|" + previous.hash;
+    EXPECT_EQ(rowsOf(db, kEntries, "select operation,avant,apres,'' from fpiste order by seq"),
+              (std::vector<std::string>{"GENESE|" + head + "|J|VTE|VENTES||",
+                                        "REPORT|" + head +
+                                            "|O|411001|107000|0\nO|101000|0|100000\n"
+                                            "O|120000|0|9500||"}));
+    EXPECT_EQ(closedYearRefusal(db), std::nullopt);
+    EXPECT_EQ(provisionalOpeningsNotice(db), "");
+    // An empty year's imp.db: none of the previous year's pages.
+    EXPECT_LT(fs::file_size(s.exercisePath() / "imp.db"),
+              3 * fs::file_size(folder.path() / "Data" / "imp.db"));
 }
 
 // The previous year still holds its entries: they stay there, and the new year opens on its current
@@ -99,6 +175,8 @@ TEST(ExerciseFolder, NewYearAfterAnOpenYearStartsFromItsProvisionalClosingBalanc
         EXPECT_EQ(db.integer(kTables, 1), c.debit);
         EXPECT_EQ(db.integer(kTables, 2), c.credit);
         EXPECT_EQ(db.scalar(kTables, "select sum(SoldeouvD)-sum(SoldeOuvC) from fpcd"), 0);
+        EXPECT_EQ(provisionalOpeningsNotice(db),
+                  "Soldes d'ouverture provisoires (exercice 2019 non clôturé)");
         // The previous year keeps its entries and its openings.
         Db previous;
         folder.openExercise(previous, n, "2019");
@@ -198,4 +276,106 @@ TEST(ExerciseFolder, OlderFoldersGetTheClosedYearsTable) {
     ASSERT_TRUE(db.update(kSheet, "insert into fcloture (exercice, numcpte) values (2019, '512000')"));
     EXPECT_TRUE(hasClosedYear(db, 2019));
     EXPECT_FALSE(hasClosedYear(db, 2020));
+}
+
+// Killed at any file operation of its creation, a year is not there, or it is whole and right; the next
+// sign-in then makes it.
+TEST(ExerciseFolder, KilledAtEveryStepOfItsCreationLeavesNoYearOrAWholeOne) {
+    ProgramFolder folder;
+    writePreviousYear(folder, false);
+    const Session s = folder.session("1", "2020");
+    const fs::path year = s.exercisePath();
+    auto whole = [&](const std::string& when) {
+        Db db;
+        std::string error;
+        ASSERT_TRUE(openExerciseDatabases(db, s, error)) << when << ": " << error;
+        EXPECT_EQ(db.scalar(kTables, "select SoldeouvD from fpcd where numcpte='411001'"), 107000) << when;
+        EXPECT_EQ(db.scalar(kEntries, "select count(*) from fpiste"), 2) << when;
+        EXPECT_TRUE(checkIntegrity(db).intact()) << when;
+    };
+    std::vector<std::string> steps;
+    for (int stop = 1;; ++stop) {
+        fs::remove_all(year);
+        steps.clear();
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            int seen = 0;
+            std::string error;
+            const bool made = prepareExerciseFolder(s, error, nullptr, [&](const std::string&) {
+                if (++seen == stop) _exit(7);
+            });
+            _exit(made ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        const std::string when = "killed at step " + std::to_string(stop);
+        if (WEXITSTATUS(status) == 0) {
+            whole("not killed");
+            EXPECT_GT(stop, 8); // the folder, every file, the databases and the rename
+            break;
+        }
+        ASSERT_EQ(WEXITSTATUS(status), 7) << when;
+        if (fs::exists(year)) whole(when);
+        std::string error;
+        ASSERT_TRUE(prepareExerciseFolder(s, error)) << when << ": " << error;
+        whole(when + ", then signed in");
+        EXPECT_EQ(entries(year.parent_path()), (std::vector<std::string>{"2019", "2020"})) << when;
+    }
+}
+
+// At each sign-in the openings follow the previous year: recomputed when that year changed, with their
+// record and a box; left alone when they are right, and in a closed year.
+TEST(ExerciseFolder, SignInBringsOpeningsFollowingAnOpenYearUpToDate) {
+    ProgramFolder folder;
+    writePreviousYear(folder, false);
+    const Session s = folder.session("1", "2020");
+    Db db;
+    folder.openExercise(db, "1", "2020");
+    EXPECT_EQ(followPreviousYear(db, s), "");
+    {
+        Db previous;
+        folder.openExercise(previous, "1", "2019");
+        testing_support::addLine(previous, 2, "03/01/2019", "VTE", "2", 1, "411001", "VENTE", 500, 0);
+        testing_support::addLine(previous, 2, "03/01/2019", "VTE", "2", 2, "701000", "VENTE", 0, 500);
+    }
+    const std::int64_t records = db.scalar(kEntries, "select count(*) from fpiste");
+    EXPECT_EQ(followPreviousYear(db, s), "Les soldes d'ouverture de 2020 ont été recalculés sur les soldes "
+                                         "actuels de l'exercice 2019, qui n'est pas clôturé : ils restent "
+                                         "provisoires.");
+    EXPECT_EQ(db.scalar(kTables, "select SoldeouvD from fpcd where numcpte='411001'"), 107500);
+    EXPECT_EQ(db.scalar(kTables, "select SoldeOuvC from fpcd where numcpte='120000'"), 10000);
+    EXPECT_EQ(db.scalar(kEntries, "select count(*) from fpiste"), records + 1);
+    EXPECT_TRUE(checkIntegrity(db).intact());
+    EXPECT_EQ(followPreviousYear(db, s), "");
+    EXPECT_EQ(db.scalar(kEntries, "select count(*) from fpiste"), records + 1);
+
+    // Closed, 2020 is not written, not even to follow 2019.
+    {
+        Db previous;
+        folder.openExercise(previous, "1", "2019");
+        testing_support::addLine(previous, 3, "04/01/2019", "VTE", "3", 1, "411001", "VENTE", 800, 0);
+    }
+    ASSERT_TRUE(db.update(kEntries, "begin"));
+    ASSERT_TRUE(recordYearClosed(db, {}, 2020, "05/01/2021", "S|0|x"));
+    ASSERT_TRUE(db.update(kEntries, "commit"));
+    EXPECT_EQ(followPreviousYear(db, s), "");
+    EXPECT_EQ(db.scalar(kTables, "select SoldeouvD from fpcd where numcpte='411001'"), 107500);
+}
+
+// A year closed before the mark existed (its lines deleted, its figures saved in its bil.db) is closed;
+// the figures of the year before it in an open year's bil.db do not close that year.
+TEST(ExerciseFolder, YearClosedTheFormerWayReadsAsClosed) {
+    ProgramFolder folder;
+    Db db;
+    folder.openExercise(db, "1", "2020");
+    ASSERT_TRUE(db.update(kSheet, "insert into fcloture (exercice, numcpte) values (2019, '512000')"));
+    EXPECT_EQ(yearState(db, 2020), YearState::Open);
+    EXPECT_EQ(closedYearRefusal(db), std::nullopt);
+    ASSERT_TRUE(db.update(kSheet, "insert into fcloture (exercice, numcpte) values (2020, '512000')"));
+    EXPECT_EQ(yearState(db, 2020), YearState::Closed);
+    EXPECT_EQ(closedYearRefusal(db), "L'exercice 2020 est clôturé : il ne peut plus être modifié.");
+    EXPECT_EQ(yearStateOf(folder.session("1", "2020").exercisePath(), 2020), YearState::Closed);
+    EXPECT_EQ(yearStateOf(folder.path() / "Dossier 1" / "2018", 2018), YearState::Unreadable);
 }

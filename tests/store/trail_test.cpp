@@ -4,6 +4,7 @@
 
 #include "store/dates.h"
 #include "store/exercise.h"
+#include "store/year_state.h"
 #include "support/program_folder.h"
 
 #include <gtest/gtest.h>
@@ -249,11 +250,70 @@ TEST(Trail, ANewYearChainsThePreviousYearsHead) {
     EXPECT_NE(information, ""); // the lines of 2020 are still there: provisional openings
     EXPECT_EQ(db.scalar(kEntries, "select count(*) from fvalidation"), 0);
     EXPECT_FALSE(lockDate(db));
-    EXPECT_EQ(db.scalar(kEntries, "select count(*) from fpiste"), 1);
-    db.query(kEntries, "select operation,avant from fpiste");
+    EXPECT_EQ(db.scalar(kEntries, "select count(*) from fpiste"), 2);
+    db.query(kEntries, "select operation,avant from fpiste order by seq");
     ASSERT_TRUE(db.next(kEntries));
     EXPECT_EQ(db.text(kEntries, 0), "GENESE");
     EXPECT_EQ(db.text(kEntries, 1), "H|6|" + previous.hash);
+    ASSERT_TRUE(db.next(kEntries));
+    EXPECT_EQ(db.text(kEntries, 0), "REPORT");
     const IntegrityReport report = checkIntegrity(db);
     EXPECT_EQ(report.problems, std::vector<std::string>{});
+}
+
+namespace {
+
+// writeBooks, then closed as the closing closes a year: every folio validated, its records and mark, the
+// lines sealed with `seal` (their own seal when empty).
+void closeBooks(const ProgramFolder& folder, std::string seal = "") {
+    writeBooks(folder);
+    Db db;
+    folder.openExercise(db);
+    validate(db, "2");
+    if (seal.empty())
+        seal = sealedLinesItem(db, kEntries,
+                               std::string("select ") + kLineColumns + " from fimp order by folio");
+    ASSERT_TRUE(db.update(kEntries, "begin immediate"));
+    ASSERT_TRUE(recordYearClosed(db, {}, 2020, "04/01/2021", seal));
+    ASSERT_TRUE(db.update(kEntries, "commit"));
+}
+
+} // namespace
+
+// A closed year verifies; its seal is the replayed lines' own, its mark is the record's, and its trail
+// ends with its closing.
+TEST(Trail, ClosedYearVerifiesAndItsClosingCannotBeUndoneOrForged) {
+    {
+        ProgramFolder folder;
+        closeBooks(folder);
+        const IntegrityReport report = check(folder);
+        EXPECT_EQ(report.problems, std::vector<std::string>{});
+        EXPECT_EQ(report.records, 9);
+    }
+    {
+        ProgramFolder folder;
+        closeBooks(folder, "S|3|" + std::string(64, '0'));
+        EXPECT_EQ(
+            check(folder).problems,
+            std::vector<std::string>{"Enregistrement n° 9 (CLOTURE) : les lignes scellées ne correspondent "
+                                     "pas aux enregistrements qui le précèdent."});
+    }
+    {
+        ProgramFolder folder;
+        closeBooks(folder);
+        tamper(folder, kEntries, {"delete from fexercice"});
+        EXPECT_EQ(check(folder).problems,
+                  std::vector<std::string>{
+                      "Clôture de l'exercice : marque de clôture supprimée hors du programme."});
+    }
+    {
+        ProgramFolder folder;
+        closeBooks(folder);
+        Db db;
+        folder.openExercise(db);
+        recordLine(db, 3, 1, "411001", 100, 0); // past the closing, as a program that ignored it would
+        EXPECT_EQ(checkIntegrity(db).problems,
+                  std::vector<std::string>{"Enregistrement n° 10 (SAISIE) : ajouté après la clôture de "
+                                           "l'exercice."});
+    }
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace testing_support {
 
 ScriptedDialogs::~ScriptedDialogs() {
@@ -10,6 +12,7 @@ ScriptedDialogs::~ScriptedDialogs() {
 
 template <class T> T ScriptedDialogs::take(const std::string& title, const std::string& text, T fallback) {
     questions.push_back({title, text});
+    if (meanwhile_) std::exchange(meanwhile_, {})();
     if (answers_.empty() || !std::holds_alternative<T>(answers_.front())) {
         ADD_FAILURE() << "unexpected question: " << title << " / " << text;
         return fallback;

@@ -4,6 +4,7 @@
 #include "ui/dialogs.h"
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -41,6 +42,8 @@ class ScriptedDialogs : public ui::Dialogs {
     void answerSaveFile(std::optional<std::string> path) {
         answers_.emplace_back(SaveFileAnswer{std::move(path)});
     }
+    // Runs `work` while the next question is open, as a person or another program would act meanwhile.
+    void meanwhile(std::function<void()> work) { meanwhile_ = std::move(work); }
 
     void message(const std::string& title, const std::string& text) override;
     bool askYesNo(const std::string& title, const std::string& text,
@@ -86,6 +89,7 @@ class ScriptedDialogs : public ui::Dialogs {
     template <class T> T take(const std::string& title, const std::string& text, T fallback);
 
     std::deque<Answer> answers_;
+    std::function<void()> meanwhile_;
 };
 
 } // namespace testing_support

@@ -1,7 +1,6 @@
 #include "tools/closing_ops.h"
 
 #include "files/copy_folder.h"
-#include "files/staged_folder.h"
 #include "store/checked.h"
 #include "store/dates.h"
 #include "store/exercise.h"
@@ -9,7 +8,10 @@
 #include "store/locks.h"
 #include "store/trail.h"
 #include "store/year_end.h"
+#include "store/year_state.h"
+#include "support/fixed_clock.h"
 #include "tools/exercise_transaction.h"
+#include "tools/period_ops.h"
 #include "tools_fixture.h"
 
 #include <sqlite3.h>
@@ -17,13 +19,19 @@
 
 using namespace tools;
 using namespace tools_testing;
+using testing_support::TodayIs;
 
 namespace {
 
 const Box kQuestion{"ATTENTION",
-                    "Vous êtes sur le point de supprimer toutes les données de l'exercice en cours! "
-                    "Etes-vous sûr de vouloir clôturer l'exercice maintenant? "};
+                    "Clôturer définitivement l'exercice 2020 ? Ses écritures restent consultables "
+                    "mais plus rien ne pourra y être modifié, et ses soldes de clôture deviendront "
+                    "les soldes d'ouverture de l'exercice 2021."};
 const Box kDone{"Exercice clôturé ", "La clôture de l'exercice est terminée ! "};
+const Box kCreated{"Information", "L'exercice 2021 a été créé : ses soldes d'ouverture sont les soldes de "
+                                  "clôture de 2020."};
+const Box kNotClosed{"Erreur",
+                     "La clôture de l'exercice n'a pas abouti : l'exercice est resté tel qu'il était."};
 
 struct Account {
     const char* number;
@@ -43,24 +51,32 @@ const std::vector<Account> kAccounts = {
     {"602000", 0, 0, {{3000000000, 0}, {3000000000, 0}}, 0, 0},
     {"129000", 0, 0, {}, 6000003000, 0},
 };
-constexpr std::size_t kChart = 6; // the sub-accounts before the closing
+constexpr std::size_t kChart = 6; // the sub-accounts of 2020
 
-// Every sub-account with its closing balance as opening, and no entry: what a trial balance then reads.
-void expectClosedExercise(store::Db& d) {
-    d.query(store::kTables, "select numcpte,SoldeouvD,SoldeOuvC,lib from fpcd order by rowid");
-    for (const Account& a : kAccounts) {
-        ASSERT_TRUE(d.next(store::kTables)) << a.number;
-        EXPECT_EQ(d.text(store::kTables, 0), a.number);
-        EXPECT_EQ(d.integer(store::kTables, 1), a.closedDebit) << a.number;
-        EXPECT_EQ(d.integer(store::kTables, 2), a.closedCredit) << a.number;
-        EXPECT_EQ(d.text(store::kTables, 3),
-                  a.number == std::string("129000") ? "RESULTAT DE L'EXERCICE (PERTE)" : "COMPTE");
-    }
-    EXPECT_FALSE(d.next(store::kTables));
-    EXPECT_EQ(d.scalar(store::kEntries, "select count(*) from fimp"), 0);
+// A year's sub-accounts with their openings and titles, in number order.
+std::vector<std::string> openings(store::Db& d) {
+    std::vector<std::string> out;
+    d.query(store::kTables, "select numcpte,SoldeouvD,SoldeOuvC,lib from fpcd order by numcpte");
+    while (d.next(store::kTables))
+        out.push_back(d.text(store::kTables, 0) + "|" + d.text(store::kTables, 1) + "|" +
+                      d.text(store::kTables, 2) + "|" + d.text(store::kTables, 3));
+    return out;
+}
+
+// 2020's closing balances as the next year's openings.
+std::vector<std::string> closingBalances(std::vector<std::string> extra = {}) {
+    std::vector<std::string> out = std::move(extra);
+    for (const Account& a : kAccounts)
+        out.push_back(std::string(a.number) + "|" + std::to_string(a.closedDebit) + "|" +
+                      std::to_string(a.closedCredit) + "|" +
+                      (a.number == std::string("129000") ? "RESULTAT DE L'EXERCICE (PERTE)" : "COMPTE"));
+    std::sort(out.begin(), out.end());
+    return out;
 }
 
 struct ClosingTest : ToolsTest {
+    TodayIs afterTheYear{{2021, 1, 4}};
+
     void SetUp() override {
         ToolsTest::SetUp();
         int folio = 1;
@@ -74,93 +90,196 @@ struct ClosingTest : ToolsTest {
         }
         testing_support::validateEveryFolio(db);
     }
-    // The closing takes validated folios only (its refusal has a test of its own): lines added by a
-    // test are validated too.
+    // The closing takes validated folios only: lines added by a test are validated too.
     bool close() {
         testing_support::validateEveryFolio(db);
         return closeExercise(db, dialogs, session, status(), bar());
     }
+    // Everything of the year that a closing could change, and whether it is closed.
     std::vector<std::string> state() {
-        auto out = rows(store::kTables, "fpcd");
-        for (const auto& r : rows(store::kEntries, "fimp"))
-            out.push_back(r);
-        for (const auto& r : rows(store::kBalance, "fbal"))
-            out.push_back(r);
-        for (const auto& r : rows(store::kSheet, "fcloture"))
-            out.push_back(r);
+        std::vector<std::string> out;
+        for (const auto& [conn, table] :
+             {std::pair{store::kTables, "fpcd"}, std::pair{store::kEntries, "fimp"},
+              std::pair{store::kEntries, "fvalidation"}, std::pair{store::kEntries, "fverrou"},
+              std::pair{store::kEntries, "fpiste"}, std::pair{store::kSheet, "fcloture"}})
+            for (const auto& r : rows(conn, table))
+                out.push_back(std::string(table) + ":" + r);
+        out.push_back(store::closedYearRefusal(db).value_or("ouvert"));
         return out;
     }
-    void expectClosedBalances() { expectClosedExercise(db); }
+    fs::path nextYear() const { return folder.path() / "Dossier 1" / "2021"; }
+    // Another program writing into the year: a connection of its own.
+    void recordElsewhere(int folio, const std::string& date) {
+        store::Db other;
+        ASSERT_TRUE(other.open(store::kEntries, exerciseFile("imp.db").string()));
+        addLine(other, folio, date, "OD", "9", 1, "512000", "AUTRE PROGRAMME", 900, 0);
+    }
 };
 
 } // namespace
 
-TEST_F(ClosingTest, ClosingBalancesBecomeOpeningsAndEntriesGo) {
+// The year stays whole and is marked closed; its figures are saved, its period closed to 31/12, one
+// CLOTURE record ends its trail sealing its lines, and the next year is made on its closing balances.
+TEST_F(ClosingTest, YearStaysWholeAndTheNextYearOpensOnItsClosingBalances) {
+    // The fixture's books were written directly: the trail starts over them, as for books older than it.
+    ASSERT_TRUE(db.update(store::kEntries, "delete from fvalidation"));
+    ASSERT_TRUE(db.update(store::kEntries, "drop table fpiste"));
+    ASSERT_TRUE(store::startTrailIfMissing(db));
+    testing_support::validateEveryFolio(db);
     db.update(store::kBalance, "insert into fbal (numcpte,AsD) values ('100000',1)"); // an earlier run
     // Reads left pending on the files the closing changes, as the window's own checks leave them.
     db.query(store::kEntries, "select * from fimp");
     ASSERT_TRUE(db.next(store::kEntries));
-    db.query(store::kBalance, "select * from fbal");
-    ASSERT_TRUE(db.next(store::kBalance));
     const auto before = folderBytes(session.exercisePath());
+    const auto books = rows(store::kTables, "fpcd");
+    const auto lines = rows(store::kEntries, "fimp");
     dialogs.answerYesNoCancel(ui::Answer::Yes);
 
     EXPECT_TRUE(close());
 
-    expectClosedBalances();
-    // fbal carries exactly one row per sub-account with its closing balance.
-    db.query(store::kBalance, "select numcpte,AsD,AsC,lib,Mvtd from fbal order by rowid");
-    for (const Account& a : kAccounts) {
-        ASSERT_TRUE(db.next(store::kBalance));
-        EXPECT_EQ(db.text(store::kBalance, 0), a.number);
-        EXPECT_EQ(db.integer(store::kBalance, 1), a.closedDebit);
-        EXPECT_EQ(db.integer(store::kBalance, 2), a.closedCredit);
-        EXPECT_EQ(db.text(store::kBalance, 3) + db.text(store::kBalance, 4), "");
-    }
-    EXPECT_FALSE(db.next(store::kBalance));
+    EXPECT_EQ(rows(store::kTables, "fpcd"), books);
+    EXPECT_EQ(rows(store::kEntries, "fimp"), lines);
+    EXPECT_EQ(store::closedYearRefusal(db), store::closedYearText(2020));
+    EXPECT_EQ(store::closedYearText(2020), "L'exercice 2020 est clôturé : il ne peut plus être modifié.");
+    EXPECT_EQ(store::lockDate(db)->date, "31/12/2020");
     // bil.db keeps the year's figures per sub-account: openings, the year's lines, those of the
     // folios that move cash (folio 3, on the bank).
-    EXPECT_EQ(rows(store::kSheet, "fcloture"), (std::vector<std::string>{
-                                                   "2020|401000|COMPTE|100000|0|250000|400000|0|0||",
-                                                   "2020|411000|COMPTE|0|30000|0|0|0|0||",
-                                                   "2020|512000|COMPTE|10000|0|0|10000|0|10000||",
-                                                   "2020|101000|COMPTE|5000000000|0|0|0|0|0||",
-                                                   "2020|601000|COMPTE|3000|0|0|0|0|0||",
-                                                   "2020|602000|COMPTE|0|0|6000000000|0|0|0||",
-                                               }));
-    EXPECT_TRUE(store::hasClosedYear(db, 2020));
+    const std::vector<std::string> figures = {
+        "2020|401000|COMPTE|100000|0|250000|400000|0|0||",
+        "2020|411000|COMPTE|0|30000|0|0|0|0||",
+        "2020|512000|COMPTE|10000|0|0|10000|0|10000||",
+        "2020|101000|COMPTE|5000000000|0|0|0|0|0||",
+        "2020|601000|COMPTE|3000|0|0|0|0|0||",
+        "2020|602000|COMPTE|0|0|6000000000|0|0|0||",
+    };
+    EXPECT_EQ(rows(store::kSheet, "fcloture"), figures);
+    // The trail ends with the period closed to 31/12, then the closing, which seals every line as it
+    // stands and names the mark.
+    db.query(store::kEntries, "select operation,avant,apres from fpiste order by seq desc limit 2");
+    ASSERT_TRUE(db.next(store::kEntries));
+    EXPECT_EQ(db.text(store::kEntries, 0), "CLOTURE");
+    EXPECT_EQ(db.text(store::kEntries, 1), "");
+    const std::string closing = db.text(store::kEntries, 2);
+    ASSERT_TRUE(db.next(store::kEntries));
+    EXPECT_EQ(db.text(store::kEntries, 0), "CLOTURE PERIODE");
+    releaseResult(db, store::kEntries);
+    const std::string seal = store::sealedLinesItem(
+        db, store::kEntries, std::string("select ") + store::kLineColumns + " from fimp order by folio");
+    EXPECT_EQ(seal.rfind("S|5|", 0), 0u) << seal;
+    EXPECT_EQ(closing, seal + "\nC|2020|04/01/2021");
+    EXPECT_EQ(store::checkIntegrity(db).problems, std::vector<std::string>{});
     // oldata/Dossier 1/2020 holds the exercise as it stood before.
     EXPECT_EQ(closingCopyPath(session), folder.path() / "oldata" / "Dossier 1" / "2020");
     EXPECT_EQ(folderBytes(closingCopyPath(session)), before);
 
+    // 2021 opens on the closing balances, with 2020's figures for its N - 1 and a trail chained to 2020's.
+    store::Db next;
+    folder.openExercise(next, "1", "2021");
+    EXPECT_EQ(openings(next), closingBalances());
+    EXPECT_EQ(next.scalar(store::kEntries, "select count(*) from fimp"), 0);
+    EXPECT_TRUE(store::hasClosedYear(next, 2020));
+    EXPECT_EQ(next.scalar(store::kSheet, "select count(*) from fcloture where exercice=2020"), 6);
+    EXPECT_EQ(store::closedYearRefusal(next), std::nullopt);
+    next.query(store::kEntries, "select operation,avant from fpiste order by seq");
+    ASSERT_TRUE(next.next(store::kEntries));
+    EXPECT_EQ(next.text(store::kEntries, 0), "GENESE");
+    const std::string head =
+        "H|" + std::to_string(store::trailHead(db).seq) + "|" + store::trailHead(db).hash;
+    EXPECT_EQ(next.text(store::kEntries, 1), head);
+    ASSERT_TRUE(next.next(store::kEntries));
+    EXPECT_EQ(next.text(store::kEntries, 0), "REPORT");
+    EXPECT_EQ(next.text(store::kEntries, 1), head);
+    EXPECT_FALSE(next.next(store::kEntries));
+    EXPECT_TRUE(store::checkIntegrity(next).intact());
+
     EXPECT_EQ(dialogs.questions, std::vector<Box>{kQuestion});
     EXPECT_EQ(dialogs.defaultButtons, std::vector<ui::Answer>{ui::Answer::No});
-    EXPECT_EQ(dialogs.messages, std::vector<Box>{kDone});
-    EXPECT_EQ(
-        statuses,
-        (std::vector<std::string>{
-            "Sauvegarde de l'exercice en cours...", "Sauvegarde de l'exercice en cours terminée!",
-            "Initialisation du fichier solde temporaire...",
-            "Transfert des soldes initiaux vers le fichier des soldes temporaire...",
-            "Calcul des soldes finaux de l'exercice...",
-            "Transfert des nouveaux soldes dans la tables des sous-comptes...",
-            "Suppression des mouvements de l'exercice", "", store::fingerprintText(store::trailHead(db))}));
-    // 1 for the safety copy, then six steps (one per sub-account) as each of the three passes ends,
-    // then back to 0.
-    EXPECT_EQ(progress, (std::vector<int>{1, 7, 13, 19, 0}));
+    EXPECT_EQ(dialogs.messages, (std::vector<Box>{kDone, kCreated}));
+    EXPECT_EQ(statuses,
+              (std::vector<std::string>{
+                  "Sauvegarde de l'exercice en cours...", "Sauvegarde de l'exercice en cours terminée!",
+                  "Calcul des soldes finaux de l'exercice...", "Enregistrement des chiffres de l'exercice...",
+                  "Création de l'exercice 2021...", "", store::fingerprintText(store::trailHead(db))}));
+    EXPECT_EQ(progress, (std::vector<int>{1, 100, 200, kClosingSteps, 0}));
     EXPECT_TRUE(errors.empty()) << errors.front();
 }
 
-TEST_F(ClosingTest, ProgressStopsAtTheEndOfItsRange) {
-    db.update(store::kTables, "begin");
-    for (int i = 0; i < 200; ++i)
-        addSubAccount(db, std::to_string(300000 + i), "COMPTE", i, 0);
-    db.update(store::kTables, "commit");
+// The rules in their order, each refused by one box before the question, nothing changed: each round
+// puts right the rule refused in the round before.
+TEST_F(ClosingTest, RulesAreCheckedInTheirOrder) {
+    {
+        store::Db previous;
+        folder.openExercise(previous, "1", "2019"); // an open previous year
+    }
+    addLine(db, 50, "11/03/2020", "OD", "2", 1, "999999", "ORPHELINE", 123, 0);
+    addLine(db, 40, "11/03/2020", "OD", "2", 1, "512000", "LIGNE", 100, 0);
+    addLine(db, 40, "11/03/2020", "OD", "2", 2, "401000", "LIGNE", 0, 100);
+    std::vector<std::function<void()>> putRight = {
+        [] {
+            store::setToday({2021, 1, 1});
+        },
+        [&] {
+            store::Db previous;
+            folder.openExercise(previous, "1", "2019");
+            ASSERT_TRUE(previous.update(store::kEntries, "begin"));
+            ASSERT_TRUE(store::markYearClosed(previous, {}, 2019, "02/01/2020"));
+            ASSERT_TRUE(previous.update(store::kEntries, "commit"));
+        },
+        [&] { db.update(store::kEntries, "delete from fimp where folio=50"); },
+        [&] { testing_support::validateEveryFolio(db); },
+    };
+    store::setToday({2020, 12, 31});
+    const std::vector<std::string> refusals = {
+        "L'exercice 2020 se termine le 31/12/2020 : il ne peut être clôturé qu'à partir du 01/01/2021 !",
+        "L'exercice 2019 n'est pas clôturé : clôturez-le d'abord !",
+        "Des écritures portent sur des comptes absents de la table des sous-comptes : 999999",
+        "Folios non validés : 40",
+    };
+    for (std::size_t i = 0; i < refusals.size(); ++i) {
+        SCOPED_TRACE(refusals[i]);
+        const auto before = state();
+        dialogs.clear();
+        EXPECT_FALSE(closeExercise(db, dialogs, session, status(), bar()));
+        EXPECT_EQ(dialogs.messages, (std::vector<Box>{{"Erreur", refusals[i]}}));
+        EXPECT_TRUE(dialogs.questions.empty());
+        EXPECT_EQ(state(), before);
+        EXPECT_FALSE(fs::exists(folder.path() / "oldata"));
+        putRight[i]();
+    }
+    dialogs.clear();
     dialogs.answerYesNoCancel(ui::Answer::Yes);
-    ASSERT_TRUE(close());
-    EXPECT_EQ(*std::max_element(progress.begin(), progress.end()), kClosingSteps);
-    EXPECT_EQ(std::count(progress.begin(), progress.end(), kClosingSteps), 1);
-    EXPECT_EQ(db.scalar(store::kTables, "select SoldeouvD from fpcd where numcpte='300199'"), 199);
+    ASSERT_TRUE(closeExercise(db, dialogs, session, status(), bar()));
+    // Closed: refused before anything else.
+    const auto closed = state();
+    dialogs.clear();
+    EXPECT_FALSE(closeExercise(db, dialogs, session, status(), bar()));
+    EXPECT_EQ(dialogs.messages, (std::vector<Box>{{"Erreur", "Cet exercice est déjà clôturé !"}}));
+    EXPECT_EQ(state(), closed);
+    EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
+// A line recorded by another program while the question is open is seen under the write lock: the
+// closing, and the period closing, are refused and change nothing.
+TEST_F(ClosingTest, LineRecordedWhileTheQuestionIsOpenIsRefused) {
+    const auto before = state();
+    dialogs.answerYesNoCancel(ui::Answer::Yes);
+    dialogs.meanwhile([&] { recordElsewhere(99, "20/12/2020"); });
+    EXPECT_FALSE(closeExercise(db, dialogs, session, status(), bar()));
+    EXPECT_EQ(dialogs.messages, (std::vector<Box>{{"Erreur", "Folios non validés : 99"}}));
+    EXPECT_EQ(store::closedYearRefusal(db), std::nullopt);
+    EXPECT_EQ(rows(store::kSheet, "fcloture"), std::vector<std::string>{});
+    EXPECT_FALSE(fs::exists(nextYear()));
+    EXPECT_EQ(progress.back(), 0);
+
+    dialogs.clear();
+    dialogs.answerYesNo(true);
+    dialogs.meanwhile([&] { recordElsewhere(98, "15/01/2020"); });
+    EXPECT_FALSE(closePeriod(db, dialogs, "2020", "31/01/2020"));
+    EXPECT_EQ(dialogs.messages, (std::vector<Box>{{"Erreur", "Folios non validés : 98"}}));
+    EXPECT_FALSE(store::lockDate(db));
+    db.update(store::kEntries, "delete from fimp where folio>=98");
+    EXPECT_EQ(state(), before);
+    EXPECT_TRUE(errors.empty()) << errors.front();
 }
 
 TEST_F(ClosingTest, AnythingButYesChangesNothing) {
@@ -170,7 +289,7 @@ TEST_F(ClosingTest, AnythingButYesChangesNothing) {
         EXPECT_FALSE(close());
         EXPECT_EQ(state(), before);
         EXPECT_FALSE(fs::exists(folder.path() / "oldata"));
-        EXPECT_FALSE(store::hasClosedYear(db, 2020));
+        EXPECT_FALSE(fs::exists(nextYear()));
         EXPECT_TRUE(dialogs.messages.empty());
         EXPECT_TRUE(statuses.empty());
         EXPECT_TRUE(progress.empty());
@@ -179,7 +298,6 @@ TEST_F(ClosingTest, AnythingButYesChangesNothing) {
 
 TEST_F(ClosingTest, FailedSafetyCopyStopsBeforeAnythingChanges) {
     std::ofstream(folder.path() / "oldata") << "a file where the copy should go";
-    db.update(store::kBalance, "insert into fbal (numcpte,AsD) values ('100000',1)");
     const auto before = state();
     dialogs.answerYesNoCancel(ui::Answer::Yes);
     EXPECT_FALSE(close());
@@ -201,7 +319,7 @@ TEST_F(ClosingTest, SafetyCopyThatDoesNotOpenStopsTheClosingAndKeepsTheFormerCop
     fs::create_directories(oldata);
     std::ofstream(oldata / "previous.txt") << "an earlier safety copy";
     {
-        std::fstream damaged(exerciseFile("bil.db"), std::ios::in | std::ios::out | std::ios::binary);
+        std::fstream damaged(exerciseFile("glprint.db"), std::ios::in | std::ios::out | std::ios::binary);
         damaged.write("garbage, not a database", 23);
     }
     const auto before = state();
@@ -212,12 +330,12 @@ TEST_F(ClosingTest, SafetyCopyThatDoesNotOpenStopsTheClosingAndKeepsTheFormerCop
               (std::vector<Box>{
                   {"Erreur", "La copie de sécurité de l'exercice dans oldata a échoué : Sauvegarde "
                              "endommagée : " +
-                                 (oldata / "bil.db").string() + " !. L'exercice n'a pas été clôturé."}}));
+                                 (oldata / "glprint.db").string() + " !. L'exercice n'a pas été clôturé."}}));
     EXPECT_EQ(entries(oldata.parent_path()), std::vector<std::string>{"2020"});
     EXPECT_EQ(entries(oldata), std::vector<std::string>{"previous.txt"});
 }
 
-// A net balance past 64 bits was stored as a floating-point number by SQLite.
+// A net balance past 64 bits would have been carried inexactly.
 TEST_F(ClosingTest, BalanceTooLargeForSixtyFourBitsIsRefusedAndNothingChanges) {
     constexpr long long kLargest = 99999999999999999LL;
     addSubAccount(db, "512900", "BANQUE", kLargest, 0);
@@ -225,6 +343,7 @@ TEST_F(ClosingTest, BalanceTooLargeForSixtyFourBitsIsRefusedAndNothingChanges) {
     for (int line = 1; line <= 92; ++line) // each sum fits, the opening balance plus the sum does not
         addLine(db, 50, "12/03/2020", "BQ", "9", line, "512900", "DEPOT", kLargest, 0);
     db.update(store::kEntries, "commit");
+    testing_support::validateEveryFolio(db);
     const auto before = state();
     dialogs.answerYesNoCancel(ui::Answer::Yes);
     EXPECT_FALSE(close());
@@ -233,25 +352,38 @@ TEST_F(ClosingTest, BalanceTooLargeForSixtyFourBitsIsRefusedAndNothingChanges) {
     EXPECT_TRUE(errors.empty());
 }
 
-// A read that breaks off midway would have saved part of the year as its N - 1 figures.
-TEST_F(ClosingTest, DamagedPageStopsTheClosingAndNothingChanges) {
+// A read that breaks off midway is no answer: neither closing decides on part of the folios (every one of
+// them validated here, before the damage, so that the read is the closing's own).
+TEST_F(ClosingTest, DamagedPageStopsTheClosingsAndNothingChanges) {
     db.update(store::kEntries, "begin");
     for (int i = 0; i < 3000; ++i)
         addLine(db, 100 + i / 2, "12/03/2020", "OD", "9", i % 2 + 1, "512000", "LIGNE", i % 2 ? 0 : 100,
                 i % 2 ? 100 : 0);
     db.update(store::kEntries, "commit");
+    testing_support::validateEveryFolio(db);
     db.close(store::kEntries);
-    testing_support::damageIndexLeaf(exerciseFile("imp.db"), "fimp_folio");
+    for (const char* index : {"fimp_folio", "fimp_folio_lines"})
+        testing_support::damageIndexLeaf(exerciseFile("imp.db"), index);
     ASSERT_TRUE(db.open(store::kEntries, exerciseFile("imp.db").string()));
     const auto tables = rows(store::kTables, "fpcd");
-    dialogs.answerYesNoCancel(ui::Answer::Yes);
-    EXPECT_FALSE(close());
-    EXPECT_EQ(rows(store::kTables, "fpcd"), tables);
-    EXPECT_FALSE(store::hasClosedYear(db, 2020));
+
+    EXPECT_FALSE(closeExercise(db, dialogs, session, status(), bar()));
+    EXPECT_EQ(dialogs.messages, std::vector<Box>{kNotClosed});
     ASSERT_FALSE(errors.empty());
     EXPECT_TRUE(errors[0].starts_with("database disk image is malformed")) << errors[0];
-    EXPECT_EQ(dialogs.messages, (std::vector<Box>{{"Erreur", "La clôture de l'exercice n'a pas abouti : "
-                                                             "l'exercice est resté tel qu'il était."}}));
+
+    errors.clear();
+    dialogs.clear();
+    EXPECT_FALSE(closePeriod(db, dialogs, "2020", "31/03/2020"));
+    EXPECT_EQ(dialogs.messages, (std::vector<Box>{{"Erreur", "La clôture de la période n'a pas abouti : rien "
+                                                             "n'a été modifié."}}));
+    ASSERT_FALSE(errors.empty());
+    EXPECT_TRUE(errors[0].starts_with("database disk image is malformed")) << errors[0];
+
+    EXPECT_EQ(rows(store::kTables, "fpcd"), tables);
+    EXPECT_FALSE(store::hasClosedYear(db, 2020));
+    EXPECT_FALSE(store::lockDate(db));
+    EXPECT_FALSE(fs::exists(nextYear()));
 }
 
 // Each file commits on its own in WAL: the closing would no longer be atomic, so it does not start.
@@ -266,33 +398,48 @@ TEST_F(ClosingTest, FileSwitchedToWalBehindTheProgramStopsTheClosing) {
     EXPECT_EQ(state(), before);
     EXPECT_EQ(errors,
               std::vector<std::string>{"Base bal en mode de journal wal : modification impossible !"});
-    EXPECT_EQ(dialogs.messages, (std::vector<Box>{{"Erreur", "La clôture de l'exercice n'a pas abouti : "
-                                                             "l'exercice est resté tel qu'il était."}}));
+    EXPECT_EQ(dialogs.messages, std::vector<Box>{kNotClosed});
 }
 
-// A statement refused after the balances are computed: the new openings must not stay without the
-// deletion, nor the deletion without them.
-TEST_F(ClosingTest, FailureAfterTheBalancesLeavesTheExerciseAsItWas) {
+// A statement refused midway: the saved figures, the closed period, the mark and the record commit
+// together or not at all, with an existing next year's openings.
+TEST_F(ClosingTest, FailureMidwayLeavesBothYearsAsTheyWere) {
+    store::Db next;
+    folder.openExercise(next, "1", "2021");
+    next.update(store::kTables, "update fpcd set SoldeouvD=1, SoldeOuvC=1 where numcpte='411000'");
+    auto nextState = [&] {
+        std::vector<std::string> out;
+        next.query(store::kTables, "select numcpte,SoldeouvD,SoldeOuvC from fpcd order by rowid");
+        while (next.next(store::kTables))
+            out.push_back(next.text(store::kTables, 0) + next.text(store::kTables, 1) +
+                          next.text(store::kTables, 2));
+        out.push_back(std::to_string(next.scalar(store::kEntries, "select count(*) from fpiste")));
+        releaseResult(next, store::kEntries);
+        return out;
+    };
     const struct {
         int conn;
         const char* trigger;
         const char* reason;
     } cases[] = {
-        {store::kEntries,
-         "create trigger refuse before delete on fimp begin select raise(abort,'fimp verrouillée'); end",
-         "fimp verrouillée"},
-        {store::kTables,
-         "create trigger refuse before update on fpcd begin select raise(abort,'fpcd verrouillée'); end",
-         "fpcd verrouillée"},
         {store::kSheet,
          "create trigger refuse before insert on fcloture begin select raise(abort,'fcloture verrouillée'); "
          "end",
          "fcloture verrouillée"},
+        {store::kEntries,
+         "create trigger refuse before insert on fverrou begin select raise(abort,'fverrou verrouillée'); "
+         "end",
+         "fverrou verrouillée"},
+        {store::kEntries,
+         "create trigger refuse before insert on fpiste when new.operation='CLOTURE' "
+         "begin select raise(abort,'fpiste verrouillée'); end",
+         "fpiste verrouillée"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.reason);
         ASSERT_TRUE(db.update(c.conn, c.trigger));
         const auto before = state();
+        const auto nextBefore = nextState();
         errors.clear();
         dialogs.clear();
         progress.clear();
@@ -300,10 +447,10 @@ TEST_F(ClosingTest, FailureAfterTheBalancesLeavesTheExerciseAsItWas) {
 
         EXPECT_FALSE(close());
         EXPECT_EQ(state(), before);
+        EXPECT_EQ(nextState(), nextBefore);
         ASSERT_EQ(errors.size(), 1u);
         EXPECT_TRUE(errors[0].starts_with(c.reason)) << errors[0];
-        EXPECT_EQ(dialogs.messages, (std::vector<Box>{{"Erreur", "La clôture de l'exercice n'a pas abouti : "
-                                                                 "l'exercice est resté tel qu'il était."}}));
+        EXPECT_EQ(dialogs.messages, std::vector<Box>{kNotClosed});
         EXPECT_EQ(progress.back(), 0);
         ASSERT_TRUE(db.update(c.conn, "drop trigger refuse"));
     }
@@ -312,7 +459,7 @@ TEST_F(ClosingTest, FailureAfterTheBalancesLeavesTheExerciseAsItWas) {
     dialogs.clear();
     dialogs.answerYesNoCancel(ui::Answer::Yes);
     EXPECT_TRUE(close());
-    expectClosedBalances();
+    EXPECT_EQ(openings(next), closingBalances());
     EXPECT_TRUE(errors.empty());
 }
 
@@ -328,106 +475,42 @@ TEST_F(ClosingTest, InterruptionLeavesTheExerciseAsItWas) {
             if (!store::openExerciseDatabases(interrupted, session, failure)) _exit(1);
             testing_support::ScriptedDialogs answers;
             answers.answerYesNoCancel(ui::Answer::Yes);
-            // The new openings are written, the entries not yet deleted.
-            auto stopAtDeletion = [](const std::string& s) {
-                if (s == "Suppression des mouvements de l'exercice") _exit(3);
+            // The figures are being saved, inside the closing's transaction.
+            auto stopThere = [](const std::string& s) {
+                if (s == "Enregistrement des chiffres de l'exercice...") _exit(3);
             };
-            closeExercise(interrupted, answers, session, stopAtDeletion, [](int, int) {});
+            closeExercise(interrupted, answers, session, stopThere, [](int, int) {});
             _exit(0);
         },
         ::testing::ExitedWithCode(3), "");
     EXPECT_EQ(state(), before);
+    EXPECT_FALSE(fs::exists(nextYear()));
     dialogs.answerYesNoCancel(ui::Answer::Yes);
     EXPECT_TRUE(close());
-    expectClosedBalances();
     EXPECT_TRUE(errors.empty());
 }
 
-// A closed exercise is not closed twice; lines on numbers that have no sub-account stop the closing
-// before its question: they would be deleted and carried nowhere.
-TEST_F(ClosingTest, RefusedWhenClosedOrWhenLinesHaveNoSubAccount) {
-    for (int n = 0; n < 21; ++n)
-        addLine(db, 100 + n, "11/03/2020", "OD", "2", 1, std::to_string(999900 + n), "ORPHELINE", 123, 0);
-    const auto before = state();
-    EXPECT_FALSE(close());
-    EXPECT_EQ(state(), before);
-    EXPECT_FALSE(fs::exists(folder.path() / "oldata"));
-    EXPECT_TRUE(dialogs.questions.empty());
-    EXPECT_EQ(dialogs.messages,
-              (std::vector<Box>{{"Erreur", "Des écritures portent sur des comptes absents de la table des "
-                                           "sous-comptes : 999900, 999901, 999902, 999903, 999904, 999905, "
-                                           "999906, 999907, 999908, 999909, 999910, 999911, 999912, 999913, "
-                                           "999914, 999915, 999916, 999917, 999918, 999919, \u2026"}}));
-
-    db.update(store::kEntries, "delete from fimp where numcpte like '9999%'");
-    dialogs.clear();
-    dialogs.answerYesNoCancel(ui::Answer::Yes);
-    ASSERT_TRUE(close());
-    expectClosedBalances();
-    // Closed: refused before anything else, even with lines on unknown numbers.
-    addLine(db, 200, "11/03/2020", "OD", "2", 1, "999999", "ORPHELINE", 123, 0);
-    const auto closed = state();
-    dialogs.clear();
-    EXPECT_FALSE(close());
-    EXPECT_EQ(state(), closed);
-    EXPECT_EQ(dialogs.messages, (std::vector<Box>{{"Erreur", "Cet exercice est déjà clôturé !"}}));
-    EXPECT_TRUE(dialogs.questions.empty());
-}
-
-// Every folio must be validated: the closing names those that are not, before its question.
-TEST_F(ClosingTest, RefusedWhileAFolioIsNotValidated) {
-    addLine(db, 40, "11/03/2020", "OD", "2", 1, "512000", "LIGNE", 100, 0);
-    addLine(db, 40, "11/03/2020", "OD", "2", 2, "401000", "LIGNE", 0, 100);
-    const auto before = state();
-    EXPECT_FALSE(closeExercise(db, dialogs, session, status(), bar()));
-    EXPECT_EQ(dialogs.messages, (std::vector<Box>{{"Erreur", "Folios non validés : 40"}}));
-    EXPECT_TRUE(dialogs.questions.empty());
-    EXPECT_EQ(state(), before);
-}
-
-// The closing of books kept through the trail: one record for the deleted lines and the new openings,
-// the period closed up to 31/12 so that nothing can be added, and both the closed exercise and its
-// safety copy verify; the copy's lines are those the record names.
-TEST_F(ClosingTest, OneRecordClosesTheYearAndBothTheYearAndItsCopyVerify) {
-    // Start the trail over the fixture's books, then validate them as the program does.
-    ASSERT_TRUE(db.update(store::kEntries, "delete from fvalidation"));
-    ASSERT_TRUE(db.update(store::kEntries, "drop table fpiste"));
-    ASSERT_TRUE(store::startTrailIfMissing(db));
-    testing_support::validateEveryFolio(db);
-    const std::int64_t records = count(store::kEntries, "fpiste");
-    dialogs.answerYesNoCancel(ui::Answer::Yes);
-    ASSERT_TRUE(close());
-    EXPECT_EQ(count(store::kEntries, "fpiste"), records + 2); // the closing, then the closed period
-    db.query(store::kEntries, "select operation,avant,apres from fpiste order by seq desc limit 2");
-    ASSERT_TRUE(db.next(store::kEntries));
-    EXPECT_EQ(db.text(store::kEntries, 0), "CLOTURE PERIODE");
-    EXPECT_EQ(db.text(store::kEntries, 2),
-              "P|31/12/2020|" + std::to_string(store::dateToDatenum("31/12/2020")));
-    ASSERT_TRUE(db.next(store::kEntries));
-    EXPECT_EQ(db.text(store::kEntries, 0), "CLOTURE");
-    const std::string digest = store::splitItems(db.text(store::kEntries, 1)).front();
-    EXPECT_EQ(digest.rfind("D|5|", 0), 0u) << digest;
-    EXPECT_NE(db.text(store::kEntries, 2).find("O|129000|6000003000|0"), std::string::npos);
-    releaseResult(db, store::kEntries);
-    EXPECT_EQ(store::lockDate(db)->date, "31/12/2020");
-    EXPECT_EQ(store::checkIntegrity(db).problems, std::vector<std::string>{});
-
-    // oldata/Dossier 1/2020 is the exercise folder of a program folder oldata.
-    store::Db copy;
-    std::string failure;
-    ASSERT_TRUE(store::openExerciseDatabases(copy, {folder.path() / "oldata", "1", "2020"}, failure))
-        << failure;
-    EXPECT_TRUE(store::checkIntegrity(copy).intact());
-    EXPECT_EQ(store::linesDigest(store::queryLineItems(
-                  copy, store::kEntries, std::string("select ") + store::kLineColumns + " from fimp")),
-              digest);
-}
-
-// A next year that has closed a period keeps its openings: the closing says so and does not ask.
-TEST_F(ClosingTest, ANextYearWithAClosedPeriodKeepsItsOpenings) {
+// Year 2021 was opened before 2020 was closed, closed a period and validated folios: its lines stay,
+// and its openings become 2020's closing balances (openings are not lines of a period).
+TEST_F(ClosingTest, AnExistingNextYearTakesTheClosingBalancesWhateverItHasClosed) {
     {
         store::Db next;
         folder.openExercise(next, "1", "2021");
+        // Opened in 2021 only, as the tables window records it.
+        ASSERT_TRUE(store::changeTablesWithTrail(next, [&](const store::TrailPlace& trail) {
+            return next.update(store::kTables, "insert into fpcd values ('530000','CAISSE',700,0)") &&
+                   store::appendTrail(next, trail, store::trail_op::kOpening, "",
+                                      store::openingItem("530000", "700", "0"));
+        }));
+        ASSERT_TRUE(next.update(store::kEntries, "begin"));
+        addLine(next, 1, "05/01/2021", "OD", "1", 1, "530000", "LIGNE", 100, 0);
+        addLine(next, 1, "05/01/2021", "OD", "1", 2, "411000", "LIGNE", 0, 100);
+        ASSERT_TRUE(store::appendTrail(
+            next, store::trail_op::kLineAdded, "",
+            store::joinItems(store::queryLineItems(
+                next, store::kEntries, std::string("select ") + store::kLineColumns + " from fimp"))));
+        ASSERT_TRUE(next.update(store::kEntries, "commit"));
+        testing_support::validateEveryFolio(next);
         ASSERT_TRUE(next.update(store::kEntries, "begin"));
         ASSERT_TRUE(store::recordLockDate(next, {}, "31/01/2021"));
         ASSERT_TRUE(next.update(store::kEntries, "commit"));
@@ -435,62 +518,23 @@ TEST_F(ClosingTest, ANextYearWithAClosedPeriodKeepsItsOpenings) {
     dialogs.answerYesNoCancel(ui::Answer::Yes);
     ASSERT_TRUE(close());
     EXPECT_EQ(dialogs.questions, std::vector<Box>{kQuestion});
-    EXPECT_EQ(dialogs.messages.front(),
-              (Box{"Information", "L'exercice 2021 a clôturé une période (jusqu'au 31/01/2021) : ses soldes "
-                                  "d'ouverture ne seront pas mis à jour."}));
-}
-
-TEST_F(ClosingTest, NextYearStartsFromTheClosedFolder) {
-    dialogs.answerYesNoCancel(ui::Answer::Yes);
-    ASSERT_TRUE(close());
+    EXPECT_EQ(
+        dialogs.messages,
+        (std::vector<Box>{kDone,
+                          {"Information", "Les soldes d'ouverture de l'exercice 2021 ont été mis à jour : "
+                                          "ce sont les soldes de clôture de 2020."}}));
     store::Db next;
     folder.openExercise(next, "1", "2021");
-    expectClosedExercise(next);
-}
-
-// Year 2021 was opened before 2020 was closed: the closing asks whether to update its openings.
-TEST_F(ClosingTest, AnExistingNextYearIsUpdatedOnlyWhenAsked) {
-    const Box kNext{"Exercice suivant",
-                    "L'exercice 2021 existe déjà. Voulez-vous mettre à jour ses soldes d'ouverture ?"};
-    std::string error;
-    for (bool yes : {false, true}) {
-        SCOPED_TRACE(yes);
-        fs::remove_all(folder.path() / "Dossier 1" / "2021");
-        {
-            store::Db next;
-            folder.openExercise(next, "1", "2021");
-            addSubAccount(next, "530000", "CAISSE", 700, 0); // opened in 2021 only
-            next.update(store::kTables, "update fpcd set SoldeouvD=1, SoldeOuvC=1 where numcpte='411000'");
-        }
-        dialogs.clear();
-        dialogs.answerYesNoCancel(ui::Answer::Yes);
-        dialogs.answerYesNo(yes);
-        ASSERT_TRUE(close());
-        EXPECT_EQ(dialogs.questions, (std::vector<Box>{kQuestion, kNext}));
-        store::Db next;
-        folder.openExercise(next, "1", "2021");
-        EXPECT_EQ(next.scalar(store::kTables, "select SoldeOuvC from fpcd where numcpte='411000'"),
-                  yes ? 30000 : 1);
-        // 2021 opened on 2020's provisional closing balances, the loss already in 129000.
-        EXPECT_EQ(next.scalar(store::kTables, "select SoldeouvD from fpcd where numcpte='129000'"),
-                  6000003000);
-        EXPECT_EQ(next.scalar(store::kTables, "select SoldeouvD from fpcd where numcpte='530000'"), 700);
-        EXPECT_EQ(store::hasClosedYear(next, 2020), yes);
-        EXPECT_EQ(next.scalar(store::kSheet, "select count(*) from fcloture where exercice=2020"),
-                  yes ? 6 : 0);
-        // The new openings are recorded in 2021's own trail, naming the closing they come from.
-        next.query(store::kEntries, "select operation,avant from fpiste order by seq desc limit 1");
-        ASSERT_TRUE(next.next(store::kEntries));
-        EXPECT_EQ(next.text(store::kEntries, 0), yes ? "REPORT" : "GENESE");
-        if (yes) {
-            EXPECT_EQ(next.text(store::kEntries, 1).rfind("H|", 0), 0u);
-        }
-        // Back to the open 2020 for the next round.
-        next.closeAll();
-        db.closeAll();
-        fs::remove_all(session.exercisePath());
-        ASSERT_TRUE(files::copyFolder(closingCopyPath(session), session.exercisePath(), error));
-        folder.openExercise(db, "1", "2020");
-        fs::remove_all(folder.path() / "oldata");
-    }
+    EXPECT_EQ(openings(next), closingBalances({"530000|0|0|CAISSE"}));
+    EXPECT_EQ(next.scalar(store::kEntries, "select count(*) from fimp"), 2);
+    EXPECT_EQ(store::lockDate(next)->date, "31/01/2021");
+    EXPECT_EQ(store::checkIntegrity(next).problems, std::vector<std::string>{});
+    EXPECT_EQ(next.scalar(store::kSheet, "select count(*) from fcloture where exercice=2020"), 6);
+    // The new openings are recorded in 2021's own trail, naming the closing they come from.
+    next.query(store::kEntries, "select operation,avant from fpiste order by seq desc limit 1");
+    ASSERT_TRUE(next.next(store::kEntries));
+    EXPECT_EQ(next.text(store::kEntries, 0), "REPORT");
+    EXPECT_EQ(store::splitItems(next.text(store::kEntries, 1)).front(),
+              "H|" + std::to_string(store::trailHead(db).seq) + "|" + store::trailHead(db).hash);
+    releaseResult(next, store::kEntries);
 }

@@ -164,3 +164,14 @@ TEST_F(InitialisationTest, RefusedOnceAFolioIsValidatedAndOtherwiseRecorded) {
     EXPECT_EQ(db.text(store::kEntries, 2), "");
     EXPECT_TRUE(store::checkIntegrity(db).intact());
 }
+
+// Whether folios are validated cannot be read (the table is gone): nothing is emptied on that.
+TEST_F(InitialisationTest, UnreadableValidationsEmptyNothing) {
+    fill(true, true);
+    ASSERT_TRUE(db.update(store::kEntries, "alter table fvalidation rename to hidden"));
+    run({true, false});
+    EXPECT_TRUE(dialogs.questions.empty());
+    EXPECT_EQ(count(store::kEntries, "fimp"), 2);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_TRUE(errors[0].starts_with("no such table: fvalidation")) << errors[0];
+}

@@ -1,6 +1,7 @@
 #include "tools/tools_window.h"
 
 #include "store/company.h"
+#include "support/fixed_clock.h"
 #include "support/layout_check.h"
 #include "tools/company_ops.h"
 #include "tools_fixture.h"
@@ -124,11 +125,13 @@ TEST_F(ToolsWindowTest, ButtonsRunTheirOperations) {
     dialogs.clear();
     window->showTab(2);
     testing_support::validateEveryFolio(db);
+    testing_support::TodayIs afterTheYear({2021, 1, 4});
     dialogs.answerYesNoCancel(ui::Answer::Yes);
     click("closeExerciseButton");
-    EXPECT_EQ(dialogs.messages,
-              (std::vector<Box>{{"Exercice clôturé ", "La clôture de l'exercice est terminée ! "}}));
-    EXPECT_EQ(db.scalar(store::kTables, "select SoldeouvD from fpcd"), 100500);
+    EXPECT_EQ(dialogs.messages.front(),
+              (Box{"Exercice clôturé ", "La clôture de l'exercice est terminée ! "}));
+    EXPECT_EQ(db.scalar(store::kTables, "select SoldeouvD from fpcd"), 100000);
+    EXPECT_TRUE(fs::is_directory(folder.path() / "Dossier 1" / "2021"));
     EXPECT_EQ(child<QProgressBar>("closingProgress")->value(), 0);
     EXPECT_EQ(child<QProgressBar>("closingProgress")->maximum(), 300);
     // The closing leaves the trail's fingerprint to be noted.
