@@ -119,6 +119,20 @@ inline bool appendTrail(Db& db, std::string_view operation, const std::string& b
     return appendTrail(db, TrailPlace{}, operation, before, after);
 }
 
+// Appends records one after the other inside the caller's transaction, the head read once: a bulk
+// operation writes, item by item, the records the single operation writes, without reading the trail
+// back before each of them. Nothing else may append to the place meanwhile.
+class TrailWriter {
+  public:
+    explicit TrailWriter(Db& db, const TrailPlace& place = {});
+    bool append(std::string_view operation, const std::string& before, const std::string& after);
+
+  private:
+    Db& db_;
+    TrailPlace place_;
+    TrailHead head_;
+};
+
 // The trail, validation and lock tables, created when missing (folders made before them).
 bool ensureTrailTables(Db& db, const TrailPlace& place = {});
 

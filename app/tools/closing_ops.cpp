@@ -169,7 +169,7 @@ bool closeExercise(store::Db& db, ui::Dialogs& dialogs, const store::Session& se
         return false;
     }
     if (const auto open = store::unvalidatedFolios(db); !open.empty()) {
-        dialogs.message("Erreur", statements::listWarning(store::kUnvalidatedFoliosTitle, open));
+        dialogs.message("Erreur", store::unvalidatedFoliosText(open, store::unbalancedFolios(db)));
         return false;
     }
     if (dialogs.askYesNoCancel("ATTENTION", "Vous êtes sur le point de supprimer toutes les données de "

@@ -1,6 +1,5 @@
 #include "tools/period_ops.h"
 
-#include "statements/engine.h"
 #include "store/amounts.h"
 #include "store/dates.h"
 #include "store/integrity.h"
@@ -21,7 +20,7 @@ std::optional<store::LockDate> closePeriod(store::Db& db, ui::Dialogs& dialogs, 
         return std::nullopt;
     }
     if (const auto open = store::unvalidatedFolios(db, datenum, true); !open.empty()) {
-        dialogs.message("Erreur", statements::listWarning(store::kUnvalidatedFoliosTitle, open));
+        dialogs.message("Erreur", store::unvalidatedFoliosText(open, store::unbalancedFolios(db, datenum)));
         return std::nullopt;
     }
     if (!dialogs.askYesNo("Clôture de période", "Clôturer la période jusqu'au " + day +

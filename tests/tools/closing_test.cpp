@@ -380,7 +380,9 @@ TEST_F(ClosingTest, RefusedWhileAFolioIsNotValidated) {
     addLine(db, 40, "11/03/2020", "OD", "2", 2, "401000", "LIGNE", 0, 100);
     const auto before = state();
     EXPECT_FALSE(closeExercise(db, dialogs, session, status(), bar()));
-    EXPECT_EQ(dialogs.messages, (std::vector<Box>{{"Erreur", "Folios non validés : 40"}}));
+    EXPECT_EQ(dialogs.messages,
+              (std::vector<Box>{{"Erreur", "Le folio 40 n'est pas validé. Validez-le dans Imputations › "
+                                           "Validation des folios."}}));
     EXPECT_TRUE(dialogs.questions.empty());
     EXPECT_EQ(state(), before);
 }
