@@ -124,58 +124,77 @@ std::optional<std::int64_t> validateFolios(store::Db& db, ui::Dialogs& dialogs,
     const std::optional<store::Params> params = selectionParams(db, dialogs, selection);
     if (!params) return std::nullopt;
     const std::uint64_t failures = db.failures();
-    const std::int64_t count =
-        db.scalar(kEntries, "select count(*) from (" + kFoliosToValidate + ")", *params);
-    release(db, kEntries);
-    if (db.failures() != failures) return std::nullopt;
+    // The folios to validate, in the order they are numbered, go into a work table of the connection:
+    // read back one at a time, they are never all in memory. One pass over the year chooses them.
+    auto chooseFolios = [&] {
+        return db.update(kEntries, "create temp table if not exists validation_work (folio integer)") &&
+               db.update(kEntries, "delete from temp.validation_work") &&
+               db.update(kEntries,
+                         "insert into temp.validation_work (folio) select folio from (" + kFoliosToValidate +
+                             kInDateOrder + ")",
+                         *params);
+    };
+    auto chosen = [&] {
+        const std::int64_t n = db.scalar(kEntries, "select count(*) from temp.validation_work");
+        release(db, kEntries);
+        return n;
+    };
+    // Changes committed by another connection since the last call.
+    auto dataVersion = [&] {
+        const std::int64_t version = db.scalar(kEntries, "pragma data_version");
+        release(db, kEntries);
+        return version;
+    };
+    auto done = [&](std::optional<std::int64_t> result) {
+        db.update(kEntries, "drop table if exists temp.validation_work");
+        return result;
+    };
+    bool ok = chooseFolios();
+    const std::int64_t version = dataVersion();
+    const std::int64_t count = ok ? chosen() : 0;
+    if (!ok || db.failures() != failures) return done(std::nullopt);
     if (count == 0) {
         dialogs.message("Validation des folios", "Il n'y a aucun folio à valider ! ");
-        return std::nullopt;
+        return done(std::nullopt);
     }
     const std::string question = count == 1
                                      ? "Valider définitivement 1 folio ? Il ne pourra plus être modifié."
                                      : "Valider définitivement " + std::to_string(count) +
                                            " folios ? Ils ne pourront plus être modifiés.";
-    if (!dialogs.askYesNo("Confirmation", question)) return std::nullopt;
+    if (!dialogs.askYesNo("Confirmation", question)) return done(std::nullopt);
 
-    // One transaction: every folio is validated with its record, or none. The folios to validate are
-    // chosen again under the write lock and kept in a work table of the connection, in the order they
-    // are numbered, then read back one at a time.
-    if (!db.update(kEntries, "begin immediate")) return std::nullopt;
-    bool ok = db.update(kEntries, "create temp table if not exists validation_work (folio integer)") &&
-              db.update(kEntries, "delete from temp.validation_work") &&
-              db.update(kEntries,
-                        "insert into temp.validation_work (folio) select folio from (" + kFoliosToValidate +
-                            kInDateOrder + ")",
-                        *params);
-    const std::int64_t total = ok ? db.scalar(kEntries, "select count(*) from temp.validation_work") : 0;
+    // One transaction: every folio is validated with its record, or none. Folios changed by another
+    // session while the question was open are chosen again, under the write lock.
+    if (!db.update(kEntries, "begin immediate")) return done(std::nullopt);
+    if (dataVersion() != version) ok = chooseFolios();
+    const std::int64_t total = ok ? chosen() : 0;
     const std::int64_t first = db.scalar(kEntries, "select ifnull(max(numero),0) from fvalidation") + 1;
     const std::string date = store::formatDate(store::today());
     store::TrailWriter trail(db);
-    std::int64_t done = 0;
+    std::int64_t validated = 0;
     // The bar moves by hundredths: a call per folio would cost more than the folio's validation.
     const std::int64_t step = std::max<std::int64_t>(1, total / 100);
     if (progress) progress(0, 100);
     if (ok && db.query(kEntries, "select folio from temp.validation_work order by rowid"))
         while (ok && db.next(kEntries)) {
             const std::string folio = db.text(kEntries, 0);
-            const std::string number = std::to_string(first + done);
+            const std::string number = std::to_string(first + validated);
             ok = db.update(kEntries, "insert into fvalidation (folio,numero,datevalid) values (?,?,?)",
                            {folio, number, date}) &&
                  trail.append(store::trail_op::kFolioValidated, "",
                               store::validationItem(folio, number, date));
-            if (++done % step == 0 && progress) progress(int(done * 100 / total), 100);
+            if (++validated % step == 0 && progress) progress(int(validated * 100 / total), 100);
         }
     release(db, kEntries);
     // A read that broke off leaves folios out: nothing is validated then.
-    ok = ok && total > 0 && done == total && db.failures() == failures &&
+    ok = ok && total > 0 && validated == total && db.failures() == failures &&
          db.update(kEntries, "drop table temp.validation_work") && db.update(kEntries, "commit");
     if (!ok) {
         db.update(kEntries, "rollback");
         // Validated meanwhile by another session: nothing was left to do.
         if (total == 0 && db.failures() == failures)
             dialogs.message("Validation des folios", "Il n'y a aucun folio à valider ! ");
-        return std::nullopt;
+        return done(std::nullopt);
     }
     if (progress) progress(100, 100);
     dialogs.message("Validation des folios", total == 1

@@ -6,6 +6,8 @@
 #include "store/locks.h"
 #include "store/trail.h"
 
+#include <functional>
+
 using namespace entries;
 using entries_testing::cellsOf;
 using entries_testing::EntriesTest;
@@ -210,4 +212,37 @@ TEST(UnvalidatedFoliosText, CountsNamesAndSendsToTheBulkValidation) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(store::unvalidatedFoliosText(c.folios, c.unbalanced), c.text);
+}
+
+namespace {
+
+// Boxes that let another session write while the question is open.
+struct MeddlingDialogs : testing_support::ScriptedDialogs {
+    std::function<void()> meanwhile;
+    bool askYesNo(const std::string& title, const std::string& text, ui::Answer defaultButton) override {
+        if (meanwhile) meanwhile();
+        return ScriptedDialogs::askYesNo(title, text, defaultButton);
+    }
+};
+
+} // namespace
+
+// What another session changes while the question is open counts: the folios are chosen again under
+// the write lock, and a folio that no longer balances is left out.
+TEST_F(FolioValidationTest, AFolioUnbalancedWhileTheQuestionIsOpenIsLeftOut) {
+    for (const char* f : {"1", "2", "3"})
+        folio(f, "10/03/2020", "100", "100");
+    MeddlingDialogs boxes;
+    boxes.meanwhile = [&] {
+        store::Db other;
+        ASSERT_TRUE(other.open(store::kEntries, db.fileName(store::kEntries)));
+        addLine(other, 2, "11/03/2020", "VTE", "F2", 3, "445700", "TVA", 0, 19);
+    };
+    boxes.answerYesNo(true);
+    EXPECT_EQ(validateFolios(db, boxes, kMarch), 2);
+    EXPECT_EQ(boxes.questions.back().text,
+              "Valider définitivement 3 folios ? Ils ne pourront plus être modifiés.");
+    EXPECT_EQ(validations(), (Rows{{"1", "1", "15/06/2020"}, {"3", "2", "15/06/2020"}}));
+    EXPECT_EQ(boxes.messages,
+              (std::vector<Box>{{"Validation des folios", "2 folios ont été validés (N° 1 à 2)."}}));
 }
