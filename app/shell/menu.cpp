@@ -44,6 +44,7 @@ const std::vector<MenuGroup>& menuBarLayout() {
           {81, "Restauration d'un exercice sauvegardé"},
           {0, nullptr},
           {82, "Clôture de l'exercice"},
+          {86, "Reprise d'une balance de clôture"},
           {0, nullptr},
           {83, "Initialisation de la base de données"},
           {0, nullptr},
@@ -62,7 +63,7 @@ std::optional<MenuTarget> menuTarget(int command) {
     };
     static constexpr Range ranges[] = {
         {1, 3, ModuleWindow::Tables},       {10, 14, ModuleWindow::Entries}, {20, 24, ModuleWindow::Reports},
-        {30, 44, ModuleWindow::Statements}, {80, 85, ModuleWindow::Tools},
+        {30, 44, ModuleWindow::Statements}, {80, 86, ModuleWindow::Tools},
     };
     for (const Range& r : ranges)
         if (command >= r.first && command <= r.last) return MenuTarget{r.window, command - r.first};

@@ -3,6 +3,7 @@
 #include "store/amounts.h"
 #include "store/dates.h"
 #include "store/trail.h"
+#include "store/year_end.h"
 
 #include <algorithm>
 #include <iterator>
@@ -26,6 +27,7 @@ struct Books {
     Items journals;
     Items validations;
     std::optional<std::string> lock;
+    std::map<std::string, Items> figures; // closed years' figures that records carried, by year
 
     std::vector<std::string> allLines() const {
         std::vector<std::string> out;
@@ -127,7 +129,10 @@ class Replay {
             books.lines.clear();
             return same;
         }
+        case ItemKind::Figures:
+            return eraseOne(books.figures[firstField(text)], text);
         case ItemKind::Head:
+        case ItemKind::Account: // the sub-accounts themselves are not part of the trail
             return true;
         }
         return false;
@@ -151,8 +156,12 @@ class Replay {
         case ItemKind::Lock:
             books.lock = std::string(text);
             break;
+        case ItemKind::Figures:
+            books.figures[firstField(text)].emplace(text);
+            break;
         case ItemKind::Lines:
         case ItemKind::Head:
+        case ItemKind::Account:
             break;
         }
     }
@@ -289,6 +298,10 @@ std::string describeValidation(const Item& item) {
 std::string describeLock(const Item& item) {
     return field(item, 0);
 }
+std::string describeFigures(const Item& item) {
+    return "ouverture débit " + shownAmount(field(item, 3)) + ", crédit " + shownAmount(field(item, 4)) +
+           ", mouvements débit " + shownAmount(field(item, 5)) + ", crédit " + shownAmount(field(item, 6));
+}
 
 std::map<std::string, std::string> keyed(const Items& items) {
     std::map<std::string, std::string> out;
@@ -327,6 +340,21 @@ void compareTables(Db& db, const Books& books, std::vector<std::string>& problem
     if (books.lock) recordedLock[""] = *books.lock;
     if (lock) storedLock[""] = *lock;
     compareKeyed(recordedLock, storedLock, "Clôture de période", "date de clôture", describeLock, problems);
+
+    // The closed years' figures a record brought (a trial balance taken over), by sub-account.
+    auto bySubAccount = [](const auto& items) {
+        std::map<std::string, std::string> out;
+        for (const std::string& text : items)
+            out.emplace(field(*decodeItem(text), 1), text);
+        return out;
+    };
+    for (const auto& [year, recorded] : books.figures) {
+        const std::vector<std::string> stored =
+            db.isOpen(kSheet) ? closedYearItems(db, kSheet, "main", int(leadingInteger(year)))
+                              : std::vector<std::string>{};
+        compareKeyed(bySubAccount(recorded), bySubAccount(stored), "Compte ", "solde de clôture " + year,
+                     describeFigures, problems);
+    }
 }
 
 } // namespace

@@ -180,6 +180,10 @@ std::string lockItem(const std::string& date, const std::string& datenum) {
     return encodeItem(ItemKind::Lock, {date, datenum});
 }
 
+std::string accountItem(const std::string& account, const std::string& title) {
+    return encodeItem(ItemKind::Account, {account, title});
+}
+
 namespace {
 
 std::string digestOfSorted(std::vector<std::string_view> items) {

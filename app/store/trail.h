@@ -37,6 +37,7 @@ inline constexpr const char* kYearEnd = "CLOTURE";
 inline constexpr const char* kCarriedForward = "REPORT";
 inline constexpr const char* kRestore = "RESTAURATION";
 inline constexpr const char* kInitialisation = "INITIALISATION";
+inline constexpr const char* kBalanceImport = "REPRISE";
 } // namespace trail_op
 
 // A record's "before" and "after" are lists of items, one per line of text: a kind letter, then its
@@ -51,6 +52,10 @@ enum class ItemKind : char {
     Lines = 'D',      // every line of the exercise at once: their count and digest (linesDigest)
     Head = 'H',       // a chain head: sequence number and hash (the abandoned head of a restore, the
                       // previous exercise's head of a genesis)
+    Account = 'C',    // a sub-account created with the change: number, title
+    Figures = 'F',    // a closed year's figures of one sub-account (bil.db's fcloture): the year, number,
+                      // title, opening debit and credit, debits, credits, cash debits and credits (empty
+                      // when the year's movements are not known)
 };
 
 struct Item {
@@ -74,6 +79,7 @@ bool hasOpening(const std::string& debit, const std::string& credit);
 std::string journalItem(const std::string& code, const std::string& title);
 std::string validationItem(const std::string& folio, const std::string& number, const std::string& date);
 std::string lockItem(const std::string& date, const std::string& datenum);
+std::string accountItem(const std::string& account, const std::string& title);
 // The "D" item of a set of lines in any order: their count and the SHA-256 of the sorted items, each
 // followed by a line break.
 std::string linesDigest(std::vector<std::string> lineItems);

@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace store {
 
@@ -26,6 +27,9 @@ std::string closedYearTableSql(std::string_view schema);
 bool ensureClosedYearTable(Db& db);
 // Whether bil.db holds the table and figures saved for `year`.
 bool hasClosedYear(Db& db, int year);
+// The figures saved for `year` in `schema`.fcloture on `conn`, as trail items (kind F), in table order;
+// none when the table is missing.
+std::vector<std::string> closedYearItems(Db& db, int conn, const std::string& schema, int year);
 
 // Runs the statements of a year end inside the caller's transaction, on a connection whose main
 // database is table.db with imp.db attached as imp and bal.db as bal.
