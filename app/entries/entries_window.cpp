@@ -21,7 +21,9 @@
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <QTabBar>
+
 #include <QTabWidget>
+#include <algorithm>
 
 #include <type_traits>
 
@@ -97,6 +99,10 @@ EntriesWindow::EntriesWindow(ui::AppContext& context, QWidget* parent)
                                  folioPeriod_);
     buildValidationTab(addPage("Validation des folios", "validationPage"));
     addClosingTab(" FERMER ");
+    // In this window's large tab font, the six titles need more than the panel's usual width on a
+    // 1366-pixel desktop: the panel takes what they need, up to the window's width, so that none hides.
+    const int titles = panel->tabBar()->sizeHint().width() + 4;
+    if (titles > panel->width()) panel->resize(std::min(titles, desktopWidth() - 20), panel->height());
     enableExports();
     // Every period opens on the whole exercise.
     for (const Period* period : {&consultationPeriod_, &journalPeriod_, &folioPeriod_}) {
@@ -374,17 +380,17 @@ void EntriesWindow::buildValidationTab(QWidget* page) {
 
     validationGrid_ = new ui::GridView(page);
     validationGrid_->setObjectName("validationGrid");
-    validationGrid_->setGeometry(10, 150, 760, 260);
+    validationGrid_->setGeometry(10, 150, 760, 330);
     validationGrid_->setBackground(ui::toQColor({240, 248, 255}));
     validationGrid_->setColumns({{"N° FOLIO", 80, 2},
                                  {"D A T E", 90, 2},
                                  {"JOURNAL", 80, 2},
                                  {"D E B I T", 130, 1},
                                  {"C R E D I T", 130, 1},
-                                 {"E T A T", 220, 0}});
-    validationCount_ = makeLabel(page, "", {10, 420, 560, 20}, &c.fonts[2], "validationCount");
-    validationProgress_ = ui::makeProgressBar(page, "validationProgress", {10, 452, 560, 15}, 100);
-    auto* validate = makeButton(page, "Valider les folios", "validationValidate", {600, 444, 170, 30});
+                                 {"E T A T", 220, 2}});
+    validationCount_ = makeLabel(page, "", {10, 490, 560, 20}, &c.fonts[2], "validationCount");
+    validationProgress_ = ui::makeProgressBar(page, "validationProgress", {10, 522, 560, 15}, 100);
+    auto* validate = makeButton(page, "Valider les folios", "validationValidate", {600, 514, 170, 30});
 
     connect(show, &QPushButton::clicked, this, [this] { showFoliosToValidate(); });
     connect(validate, &QPushButton::clicked, this, &EntriesWindow::validateShownFolios);
