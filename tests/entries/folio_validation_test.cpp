@@ -10,20 +10,13 @@
 
 using namespace entries;
 using entries_testing::cellsOf;
-using entries_testing::EntriesTest;
 using entries_testing::Rows;
 using testing_support::addLine;
 using testing_support::Box;
 
 namespace {
 
-struct FolioValidationTest : EntriesTest {
-    void SetUp() override {
-        EntriesTest::SetUp();
-        // The fixture's journals and accounts were written directly: the trail starts over them.
-        ASSERT_TRUE(db.update(store::kEntries, "drop table fpiste"));
-        ASSERT_TRUE(store::startTrailIfMissing(db));
-    }
+struct FolioValidationTest : entries_testing::TrailedEntriesTest {
     // A folio of two lines through the entry tab; `credit` differs from `debit` for an unbalanced one.
     void folio(const std::string& number, const std::string& date, const std::string& debit,
                const std::string& credit, const std::string& creditJournal = "VTE",
