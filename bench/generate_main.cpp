@@ -2,7 +2,10 @@
 // plain-text double-entry journal for other accounting tools).
 //   vx_generate --template DIR --out PROGRAM_DIR [--dossier N] [--year YYYY] [--seed S]
 //               [--folios N] [--accounts N] [--ledger FILE] [--replace]
-//   vx_generate --demo --template DIR --out PROGRAM_DIR [--today DD/MM/YYYY] [--dossier 999]
+//   vx_generate --demo --template DIR --out PROGRAM_DIR [--today DD/MM/YYYY] [--dossier 999] [--years 1|2]
+// With --years 2 the demo company also has the previous year, validated and closed by the program's own
+// operations, and the current year opens on its closing balances.
+#include "demo_years.h"
 #include "year_generator.h"
 
 #include <cstdlib>
@@ -13,9 +16,10 @@
 namespace {
 
 int usage() {
-    std::cerr << "usage: vx_generate [--demo] --template DIR --out PROGRAM_DIR [--dossier N] [--year YYYY]\n"
-                 "                   [--today DD/MM/YYYY] [--seed S] [--folios N] [--accounts N]\n"
-                 "                   [--ledger FILE] [--replace]\n";
+    std::cerr
+        << "usage: vx_generate [--demo] --template DIR --out PROGRAM_DIR [--dossier N] [--year YYYY]\n"
+           "                   [--today DD/MM/YYYY] [--years 1|2] [--seed S] [--folios N] [--accounts N]\n"
+           "                   [--ledger FILE] [--replace]\n";
     return 2;
 }
 
@@ -51,6 +55,19 @@ int main(int argc, char** argv) {
                      std::atoi(t.substr(0, 2).c_str())};
         }
         profile = yeargen::demoProfile(seed, today);
+        const std::string years = options.count("years") ? options["years"] : "1";
+        if (years != "1" && years != "2") return usage();
+        if (years == "2") {
+            const std::string dossier = options.count("dossier") ? options["dossier"] : "999";
+            std::string error;
+            if (!yeargen::writeDemoYears(seed, today, options["template"], options["out"], dossier, error)) {
+                std::cerr << "vx_generate: " << error << "\n";
+                return 1;
+            }
+            std::cout << (std::filesystem::path(options["out"]) / ("Dossier " + dossier)).string() << ": "
+                      << today.year - 1 << " validé et clôturé, " << today.year << " ouvert sur ses soldes\n";
+            return 0;
+        }
     } else {
         const int year = options.count("year") ? std::atoi(options["year"].c_str()) : store::currentYear();
         profile = yeargen::largeProfile(seed, year);

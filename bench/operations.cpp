@@ -5,6 +5,7 @@
 
 #include "entries/balance_ops.h"
 #include "entries/consultation_ops.h"
+#include "entries/folio_validation_ops.h"
 #include "reports/auxiliary_journal_ops.h"
 #include "reports/centralised_journal_ops.h"
 #include "reports/class_balance_ops.h"
@@ -90,6 +91,19 @@ std::int64_t shown(Context& c, ui::GridRows rows) {
     return count;
 }
 
+// « Validation des folios »: the whole year's list, and every folio of it validated in one question.
+std::int64_t folioList(Context& c) {
+    return shown(c,
+                 entries::listFolios(c.db, c.dialogs, {entries::kAllJournals, c.firstDay, c.lastDay}).rows);
+}
+
+std::int64_t bulkValidation(Context& c) {
+    const auto validated =
+        entries::validateFolios(c.db, c.dialogs, {entries::kAllJournals, c.firstDay, c.lastDay});
+    if (!validated) throw std::runtime_error("validation refusée");
+    return *validated;
+}
+
 std::int64_t auxiliaryJournal(Context& c) {
     return shown(c, reports::showAuxiliaryJournal(c.db, c.dialogs, "", c.firstDay, c.lastDay).rows);
 }
@@ -166,6 +180,8 @@ std::vector<Operation> operations() {
         {"Variation des capitaux propres", statement(statements::computeEquityChanges), false, true},
         {"Évolution des immobilisations", statement(statements::computeFixedAssetEvolution), false, true},
         {"Tableau des amortissements", statement(statements::computeDepreciationSchedule), false, true},
+        {"Validation des folios : liste en grille", folioList},
+        {"Validation des folios : toute l'année", bulkValidation, true},
         {"Contrôle d'intégrité (piste d'audit)", integrity},
         {"Sauvegarde (backupData)", backup, true},
         {"Clôture sur une copie (closeExercise)", closing, true, false, readyToClose},

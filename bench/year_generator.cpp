@@ -780,6 +780,30 @@ bool writeExercise(const Year& year, const std::filesystem::path& templateData,
            writeEntries(year, exerciseDir / "imp.db", head, error);
 }
 
+bool appendEntries(const Year& year, const std::filesystem::path& exerciseDir, std::string& error) {
+    store::TrailHead head;
+    {
+        store::Db db;
+        db.setErrorReporter([&](const std::string& text) { error = text; });
+        if (!db.open(store::kTables, (exerciseDir / "table.db").string()) ||
+            !db.open(store::kEntries, (exerciseDir / "imp.db").string())) {
+            if (error.empty()) error = "ouverture de " + exerciseDir.string();
+            return false;
+        }
+        for (const Account& a : year.accounts)
+            if (db.scalar(store::kTables, "select count(*) from fpcd where numcpte=?", {a.number}) == 0) {
+                error = "le sous-compte " + a.number + " manque dans " + exerciseDir.string();
+                return false;
+            }
+        if (db.scalar(store::kEntries, "select count(*) from fimp") != 0) {
+            error = exerciseDir.string() + " a déjà des écritures";
+            return false;
+        }
+        head = store::trailHead(db);
+    }
+    return writeEntries(year, exerciseDir / "imp.db", head, error);
+}
+
 std::string plainAmount(std::int64_t centimes) {
     const bool negative = centimes < 0;
     const std::uint64_t magnitude =

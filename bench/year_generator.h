@@ -97,6 +97,11 @@ Year generateYear(const Profile& profile);
 bool writeExercise(const Year& year, const std::filesystem::path& templateData,
                    const std::filesystem::path& exerciseDir, std::string& error);
 
+// Writes the year's folios into an existing exercise (a year the program created, with its trail), each
+// line with its record after the trail's head, as the entries window writes them. Its sub-accounts and
+// journals must be there; its opening balances are not used.
+bool appendEntries(const Year& year, const std::filesystem::path& exerciseDir, std::string& error);
+
 // One transaction per folio (date, code, label, postings `account  amount`, credits negative),
 // preceded by one transaction carrying the opening balances.
 bool writeLedgerJournal(const Year& year, const std::filesystem::path& file, std::string& error);

@@ -2,6 +2,7 @@
 
 #include "entries/balance_ops.h"
 #include "entries/consultation_ops.h"
+#include "entries/folio_validation_ops.h"
 #include "entries/locked_folio_ops.h"
 #include "print/grid_page.h"
 #include "print/grid_print.h"
@@ -15,11 +16,14 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <QTabBar>
+
 #include <QTabWidget>
+#include <algorithm>
 
 #include <type_traits>
 
@@ -93,7 +97,12 @@ EntriesWindow::EntriesWindow(ui::AppContext& context, QWidget* parent)
                                   {"C R E D I T", 110, 1},
                                   {"S O L D E", 110, 1}},
                                  folioPeriod_);
+    buildValidationTab(addPage("Validation des folios", "validationPage"));
     addClosingTab(" FERMER ");
+    // In this window's large tab font, the six titles need more than the panel's usual width on a
+    // 1366-pixel desktop: the panel takes what they need, up to the window's width, so that none hides.
+    const int titles = panel->tabBar()->sizeHint().width() + 4;
+    if (titles > panel->width()) panel->resize(std::min(titles, desktopWidth() - 20), panel->height());
     enableExports();
     // Every period opens on the whole exercise.
     for (const Period* period : {&consultationPeriod_, &journalPeriod_, &folioPeriod_}) {
@@ -349,6 +358,71 @@ ui::GridView* EntriesWindow::buildBalanceTab(QWidget* page, const QString& title
                                : showFolioBalances(db_, dialogs_, from, to));
     });
     return grid;
+}
+
+void EntriesWindow::buildValidationTab(QWidget* page) {
+    const ui::AppContext& c = context();
+    makeLabel(page, "VALIDATION DES FOLIOS", {20, 30, 400, 30}, &c.fonts[1]);
+    ui::makeSeparator(page, {20, 60, 230, 4});
+    ui::makeFrame(page, {10, 90, 530, 50});
+    makeLabel(page, "Journal :", {20, 110, 60, 20});
+    validationJournal_ = ui::makeComboBox(page, "validationJournal", {80, 110, 80, 20}, false);
+    for (const std::string& code : validationJournals(db_))
+        validationJournal_->addItem(qs(code));
+    makeLabel(page, "Période du:", {180, 110, 70, 20});
+    validationPeriod_.from = ui::makeDateField(page, "validationFrom", {250, 110, 90, 20});
+    makeLabel(page, "Au:", {360, 110, 30, 20});
+    validationPeriod_.to = ui::makeDateField(page, "validationTo", {400, 110, 90, 20});
+    // From the exercise's first day to today, or to its last day once the year is over.
+    ui::setDateText(validationPeriod_.from, "01/01/" + c.session.exercise);
+    ui::setDateText(validationPeriod_.to, entryDateDefault(c.session.exercise));
+    auto* show = makeButton(page, "Afficher", "validationShow", {560, 100, 100, 30});
+
+    validationGrid_ = new ui::GridView(page);
+    validationGrid_->setObjectName("validationGrid");
+    validationGrid_->setGeometry(10, 150, 760, 330);
+    validationGrid_->setBackground(ui::toQColor({240, 248, 255}));
+    validationGrid_->setColumns({{"N° FOLIO", 80, 2},
+                                 {"D A T E", 90, 2},
+                                 {"JOURNAL", 80, 2},
+                                 {"D E B I T", 130, 1},
+                                 {"C R E D I T", 130, 1},
+                                 {"E T A T", 220, 2}});
+    validationCount_ = makeLabel(page, "", {10, 490, 560, 20}, &c.fonts[2], "validationCount");
+    validationProgress_ = ui::makeProgressBar(page, "validationProgress", {10, 522, 560, 15}, 100);
+    auto* validate = makeButton(page, "Valider les folios", "validationValidate", {600, 514, 170, 30});
+
+    connect(show, &QPushButton::clicked, this, [this] { showFoliosToValidate(); });
+    connect(validate, &QPushButton::clicked, this, &EntriesWindow::validateShownFolios);
+}
+
+bool EntriesWindow::showFoliosToValidate() {
+    validationGrid_->clearRows();
+    validationCount_->clear();
+    FolioList list = listFolios(db_, dialogs_,
+                                {ss(validationJournal_->currentText()), ui::dateText(validationPeriod_.from),
+                                 ui::dateText(validationPeriod_.to)});
+    if (!list.shown) return false;
+    validationGrid_->setRows(std::move(list.rows));
+    validationCount_->setText(qs(folioCountText(list.counts)));
+    return true;
+}
+
+void EntriesWindow::validateShownFolios() {
+    // The question is about the folios on the screen: the list is brought up to date from the fields first.
+    if (!showFoliosToValidate()) return;
+    validationProgress_->setValue(0);
+    // The bar is repainted at once: the validation runs to its end before any other event.
+    const auto validated =
+        validateFolios(db_, dialogs_,
+                       {ss(validationJournal_->currentText()), ui::dateText(validationPeriod_.from),
+                        ui::dateText(validationPeriod_.to)},
+                       [this](int done, int) {
+                           validationProgress_->setValue(done);
+                           validationProgress_->repaint();
+                       });
+    validationProgress_->setValue(0);
+    if (validated) showFoliosToValidate();
 }
 
 EntryForm EntriesWindow::readForm() const {

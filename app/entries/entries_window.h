@@ -1,7 +1,7 @@
 #pragma once
-// The entries window: typing lines into folios (tab 0), consulting a period (tab 1), and checking the
-// balances by journal (tab 2) and by folio (tab 3). Every rule lives in the operations; the window
-// copies its fields into an EntryForm, calls one, and shows the result.
+// The entries window: typing lines into folios (tab 0), consulting a period (tab 1), checking the
+// balances by journal (tab 2) and by folio (tab 3), and validating the folios of a period (tab 4). Every rule
+// lives in the operations; the window copies its fields into an EntryForm, calls one, and shows the result.
 #include "entries/entry_ops.h"
 #include "entries/totals.h"
 #include "ui/app_context.h"
@@ -13,6 +13,7 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QProgressBar;
 class QWidget;
 
 namespace ui {
@@ -42,6 +43,10 @@ class EntriesWindow : public ui::ModuleWindow {
     ui::GridView* buildBalanceTab(QWidget* page, const QString& title, int separatorWidth, const char* prefix,
                                   const ui::Rgb& background, std::vector<ui::GridColumn> columns,
                                   Period& period);
+    void buildValidationTab(QWidget* page);
+    // « Afficher » of the validation tab; false when its fields are refused.
+    bool showFoliosToValidate();
+    void validateShownFolios();
     TotalLabels makeTotals(QWidget* page, int x, int y, const char* prefix);
     void printFolioGrid();
     void printConsultationGrid();
@@ -90,9 +95,16 @@ class EntriesWindow : public ui::ModuleWindow {
     ui::GridView* journalGrid_ = nullptr;
     Period folioPeriod_{};
     ui::GridView* folioGrid_ = nullptr;
+
+    QComboBox* validationJournal_ = nullptr;
+    Period validationPeriod_{};
+    ui::GridView* validationGrid_ = nullptr;
+    QLabel* validationCount_ = nullptr;
+    QProgressBar* validationProgress_ = nullptr;
 };
 
-// Opens the window on `tab` (0 entries, 1 consultation, 2 and 3 balance checks) and returns when it closes.
+// Opens the window on `tab` (0 entries, 1 consultation, 2 and 3 balance checks, 4 validation of the
+// folios) and returns when it closes.
 void openEntriesWindow(ui::AppContext& context, int tab);
 
 } // namespace entries

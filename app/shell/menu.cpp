@@ -13,7 +13,9 @@ const std::vector<MenuGroup>& menuBarLayout() {
           {11, "Consultation des écritures"},
           {0, nullptr},
           {12, "Contrôle des soldes (par journal)"},
-          {13, "Contrôle des soldes (par folio)"}}},
+          {13, "Contrôle des soldes (par folio)"},
+          {0, nullptr},
+          {14, "Validation des folios"}}},
         {"&Rapports et journaux",
          {{20, "Journal auxiliaire"},
           {21, "Journal centralisé"},
@@ -42,6 +44,7 @@ const std::vector<MenuGroup>& menuBarLayout() {
           {81, "Restauration d'un exercice sauvegardé"},
           {0, nullptr},
           {82, "Clôture de l'exercice"},
+          {86, "Reprise d'une balance de clôture"},
           {0, nullptr},
           {83, "Initialisation de la base de données"},
           {0, nullptr},
@@ -59,8 +62,8 @@ std::optional<MenuTarget> menuTarget(int command) {
         ModuleWindow window;
     };
     static constexpr Range ranges[] = {
-        {1, 3, ModuleWindow::Tables},       {10, 13, ModuleWindow::Entries}, {20, 24, ModuleWindow::Reports},
-        {30, 44, ModuleWindow::Statements}, {80, 85, ModuleWindow::Tools},
+        {1, 3, ModuleWindow::Tables},       {10, 14, ModuleWindow::Entries}, {20, 24, ModuleWindow::Reports},
+        {30, 44, ModuleWindow::Statements}, {80, 86, ModuleWindow::Tools},
     };
     for (const Range& r : ranges)
         if (command >= r.first && command <= r.last) return MenuTarget{r.window, command - r.first};

@@ -89,6 +89,7 @@ const Statement& cashFlowStatement() {
         };
         // clang-format on
         st.columns = {{2, {0}}, {3, {0}, {}, true}};
+        st.previousNeedsMovements = true;
         return st;
     }();
     return s;

@@ -359,16 +359,18 @@ SumsByAccount folioSums(store::Db& db, const Period& period, const SumsByAccount
     return accounts.all();
 }
 
-// The figures a closing saved for `year`.
-std::vector<AccountRecord> savedYear(store::Db& db, int year) {
+// The figures a closing saved for `year`; `movements` false when they came from a trial balance taken
+// over (its cash columns are null: only its balances are known).
+std::vector<AccountRecord> savedYear(store::Db& db, int year, bool* movements = nullptr) {
     std::vector<AccountRecord> records;
-    if (!db.query(
-            store::kSheet,
-            std::string("select numcpte, lib, SoldeouvD, SoldeOuvC, TotalD, TotalC, TresoD, TresoC from ") +
-                store::kClosedYearTable + " where exercice=? order by rowid",
-            {std::to_string(year)}))
+    if (!db.query(store::kSheet,
+                  std::string("select numcpte, lib, SoldeouvD, SoldeOuvC, TotalD, TotalC, TresoD, TresoC, "
+                              "TresoD is null from ") +
+                      store::kClosedYearTable + " where exercice=? order by rowid",
+                  {std::to_string(year)}))
         return records;
     while (db.next(store::kSheet)) {
+        if (movements && db.integer(store::kSheet, 8) != 0) *movements = false;
         AccountRecord r;
         r.numcpte = db.text(store::kSheet, 0);
         r.lib = db.text(store::kSheet, 1);
@@ -417,7 +419,7 @@ YearFigures loadFigures(store::Db& db, const Period& period, bool byFolio, const
                         bool withPreviousYear) {
     YearFigures figures;
     if (store::hasClosedYear(db, period.year - 1)) {
-        figures.previous = savedYear(db, period.year - 1);
+        figures.previous = savedYear(db, period.year - 1, &figures.previousMovements);
         figures.previousSaved = true;
     } else if (withPreviousYear) {
         bool provisional = false;
@@ -537,7 +539,7 @@ void computeSubtotals(const Statement& statement, LineTotals& totals) {
 }
 
 std::vector<int> showStatementRows(const Statement& statement, const LineTotals& current,
-                                   const LineTotals& previous, ui::GridRows& rows) {
+                                   const LineTotals& previous, ui::GridRows& rows, bool previousUnavailable) {
     std::vector<int> aligned;
     const std::size_t n = std::min(statement.captions.size(), rows.size());
     const auto& moved = statement.previousRows;
@@ -558,7 +560,8 @@ std::vector<int> showStatementRows(const Statement& statement, const LineTotals&
             ui::GridRow row = rows[r];
             if (row.cells.size() <= std::size_t(column.gridColumn))
                 row.cells.resize(std::size_t(column.gridColumn) + 1);
-            row.cells[std::size_t(column.gridColumn)] = store::formatCentimes(amount);
+            row.cells[std::size_t(column.gridColumn)] =
+                previousUnavailable && totals == &previous ? kNotAvailable : store::formatCentimes(amount);
             rows.set(r, row);
         }
         aligned.push_back(column.gridColumn);
@@ -600,8 +603,9 @@ StatementView computeStatement(const Statement& statement, Workspace& workspace,
     if (progress) progress(kProgressRange, kProgressRange);
     computeSubtotals(statement, workspace.lineTotals);
     computeSubtotals(statement, workspace.previousTotals);
-    view.rightAligned =
-        showStatementRows(statement, workspace.lineTotals, workspace.previousTotals, view.rows);
+    view.rightAligned = showStatementRows(
+        statement, workspace.lineTotals, workspace.previousTotals, view.rows,
+        statement.previousNeedsMovements && figures.previousSaved && !figures.previousMovements);
 
     std::vector<std::string> paragraphs;
     if (!figures.unknownAccounts.empty())

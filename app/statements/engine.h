@@ -69,6 +69,8 @@ struct YearFigures {
     // still open (then `previousProvisional`).
     bool previousSaved = false;
     bool previousProvisional = false;
+    // False when they were taken over from a trial balance: its balances only, not the year's movements.
+    bool previousMovements = true;
     bool closedInPlace = false; // closed before its lines were kept: `current` are its saved figures
     std::vector<std::string> unknownAccounts;
     std::vector<std::int64_t> unbalancedCashFolios;
@@ -223,7 +225,12 @@ struct Statement {
     std::vector<ValueColumn> columns;
     WithoutSavedYear withoutSavedYear = WithoutSavedYear::Zero;
     std::optional<PreviousRows> previousRows;
+    // Year N - 1 is made of that year's movements: taken over from a trial balance, it is not available.
+    bool previousNeedsMovements = false;
 };
+
+// What a figure of year N - 1 shows when the statement cannot be made from what is known of that year.
+inline constexpr const char* kNotAvailable = "non disponible";
 
 // What the tab's grid shows after a computation, and what its "Attention" box says (empty: none).
 struct StatementView {
@@ -249,10 +256,11 @@ bool isCashAccount(std::string_view numcpte);
 void applyRules(const Statement& statement, const AccountRecord& record, LineTotals& totals,
                 std::vector<std::string>* unclassified = nullptr);
 void computeSubtotals(const Statement& statement, LineTotals& totals);
-// Writes the formatted amounts of rows 0 to n - 1 into the value columns; returns the columns to
-// right-align.
+// Writes the formatted amounts of rows 0 to n - 1 into the value columns, year N - 1's as kNotAvailable
+// when `previousUnavailable`; returns the columns to right-align.
 std::vector<int> showStatementRows(const Statement& statement, const LineTotals& current,
-                                   const LineTotals& previous, ui::GridRows& rows);
+                                   const LineTotals& previous, ui::GridRows& rows,
+                                   bool previousUnavailable = false);
 // "Title : a, b, c" with at most 20 items, then "…".
 std::string listWarning(const std::string& title, const std::vector<std::string>& items);
 

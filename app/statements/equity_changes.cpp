@@ -84,6 +84,7 @@ const Statement& equityChangesStatement() {
                       {4, {Revaluation}}, {5, {ResultReserves}}, {6, {0, 1, 2, 3, 4}}};
         // Year N - 1's rows 8 to 15 are the block of rows 0 to 7.
         st.previousRows = PreviousRows{kOpening, kResult, -8};
+        st.previousNeedsMovements = true;
         return st;
     }();
     return s;

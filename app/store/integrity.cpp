@@ -4,6 +4,7 @@
 #include "store/dates.h"
 #include "store/trail.h"
 #include "store/year_state.h"
+#include "store/year_end.h"
 
 #include <algorithm>
 #include <iterator>
@@ -28,6 +29,7 @@ struct Books {
     Items validations;
     std::optional<std::string> lock;
     std::optional<std::string> closed; // the closing's mark
+    std::map<std::string, Items> figures; // closed years' figures that records carried, by year
 
     std::vector<std::string> allLines() const {
         std::vector<std::string> out;
@@ -137,7 +139,10 @@ class Replay {
             books.lines.clear();
             return same;
         }
+        case ItemKind::Figures:
+            return eraseOne(books.figures[firstField(text)], text);
         case ItemKind::Head:
+        case ItemKind::Account: // the sub-accounts themselves are not part of the trail
             return true;
         case ItemKind::Sealed:
         case ItemKind::Closed:
@@ -170,8 +175,12 @@ class Replay {
         case ItemKind::Closed:
             books.closed = std::string(text);
             break;
+        case ItemKind::Figures:
+            books.figures[firstField(text)].emplace(text);
+            break;
         case ItemKind::Lines:
         case ItemKind::Head:
+        case ItemKind::Account:
             break;
         }
         return true;
@@ -312,6 +321,10 @@ std::string describeLock(const Item& item) {
 std::string describeMark(const Item& item) {
     return field(item, 0) + " le " + field(item, 1);
 }
+std::string describeFigures(const Item& item) {
+    return "ouverture débit " + shownAmount(field(item, 3)) + ", crédit " + shownAmount(field(item, 4)) +
+           ", mouvements débit " + shownAmount(field(item, 5)) + ", crédit " + shownAmount(field(item, 6));
+}
 
 std::map<std::string, std::string> keyed(const Items& items) {
     std::map<std::string, std::string> out;
@@ -361,6 +374,21 @@ void compareTables(Db& db, const Books& books, std::vector<std::string>& problem
     db.query(kEntries, "select 1 where 0");
     compareKeyed(recordedMark, storedMark, "Clôture de l'exercice", "marque de clôture", describeMark,
                  problems);
+
+    // The closed years' figures a record brought (a trial balance taken over), by sub-account.
+    auto bySubAccount = [](const auto& items) {
+        std::map<std::string, std::string> out;
+        for (const std::string& text : items)
+            out.emplace(field(*decodeItem(text), 1), text);
+        return out;
+    };
+    for (const auto& [year, recorded] : books.figures) {
+        const std::vector<std::string> stored =
+            db.isOpen(kSheet) ? closedYearItems(db, kSheet, "main", int(leadingInteger(year)))
+                              : std::vector<std::string>{};
+        compareKeyed(bySubAccount(recorded), bySubAccount(stored), "Compte ", "solde de clôture " + year,
+                     describeFigures, problems);
+    }
 }
 
 } // namespace

@@ -19,7 +19,8 @@ struct IntegrityReport {
     bool intact() const { return problems.empty(); }
 };
 
-// Reads connections 0 (table.db) and 1 (imp.db); writes nothing.
+// Reads connections 0 (table.db), 1 (imp.db) and 3 (bil.db, the closed years' figures a record brought);
+// writes nothing.
 IntegrityReport checkIntegrity(Db& db);
 
 // « Intégrité vérifiée : <n> enregistrement(s), aucune altération. »

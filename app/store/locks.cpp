@@ -2,6 +2,9 @@
 
 #include "store/dates.h"
 
+#include <algorithm>
+#include <set>
+
 namespace store {
 
 namespace {
@@ -82,6 +85,60 @@ std::optional<std::vector<std::string>> unvalidatedFolios(Db& db, std::optional<
     release(db, kEntries);
     if (db.failures() != failures) return std::nullopt;
     return folios;
+}
+
+std::vector<std::string> unbalancedFolios(Db& db, std::optional<std::int64_t> upTo) {
+    std::vector<std::string> folios;
+    const std::uint64_t failures = db.failures();
+    const std::string sql = "select folio from fimp group by folio having " +
+                            std::string(upTo ? "min(datenum)<=cast(? as integer) and " : "") +
+                            "sum(debit-credit)<>0 order by folio";
+    if (db.query(kEntries, sql, upTo ? Params{std::to_string(*upTo)} : Params{}))
+        while (db.next(kEntries))
+            folios.push_back(db.text(kEntries, 0));
+    release(db, kEntries);
+    // Part of a list would tell some unbalanced folios as merely not validated: none is told apart then.
+    if (db.failures() != failures) folios.clear();
+    return folios;
+}
+
+namespace {
+
+// « (1, 2, 3) », or the first 20 numbers « … et 267 autres ».
+std::string someOf(const std::vector<std::string>& folios) {
+    constexpr std::size_t kShown = 20;
+    std::string text = "(";
+    for (std::size_t i = 0; i < folios.size() && i < kShown; ++i)
+        text += (i ? ", " : "") + folios[i];
+    if (folios.size() > kShown) {
+        const std::size_t others = folios.size() - kShown;
+        text += " et " + std::to_string(others) + (others == 1 ? " autre" : " autres");
+    }
+    return text + ")";
+}
+
+} // namespace
+
+std::string unvalidatedFoliosText(const std::vector<std::string>& folios,
+                                  const std::vector<std::string>& unbalanced) {
+    const std::set<std::string> notBalanced(unbalanced.begin(), unbalanced.end());
+    std::vector<std::string> toValidate, toBalance;
+    for (const std::string& folio : folios)
+        (notBalanced.count(folio) ? toBalance : toValidate).push_back(folio);
+    std::string text;
+    if (toValidate.size() == 1)
+        text = "Le folio " + toValidate.front() + " n'est pas validé. Validez-le dans " +
+               kFolioValidationMenu + ".";
+    else if (!toValidate.empty())
+        text = std::to_string(toValidate.size()) + " folios ne sont pas validés " + someOf(toValidate) +
+               ". Validez-les dans " + kFolioValidationMenu + ".";
+    if (!toBalance.empty()) text += text.empty() ? "" : "\n";
+    if (toBalance.size() == 1)
+        text += "Le folio " + toBalance.front() + " est déséquilibré. Soldez-le, puis validez-le.";
+    else if (!toBalance.empty())
+        text += std::to_string(toBalance.size()) + " folios sont déséquilibrés " + someOf(toBalance) +
+                ". Soldez-les, puis validez-les.";
+    return text;
 }
 
 } // namespace store

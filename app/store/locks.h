@@ -13,7 +13,6 @@ namespace store {
 
 inline constexpr const char* kValidatedFolioText =
     "Ce folio est validé : il ne peut plus être modifié. Passez une écriture d'extourne.";
-inline constexpr const char* kUnvalidatedFoliosTitle = "Folios non validés : ";
 
 struct FolioValidation {
     std::string number; // 1, 2, 3 ... in the exercise
@@ -41,5 +40,18 @@ bool recordLockDate(Db& db, const TrailPlace& place, const std::string& date);
 // off (reported): part of a list would pass for all of it.
 std::optional<std::vector<std::string>>
 unvalidatedFolios(Db& db, std::optional<std::int64_t> upTo = std::nullopt, bool balanced = false);
+// Folios that have a line dated on or before `upTo` (every folio when none) and whose lines do not
+// balance, by number. Only the wording of a refusal uses it: when its read fails it gives none.
+std::vector<std::string> unbalancedFolios(Db& db, std::optional<std::int64_t> upTo = std::nullopt);
+
+// Where the bulk validation is, for every refusal that sends the user there.
+inline constexpr const char* kFolioValidationMenu = "Imputations › Validation des folios";
+// The refusal over folios that are not validated, with their count, the first of them and where to go:
+// « 287 folios ne sont pas validés (1, 2, …, 20 et 267 autres). Validez-les dans Imputations ›
+// Validation des folios. », « Le folio 12 n'est pas validé. Validez-le dans … »; those of `folios` that
+// are also in `unbalanced` are told apart: « 2 folios sont déséquilibrés (3, 7). Soldez-les, puis
+// validez-les. »
+std::string unvalidatedFoliosText(const std::vector<std::string>& folios,
+                                  const std::vector<std::string>& unbalanced = {});
 
 } // namespace store

@@ -84,7 +84,7 @@ constexpr const char* kTrailSchema[] = {
     "create table if not exists $.fverrou (datecloture text, datenum integer)",
 };
 
-bool appendRecord(Db& db, const TrailPlace& place, std::string_view previousHash, TrailRecord record) {
+bool appendRecord(Db& db, const TrailPlace& place, std::string_view previousHash, TrailRecord& record) {
     record.when = timestampNow();
     record.hash = recordHash(previousHash, record);
     return db.update(place.conn,
@@ -178,6 +178,10 @@ std::string validationItem(const std::string& folio, const std::string& number, 
 
 std::string lockItem(const std::string& date, const std::string& datenum) {
     return encodeItem(ItemKind::Lock, {date, datenum});
+}
+
+std::string accountItem(const std::string& account, const std::string& title) {
+    return encodeItem(ItemKind::Account, {account, title});
 }
 
 namespace {
@@ -347,7 +351,18 @@ std::string fingerprintText(const TrailHead& head) {
 bool appendTrail(Db& db, const TrailPlace& place, std::string_view operation, const std::string& before,
                  const std::string& after) {
     const TrailHead head = trailHead(db, place);
-    return appendRecord(db, place, head.hash, {head.seq + 1, {}, std::string(operation), before, after, {}});
+    TrailRecord record{head.seq + 1, {}, std::string(operation), before, after, {}};
+    return appendRecord(db, place, head.hash, record);
+}
+
+TrailWriter::TrailWriter(Db& db, const TrailPlace& place)
+    : db_(db), place_(place), head_(trailHead(db, place)) {}
+
+bool TrailWriter::append(std::string_view operation, const std::string& before, const std::string& after) {
+    TrailRecord record{head_.seq + 1, {}, std::string(operation), before, after, {}};
+    if (!appendRecord(db_, place_, head_.hash, record)) return false;
+    head_ = {record.seq, record.hash};
+    return true;
 }
 
 bool ensureTrailTables(Db& db, const TrailPlace& place) {
@@ -388,8 +403,8 @@ bool appendGenesis(Db& db, const BooksPlace& place, const std::optional<TrailHea
         previous ? encodeItem(ItemKind::Head, {std::to_string(previous->seq), previous->hash})
                  : std::string();
     const TrailHead head = trailHead(db, place.entries);
-    return appendRecord(db, place.entries, previous ? previous->hash : std::string(),
-                        {head.seq + 1, {}, trail_op::kGenesis, before, booksItems(db, place), {}});
+    TrailRecord record{head.seq + 1, {}, trail_op::kGenesis, before, booksItems(db, place), {}};
+    return appendRecord(db, place.entries, previous ? previous->hash : std::string(), record);
 }
 
 bool startTrailIfMissing(Db& db) {

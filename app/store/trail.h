@@ -38,6 +38,7 @@ inline constexpr const char* kYearEnd = "CLOTURE";
 inline constexpr const char* kCarriedForward = "REPORT";
 inline constexpr const char* kRestore = "RESTAURATION";
 inline constexpr const char* kInitialisation = "INITIALISATION";
+inline constexpr const char* kBalanceImport = "REPRISE";
 } // namespace trail_op
 
 // A record's "before" and "after" are lists of items, one per line of text: a kind letter, then its
@@ -55,6 +56,10 @@ enum class ItemKind : char {
     Sealed = 'S',     // every line of the exercise as its closing found them, all kept: their count and
                       // digest (sealedLinesItem)
     Closed = 'C',     // the exercise closed: its year and the day of the closing
+    Account = 'K',    // a sub-account created with the change: number, title
+    Figures = 'F',    // a closed year's figures of one sub-account (bil.db's fcloture): the year, number,
+                      // title, opening debit and credit, debits, credits, cash debits and credits (empty
+                      // when the year's movements are not known)
 };
 
 struct Item {
@@ -78,6 +83,7 @@ bool hasOpening(const std::string& debit, const std::string& credit);
 std::string journalItem(const std::string& code, const std::string& title);
 std::string validationItem(const std::string& folio, const std::string& number, const std::string& date);
 std::string lockItem(const std::string& date, const std::string& datenum);
+std::string accountItem(const std::string& account, const std::string& title);
 // The "D" item of a set of lines in any order: their count and the SHA-256 of the sorted items, each
 // followed by a line break.
 std::string linesDigest(std::vector<std::string> lineItems);
@@ -131,6 +137,20 @@ inline bool appendTrail(Db& db, std::string_view operation, const std::string& b
                         const std::string& after) {
     return appendTrail(db, TrailPlace{}, operation, before, after);
 }
+
+// Appends records one after the other inside the caller's transaction, the head read once: a bulk
+// operation writes, item by item, the records the single operation writes, without reading the trail
+// back before each of them. Nothing else may append to the place meanwhile.
+class TrailWriter {
+  public:
+    explicit TrailWriter(Db& db, const TrailPlace& place = {});
+    bool append(std::string_view operation, const std::string& before, const std::string& after);
+
+  private:
+    Db& db_;
+    TrailPlace place_;
+    TrailHead head_;
+};
 
 // The trail, validation and lock tables, created when missing (folders made before them).
 bool ensureTrailTables(Db& db, const TrailPlace& place = {});

@@ -3,6 +3,7 @@
 #include "store/amounts.h"
 #include "store/checked.h"
 
+#include "store/trail.h"
 #include <unordered_map>
 
 namespace store {
@@ -41,6 +42,26 @@ bool hasClosedYear(Db& db, int year) {
                   {std::to_string(year)}) != 0;
     db.query(kSheet, "select 1 where 0"); // no read left pending on bil.db
     return found;
+}
+
+std::vector<std::string> closedYearItems(Db& db, int conn, const std::string& schema, int year) {
+    std::vector<std::string> items;
+    const bool table =
+        db.scalar(conn, "select count(*) from " + schema + ".sqlite_master where type='table' and name=?",
+                  {kClosedYearTable}) != 0;
+    if (table &&
+        db.query(conn,
+                 "select exercice,numcpte,lib,SoldeouvD,SoldeOuvC,TotalD,TotalC,TresoD,TresoC from " +
+                     schema + "." + kClosedYearTable + " where exercice=? order by rowid",
+                 {std::to_string(year)}))
+        while (db.next(conn)) {
+            std::vector<std::string> fields;
+            for (int c = 0; c < 9; ++c)
+                fields.push_back(db.text(conn, c));
+            items.push_back(encodeItem(ItemKind::Figures, fields));
+        }
+    db.query(conn, "select 1 where 0");
+    return items;
 }
 
 std::vector<CarriedBalance> carriedBalances(std::vector<ClosingBalance> closing) {

@@ -28,6 +28,9 @@ std::string closedYearTableSql(std::string_view schema);
 bool ensureClosedYearTable(Db& db);
 // Whether bil.db holds the table and figures saved for `year`.
 bool hasClosedYear(Db& db, int year);
+// The figures saved for `year` in `schema`.fcloture on `conn`, as trail items (kind F), in table order;
+// none when the table is missing.
+std::vector<std::string> closedYearItems(Db& db, int conn, const std::string& schema, int year);
 
 // One sub-account of the next year as a year's end leaves it.
 struct CarriedBalance {

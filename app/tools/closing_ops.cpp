@@ -175,7 +175,7 @@ std::optional<std::string> refusal(store::Db& db, const store::Session& session,
     if (!unknown->empty()) return statements::listWarning(statements::kUnknownAccountsWarning, *unknown);
     const auto open = store::unvalidatedFolios(db);
     if (!open) return std::string();
-    if (!open->empty()) return unvalidatedFoliosText(*open);
+    if (!open->empty()) return store::unvalidatedFoliosText(*open, store::unbalancedFolios(db));
     return std::nullopt;
 }
 

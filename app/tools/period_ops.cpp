@@ -1,6 +1,5 @@
 #include "tools/period_ops.h"
 
-#include "statements/engine.h"
 #include "store/amounts.h"
 #include "store/dates.h"
 #include "store/integrity.h"
@@ -25,15 +24,11 @@ std::optional<std::string> periodRefusal(store::Db& db, std::int64_t datenum) {
         return "La période est déjà clôturée jusqu'au " + current->date + " !";
     const auto open = store::unvalidatedFolios(db, datenum, true);
     if (!open) return std::string();
-    if (!open->empty()) return unvalidatedFoliosText(*open);
+    if (!open->empty()) return store::unvalidatedFoliosText(*open, store::unbalancedFolios(db, datenum));
     return std::nullopt;
 }
 
 } // namespace
-
-std::string unvalidatedFoliosText(const std::vector<std::string>& folios) {
-    return statements::listWarning(store::kUnvalidatedFoliosTitle, folios);
-}
 
 std::optional<store::LockDate> closePeriod(store::Db& db, ui::Dialogs& dialogs, const std::string& exercise,
                                            const std::string& date) {

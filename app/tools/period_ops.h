@@ -12,9 +12,6 @@
 
 namespace tools {
 
-// The refusal of the closings (of the period and of the year) while folios wait for their validation.
-std::string unvalidatedFoliosText(const std::vector<std::string>& folios);
-
 // « Clôturer la période » with the date typed in the field; the new closed period, or nullopt when
 // refused or not confirmed (nothing written then).
 std::optional<store::LockDate> closePeriod(store::Db& db, ui::Dialogs& dialogs, const std::string& exercise,

@@ -1,6 +1,7 @@
 #include "tools/tools_window.h"
 
 #include "tools/backup_ops.h"
+#include "tools/balance_import_ops.h"
 #include "tools/closing_ops.h"
 #include "tools/company_ops.h"
 #include "tools/initialisation_ops.h"
@@ -103,6 +104,7 @@ ToolsWindow::ToolsWindow(ui::AppContext& context)
         addPage(QString::fromUtf8(" Initialisation de bases de données"), "initialisationPage"));
     buildCompanyTab(addPage(QString::fromUtf8("Société"), "companyPage"));
     buildPeriodTab(addPage(QString::fromUtf8("Clôture de période"), "periodPage"));
+    buildImportTab(addPage(QString::fromUtf8("Reprise d'une balance"), "importPage"));
     addClosingTab(" Fermer ");
     backupFolder_->setText(ui::qs(backupFolderPath(context.session, backupName_).string()));
     fillBackupLists();
@@ -242,6 +244,72 @@ void ToolsWindow::closePeriod() {
     tools::closePeriod(context().db, context().dialogs, context().session.exercise,
                        ui::dateText(periodDate_));
     showClosedPeriod();
+}
+
+void ToolsWindow::buildImportTab(QWidget* page) {
+    const ui::ScreenFonts& fonts = context().fonts;
+    ui::makeLabel(page, QString::fromUtf8(" REPRISE D'UNE BALANCE DE CLOTURE"), QRect(20, 20, 560, 30),
+                  &fonts[5]);
+    remark(page,
+           {"LE FICHIER CSV DE LA BALANCE DE CLOTURE DE L'EXERCICE PRECEDENT : COMPTE ; INTITULE ; SOLDE "
+            "DEBITEUR ; SOLDE CREDITEUR.",
+            {20, 55, 860, 20}});
+    remark(page,
+           {"POUR UN PREMIER EXERCICE, AVANT TOUTE SAISIE : LES SOLDES D'OUVERTURE ET LES COLONNES N-1 DU "
+            "BILAN EN VIENNENT.",
+            {20, 75, 860, 20}});
+    ui::makeLabel(page, "Fichier :", QRect(20, 110, 60, 20));
+    importFile_ = ui::makeLineEdit(page, "importFile", QRect(80, 110, 510, 20));
+    QPushButton* choose = ui::makeButton(page, QString::fromUtf8("Choisir le fichier..."), "importChoose",
+                                         QRect(600, 105, 160, 30));
+    QPushButton* show = ui::makeButton(page, "Afficher", "importShow", QRect(770, 105, 110, 30));
+    importGrid_ = new ui::GridView(page);
+    importGrid_->setObjectName("importGrid");
+    importGrid_->setGeometry(10, 145, 870, 240);
+    importGrid_->setBackground(ui::toQColor(kListBackground));
+    importGrid_->setColumns({{QString::fromUtf8("N° de cpte"), 70, 2},
+                             {QString::fromUtf8("Intitulé"), 240, 0},
+                             {QString::fromUtf8("Solde débit N-1"), 110, 1},
+                             {QString::fromUtf8("Solde crédit N-1"), 110, 1},
+                             {QString::fromUtf8("Ouverture débit"), 110, 1},
+                             {QString::fromUtf8("Ouverture crédit"), 110, 1},
+                             {"Sous-compte", 80, 2}});
+    importSummary_ = ui::makeLabel(page, "", QRect(10, 392, 870, 36), &fonts[2], "importSummary");
+    importSummary_->setWordWrap(true);
+    ui::setTextColour(importSummary_, kStatusText);
+    QPushButton* take =
+        ui::makeButton(page, "Reprendre la balance", "importButton", QRect(720, 435, 160, 30));
+    connect(choose, &QPushButton::clicked, this, &ToolsWindow::chooseImportFile);
+    connect(show, &QPushButton::clicked, this, &ToolsWindow::previewImport);
+    connect(take, &QPushButton::clicked, this, &ToolsWindow::runImport);
+    ui::onReturn(importFile_, [this] { previewImport(); });
+}
+
+void ToolsWindow::chooseImportFile() {
+    const std::string start = ui::ss(importFile_->text());
+    if (const auto file = context().dialogs.chooseOpenFile(
+            "Balance de clôture", start.empty() ? context().session.programDir.string() : start,
+            "Fichiers CSV (*.csv *.txt);;Tous les fichiers (*)")) {
+        importFile_->setText(ui::qs(*file));
+        previewImport();
+    }
+}
+
+void ToolsWindow::previewImport() {
+    importGrid_->clearRows();
+    importSummary_->clear();
+    const auto plan = previewClosingBalance(context().db, context().dialogs, context().session,
+                                            ui::ss(importFile_->text()));
+    if (!plan) return;
+    importGrid_->setRows(balanceImportRows(*plan));
+    importSummary_->setText(ui::qs(balanceImportSummary(*plan)));
+}
+
+void ToolsWindow::runImport() {
+    if (!importClosingBalance(context().db, context().dialogs, context().session,
+                              ui::ss(importFile_->text())))
+        return;
+    importSummary_->setText(QString::fromUtf8("Balance reprise : les soldes d'ouverture sont en place."));
 }
 
 void ToolsWindow::buildCompanyTab(QWidget* page) {

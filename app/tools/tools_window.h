@@ -1,6 +1,6 @@
 #pragma once
-// The tools window: backup, restore, year-end closing, reinitialisation, the company's identity, and
-// the closed period with the integrity check, one tab each.
+// The tools window: backup, restore, year-end closing, reinitialisation, the company's identity, the
+// closed period with the integrity check, and the taking over of a trial balance, one tab each.
 #include "ui/app_context.h"
 #include "ui/module_window.h"
 
@@ -30,6 +30,10 @@ class ToolsWindow : public ui::ModuleWindow {
     void buildInitialisationTab(QWidget* page);
     void buildCompanyTab(QWidget* page);
     void buildPeriodTab(QWidget* page);
+    void buildImportTab(QWidget* page);
+    void chooseImportFile();
+    void previewImport();
+    void runImport();
     void showClosedPeriod();
     void fillBackupLists();
     void backup();
@@ -56,9 +60,12 @@ class ToolsWindow : public ui::ModuleWindow {
     ui::DateField* periodDate_ = nullptr;
     QLabel* periodStatus_ = nullptr;
     QLabel* fingerprint_ = nullptr;
+    QLineEdit* importFile_ = nullptr;
+    ui::GridView* importGrid_ = nullptr;
+    QLabel* importSummary_ = nullptr;
 };
 
-// Opens the window on `tab` (menu commands 80 to 85 give 0 to 5) and returns when it is closed.
+// Opens the window on `tab` (menu commands 80 to 86 give 0 to 6) and returns when it is closed.
 void openToolsWindow(ui::AppContext& context, int tab);
 
 } // namespace tools

@@ -36,6 +36,13 @@ class Dialogs {
                                                       const std::string& /*filter*/) {
         return std::nullopt;
     }
+    // A file to read, `filter` as "Fichiers CSV (*.csv)"; nullopt when cancelled (or when the boxes cannot
+    // choose a file).
+    virtual std::optional<std::string> chooseOpenFile(const std::string& /*title*/,
+                                                      const std::string& /*start*/,
+                                                      const std::string& /*filter*/) {
+        return std::nullopt;
+    }
 };
 
 } // namespace ui

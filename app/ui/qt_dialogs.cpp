@@ -122,4 +122,11 @@ std::optional<std::string> QtDialogs::chooseSaveFile(const std::string& title, c
     return file.toStdString();
 }
 
+std::optional<std::string> QtDialogs::chooseOpenFile(const std::string& title, const std::string& start,
+                                                     const std::string& filter) {
+    QString file = QFileDialog::getOpenFileName(owner(), q(title), q(start), q(filter));
+    if (file.isEmpty()) return std::nullopt;
+    return file.toStdString();
+}
+
 } // namespace ui

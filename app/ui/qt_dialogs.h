@@ -23,6 +23,8 @@ class QtDialogs : public Dialogs {
     std::shared_ptr<PrintCanvas> choosePrinter() override;
     std::optional<std::string> chooseSaveFile(const std::string& title, const std::string& suggested,
                                               const std::string& filter) override;
+    std::optional<std::string> chooseOpenFile(const std::string& title, const std::string& start,
+                                              const std::string& filter) override;
 };
 
 } // namespace ui

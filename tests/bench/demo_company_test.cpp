@@ -1,5 +1,6 @@
 // The demo company a newcomer explores: a small balanced year with a profit and a positive equity,
 // written over the real template, the same bytes for the same seed and day.
+#include "demo_years.h"
 #include "year_generator.h"
 
 #include "exporter/export_command.h"
@@ -10,6 +11,9 @@
 #include "store/db.h"
 #include "store/exercise.h"
 #include "store/integrity.h"
+#include "store/locks.h"
+#include "store/trail.h"
+#include "store/year_end.h"
 #include "support/program_folder.h"
 #include "support/scripted_dialogs.h"
 
@@ -211,3 +215,81 @@ TEST(DemoCompany, SameSeedAndDayGiveIdenticalDatabases) {
 }
 
 } // namespace
+
+namespace {
+
+// The value cells of a statement's rows `from` to `to`, columns `first` to `last`.
+std::vector<std::vector<std::string>> block(const ui::GridRows& rows, std::size_t from, std::size_t to,
+                                            std::size_t first, std::size_t last) {
+    std::vector<std::vector<std::string>> out;
+    for (std::size_t r = from; r <= to; ++r) {
+        out.emplace_back();
+        for (std::size_t c = first; c <= last; ++c)
+            out.back().push_back(rows.at(r).cell(c));
+    }
+    return out;
+}
+
+} // namespace
+
+// The demo with a closed year: 2019 validated and closed by the program's own operations, 2020 made from
+// it by the sign-in. 2020 opens on balanced openings, its N - 1 columns are 2019's N, and both years
+// verify, the new year's trail chained to the closed one's.
+TEST(DemoCompany, TwoYearsTheFirstClosedAndCarriedIntoTheSecond) {
+    testing_support::ProgramFolder folder(testing_support::ProgramFolder::Tables::Shipped);
+    std::string error;
+    ASSERT_TRUE(
+        yeargen::writeDemoYears(999, {2020, 6, 15}, folder.path() / "Data", folder.path(), "999", error))
+        << error;
+    EXPECT_EQ(store::today(), (store::Date{2020, 6, 15})); // the clock is back
+    EXPECT_FALSE(
+        yeargen::writeDemoYears(999, {2020, 6, 15}, folder.path() / "Data", folder.path(), "999", error));
+
+    testing_support::ScriptedDialogs dialogs;
+    struct Year {
+        store::Db db;
+        std::vector<ui::GridRows> statements; // tabs 0 to 4 over the whole year
+    };
+    Year closed, current;
+    for (auto [year, text] : {std::pair{&closed, "2019"}, std::pair{&current, "2020"}}) {
+        ASSERT_TRUE(store::openExerciseDatabases(year->db, folder.session("999", text), error)) << error;
+        EXPECT_EQ(store::checkIntegrity(year->db).problems, std::vector<std::string>{}) << text;
+        for (int tab = 0; tab <= 4; ++tab) {
+            statements::Workspace w;
+            const std::string y = text;
+            const auto view =
+                statements::displayStatement(tab, w, year->db, dialogs, y, "01/01/" + y, "31/12/" + y);
+            ASSERT_TRUE(view);
+            EXPECT_EQ(view->warning, "") << text << " " << tab;
+            year->statements.push_back(view->rows);
+        }
+    }
+    EXPECT_TRUE(store::hasClosedYear(closed.db, 2019));
+    EXPECT_EQ(store::lockDate(closed.db)->date, "31/12/2019");
+    EXPECT_EQ(closed.db.scalar(store::kEntries, "select count(*) from fvalidation"), 300);
+    EXPECT_EQ(current.db.scalar(store::kEntries, "select count(distinct folio) from fimp"), 300);
+    EXPECT_EQ(current.db.scalar(store::kTables, "select sum(SoldeouvD)-sum(SoldeOuvC) from fpcd"), 0);
+    EXPECT_GT(current.db.scalar(store::kTables, "select sum(SoldeouvD) from fpcd"), 0);
+    // The new year's genesis names the closed year's last record.
+    const store::TrailHead head = store::trailHead(closed.db);
+    EXPECT_EQ(
+        current.db.scalar(store::kEntries, "select count(*) from fpiste where seq=1 and avant=?",
+                          {store::encodeItem(store::ItemKind::Head, {std::to_string(head.seq), head.hash})}),
+        1);
+
+    // N - 1 of 2020 is 2019's N: the net assets, the liabilities, the income statement, the cash flow, and
+    // the equity block of the year before.
+    const auto& n = closed.statements;
+    const auto& next = current.statements;
+    EXPECT_EQ(block(next[0], 0, 22, 4, 4), block(n[0], 0, 22, 3, 3));
+    EXPECT_EQ(block(next[1], 0, 23, 3, 3), block(n[1], 0, 23, 2, 2));
+    EXPECT_EQ(block(next[2], 0, next[2].size() - 1, 3, 3), block(n[2], 0, n[2].size() - 1, 2, 2));
+    EXPECT_EQ(block(next[3], 0, next[3].size() - 1, 3, 3), block(n[3], 0, n[3].size() - 1, 2, 2));
+    EXPECT_EQ(block(next[4], 0, 7, 1, 6), block(n[4], 8, 15, 1, 6));
+    // Both years balance, and 2019 shows a profit that 2020's openings carry in 120000.
+    for (const auto* year : {&n, &next})
+        EXPECT_EQ((*year)[0].at(22).cell(3), (*year)[1].at(23).cell(2));
+    EXPECT_NE(n[1].at(6).cell(2), "0.00");
+    EXPECT_EQ(current.db.scalar(store::kTables, "select SoldeOuvC from fpcd where numcpte='120000'"),
+              store::parseCentimes(store::amountToCentimes(n[1].at(6).cell(2))));
+}

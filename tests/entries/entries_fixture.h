@@ -3,6 +3,7 @@
 // collected (a test fails if any statement failed).
 #include "entries/entry_ops.h"
 #include "store/db.h"
+#include "store/trail.h"
 
 #include "support/program_folder.h"
 #include "support/scripted_dialogs.h"
@@ -44,6 +45,16 @@ struct EntriesTest : ::testing::Test {
             rows.push_back(row);
         }
         return rows;
+    }
+};
+
+// The same exercise with its trail started over the fixture's rows (written directly), as the program's
+// first opening does: every change a test makes then goes through the trail.
+struct TrailedEntriesTest : EntriesTest {
+    void SetUp() override {
+        EntriesTest::SetUp();
+        ASSERT_TRUE(db.update(store::kEntries, "drop table fpiste"));
+        ASSERT_TRUE(store::startTrailIfMissing(db));
     }
 };
 

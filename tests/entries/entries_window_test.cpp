@@ -1,4 +1,5 @@
 #include "entries/entries_window.h"
+#include "entries/folio_validation_ops.h"
 
 #include "entries_fixture.h"
 #include "store/locks.h"
@@ -11,6 +12,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -226,7 +228,7 @@ TEST_F(EntriesWindowTest, OtherTabsShowTheirListsAndFermerCloses) {
     window.show();
     window.showTab(2);
     EXPECT_EQ(window.tabs()->currentIndex(), 2);
-    EXPECT_EQ(window.tabs()->tabText(4), " FERMER ");
+    EXPECT_EQ(window.tabs()->tabText(5), " FERMER ");
     // Opening elsewhere than tab 0 leaves the lists for when tab 0 shows.
     EXPECT_EQ(child<QComboBox>(window, "account")->count(), 0);
 
@@ -253,7 +255,7 @@ TEST_F(EntriesWindowTest, OtherTabsShowTheirListsAndFermerCloses) {
 
     window.tabs()->setCurrentIndex(0);
     EXPECT_EQ(child<QComboBox>(window, "account")->count(), 3);
-    window.tabs()->setCurrentIndex(4);
+    window.tabs()->setCurrentIndex(5);
     EXPECT_FALSE(window.isVisible());
 }
 
@@ -263,10 +265,10 @@ TEST_F(EntriesWindowTest, MenuOpenerShowsItsTabUntilFermer) {
         auto* window = qobject_cast<EntriesWindow*>(QApplication::activeModalWidget());
         ASSERT_TRUE(window);
         shownTab = window->tabs()->currentIndex();
-        window->tabs()->setCurrentIndex(4);
+        window->tabs()->setCurrentIndex(5);
     });
-    openEntriesWindow(context, 2);
-    EXPECT_EQ(shownTab, 2);
+    openEntriesWindow(context, 4);
+    EXPECT_EQ(shownTab, 4);
 }
 
 TEST_F(EntriesWindowTest, ImprimerPrintsTheFolioAndTheConsultationShown) {
@@ -301,7 +303,7 @@ TEST_F(EntriesWindowTest, ImprimerPrintsTheFolioAndTheConsultationShown) {
 TEST_F(EntriesWindowTest, EveryTabShowsItsControlsClearOfOneAnotherAndOfTheFrameLines) {
     EntriesWindow window(context);
     window.show();
-    for (int tab = 0; tab < 4; ++tab) {
+    for (int tab = 0; tab < 5; ++tab) {
         window.tabs()->setCurrentIndex(tab);
         EXPECT_EQ(testing_support::layoutFaults(window.tabs()->widget(tab)), std::vector<std::string>{})
             << tab;
@@ -340,4 +342,36 @@ TEST_F(EntriesWindowTest, AValidatedFolioRefusesChangesAndIsReversed) {
     EXPECT_EQ(grid->cellText(0, 5), "EXTOURNE FOLIO 1 - VENTE");
     EXPECT_EQ(labelText(window, "folioStatus"), kPendingFolio);
     EXPECT_EQ(stored().size(), 4u);
+}
+
+// « Validation des folios »: every journal or one, the period up to today; « Valider les folios » asks
+// once for every balanced folio listed, validates them, and the list shows their numbers.
+TEST_F(EntriesWindowTest, TheValidationTabValidatesTheListedFoliosInOneQuestion) {
+    for (int f = 1; f <= 3; ++f) {
+        addLine(db, f, "1" + std::to_string(f) + "/03/2020", "VTE", "F", 1, "411001", "VENTE", 100, 0);
+        addLine(db, f, "1" + std::to_string(f) + "/03/2020", "VTE", "F", 2, "707000", "VENTE", 0,
+                f == 2 ? 99 : 100);
+    }
+    EntriesWindow window(context);
+    window.show();
+    window.showTab(4);
+    auto* journal = child<QComboBox>(window, "validationJournal");
+    EXPECT_EQ(journal->currentText(), "Tous");
+    EXPECT_EQ(journal->count(), 3); // « Tous », ACH, VTE
+    EXPECT_EQ(ui::dateText(child<ui::DateField>(window, "validationFrom")), "01/01/2020");
+    EXPECT_EQ(ui::dateText(child<ui::DateField>(window, "validationTo")), "15/06/2020");
+    auto* grid = child<ui::GridView>(window, "validationGrid");
+    QTest::mouseClick(child<QPushButton>(window, "validationShow"), Qt::LeftButton);
+    EXPECT_EQ(grid->rowCountShown(), 3);
+    EXPECT_EQ(grid->cellText(1, kListState), "Déséquilibré");
+    EXPECT_EQ(labelText(window, "validationCount"), "2 folios à valider, 1 déséquilibré, 0 déjà validé");
+
+    dialogs.answerYesNo(true);
+    QTest::mouseClick(child<QPushButton>(window, "validationValidate"), Qt::LeftButton);
+    EXPECT_EQ(dialogs.questions.size(), 1u);
+    EXPECT_EQ(grid->cellText(0, kListState), "Validé N° 1 le 15/06/2020");
+    EXPECT_EQ(grid->cellText(2, kListState), "Validé N° 2 le 15/06/2020");
+    EXPECT_EQ(labelText(window, "validationCount"), "0 folio à valider, 1 déséquilibré, 2 déjà validés");
+    EXPECT_EQ(child<QProgressBar>(window, "validationProgress")->value(), 0);
+    EXPECT_TRUE(dialogs.allAnswered());
 }

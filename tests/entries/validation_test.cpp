@@ -11,7 +11,6 @@
 #include <functional>
 
 using namespace entries;
-using entries_testing::EntriesTest;
 using entries_testing::Rows;
 using testing_support::Box;
 
@@ -19,13 +18,7 @@ namespace {
 
 const std::string kValidated = store::kValidatedFolioText;
 
-struct ValidationTest : EntriesTest {
-    void SetUp() override {
-        EntriesTest::SetUp();
-        // The fixture's journals and accounts were written directly: the trail starts over them.
-        ASSERT_TRUE(db.update(store::kEntries, "drop table fpiste"));
-        ASSERT_TRUE(store::startTrailIfMissing(db));
-    }
+struct ValidationTest : entries_testing::TrailedEntriesTest {
     EntryForm line(const std::string& folio, const std::string& date, const std::string& account,
                    const std::string& debit, const std::string& credit) {
         EntryForm f;

@@ -18,13 +18,13 @@ TEST(MenuDispatch, EveryCommandOpensItsWindowOnItsTab) {
     std::map<int, MenuTarget> expected;
     for (int c = 1; c <= 3; ++c)
         expected[c] = {ModuleWindow::Tables, c - 1};
-    for (int c = 10; c <= 13; ++c)
+    for (int c = 10; c <= 14; ++c)
         expected[c] = {ModuleWindow::Entries, c - 10};
     for (int c = 20; c <= 24; ++c)
         expected[c] = {ModuleWindow::Reports, c - 20};
     for (int c = 30; c <= 44; ++c)
         expected[c] = {ModuleWindow::Statements, c - 30};
-    for (int c = 80; c <= 85; ++c)
+    for (int c = 80; c <= 86; ++c)
         expected[c] = {ModuleWindow::Tools, c - 80};
     for (int command = -1; command <= 120; ++command) {
         auto it = expected.find(command);
@@ -106,7 +106,7 @@ TEST_F(MainWindowTest, SeparatorsStandWhereTheMenuHasThem) {
     QStringList items;
     for (QAction* a : params->actions())
         items << (a->isSeparator() ? QString("-") : a->data().toString());
-    EXPECT_EQ(items, QStringList({"80", "81", "-", "82", "-", "83", "-", "84", "85", "-", "99"}));
+    EXPECT_EQ(items, QStringList({"80", "81", "-", "82", "86", "-", "83", "-", "84", "85", "-", "99"}));
 }
 
 TEST_F(MainWindowTest, TheKeyboardReachesTheMenusAndTheWindowStaysOnTheAvailableArea) {

@@ -55,6 +55,11 @@ std::optional<std::string> ScriptedDialogs::chooseSaveFile(const std::string& ti
     return take<SaveFileAnswer>(title, suggested, SaveFileAnswer{}).path;
 }
 
+std::optional<std::string> ScriptedDialogs::chooseOpenFile(const std::string& title, const std::string& start,
+                                                           const std::string&) {
+    return take<OpenFileAnswer>(title, start, OpenFileAnswer{}).path;
+}
+
 std::vector<std::string> ScriptedDialogs::texts() const {
     std::vector<std::string> out;
     for (const Box& b : messages)

@@ -44,6 +44,10 @@ class ScriptedDialogs : public ui::Dialogs {
     }
     // Runs `work` while the next question is open, as a person or another program would act meanwhile.
     void meanwhile(std::function<void()> work) { meanwhile_ = std::move(work); }
+    // The file chosen in an open dialog; nullopt stands for a cancelled dialog.
+    void answerOpenFile(std::optional<std::string> path) {
+        answers_.emplace_back(OpenFileAnswer{std::move(path)});
+    }
 
     void message(const std::string& title, const std::string& text) override;
     bool askYesNo(const std::string& title, const std::string& text,
@@ -57,6 +61,9 @@ class ScriptedDialogs : public ui::Dialogs {
     std::shared_ptr<ui::PrintCanvas> choosePrinter() override;
     // Recorded among the questions as {title, suggested file}.
     std::optional<std::string> chooseSaveFile(const std::string& title, const std::string& suggested,
+                                              const std::string& filter) override;
+    // Recorded among the questions as {title, start}.
+    std::optional<std::string> chooseOpenFile(const std::string& title, const std::string& start,
                                               const std::string& filter) override;
 
     // Plain boxes shown, and questions asked, in order.
@@ -85,7 +92,11 @@ class ScriptedDialogs : public ui::Dialogs {
     struct SaveFileAnswer {
         std::optional<std::string> path;
     };
-    using Answer = std::variant<bool, ui::Answer, TextAnswer, FolderAnswer, PrinterAnswer, SaveFileAnswer>;
+    struct OpenFileAnswer {
+        std::optional<std::string> path;
+    };
+    using Answer = std::variant<bool, ui::Answer, TextAnswer, FolderAnswer, PrinterAnswer, SaveFileAnswer,
+                                OpenFileAnswer>;
     template <class T> T take(const std::string& title, const std::string& text, T fallback);
 
     std::deque<Answer> answers_;

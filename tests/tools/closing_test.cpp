@@ -233,7 +233,7 @@ TEST_F(ClosingTest, RulesAreCheckedInTheirOrder) {
         "L'exercice 2020 se termine le 31/12/2020 : il ne peut être clôturé qu'à partir du 01/01/2021 !",
         "L'exercice 2019 n'est pas clôturé : clôturez-le d'abord !",
         "Des écritures portent sur des comptes absents de la table des sous-comptes : 999999",
-        "Folios non validés : 40",
+        "Le folio 40 n'est pas validé. Validez-le dans Imputations › Validation des folios.",
     };
     for (std::size_t i = 0; i < refusals.size(); ++i) {
         SCOPED_TRACE(refusals[i]);
@@ -265,7 +265,8 @@ TEST_F(ClosingTest, LineRecordedWhileTheQuestionIsOpenIsRefused) {
     dialogs.answerYesNoCancel(ui::Answer::Yes);
     dialogs.meanwhile([&] { recordElsewhere(99, "20/12/2020"); });
     EXPECT_FALSE(closeExercise(db, dialogs, session, status(), bar()));
-    EXPECT_EQ(dialogs.messages, (std::vector<Box>{{"Erreur", "Folios non validés : 99"}}));
+    EXPECT_EQ(dialogs.messages,
+              (std::vector<Box>{{"Erreur", "Le folio 99 est déséquilibré. Soldez-le, puis validez-le."}}));
     EXPECT_EQ(store::closedYearRefusal(db), std::nullopt);
     EXPECT_EQ(rows(store::kSheet, "fcloture"), std::vector<std::string>{});
     EXPECT_FALSE(fs::exists(nextYear()));
@@ -275,7 +276,8 @@ TEST_F(ClosingTest, LineRecordedWhileTheQuestionIsOpenIsRefused) {
     dialogs.answerYesNo(true);
     dialogs.meanwhile([&] { recordElsewhere(98, "15/01/2020"); });
     EXPECT_FALSE(closePeriod(db, dialogs, "2020", "31/01/2020"));
-    EXPECT_EQ(dialogs.messages, (std::vector<Box>{{"Erreur", "Folios non validés : 98"}}));
+    EXPECT_EQ(dialogs.messages,
+              (std::vector<Box>{{"Erreur", "Le folio 98 est déséquilibré. Soldez-le, puis validez-le."}}));
     EXPECT_FALSE(store::lockDate(db));
     db.update(store::kEntries, "delete from fimp where folio>=98");
     EXPECT_EQ(state(), before);

@@ -67,8 +67,9 @@ TEST_F(PeriodTest, RefusalsWriteNothing) {
         {"15/01/2020", "La période est déjà clôturée jusqu'au 31/01/2020 !"},
         // Unvalidated folios up to the day, and a validated folio that no longer balances.
         {"31/03/2020",
-         "Folios non validés : 1, 2, 3, 4, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, "
-         "21, …"},
+         "21 folios ne sont pas validés (1, 2, 3, 4, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, "
+         "21 et 1 autre). Validez-les dans Imputations › Validation des folios.\nLe folio 30 est "
+         "déséquilibré. Soldez-le, puis validez-le."},
     };
     const std::int64_t before = records();
     for (const auto& [date, message] : cases) {
@@ -80,7 +81,8 @@ TEST_F(PeriodTest, RefusalsWriteNothing) {
         db.update(store::kEntries, "delete from fimp where folio=?", {std::to_string(f)});
     dialogs.clear();
     EXPECT_FALSE(closePeriod(db, dialogs, "2020", "31/03/2020"));
-    EXPECT_EQ(dialogs.messages, (std::vector<Box>{Box{"Erreur", "Folios non validés : 30"}}));
+    EXPECT_EQ(dialogs.messages,
+              (std::vector<Box>{Box{"Erreur", "Le folio 30 est déséquilibré. Soldez-le, puis validez-le."}}));
     EXPECT_EQ(store::lockDate(db)->date, "31/01/2020");
     EXPECT_EQ(records(), before);
 }

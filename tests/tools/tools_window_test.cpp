@@ -16,6 +16,8 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <fstream>
+
 using namespace tools;
 using namespace tools_testing;
 
@@ -48,8 +50,8 @@ struct ToolsWindowTest : ToolsTest {
 
 } // namespace
 
-TEST_F(ToolsWindowTest, OpensOnTheMenuTabWithItsSixTabs) {
-    for (int tab = 0; tab < 5; ++tab) {
+TEST_F(ToolsWindowTest, OpensOnTheMenuTabWithItsSevenTabs) {
+    for (int tab = 0; tab < 7; ++tab) {
         open(tab);
         QTabWidget* tabs = child<QTabWidget>("tabs");
         EXPECT_EQ(tabs->currentIndex(), tab);
@@ -62,7 +64,7 @@ TEST_F(ToolsWindowTest, OpensOnTheMenuTabWithItsSixTabs) {
         titles << tabs->tabText(i);
     EXPECT_EQ(titles, (QStringList{"Sauvegarde générale", "Restaurer une sauvegarde", " Clôture annuelle",
                                    " Initialisation de bases de données", "Société", "Clôture de période",
-                                   " Fermer "}));
+                                   "Reprise d'une balance", " Fermer "}));
     EXPECT_EQ(tabs->geometry(), QRect(10, 10, window->desktopWidth() - 350, window->desktopHeight() - 200));
     EXPECT_FALSE(window->windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_EQ(child<QLabel>("closingPicture")->pixmap().size(), QSize(32, 32));
@@ -228,4 +230,31 @@ TEST_F(ToolsWindowTest, EveryTabShowsItsControlsClearOfOneAnotherAndOfTheFrameLi
         tabs->setCurrentIndex(tab);
         EXPECT_EQ(testing_support::layoutFaults(tabs->widget(tab)), std::vector<std::string>{}) << tab;
     }
+}
+
+// « Reprise d'une balance »: a file chosen (or typed) shows what it will do; « Reprendre la balance »
+// asks, then takes it over.
+TEST_F(ToolsWindowTest, TheImportTabPreviewsTheFileThenTakesItOver) {
+    for (const char* c : {"10", "51", "70"})
+        ASSERT_TRUE(db.update(store::kTables, "insert into fpcg (numcpte,LibCpte) values (?,'')", {c}));
+    const fs::path file = folder.path() / "balance 2019.csv";
+    std::ofstream(file) << "101000;Capital;;1 000\n512000;Banque;1 500;\n700000;Ventes;;500\n";
+    open(6);
+    dialogs.answerOpenFile(file.string());
+    click("importChoose");
+    EXPECT_EQ(child<QLineEdit>("importFile")->text().toStdString(), file.string());
+    auto* grid = child<ui::GridView>("importGrid");
+    EXPECT_EQ(grid->rowCountShown(), 4); // the three accounts and 120000
+    EXPECT_EQ(grid->cellText(1, 0), "120000");
+    EXPECT_EQ(grid->cellText(1, 5), "500.00");
+    EXPECT_EQ(
+        text("importSummary"),
+        QString::fromUtf8("Balance 2019 : total débit 1 500.00, total crédit 1 500.00. Bénéfice 500.00 porté "
+                          "au 120000. 4 sous-comptes à créer."));
+    dialogs.answerYesNo(true);
+    click("importButton");
+    EXPECT_EQ(dialogs.messages.back().title, "Confirmation");
+    EXPECT_EQ(db.scalar(store::kTables, "select SoldeouvD from fpcd where numcpte='512000'"), 150000);
+    EXPECT_TRUE(dialogs.allAnswered());
+    EXPECT_TRUE(errors.empty());
 }
