@@ -35,6 +35,15 @@ enum class Role {
     DepreciationCharge,
     Sales,
     ServicesSold,
+    // The demo company's once-a-year operations: a capital increase through 456, a provision, two
+    // impairments and a disposal.
+    SharePremium,
+    PartnersCapital,
+    Provision,
+    AssetImpairment,
+    CustomerImpairment,
+    ImpairmentCharge,
+    DisposalGain,
 };
 
 struct Account {

@@ -2,6 +2,7 @@
 
 #include "files/copy_folder.h"
 #include "files/staged_folder.h"
+#include "store/annexes.h"
 #include "store/dates.h"
 #include "store/trail.h"
 #include "store/year_end.h"
@@ -25,7 +26,8 @@ bool startFromPreviousYear(const fs::path& year, bool& provisional, std::string&
         if (error.empty()) error = openFailureText((year / "table.db").string());
         return false;
     }
-    for (const auto& [schema, file] : {std::pair{"imp", "imp.db"}, std::pair{"bal", "bal.db"}})
+    for (const auto& [schema, file] :
+         {std::pair{"imp", "imp.db"}, std::pair{"bal", "bal.db"}, std::pair{"bil", "bil.db"}})
         if (!db.update(kTables, std::string("attach database ? as ") + schema, {(year / file).string()}))
             return false;
     const TrailPlace trail{kTables, "imp"};
@@ -44,7 +46,7 @@ bool startFromPreviousYear(const fs::path& year, bool& provisional, std::string&
     if (opened && db.update(kTables, std::string("drop table imp.") + kTrailTable) &&
         db.update(kTables, std::string("delete from imp.") + kValidationTable) &&
         db.update(kTables, std::string("delete from imp.") + kLockTable) && ensureTrailTables(db, trail) &&
-        appendGenesis(db, BooksPlace{kTables, "main", trail},
+        appendGenesis(db, BooksPlace{kTables, "main", trail, kTables, "bil"},
                       head.seq > 0 ? std::optional<TrailHead>(head) : std::nullopt) &&
         db.update(kTables, "commit"))
         return true;
@@ -100,6 +102,7 @@ bool openExerciseDatabases(Db& db, const Session& session, std::string& message)
         ++conn;
     }
     ensureClosedYearTable(db);
+    ensureAnnexTable(db);
     startTrailIfMissing(db);
     return true;
 }

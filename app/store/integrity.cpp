@@ -1,6 +1,7 @@
 #include "store/integrity.h"
 
 #include "store/amounts.h"
+#include "store/annexes.h"
 #include "store/dates.h"
 #include "store/trail.h"
 
@@ -23,6 +24,7 @@ using Lines = std::vector<std::string>; // the line items of one folio, in no or
 struct Books {
     std::unordered_map<std::string, Lines> lines; // by folio
     std::map<std::string, std::string> openings;  // by account
+    std::map<std::string, std::string> annexes;   // by exercise, schedule, row and column
     Items journals;
     Items validations;
     std::optional<std::string> lock;
@@ -55,6 +57,19 @@ std::string firstField(std::string_view text) {
         }
     }
     return out;
+}
+
+// The place of a typed annex cell: its item up to the value.
+std::string annexKey(std::string_view text) {
+    std::size_t at = 0;
+    for (int bars = 0; at < text.size(); ++at) {
+        if (text[at] == '\\') {
+            ++at;
+            continue;
+        }
+        if (text[at] == '|' && ++bars == 5) break;
+    }
+    return std::string(text.substr(0, at));
 }
 
 template <class Each> void forEachItem(std::string_view text, Each each) {
@@ -129,6 +144,12 @@ class Replay {
         }
         case ItemKind::Head:
             return true;
+        case ItemKind::Annex: {
+            auto it = books.annexes.find(annexKey(text));
+            if (it == books.annexes.end() || it->second != text) return false;
+            books.annexes.erase(it);
+            return true;
+        }
         }
         return false;
     }
@@ -150,6 +171,9 @@ class Replay {
             break;
         case ItemKind::Lock:
             books.lock = std::string(text);
+            break;
+        case ItemKind::Annex:
+            books.annexes[annexKey(text)] = std::string(text);
             break;
         case ItemKind::Lines:
         case ItemKind::Head:
@@ -289,6 +313,9 @@ std::string describeValidation(const Item& item) {
 std::string describeLock(const Item& item) {
     return field(item, 0);
 }
+std::string describeAnnex(const Item& item) {
+    return "« " + field(item, 4) + " »";
+}
 
 std::map<std::string, std::string> keyed(const Items& items) {
     std::map<std::string, std::string> out;
@@ -327,6 +354,19 @@ void compareTables(Db& db, const Books& books, std::vector<std::string>& problem
     if (books.lock) recordedLock[""] = *books.lock;
     if (lock) storedLock[""] = *lock;
     compareKeyed(recordedLock, storedLock, "Clôture de période", "date de clôture", describeLock, problems);
+
+    // The typed annex cells, named by exercise, schedule, row and column.
+    std::map<std::string, std::string> annexes, recordedAnnexes;
+    auto named = [](const std::string& text) {
+        const Item item = *decodeItem(text);
+        return "Exercice " + field(item, 0) + ", " + field(item, 1) + ", ligne " + field(item, 2) +
+               ", colonne " + field(item, 3);
+    };
+    for (const std::string& text : annexItems(db))
+        annexes[named(text)] = text;
+    for (const auto& [key, text] : books.annexes)
+        recordedAnnexes[named(text)] = text;
+    compareKeyed(recordedAnnexes, annexes, "Annexe : ", "valeur", describeAnnex, problems);
 }
 
 } // namespace

@@ -42,6 +42,11 @@ bool hasClosedYear(Db& db, int year) {
     return found;
 }
 
+std::optional<std::string> closedYearRefusal(Db& db, int year) {
+    if (!hasClosedYear(db, year)) return std::nullopt;
+    return "L'exercice " + std::to_string(year) + " est clôturé : il ne peut plus être modifié.";
+}
+
 bool fillClosingBalances(const YearEndRunner& runner) {
     return runner.run("delete from bal.fbal", {}) && runner.run(kCarryBalances, {});
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,9 @@ std::string closedYearTableSql(std::string_view schema);
 bool ensureClosedYearTable(Db& db);
 // Whether bil.db holds the table and figures saved for `year`.
 bool hasClosedYear(Db& db, int year);
+// « L'exercice <year> est clôturé : il ne peut plus être modifié. » once `year` is closed, else
+// nothing: the one place that says whether what the accountant types in a year may still change.
+std::optional<std::string> closedYearRefusal(Db& db, int year);
 
 // Runs the statements of a year end inside the caller's transaction, on a connection whose main
 // database is table.db with imp.db attached as imp and bal.db as bal.

@@ -138,7 +138,7 @@ bool recordCarriedForward(store::Db& db, ExerciseTransaction& change, int year) 
     const store::TrailHead closing = store::trailHead(db, {store::kTables, "imp"});
     if (!store::ensureTrailTables(db, trail)) return false;
     if (store::trailHead(db, trail).seq == 0 &&
-        !store::appendGenesis(db, {store::kTables, "next", trail}, std::nullopt))
+        !store::appendGenesis(db, {store::kTables, "next", trail, store::kTables, "nextbil"}, std::nullopt))
         return false;
     std::vector<std::string> before{
         store::encodeItem(store::ItemKind::Head, {std::to_string(closing.seq), closing.hash})};

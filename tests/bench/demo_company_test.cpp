@@ -93,8 +93,8 @@ TEST(DemoCompany, BalancedProfitableYearUpToToday) {
         const DemoFigures f = figuresOf(db);
         EXPECT_EQ(f.folios, 300);
         EXPECT_EQ(f.unbalancedFolios, 0);
-        EXPECT_GE(f.accounts, 55);
-        EXPECT_LE(f.accounts, 65);
+        EXPECT_GE(f.accounts, 60);
+        EXPECT_LE(f.accounts, 70);
         EXPECT_EQ(f.unknownAccounts, 0);
         EXPECT_EQ(f.outsideChart, 0);
         EXPECT_EQ(f.newDebit, f.newCredit);
@@ -188,15 +188,44 @@ TEST(DemoCompany, StatementsBalanceAndShowTheProfit) {
             store::amountToCentimes(rows.at(std::size_t(row)).cell(std::size_t(column))));
     };
     const auto assets = show(0), liabilities = show(1), income = show(2), cash = show(3), equity = show(4);
-    EXPECT_EQ(amount(assets, 22, 3), amount(liabilities, 23, 2));
+    EXPECT_EQ(amount(assets, 27, 4), amount(liabilities, 23, 2));
     EXPECT_EQ(amount(liabilities, 6, 2), f.income - f.expenses);
     EXPECT_GT(amount(liabilities, 6, 2), 0);
     EXPECT_EQ(amount(liabilities, 10, 2), f.equity);
     EXPECT_EQ(amount(income, 29, 2), f.income - f.expenses);
     EXPECT_GT(amount(income, 0, 2), 0);
-    EXPECT_EQ(amount(cash, 22, 2), amount(cash, 25, 2));
-    EXPECT_GT(amount(cash, 24, 2), 0);
+    EXPECT_EQ(amount(cash, 23, 2), amount(cash, 26, 2));
+    EXPECT_EQ(amount(cash, 37, 2), amount(cash, 7, 2));
+    EXPECT_GT(amount(cash, 25, 2), 0);
     EXPECT_EQ(amount(equity, 16, 6), f.equity);
+    // What the schedules detail is there: equipment bought and a part of it sold, its depreciation and
+    // an impairment, a provision, a customer impaired, and the capital increased through 456.
+    const auto evolution = show(5), depreciation = show(6), impairments = show(7), provisions = show(9),
+               current = show(11);
+    EXPECT_GT(amount(evolution, 20, 2), 0);
+    EXPECT_GT(amount(evolution, 20, 3), 0);
+    EXPECT_GT(amount(depreciation, 10, 3), 0);
+    EXPECT_GT(amount(depreciation, 10, 4), 0);
+    EXPECT_GT(amount(impairments, 6, 3), 0);
+    EXPECT_GT(amount(provisions, 9, 3), 0);
+    EXPECT_GT(amount(current, 4, 4), 0);
+    EXPECT_EQ(amount(cash, 17, 2), 200'000'000);
+    EXPECT_LT(amount(cash, 9, 2), 0);  // equipment paid from the bank
+    EXPECT_GT(amount(cash, 10, 2), 0); // and sold
+    // No asset is depreciated beyond its gross value: each depreciation account against its asset.
+    for (const auto& [asset, depreciated] : {std::pair{"213000", "281300"}, std::pair{"215000", "281500"},
+                                             std::pair{"218200", "281820"}, std::pair{"218300", "281830"}}) {
+        auto balance = [&](const char* number) {
+            return db.scalar(store::kTables, "select SoldeouvD-SoldeOuvC from fpcd where numcpte=?",
+                             {number}) +
+                   db.scalar(store::kEntries, "select ifnull(sum(debit-credit),0) from fimp where numcpte=?",
+                             {number});
+        };
+        EXPECT_LE(-balance(depreciated), balance(asset)) << asset;
+        EXPECT_GT(-balance(depreciated), 0) << asset;
+    }
+    for (int r : {4, 5, 6, 7})
+        EXPECT_LE(amount(assets, r, 3), amount(assets, r, 2)) << r;
     EXPECT_TRUE(dialogs.messages.empty());
 }
 
