@@ -472,8 +472,9 @@ typedCells(int tab, const ui::GridRows& rows, ui::Dialogs& dialogs, const std::v
             if (!kind) continue;
             const auto value = storedValue(*kind, row.cell(std::size_t(c)));
             if (!value) {
-                const std::string where =
+                std::string where =
                     tab == kParticipationsTab ? "ligne " + std::to_string(r + 1) : trimmed(row.cell(0));
+                where.erase(0, where.find_first_not_of('.')); // ".Clients" names the row "Clients"
                 const std::string column = c < int(titles.size()) ? trimmed(titles[std::size_t(c)]) : "";
                 dialogs.message("Erreur", "Montant incorrect ! " + where + ", " + column + " : « " +
                                               trimmed(row.cell(std::size_t(c))) + " »");

@@ -244,3 +244,35 @@ TEST_F(StatementsWindowTest, EveryTabShowsItsControlsClearOfOneAnotherAndOfTheFr
             << tab;
     }
 }
+
+// A typed schedule is typed in its grid and saved by « Enregistrer »; the participations give a new
+// empty row for the next one; once the year is closed nothing takes typing and the save is refused.
+TEST_F(StatementsWindowTest, TypedSchedulesAreTypedInPlaceUntilTheYearIsClosed) {
+    StatementsWindow window(context);
+    window.show();
+    window.display(kSharesTab);
+    ui::GridModel* shares = window.grid(kSharesTab)->gridModel();
+    ASSERT_TRUE(shares->setData(shares->index(0, 1), "10 000"));
+    ASSERT_TRUE(shares->setData(shares->index(1, 1), "2000"));
+    EXPECT_FALSE(shares->setData(shares->index(6, 1), "1")); // the result comes from the books
+    QTest::mouseClick(child<QPushButton>(window, QString("save%1").arg(kSharesTab)), Qt::LeftButton);
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_EQ(window.grid(kSharesTab)->cellText(3, 1), "12000"); // shown again with what it computes
+    EXPECT_EQ(window.grid(kSharesTab)->cellText(7, 1), "23.33");
+
+    window.display(kParticipationsTab);
+    ui::GridModel* participations = window.grid(kParticipationsTab)->gridModel();
+    ASSERT_EQ(participations->rowCount(), 2);
+    ASSERT_TRUE(participations->setData(participations->index(0, 0), "SARL TASSILI LOGISTIQUE"));
+    EXPECT_EQ(participations->rowCount(), 3);
+    EXPECT_EQ(window.grid(kParticipationsTab)->cellText(2, 0), " Total");
+
+    db.update(store::kSheet, "insert into fcloture (exercice, numcpte) values (2020, '512000')");
+    window.display(kSharesTab);
+    EXPECT_EQ(window.grid(kSharesTab)->cellText(0, 1), "10000");
+    EXPECT_FALSE(shares->flags(shares->index(0, 1)) & Qt::ItemIsEditable);
+    QTest::mouseClick(child<QPushButton>(window, QString("save%1").arg(kSharesTab)), Qt::LeftButton);
+    EXPECT_EQ(dialogs.messages,
+              (std::vector<testing_support::Box>{
+                  {"Erreur", "L'exercice 2020 est clôturé : il ne peut plus être modifié."}}));
+}
