@@ -132,6 +132,7 @@ std::vector<Account> demoChart() {
         {"215000", "Matériel et outillage", Role::FixedAsset},
         {"218200", "Matériel de transport", Role::FixedAsset},
         {"218300", "Matériel de bureau et informatique", Role::FixedAsset},
+        {"261000", "Titres de filiales", Role::Participation},
         {"281300", "Amortissement des bâtiments", Role::Depreciation},
         {"281500", "Amortissement du matériel et outillage", Role::Depreciation},
         {"281820", "Amortissement du matériel de transport", Role::Depreciation},
@@ -242,6 +243,9 @@ void setOpeningBalances(std::vector<Account>& accounts, Random& random, bool lar
         case Role::SocialBody:
             a.openingCredit = random.amount(80000, 250000);
             break;
+        case Role::Participation:
+            a.openingDebit = 3000000 * kUnit;
+            break;
         case Role::Capital:
             if (capital < 0) capital = int(i);
             break;
@@ -256,6 +260,15 @@ void setOpeningBalances(std::vector<Account>& accounts, Random& random, bool lar
         accounts[std::size_t(capital)].openingCredit = debit - credit;
     else
         accounts[std::size_t(capital)].openingDebit = credit - debit;
+    // The demo's capital in whole thousands of shares of 1 000 DA; the rest with the reserves.
+    Account& c = accounts[std::size_t(capital)];
+    for (Account& a : accounts)
+        if (!large && a.role == Role::Reserves && c.openingCredit > 0) {
+            const std::int64_t rest = c.openingCredit % (1000000 * kUnit);
+            c.openingCredit -= rest;
+            a.openingCredit += rest;
+            break;
+        }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -676,6 +689,99 @@ store::Date dateOfDay(int year, int day) {
     return d;
 }
 
+// What the demo's accountant typed in the annex schedules, at their rows and columns in the statements
+// window: a subsidiary, the maturities of the balance sheet's receivables and debts at the year's
+// end (the loan's next year of repayments within a year, the rest within five), the shares and the
+// staff.
+void typeDemoAnnexes(Year& year) {
+    std::vector<std::int64_t> balance;
+    for (const Account& a : year.accounts)
+        balance.push_back(a.openingDebit - a.openingCredit);
+    for (const Folio& f : year.folios)
+        for (const Line& l : f.lines)
+            balance[std::size_t(l.account)] += l.debit - l.credit;
+    auto cell = [&](const char* schedule, int row, int column, std::string value) {
+        year.annexes.push_back({schedule, row, column, std::move(value)});
+    };
+
+    // Participations: name, equity, share held (%), book value, control, last result.
+    std::int64_t shares = 0, staffCosts = 0;
+    for (std::size_t i = 0; i < year.accounts.size(); ++i) {
+        const Account& a = year.accounts[i];
+        if (a.role == Role::Participation) {
+            cell("participations", 0, 0, "SARL TASSILI LOGISTIQUE");
+            cell("participations", 0, 2, std::to_string(5000000 * kUnit));
+            cell("participations", 0, 3, std::to_string(60 * kUnit));
+            cell("participations", 0, 4, std::to_string(balance[i]));
+            cell("participations", 0, 5, "Contrôle exclusif");
+            cell("participations", 0, 6, std::to_string(850000 * kUnit));
+        }
+        if (a.role == Role::Capital) shares = a.openingCredit / (1000 * kUnit);
+        if (a.role == Role::StaffCost || a.role == Role::SocialCharge) staffCosts += balance[i];
+    }
+
+    // Maturities, by the side of each balance as the balance sheet takes it.
+    enum Row {
+        kCustomers = 2,
+        kOtherDebtors = 3,
+        kTaxAssets = 4,
+        kBorrowings = 8,
+        kSuppliers = 10,
+        kTaxes = 11,
+        kOtherDebts = 12,
+        kOverdrafts = 13
+    };
+    std::map<int, std::int64_t> byRow;
+    for (std::size_t i = 0; i < year.accounts.size(); ++i) {
+        const std::int64_t b = balance[i];
+        const bool debit = b > 0;
+        switch (year.accounts[i].role) {
+        case Role::Customer:
+            byRow[debit ? kCustomers : kOtherDebts] += debit ? b : -b;
+            break;
+        case Role::Supplier:
+            byRow[debit ? kOtherDebtors : kSuppliers] += debit ? b : -b;
+            break;
+        case Role::Staff:
+        case Role::SocialBody:
+        case Role::PartnersCapital:
+            byRow[debit ? kOtherDebtors : kOtherDebts] += debit ? b : -b;
+            break;
+        case Role::VatDeductible:
+        case Role::VatCollected:
+            byRow[debit ? kTaxAssets : kTaxes] += debit ? b : -b;
+            break;
+        case Role::Loan:
+            byRow[kBorrowings] -= b;
+            break;
+        case Role::Bank:
+        case Role::Cash:
+            if (!debit) byRow[kOverdrafts] -= b;
+            break;
+        default:
+            break;
+        }
+    }
+    for (const auto& [row, amount] : byRow) {
+        const std::int64_t withinAYear = row == kBorrowings ? std::min(amount, 1000000 * kUnit) : amount;
+        if (withinAYear != 0) cell("echeances", row, 2, std::to_string(withinAYear));
+        if (amount != withinAYear) cell("echeances", row, 3, std::to_string(amount - withinAYear));
+    }
+
+    // Shares of 1 000 DA: those of the opening capital, and those the increase issued.
+    cell("actions", 0, 1, std::to_string(shares));
+    cell("actions", 1, 1, "1600");
+    cell("actions", 5, 1, std::to_string(1000 * kUnit));
+
+    // Staff: average headcount and the staff costs of the year by category.
+    const std::int64_t managers = percent(staffCosts, 30), supervisors = percent(staffCosts, 25);
+    for (const auto& [column, heads, costs] :
+         {std::tuple{1, 4, managers}, {2, 9, supervisors}, {3, 22, staffCosts - managers - supervisors}}) {
+        cell("effectifs", 0, column, std::to_string(heads));
+        cell("effectifs", 1, column, std::to_string(costs));
+    }
+}
+
 } // namespace
 
 Profile largeProfile(std::uint64_t seed, int year) {
@@ -725,6 +831,7 @@ Year generateYear(const Profile& profile) {
     }
     while (nextMonthEnd < monthEnds.size())
         builder.monthEnd(dateOfDay(profile.year, monthEnds[nextMonthEnd++]));
+    if (!large) typeDemoAnnexes(year);
     return year;
 }
 
@@ -833,7 +940,7 @@ bool startTrail(const Year& year, const std::filesystem::path& exerciseDir, stor
 }
 
 // Each line goes in with its trail record, as the entries window writes it, on the folio's day.
-bool writeEntries(const Year& year, const std::filesystem::path& file, store::TrailHead head,
+bool writeEntries(const Year& year, const std::filesystem::path& file, store::TrailHead& head,
                   std::string& error) {
     Database db(file, error);
     db.exec("pragma synchronous=off");
@@ -887,6 +994,49 @@ bool writeEntries(const Year& year, const std::filesystem::path& file, store::Tr
     return db.exec("commit");
 }
 
+// The typed annex cells into bil.db, each schedule with its record in the trail, on the last day.
+bool writeAnnexes(const Year& year, const std::filesystem::path& exerciseDir, store::TrailHead head,
+                  std::string& error) {
+    if (year.annexes.empty()) return true;
+    Database sheet(exerciseDir / "bil.db", error);
+    sheet.exec("begin");
+    sqlite3_stmt* insert =
+        sheet.prepare("insert into fannexe (exercice,tableau,ligne,colonne,valeur) values (?,?,?,?,?)");
+    std::map<std::string, std::vector<std::string>> items;
+    for (const AnnexCell& c : year.annexes) {
+        sqlite3_bind_int64(insert, 1, year.year);
+        bindText(insert, 2, c.schedule);
+        sqlite3_bind_int64(insert, 3, c.row);
+        sqlite3_bind_int64(insert, 4, c.column);
+        bindText(insert, 5, c.value);
+        sheet.step(insert);
+        items[c.schedule].push_back(store::encodeItem(
+            store::ItemKind::Annex, {std::to_string(year.year), c.schedule, std::to_string(c.row),
+                                     std::to_string(c.column), c.value}));
+    }
+    if (!sheet.exec("commit")) return false;
+    Database entries(exerciseDir / "imp.db", error);
+    entries.exec("begin");
+    sqlite3_stmt* record = entries.prepare(
+        "insert into fpiste (seq,horodatage,operation,avant,apres,empreinte) values (?,?,?,?,?,?)");
+    const std::string when =
+        store::formatDate(year.folios.empty() ? store::Date{year.year, 1, 1} : year.folios.back().date);
+    for (const auto& [schedule, cells] : items) {
+        store::TrailRecord r{head.seq + 1, when + " 18:00:00",      store::trail_op::kAnnex,
+                             "",           store::joinItems(cells), ""};
+        r.hash = store::recordHash(head.hash, r);
+        head = {r.seq, r.hash};
+        sqlite3_bind_int64(record, 1, r.seq);
+        bindText(record, 2, r.when);
+        bindText(record, 3, r.operation);
+        bindText(record, 4, r.before);
+        bindText(record, 5, r.after);
+        bindText(record, 6, r.hash);
+        entries.step(record);
+    }
+    return entries.exec("commit");
+}
+
 } // namespace
 
 bool writeExercise(const Year& year, const std::filesystem::path& templateData,
@@ -899,7 +1049,8 @@ bool writeExercise(const Year& year, const std::filesystem::path& templateData,
     if (!files::copyFolder(templateData, exerciseDir, error)) return false;
     store::TrailHead head;
     return writeTables(year, exerciseDir / "table.db", error) && startTrail(year, exerciseDir, head, error) &&
-           writeEntries(year, exerciseDir / "imp.db", head, error);
+           writeEntries(year, exerciseDir / "imp.db", head, error) &&
+           writeAnnexes(year, exerciseDir, head, error);
 }
 
 std::string plainAmount(std::int64_t centimes) {

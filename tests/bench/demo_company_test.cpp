@@ -120,9 +120,9 @@ TEST(DemoCompany, BalancedProfitableYearUpToToday) {
         EXPECT_EQ(db.scalar(store::kEntries, "select count(*) from fimp where jl not in "
                                              "('ACH','VTE','BQ','CAI','OD')"),
                   0);
-        // Every line went in through the audit trail, after its genesis.
+        // Every line went in through the audit trail, after its genesis, and each typed schedule.
         EXPECT_EQ(db.scalar(store::kEntries, "select count(*) from fpiste"),
-                  db.scalar(store::kEntries, "select count(*) from fimp") + 1);
+                  db.scalar(store::kEntries, "select count(*) from fimp") + 1 + 4);
         EXPECT_EQ(store::checkIntegrity(db).problems, std::vector<std::string>{});
     }
 }
@@ -210,6 +210,16 @@ TEST(DemoCompany, StatementsBalanceAndShowTheProfit) {
     EXPECT_GT(amount(provisions, 9, 3), 0);
     EXPECT_GT(amount(current, 4, 4), 0);
     EXPECT_EQ(amount(cash, 17, 2), 200'000'000);
+    // The typed schedules: a subsidiary, maturities that add up to the balance sheet's rows (no
+    // warning), shares and the result per share, the staff costs split as the accounts 63 total them.
+    const auto participations = show(8), maturities = show(10), shares = show(13), staff = show(14);
+    EXPECT_EQ(participations.at(0).cell(0), "SARL TASSILI LOGISTIQUE");
+    EXPECT_EQ(amount(participations, 0, 4), amount(assets, 11, 2));
+    EXPECT_EQ(amount(maturities, 6, 5),
+              amount(assets, 19, 2) + amount(assets, 20, 2) + amount(assets, 21, 2));
+    EXPECT_GT(amount(maturities, 8, 3), 0); // the loan beyond a year
+    EXPECT_NE(shares.at(7).cell(1), "");
+    EXPECT_EQ(amount(staff, 1, 1) + amount(staff, 1, 2) + amount(staff, 1, 3), amount(staff, 1, 4));
     EXPECT_LT(amount(cash, 9, 2), 0);  // equipment paid from the bank
     EXPECT_GT(amount(cash, 10, 2), 0); // and sold
     // No asset is depreciated beyond its gross value: each depreciation account against its asset.

@@ -92,7 +92,9 @@ TEST_F(ExporterTest, HelpIsFrenchAndListsEveryReport) {
     for (const char* name :
          {"journal-auxiliaire", "journal-centralise", "grand-livre", "balance", "balance-classe",
           "bilan-actif", "bilan-passif", "compte-resultat", "flux-tresorerie", "capitaux-propres",
-          "immobilisations", "amortissements", "controle-integrite", "piste-audit"})
+          "immobilisations", "amortissements", "pertes-valeur-immobilisations", "participations", "provisions",
+          "echeances", "pertes-valeur-actifs-courants", "resultat-global", "actions", "effectifs",
+          "controle-integrite", "piste-audit"})
         EXPECT_NE(r.out.find(std::string("\n  ") + name + " "), std::string::npos) << name;
 }
 
