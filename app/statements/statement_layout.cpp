@@ -110,7 +110,7 @@ const std::vector<TabLayout>& statementTabs() {
                  {"Reprises", 120},
                  {"Pertes de valeurs cumulées (fin/Ex)", 120}}};
         t[8] = {"Participations (Filiales et entités associées)",
-                "TABLEAU DES PARTICIPATIONS (FILIALES ET ENTITES ASSOCIES)",
+                "TABLEAU DES PARTICIPATIONS (FILIALES ET ENTITES ASSOCIEES)",
                 600,
                 false,
                 {620, 720, 820, 860},
@@ -123,7 +123,7 @@ const std::vector<TabLayout>& statementTabs() {
                  {"Valeur comp. des titres", 120},
                  {"Taux ou type de contrôle", 120},
                  {"Résultat dernier Ex.", 120},
-                 {"Dividendes encaissées", 120},
+                 {"Dividendes encaissés", 120},
                  {"Prêts et avances ac.", 120},
                  {"Pertes de valeurs", 120}}};
         t[9] = {"Provisions",
@@ -140,7 +140,7 @@ const std::vector<TabLayout>& statementTabs() {
                  {"Reprises sur l'exercice", 120},
                  {"Provisions cum. fin/Ex.", 120}}};
         t[10] = {"Echéances des créances et dettes",
-                 "TABLEAU DES ECHEANCES DES CREANCES Et DES DETTES A LA CLOTURE DE L'EXERCICE",
+                 "TABLEAU DES ECHEANCES DES CREANCES ET DES DETTES A LA CLOTURE DE L'EXERCICE",
                  900,
                  false,
                  {200, 300, 400, 440},

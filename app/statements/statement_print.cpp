@@ -90,7 +90,12 @@ class Printer {
 
     void pageHeader() {
         job_.drawLetterhead();
-        job_.selectFont(job_.fonts().title);
+        // A long title in a smaller size, within the page's width.
+        ui::PrintFont title = job_.fonts().title;
+        const int across = job_.pageX(kPrintRight - kPrintLeft);
+        while (title.pixelHeight > 1 && job_.canvas().textWidth(print_.title, title) > across)
+            title.pixelHeight = title.pixelHeight * 9 / 10;
+        job_.selectFont(title);
         job_.drawText(job_.pageX(kPrintLeft), job_.pageY(4.0), print_.title);
         job_.selectFont(job_.fonts().heading);
         job_.drawText(job_.pageX(kPrintLeft), job_.pageY(4.9),

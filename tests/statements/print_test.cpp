@@ -143,7 +143,10 @@ TEST_F(StatementPrintTest, EveryStatementPrintsOnOnePageWithItsTitleAndNoTextCut
         auto canvas = printTab(window, tab);
         ASSERT_TRUE(canvas->ended());
         EXPECT_EQ(canvas->pages(), 1);
-        EXPECT_TRUE(canvas->findText(statementTabs()[std::size_t(tab)].title));
+        const CanvasCall* title = canvas->findText(statementTabs()[std::size_t(tab)].title);
+        ASSERT_TRUE(title);
+        EXPECT_LE(title->x + canvas->textWidth(title->text, title->font),
+                  px(kPrintRight)); // a long one smaller
         const std::vector<double> x = printBoundaries(statementTabs()[std::size_t(tab)].columns);
         std::string printed;
         for (const CanvasCall& c : canvas->ofKind(CanvasCall::Kind::Text)) {
