@@ -939,6 +939,19 @@ bool startTrail(const Year& year, const std::filesystem::path& exerciseDir, stor
         {"1", genesis.when, genesis.operation, genesis.before, genesis.after, genesis.hash});
 }
 
+// A record after `head`, chained to it; `head` becomes it.
+void appendRecord(Database& db, sqlite3_stmt* insert, store::TrailHead& head, store::TrailRecord r) {
+    r.hash = store::recordHash(head.hash, r);
+    head = {r.seq, r.hash};
+    sqlite3_bind_int64(insert, 1, r.seq);
+    bindText(insert, 2, r.when);
+    bindText(insert, 3, r.operation);
+    bindText(insert, 4, r.before);
+    bindText(insert, 5, r.after);
+    bindText(insert, 6, r.hash);
+    db.step(insert);
+}
+
 // Each line goes in with its trail record, as the entries window writes it, on the folio's day.
 bool writeEntries(const Year& year, const std::filesystem::path& file, store::TrailHead& head,
                   std::string& error) {
@@ -980,15 +993,7 @@ bool writeEntries(const Year& year, const std::filesystem::path& file, store::Tr
                                    f.piece, std::to_string(ligne), account, f.label, std::to_string(l.debit),
                                    std::to_string(l.credit)}),
                 ""};
-            r.hash = store::recordHash(head.hash, r);
-            head = {r.seq, r.hash};
-            sqlite3_bind_int64(record, 1, r.seq);
-            bindText(record, 2, r.when);
-            bindText(record, 3, r.operation);
-            bindText(record, 4, r.before);
-            bindText(record, 5, r.after);
-            bindText(record, 6, r.hash);
-            db.step(record);
+            appendRecord(db, record, head, std::move(r));
         }
     }
     return db.exec("commit");
@@ -1024,15 +1029,7 @@ bool writeAnnexes(const Year& year, const std::filesystem::path& exerciseDir, st
     for (const auto& [schedule, cells] : items) {
         store::TrailRecord r{head.seq + 1, when + " 18:00:00",      store::trail_op::kAnnex,
                              "",           store::joinItems(cells), ""};
-        r.hash = store::recordHash(head.hash, r);
-        head = {r.seq, r.hash};
-        sqlite3_bind_int64(record, 1, r.seq);
-        bindText(record, 2, r.when);
-        bindText(record, 3, r.operation);
-        bindText(record, 4, r.before);
-        bindText(record, 5, r.after);
-        bindText(record, 6, r.hash);
-        entries.step(record);
+        appendRecord(entries, record, head, std::move(r));
     }
     return entries.exec("commit");
 }
