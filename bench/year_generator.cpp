@@ -124,16 +124,20 @@ std::vector<Account> generatedChart(int size) {
 std::vector<Account> demoChart() {
     return {
         {"101000", "Capital social", Role::Capital},
+        {"103000", "Primes d'émission", Role::SharePremium},
         {"106000", "Réserves légales", Role::Reserves},
+        {"158000", "Autres provisions pour charges", Role::Provision},
         {"164000", "Emprunt bancaire d'équipement", Role::Loan},
         {"213000", "Bâtiments commerciaux", Role::FixedAsset},
         {"215000", "Matériel et outillage", Role::FixedAsset},
         {"218200", "Matériel de transport", Role::FixedAsset},
         {"218300", "Matériel de bureau et informatique", Role::FixedAsset},
+        {"261000", "Titres de filiales", Role::Participation},
         {"281300", "Amortissement des bâtiments", Role::Depreciation},
         {"281500", "Amortissement du matériel et outillage", Role::Depreciation},
         {"281820", "Amortissement du matériel de transport", Role::Depreciation},
         {"281830", "Amortissement du matériel de bureau", Role::Depreciation},
+        {"291500", "Pertes de valeur sur matériel et outillage", Role::AssetImpairment},
         {"300000", "Stock de marchandises", Role::Stock},
         {"310000", "Stock de matières premières", Role::Stock},
         {"401001", "SARL NOUR DISTRIBUTION", Role::Supplier},
@@ -160,8 +164,10 @@ std::vector<Account> demoChart() {
         {"411012", "ETS BEJAIA MARINE", Role::Customer},
         {"421000", "Personnel, rémunérations dues", Role::Staff},
         {"431000", "Organismes sociaux (CNAS)", Role::SocialBody},
+        {"456100", "Associés, apports en société", Role::PartnersCapital},
         {"445600", "TVA déductible", Role::VatDeductible},
         {"445700", "TVA collectée", Role::VatCollected},
+        {"491000", "Pertes de valeur sur comptes clients", Role::CustomerImpairment},
         {"512001", "Banque agence 177", Role::Bank},
         {"512002", "Banque agence 021", Role::Bank},
         {"531000", "Caisse principale", Role::Cash},
@@ -179,27 +185,36 @@ std::vector<Account> demoChart() {
         {"631000", "Rémunérations du personnel", Role::StaffCost},
         {"635000", "Cotisations aux organismes sociaux", Role::SocialCharge},
         {"681000", "Dotations aux amortissements", Role::DepreciationCharge},
+        {"685400", "Dotations aux pertes de valeur sur créances", Role::ImpairmentCharge},
         {"700000", "Ventes de marchandises", Role::Sales},
         {"701000", "Ventes de produits finis", Role::Sales},
         {"706000", "Prestations de services", Role::ServicesSold},
         {"708000", "Produits des activités annexes", Role::ServicesSold},
+        {"752000", "Plus-values sur sorties d'immobilisations", Role::DisposalGain},
     };
 }
 
 // Opening balances: assets on the debit side, liabilities on the credit side, and the capital
 // takes the difference so that the opening balances balance with a positive equity.
-void setOpeningBalances(std::vector<Account>& accounts, Random& random) {
+void setOpeningBalances(std::vector<Account>& accounts, Random& random, bool large) {
     std::int64_t debit = 0;
     std::int64_t credit = 0;
     int capital = -1;
+    std::vector<std::int64_t> assets; // the demo's gross values, in the order of their depreciation
+    std::size_t depreciations = 0;
     for (std::size_t i = 0; i < accounts.size(); ++i) {
         Account& a = accounts[i];
         switch (a.role) {
         case Role::FixedAsset:
             a.openingDebit = random.amount(4000000, 25000000);
+            assets.push_back(a.openingDebit);
             break;
         case Role::Depreciation:
-            a.openingCredit = random.amount(800000, 4000000);
+            // The demo's accumulated depreciation is a part of its asset's gross value.
+            if (!large && depreciations < assets.size())
+                a.openingCredit = percent(assets[depreciations++], int(random.between(10, 40)));
+            else
+                a.openingCredit = random.amount(800000, 4000000);
             break;
         case Role::Stock:
             a.openingDebit = random.amount(1500000, 5000000);
@@ -228,6 +243,9 @@ void setOpeningBalances(std::vector<Account>& accounts, Random& random) {
         case Role::SocialBody:
             a.openingCredit = random.amount(80000, 250000);
             break;
+        case Role::Participation:
+            a.openingDebit = 3000000 * kUnit;
+            break;
         case Role::Capital:
             if (capital < 0) capital = int(i);
             break;
@@ -242,6 +260,15 @@ void setOpeningBalances(std::vector<Account>& accounts, Random& random) {
         accounts[std::size_t(capital)].openingCredit = debit - credit;
     else
         accounts[std::size_t(capital)].openingDebit = credit - debit;
+    // The demo's capital in whole thousands of shares of 1 000 DA; the rest with the reserves.
+    Account& c = accounts[std::size_t(capital)];
+    for (Account& a : accounts)
+        if (!large && a.role == Role::Reserves && c.openingCredit > 0) {
+            const std::int64_t rest = c.openingCredit % (1000000 * kUnit);
+            c.openingCredit -= rest;
+            a.openingCredit += rest;
+            break;
+        }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -310,7 +337,9 @@ class Builder {
                       {{social, employee + employer, 0}, {bank, 0, employee + employer}});
             }
         }
-        if (has(Role::DepreciationCharge) && has(Role::Depreciation)) {
+        if (has(Role::DepreciationCharge) && has(Role::Depreciation) && !large_) {
+            demoDepreciation(date, month);
+        } else if (has(Role::DepreciationCharge) && has(Role::Depreciation)) {
             std::vector<Line> lines;
             std::int64_t total = 0;
             const auto& depreciations = byRole_[Role::Depreciation];
@@ -341,7 +370,102 @@ class Builder {
         }
     }
 
+    // The demo's operations of the year, one of each (`which` 1 to 6), on an ordinary day: what the
+    // annex schedules detail.
+    static constexpr int kYearlyOperations = 6;
+    static constexpr int kYearlyFolios = 7;
+    void yearly(const store::Date& date, int which) {
+        const int bank = pick(Role::Bank);
+        switch (which) {
+        case 1: { // a capital increase subscribed through 456, then paid in
+            const std::int64_t amount = 2000000 * kUnit;
+            const int partners = pick(Role::PartnersCapital);
+            folio(date, Kind::Misc, "Augmentation de capital (AGE)",
+                  {{partners, amount, 0},
+                   {pick(Role::Capital), 0, percent(amount, 80)},
+                   {pick(Role::SharePremium), 0, percent(amount, 20)}});
+            folio(date, Kind::Bank, "Libération de l'augmentation de capital",
+                  {{bank, amount, 0}, {partners, 0, amount}});
+            break;
+        }
+        case 2: { // office equipment bought and paid from the bank
+            const int asset = byRole_[Role::FixedAsset].back();
+            const std::int64_t net = 450000 * kUnit;
+            folio(date, Kind::Bank, "Acquisition " + year_.accounts[std::size_t(asset)].title,
+                  {{asset, net, 0},
+                   {pick(Role::VatDeductible), percent(net, 19), 0},
+                   {bank, 0, net + percent(net, 19)}});
+            break;
+        }
+        case 3: { // a fifth of the equipment sold, with a gain
+            const int asset = byRole_[Role::FixedAsset][1], depreciation = byRole_[Role::Depreciation][1];
+            const std::int64_t gross = balance_[std::size_t(asset)];
+            const std::int64_t sold = percent(gross, 20);
+            const std::int64_t written = -balance_[std::size_t(depreciation)] * sold / gross;
+            const std::int64_t net = sold - written;
+            const std::int64_t gain = percent(net, 15);
+            folio(date, Kind::Bank, "Cession de matériel",
+                  {{bank, net + gain, 0},
+                   {depreciation, written, 0},
+                   {asset, 0, sold},
+                   {pick(Role::DisposalGain), 0, gain}});
+            break;
+        }
+        case 4: // a provision for a dispute
+            folio(date, Kind::Misc, "Provision pour litige",
+                  {{pick(Role::DepreciationCharge), 350000 * kUnit, 0},
+                   {pick(Role::Provision), 0, 350000 * kUnit}});
+            break;
+        case 5: { // the customer who owes the most, partly impaired
+            int customer = byRole_[Role::Customer][0];
+            for (int c : byRole_[Role::Customer])
+                if (balance_[std::size_t(c)] > balance_[std::size_t(customer)]) customer = c;
+            const std::int64_t amount =
+                std::max<std::int64_t>(percent(balance_[std::size_t(customer)], 30), 10000 * kUnit);
+            folio(date, Kind::Misc, "Perte de valeur client " + year_.accounts[std::size_t(customer)].number,
+                  {{pick(Role::ImpairmentCharge), amount, 0}, {pick(Role::CustomerImpairment), 0, amount}});
+            break;
+        }
+        case 6: { // the equipment left impaired by a twentieth of its net value
+            const int asset = byRole_[Role::FixedAsset][1], depreciation = byRole_[Role::Depreciation][1];
+            const std::int64_t amount =
+                percent(balance_[std::size_t(asset)] + balance_[std::size_t(depreciation)], 5);
+            folio(date, Kind::Assets, "Perte de valeur du matériel",
+                  {{pick(Role::DepreciationCharge), amount, 0}, {pick(Role::AssetImpairment), 0, amount}});
+            break;
+        }
+        default:
+            break;
+        }
+    }
+
   private:
+    // The demo's depreciation of the month: a twelfth of each asset's yearly rate, never beyond its
+    // gross value; three assets a month, in turn, so that the folio keeps four lines.
+    void demoDepreciation(const store::Date& date, const std::string& month) {
+        const auto& assets = byRole_[Role::FixedAsset];
+        const auto& depreciations = byRole_[Role::Depreciation];
+        const std::size_t n = std::min(assets.size(), depreciations.size());
+        std::vector<Line> lines;
+        std::int64_t total = 0;
+        for (std::size_t k = 0; k < n && lines.size() < 3; ++k) {
+            if (n > 3 && k == std::size_t(date.month) % n) continue;
+            const std::string& number = year_.accounts[std::size_t(assets[k])].number;
+            const int rate = number.starts_with("213")    ? 5
+                             : number.starts_with("215")  ? 10
+                             : number.starts_with("2182") ? 20
+                                                          : 25;
+            const std::int64_t gross = balance_[std::size_t(assets[k])];
+            const std::int64_t left = gross + balance_[std::size_t(depreciations[k])];
+            const std::int64_t amount = std::min(percent(gross, rate) / 12, left);
+            if (amount <= 0) continue;
+            lines.push_back({depreciations[k], 0, amount});
+            total += amount;
+        }
+        lines.insert(lines.begin(), {pick(Role::DepreciationCharge), total, 0});
+        folio(date, Kind::Assets, "Dotation amortissements " + month, std::move(lines));
+    }
+
     bool has(Role role) const { return byRole_.count(role) > 0; }
     int pick(Role role) {
         auto it = byRole_.find(role);
@@ -516,6 +640,12 @@ class Builder {
         const int asset = pick(Role::FixedAsset);
         const std::int64_t net = random_.amount(150000, 2500000);
         const std::int64_t vat = percent(net, 19);
+        // The demo pays its equipment from the bank, so that its cash flow shows the investment.
+        if (const int bank = large_ ? -1 : payingBank(net + vat); bank >= 0) {
+            folio(date, Kind::Bank, "Acquisition " + year_.accounts[std::size_t(asset)].title,
+                  {{asset, net, 0}, {pick(Role::VatDeductible), vat, 0}, {bank, 0, net + vat}});
+            return true;
+        }
         folio(date, Kind::Assets, "Acquisition " + year_.accounts[std::size_t(asset)].title,
               {{asset, net, 0}, {pick(Role::VatDeductible), vat, 0}, {pick(Role::Supplier), 0, net + vat}});
         return true;
@@ -559,6 +689,99 @@ store::Date dateOfDay(int year, int day) {
     return d;
 }
 
+// What the demo's accountant typed in the annex schedules, at their rows and columns in the statements
+// window: a subsidiary, the maturities of the balance sheet's receivables and debts at the year's
+// end (the loan's next year of repayments within a year, the rest within five), the shares and the
+// staff.
+void typeDemoAnnexes(Year& year) {
+    std::vector<std::int64_t> balance;
+    for (const Account& a : year.accounts)
+        balance.push_back(a.openingDebit - a.openingCredit);
+    for (const Folio& f : year.folios)
+        for (const Line& l : f.lines)
+            balance[std::size_t(l.account)] += l.debit - l.credit;
+    auto cell = [&](const char* schedule, int row, int column, std::string value) {
+        year.annexes.push_back({schedule, row, column, std::move(value)});
+    };
+
+    // Participations: name, equity, share held (%), book value, control, last result.
+    std::int64_t shares = 0, staffCosts = 0;
+    for (std::size_t i = 0; i < year.accounts.size(); ++i) {
+        const Account& a = year.accounts[i];
+        if (a.role == Role::Participation) {
+            cell("participations", 0, 0, "SARL TASSILI LOGISTIQUE");
+            cell("participations", 0, 2, std::to_string(5000000 * kUnit));
+            cell("participations", 0, 3, std::to_string(60 * kUnit));
+            cell("participations", 0, 4, std::to_string(balance[i]));
+            cell("participations", 0, 5, "Contrôle exclusif");
+            cell("participations", 0, 6, std::to_string(850000 * kUnit));
+        }
+        if (a.role == Role::Capital) shares = a.openingCredit / (1000 * kUnit);
+        if (a.role == Role::StaffCost || a.role == Role::SocialCharge) staffCosts += balance[i];
+    }
+
+    // Maturities, by the side of each balance as the balance sheet takes it.
+    enum Row {
+        kCustomers = 2,
+        kOtherDebtors = 3,
+        kTaxAssets = 4,
+        kBorrowings = 8,
+        kSuppliers = 10,
+        kTaxes = 11,
+        kOtherDebts = 12,
+        kOverdrafts = 13
+    };
+    std::map<int, std::int64_t> byRow;
+    for (std::size_t i = 0; i < year.accounts.size(); ++i) {
+        const std::int64_t b = balance[i];
+        const bool debit = b > 0;
+        switch (year.accounts[i].role) {
+        case Role::Customer:
+            byRow[debit ? kCustomers : kOtherDebts] += debit ? b : -b;
+            break;
+        case Role::Supplier:
+            byRow[debit ? kOtherDebtors : kSuppliers] += debit ? b : -b;
+            break;
+        case Role::Staff:
+        case Role::SocialBody:
+        case Role::PartnersCapital:
+            byRow[debit ? kOtherDebtors : kOtherDebts] += debit ? b : -b;
+            break;
+        case Role::VatDeductible:
+        case Role::VatCollected:
+            byRow[debit ? kTaxAssets : kTaxes] += debit ? b : -b;
+            break;
+        case Role::Loan:
+            byRow[kBorrowings] -= b;
+            break;
+        case Role::Bank:
+        case Role::Cash:
+            if (!debit) byRow[kOverdrafts] -= b;
+            break;
+        default:
+            break;
+        }
+    }
+    for (const auto& [row, amount] : byRow) {
+        const std::int64_t withinAYear = row == kBorrowings ? std::min(amount, 1000000 * kUnit) : amount;
+        if (withinAYear != 0) cell("echeances", row, 2, std::to_string(withinAYear));
+        if (amount != withinAYear) cell("echeances", row, 3, std::to_string(amount - withinAYear));
+    }
+
+    // Shares of 1 000 DA: those of the opening capital, and those the increase issued.
+    cell("actions", 0, 1, std::to_string(shares));
+    cell("actions", 1, 1, "1600");
+    cell("actions", 5, 1, std::to_string(1000 * kUnit));
+
+    // Staff: average headcount and the staff costs of the year by category.
+    const std::int64_t managers = percent(staffCosts, 30), supervisors = percent(staffCosts, 25);
+    for (const auto& [column, heads, costs] :
+         {std::tuple{1, 4, managers}, {2, 9, supervisors}, {3, 22, staffCosts - managers - supervisors}}) {
+        cell("effectifs", 0, column, std::to_string(heads));
+        cell("effectifs", 1, column, std::to_string(costs));
+    }
+}
+
 } // namespace
 
 Profile largeProfile(std::uint64_t seed, int year) {
@@ -576,7 +799,7 @@ Year generateYear(const Profile& profile) {
     const bool large = profile.subAccounts > 0;
     year.journals = large ? largeJournals() : standardJournals();
     year.accounts = large ? generatedChart(profile.subAccounts) : demoChart();
-    setOpeningBalances(year.accounts, random);
+    setOpeningBalances(year.accounts, random, large);
 
     // Month ends up to the last day, then ordinary days spread evenly for the remaining folios.
     const store::Date last = std::min(profile.lastDay, store::Date{profile.year, 12, 31});
@@ -590,7 +813,9 @@ Year generateYear(const Profile& profile) {
     int calendar = 0;
     for (std::size_t m = 0; m < monthEnds.size(); ++m)
         calendar += 5 + ((m + 1) % 3 == 0 ? 1 : 0);
-    const int ordinary = std::max(0, profile.folios - calendar);
+    // The demo's operations of the year spread over its ordinary days.
+    const int yearlyFolios = large ? 0 : Builder::kYearlyFolios;
+    const int ordinary = std::max(0, profile.folios - calendar - yearlyFolios);
 
     Builder builder(year, large, random);
     std::size_t nextMonthEnd = 0;
@@ -600,9 +825,13 @@ Year generateYear(const Profile& profile) {
         while (nextMonthEnd < monthEnds.size() && monthEnds[nextMonthEnd] < day)
             builder.monthEnd(dateOfDay(profile.year, monthEnds[nextMonthEnd++]));
         builder.ordinary(dateOfDay(profile.year, day));
+        for (int which = 1; yearlyFolios > 0 && which <= Builder::kYearlyOperations; ++which)
+            if (k == ordinary * which / (Builder::kYearlyOperations + 1))
+                builder.yearly(dateOfDay(profile.year, day), which);
     }
     while (nextMonthEnd < monthEnds.size())
         builder.monthEnd(dateOfDay(profile.year, monthEnds[nextMonthEnd++]));
+    if (!large) typeDemoAnnexes(year);
     return year;
 }
 
@@ -710,8 +939,21 @@ bool startTrail(const Year& year, const std::filesystem::path& exerciseDir, stor
         {"1", genesis.when, genesis.operation, genesis.before, genesis.after, genesis.hash});
 }
 
+// A record after `head`, chained to it; `head` becomes it.
+void appendRecord(Database& db, sqlite3_stmt* insert, store::TrailHead& head, store::TrailRecord r) {
+    r.hash = store::recordHash(head.hash, r);
+    head = {r.seq, r.hash};
+    sqlite3_bind_int64(insert, 1, r.seq);
+    bindText(insert, 2, r.when);
+    bindText(insert, 3, r.operation);
+    bindText(insert, 4, r.before);
+    bindText(insert, 5, r.after);
+    bindText(insert, 6, r.hash);
+    db.step(insert);
+}
+
 // Each line goes in with its trail record, as the entries window writes it, on the folio's day.
-bool writeEntries(const Year& year, const std::filesystem::path& file, store::TrailHead head,
+bool writeEntries(const Year& year, const std::filesystem::path& file, store::TrailHead& head,
                   std::string& error) {
     Database db(file, error);
     db.exec("pragma synchronous=off");
@@ -751,18 +993,45 @@ bool writeEntries(const Year& year, const std::filesystem::path& file, store::Tr
                                    f.piece, std::to_string(ligne), account, f.label, std::to_string(l.debit),
                                    std::to_string(l.credit)}),
                 ""};
-            r.hash = store::recordHash(head.hash, r);
-            head = {r.seq, r.hash};
-            sqlite3_bind_int64(record, 1, r.seq);
-            bindText(record, 2, r.when);
-            bindText(record, 3, r.operation);
-            bindText(record, 4, r.before);
-            bindText(record, 5, r.after);
-            bindText(record, 6, r.hash);
-            db.step(record);
+            appendRecord(db, record, head, std::move(r));
         }
     }
     return db.exec("commit");
+}
+
+// The typed annex cells into bil.db, each schedule with its record in the trail, on the last day.
+bool writeAnnexes(const Year& year, const std::filesystem::path& exerciseDir, store::TrailHead head,
+                  std::string& error) {
+    if (year.annexes.empty()) return true;
+    Database sheet(exerciseDir / "bil.db", error);
+    sheet.exec("begin");
+    sqlite3_stmt* insert =
+        sheet.prepare("insert into fannexe (exercice,tableau,ligne,colonne,valeur) values (?,?,?,?,?)");
+    std::map<std::string, std::vector<std::string>> items;
+    for (const AnnexCell& c : year.annexes) {
+        sqlite3_bind_int64(insert, 1, year.year);
+        bindText(insert, 2, c.schedule);
+        sqlite3_bind_int64(insert, 3, c.row);
+        sqlite3_bind_int64(insert, 4, c.column);
+        bindText(insert, 5, c.value);
+        sheet.step(insert);
+        items[c.schedule].push_back(store::encodeItem(
+            store::ItemKind::Annex, {std::to_string(year.year), c.schedule, std::to_string(c.row),
+                                     std::to_string(c.column), c.value}));
+    }
+    if (!sheet.exec("commit")) return false;
+    Database entries(exerciseDir / "imp.db", error);
+    entries.exec("begin");
+    sqlite3_stmt* record = entries.prepare(
+        "insert into fpiste (seq,horodatage,operation,avant,apres,empreinte) values (?,?,?,?,?,?)");
+    const std::string when =
+        store::formatDate(year.folios.empty() ? store::Date{year.year, 1, 1} : year.folios.back().date);
+    for (const auto& [schedule, cells] : items) {
+        store::TrailRecord r{head.seq + 1, when + " 18:00:00",      store::trail_op::kAnnex,
+                             "",           store::joinItems(cells), ""};
+        appendRecord(entries, record, head, std::move(r));
+    }
+    return entries.exec("commit");
 }
 
 } // namespace
@@ -777,7 +1046,8 @@ bool writeExercise(const Year& year, const std::filesystem::path& templateData,
     if (!files::copyFolder(templateData, exerciseDir, error)) return false;
     store::TrailHead head;
     return writeTables(year, exerciseDir / "table.db", error) && startTrail(year, exerciseDir, head, error) &&
-           writeEntries(year, exerciseDir / "imp.db", head, error);
+           writeEntries(year, exerciseDir / "imp.db", head, error) &&
+           writeAnnexes(year, exerciseDir, head, error);
 }
 
 bool appendEntries(const Year& year, const std::filesystem::path& exerciseDir, std::string& error) {

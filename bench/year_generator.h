@@ -35,6 +35,16 @@ enum class Role {
     DepreciationCharge,
     Sales,
     ServicesSold,
+    // The demo company's once-a-year operations: a capital increase through 456, a provision, two
+    // impairments and a disposal.
+    SharePremium,
+    PartnersCapital,
+    Provision,
+    AssetImpairment,
+    CustomerImpairment,
+    ImpairmentCharge,
+    DisposalGain,
+    Participation,
 };
 
 struct Account {
@@ -65,11 +75,19 @@ struct Folio {
     std::vector<Line> lines;
 };
 
+// A cell of an annex schedule the accountant types, as the statements window saves it.
+struct AnnexCell {
+    std::string schedule;
+    int row = 0, column = 0;
+    std::string value;
+};
+
 struct Year {
     int year = 0;
     std::vector<Journal> journals;
     std::vector<Account> accounts;
     std::vector<Folio> folios;
+    std::vector<AnnexCell> annexes; // the demo's typed schedules
 };
 
 struct Profile {
@@ -92,7 +110,8 @@ Year generateYear(const Profile& profile);
 
 // Copies the template folder `templateData` into `exerciseDir` (created) and writes the journals
 // missing from fjl, the sub-accounts into fpcd and the lines into fimp, each line with its record in
-// the audit trail after a genesis over the journals and openings, so that the books verify. The same
+// the audit trail after a genesis over the journals and openings, then the typed annex cells with a
+// record per schedule, so that the books verify. The same
 // year and template give byte-identical databases.
 bool writeExercise(const Year& year, const std::filesystem::path& templateData,
                    const std::filesystem::path& exerciseDir, std::string& error);

@@ -9,3 +9,10 @@ create table if not exists fcloture (
     TotalD integer, TotalC integer, TresoD integer, TresoC integer
 );
 create index if not exists fcloture_exercice on fcloture (exercice);
+-- The annex schedules the accountant types (participations, maturities, shares, staff), one row per
+-- cell and exercise: amounts in centimes, counts as whole numbers, texts as typed. Each save is a
+-- record of the audit trail.
+create table if not exists fannexe (
+    exercice integer, tableau text, ligne integer, colonne integer, valeur text,
+    primary key (exercice, tableau, ligne, colonne)
+);

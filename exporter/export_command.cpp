@@ -217,21 +217,25 @@ std::string helpText() {
         "Rapports :\n";
     for (const ReportEntry& entry : reportCatalogue()) {
         std::string name = entry.name;
-        name.resize(std::max<std::size_t>(name.size(), 20), ' ');
+        name.resize(std::max<std::size_t>(name.size(), 29), ' ');
         text += "  " + name + " " + entry.description + "\n";
     }
     text += "\n"
-            "Les états (bilan-actif à amortissements) couvrent la période --du ... --au, dans\n"
-            "l'exercice ; bilan-actif et bilan-passif sont arrêtés au --au (--du y est contrôlé\n"
-            "mais pas utilisé). Leurs avertissements (comptes absents ou non classés, folios\n"
-            "déséquilibrés) vont sur la sortie d'erreur et l'export a lieu quand même.\n"
+            "Les états et les tableaux annexes (bilan-actif à effectifs) couvrent la période\n"
+            "--du ... --au, dans l'exercice ; bilan-actif et bilan-passif sont arrêtés au --au\n"
+            "(--du y est contrôlé mais pas utilisé). Leurs avertissements (comptes absents ou non\n"
+            "classés, folios déséquilibrés, échéances ou charges de personnel qui diffèrent des\n"
+            "comptes) vont sur la sortie d'erreur et l'export a lieu quand même. participations,\n"
+            "echeances, actions et effectifs donnent ce qui a été saisi et enregistré dans leur\n"
+            "onglet, avec ce qu'ils calculent des comptes.\n"
             "\n"
             "CSV : UTF-8 avec BOM, séparateur « ; », virgule décimale, une ligne de titres,\n"
             "les lignes de totaux comprises.\n"
             "\n"
             "controle-integrite vérifie la chaîne d'empreintes de la piste d'audit et la rejoue\n"
-            "contre les écritures, les soldes d'ouverture, les journaux, les validations et la\n"
-            "période clôturée ; piste-audit exporte la piste elle-même.\n"
+            "contre les écritures, les soldes d'ouverture, les journaux, les validations, la\n"
+            "période clôturée et les tableaux annexes saisis ; piste-audit exporte la piste\n"
+            "elle-même.\n"
             "\n"
             "Codes de sortie :\n"
             "  0  exporté (les avertissements éventuels sur la sortie d'erreur)\n"

@@ -9,45 +9,7 @@ namespace statements {
 
 namespace {
 
-enum Table { Gross, Deducted, Liability };
-
-// Rows of the assets.
-enum AssetRow {
-    kGoodwill = 1,
-    kIntangible = 2,
-    kTangible = 3,
-    kInProgress = 4,
-    kEquityAccounted = 6,
-    kParticipations = 7,
-    kOtherSecurities = 8,
-    kLoans = 9,
-    kStocks = 12,
-    kCustomers = 14,
-    kOtherDebtors = 15,
-    kTaxAssets = 16,
-    kOtherCurrentAssets = 17,
-    kInvestments = 19,
-    kCash = 20,
-};
-
-// Rows of the liabilities.
-enum LiabilityRow {
-    kCapital = 1,
-    kUncalledCapital = 2,
-    kPremiumsReserves = 3,
-    kRevaluation = 4,
-    kEquityDifference = 5,
-    kNetResult = 6,
-    kRetainedEarnings = 7,
-    kBorrowings = 12,
-    kDeferredTaxes = 13,
-    kOtherNonCurrentDebts = 14,
-    kProvisions = 15,
-    kSuppliers = 18,
-    kTaxes = 19,
-    kOtherDebts = 20,
-    kBankOverdrafts = 21,
-};
+using namespace sheet;
 
 Target asset(int row) {
     return {Gross, row, ClosingBalance};
@@ -68,6 +30,8 @@ std::vector<Rule> bySide(const Condition& when, Target debit, Target credit) {
     return {{when.debitBalance(), {debit}}, {when.creditBalance(), {credit}}};
 }
 
+} // namespace
+
 const std::vector<Rule>& balanceSheetRules() {
     // clang-format off
     static const std::vector<Rule> rules = join({
@@ -81,7 +45,7 @@ const std::vector<Rule>& balanceSheetRules() {
         to(prefix("16", "17"),                   liability(kBorrowings)),
         to(prefix("134", "155"),                 liability(kDeferredTaxes)),
         to(prefix("15", "131", "132"),           liability(kProvisions)),
-        to(prefix("133"),                        asset(kLoans)),
+        to(prefix("133"),                        asset(kDeferredTaxAssets)),
         bySide(prefix("18", "138"),              asset(kOtherDebtors),       liability(kOtherDebts)),
         // Class 2: fixed assets, gross; their depreciation and impairment deducted
         to(prefix("229"),                        liability(kOtherNonCurrentDebts)),
@@ -90,8 +54,14 @@ const std::vector<Rule>& balanceSheetRules() {
         to(prefix("2807", "2907"),               deducted(kGoodwill)),
         to(prefix("20"),                         asset(kIntangible)),
         to(prefix("280", "290"),                 deducted(kIntangible)),
-        to(prefix("21", "22"),                   asset(kTangible)),
-        to(prefix("281", "282", "291", "292"),   deducted(kTangible)),
+        to(prefix("211", "212"),                 asset(kLand)),
+        to(prefix("2811", "2812", "2911", "2912"), deducted(kLand)),
+        to(prefix("213"),                        asset(kBuildings)),
+        to(prefix("2813", "2913"),               deducted(kBuildings)),
+        to(prefix("21"),                         asset(kOtherTangible)),
+        to(prefix("281", "291"),                 deducted(kOtherTangible)),
+        to(prefix("22"),                         asset(kConcession)),
+        to(prefix("282", "292"),                 deducted(kConcession)),
         to(prefix("23"),                         asset(kInProgress)),
         to(prefix("293"),                        deducted(kInProgress)),
         to(prefix("265"),                        asset(kEquityAccounted)),
@@ -126,6 +96,8 @@ const std::vector<Rule>& balanceSheetRules() {
     return rules;
 }
 
+namespace {
+
 Statement balanceSheet() {
     Statement st;
     st.rules = balanceSheetRules();
@@ -146,12 +118,17 @@ const Statement& balanceSheetAssets() {
             " Ecart d'acquisition (ou goodwill)",
             " Immobilisations incorporelles",
             " Immobilisations corporelles",
+            "    .Terrains",
+            "    .Bâtiments",
+            "    .Autres immobilisations corporelles",
+            "    .Immobilisations en concession",
             " Immobilisations en cours",
             " Immobilisations financières",
             "    .Titres mis en équivalence - entreprises associées",
             "    .Autres participations et créances rattachées",
             "    .Autres titres immobilisés",
             "    .Prêts et autres actifs financiers non courants",
+            "    .Impôts différés actif",
             "             TOTAL ACTIF NON COURANT",
             " ACTIF COURANT",
             " Stocks et encours",
@@ -166,23 +143,24 @@ const Statement& balanceSheetAssets() {
             "             TOTAL ACTIF COURANT",
             "             TOTAL GENERAL ACTIF",
         };
-        st.gridColumns = 5;
+        st.gridColumns = 6;
         st.colours = {
-            {{10, 21}, ui::Rgb{69, 69, 69}, ui::Rgb{240, 240, 240}},
-            {{22}, ui::Rgb{152, 152, 152}, ui::Rgb{255, 250, 250}},
+            {{kNonCurrentTotal, kCurrentTotal}, ui::Rgb{69, 69, 69}, ui::Rgb{240, 240, 240}},
+            {{kAssetsTotal}, ui::Rgb{152, 152, 152}, ui::Rgb{255, 250, 250}},
         };
+        st.blankRows = {0, 3, 9, 16, 18, 23};
         st.subtotalTables = {Gross, Deducted};
         st.subtotals = {
-            {10, rows(0, 9)},
-            {21, rows(12, 20)},
-            {22, {10, 21}},
+            {kNonCurrentTotal, rows(kGoodwill, kDeferredTaxAssets)},
+            {kCurrentTotal, rows(kStocks, kCash)},
+            {kAssetsTotal, {kNonCurrentTotal, kCurrentTotal}},
         };
-        // BRUT, AMORT. PROV., NET (N) = BRUT - AMORT. PROV., and the net of year N - 1.
+        // NOTE (empty), BRUT, AMORT. PROV., NET (N) = BRUT - AMORT. PROV., and the net of year N - 1.
         st.columns = {
-            {1, {Gross}},
-            {2, {Deducted}},
-            {3, {Gross}, {Deducted}},
-            {4, {Gross}, {Deducted}, true},
+            {2, {Gross}},
+            {3, {Deducted}},
+            {4, {Gross}, {Deducted}},
+            {5, {Gross}, {Deducted}, true},
         };
         return st;
     }();
@@ -222,7 +200,8 @@ const Statement& balanceSheetLiabilities() {
             {{10, 16, 22, 23}, ui::Rgb{69, 69, 69}, ui::Rgb{255, 255, 255}},
             {{0, 8, 9, 11, 17}, std::nullopt, ui::Rgb{0, 0, 139}},
         };
-        // Rows 8 and 9 belong to consolidated statements: they stay zero here.
+        // Rows 8 and 9 belong to consolidated statements: shown, without a figure.
+        st.blankRows = {0, 8, 9, 11, 17};
         st.subtotalTables = {Liability};
         st.subtotals = {
             {10, rows(1, 7)},

@@ -31,6 +31,12 @@ std::int64_t Figures::value(Figure figure) const {
         return openingNet;
     case ClosingBalance:
         return closingBalance;
+    case CashMovement:
+        return cashMovement;
+    case OtherDebit:
+        return otherDebit;
+    case OtherCredit:
+        return otherCredit;
     case None:
         break;
     }
@@ -44,6 +50,9 @@ Figures figuresOf(const AccountRecord& r) {
     f.movement = store::subtract(r.totalDebit, r.totalCredit);
     f.openingNet = store::add(store::subtract(r.openingDebit, r.openingCredit), r.before);
     f.closingBalance = store::add(f.openingNet, f.movement);
+    f.cashMovement = store::subtract(r.cashDebit, r.cashCredit);
+    f.otherDebit = store::subtract(r.totalDebit, r.cashDebit);
+    f.otherCredit = store::subtract(r.totalCredit, r.cashCredit);
     return f;
 }
 
@@ -263,6 +272,7 @@ class AccountSlots {
     Sums& sums(int slot) { return sums_[std::size_t(slot)]; }
     bool known(int slot) const { return known_[std::size_t(slot)]; }
     bool cash(int slot) const { return cash_[std::size_t(slot)]; }
+    bool vat(int slot) const { return vat_[std::size_t(slot)]; }
     SumsByAccount all() const {
         SumsByAccount out;
         for (std::size_t i = 0; i < numbers_.size(); ++i)
@@ -286,6 +296,7 @@ class AccountSlots {
         sums_.emplace_back();
         known_.push_back(known);
         cash_.push_back(isCashAccount(number));
+        vat_.push_back(number.starts_with("445"));
         if (const int n = sixDigits(number); n >= 0)
             bySixDigits_[std::size_t(n)] = slot;
         else
@@ -296,7 +307,7 @@ class AccountSlots {
     std::unordered_map<std::string, int> others_;
     std::vector<std::string> numbers_;
     std::vector<Sums> sums_;
-    std::vector<bool> known_, cash_;
+    std::vector<bool> known_, cash_, vat_;
 };
 
 // One pass over fimp in folio order (the covering index on folio): the sums of every account, and the
@@ -314,8 +325,25 @@ SumsByAccount folioSums(store::Db& db, const Period& period, const SumsByAccount
     bool movesCash = false;
     auto endFolio = [&] {
         if (movesCash) {
+            // The VAT of a folio goes with the line it is paid with: the largest other line on its side
+            // (on either side when there is none), which is neither cash nor VAT. A folio of VAT alone
+            // (the return) keeps it.
+            auto companion = [&](bool debitSide) {
+                const Line* best = nullptr;
+                for (int pass = 0; pass < 2 && !best; ++pass)
+                    for (const Line& l : lines) {
+                        if (accounts.vat(l.slot) || accounts.cash(l.slot)) continue;
+                        const std::int64_t amount = (pass == 0) == debitSide ? l.debit : l.credit;
+                        const std::int64_t bestAmount = !best                      ? 0
+                                                        : (pass == 0) == debitSide ? best->debit
+                                                                                   : best->credit;
+                        if (amount > bestAmount) best = &l;
+                    }
+                return best;
+            };
             for (const Line& l : lines) {
-                Sums& s = accounts.sums(l.slot);
+                const Line* with = accounts.vat(l.slot) ? companion(l.debit != 0) : nullptr;
+                Sums& s = accounts.sums(with ? with->slot : l.slot);
                 s.cashDebit = store::add(s.cashDebit, l.debit);
                 s.cashCredit = store::add(s.cashCredit, l.credit);
             }
@@ -521,8 +549,11 @@ void applyRules(const Statement& statement, const AccountRecord& record, LineTot
     } else {
         classify(statement, record.numcpte, whole, totals, unclassified);
     }
-    for (const Rule& rule : statement.balanceRules)
-        if (rule.when.holds(record.numcpte, whole)) add(rule.adds, whole, totals);
+    for (const Rule& rule : statement.wholeRules)
+        if (rule.when.holds(record.numcpte, whole)) {
+            add(rule.adds, whole, totals);
+            break;
+        }
 }
 
 void computeSubtotals(const Statement& statement, LineTotals& totals) {
@@ -539,12 +570,17 @@ void computeSubtotals(const Statement& statement, LineTotals& totals) {
 }
 
 std::vector<int> showStatementRows(const Statement& statement, const LineTotals& current,
-                                   const LineTotals& previous, ui::GridRows& rows, bool previousUnavailable) {
+                                   const LineTotals& previous, ui::GridRows& rows, bool previousKnown,
+                                   bool previousUnavailable) {
     std::vector<int> aligned;
     const std::size_t n = std::min(statement.captions.size(), rows.size());
     const auto& moved = statement.previousRows;
+    const auto& blank = statement.blankRows;
+    const bool previousShown =
+        previousKnown || statement.withoutSavedYear == WithoutSavedYear::OpeningBalances;
     for (const ValueColumn& column : statement.columns) {
         for (std::size_t r = 0; r < n; ++r) {
+            if (std::find(blank.begin(), blank.end(), int(r)) != blank.end()) continue;
             const LineTotals* totals = column.previousYear ? &previous : &current;
             std::size_t source = r;
             if (moved && !column.previousYear && int(r) >= moved->from + moved->shift &&
@@ -552,6 +588,10 @@ std::vector<int> showStatementRows(const Statement& statement, const LineTotals&
                 totals = &previous;
                 source = std::size_t(int(r) - moved->shift);
             }
+            if (totals == &previous && !previousShown) continue;
+            if (std::find(statement.blankCells.begin(), statement.blankCells.end(),
+                          std::pair{int(r), column.gridColumn}) != statement.blankCells.end())
+                continue;
             std::int64_t amount = 0;
             for (int t : column.plus)
                 amount = store::add(amount, (*totals)[std::size_t(t)][source]);
@@ -603,8 +643,11 @@ StatementView computeStatement(const Statement& statement, Workspace& workspace,
     if (progress) progress(kProgressRange, kProgressRange);
     computeSubtotals(statement, workspace.lineTotals);
     computeSubtotals(statement, workspace.previousTotals);
+    // Rows of year N - 1 shown above this period's own read as its start only when it opens the year.
+    const bool previousKnown = figures.previousSaved && (!statement.previousRows ||
+                                                         period.start == store::datenum({period.year, 1, 1}));
     view.rightAligned = showStatementRows(
-        statement, workspace.lineTotals, workspace.previousTotals, view.rows,
+        statement, workspace.lineTotals, workspace.previousTotals, view.rows, previousKnown,
         statement.previousNeedsMovements && figures.previousSaved && !figures.previousMovements);
 
     std::vector<std::string> paragraphs;
@@ -628,12 +671,13 @@ StatementView computeStatement(const Statement& statement, Workspace& workspace,
 StatementView runStatement(const Statement& statement, Workspace& workspace, store::Db& db,
                            const Period& period, const store::Progress& progress) {
     StatementView view;
-    const std::size_t n = statement.captions.size();
+    const std::vector<std::string> captions = statement.captionsFor(period);
+    const std::size_t n = captions.size();
     std::vector<ui::GridRow> rows;
     for (std::size_t r = 0; r < n; ++r) {
-        workspace.rowLabels[r] = statement.captions[r];
+        workspace.rowLabels[r] = captions[r];
         rows.emplace_back(std::vector<std::string>(std::size_t(statement.gridColumns)));
-        rows.back().cells[0] = statement.captions[r];
+        rows.back().cells[0] = captions[r];
     }
     for (const RowColour& colour : statement.colours)
         for (int r : colour.rows) {
@@ -648,9 +692,9 @@ StatementView runStatement(const Statement& statement, Workspace& workspace, sto
     if (progress) progress(0, kProgressRange);
     // A read that breaks off, or a total too large, leaves the captions without any amount rather than
     // with part of them.
-    const StatementView captions = view;
+    const StatementView captionsOnly = view;
     return store::allOrNothing(
-        db, [&] { return computeStatement(statement, workspace, db, period, progress, view); }, captions);
+        db, [&] { return computeStatement(statement, workspace, db, period, progress, view); }, captionsOnly);
 }
 
 } // namespace statements

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -91,6 +92,9 @@ enum Figure {
     TotalCredit,
     OpeningNet,     // the balance the day before the period: openings + lines before it
     ClosingBalance, // openingNet + movement
+    CashMovement,   // debit - credit of its lines in the folios that move cash
+    OtherDebit,     // its debits outside those folios
+    OtherCredit,    // its credits outside those folios
 };
 
 // Which part of an account's cash-folio lines a set of figures stands for.
@@ -99,6 +103,7 @@ enum class Part { Whole, Debits, Credits };
 // The signed figures of one record (debit minus credit).
 struct Figures {
     std::int64_t movement = 0, totalDebit = 0, totalCredit = 0, openingNet = 0, closingBalance = 0;
+    std::int64_t cashMovement = 0, otherDebit = 0, otherCredit = 0;
     Part part = Part::Whole;
     std::int64_t value(Figure figure) const;
 };
@@ -203,8 +208,9 @@ struct Classification {
     std::string warning;
 };
 
-// What year N - 1 shows when the previous year's figures were not saved by a closing.
-enum class WithoutSavedYear { Zero, OpeningBalances };
+// What year N - 1 shows when the previous year's figures were not saved by a closing: no amount (they
+// are not known), or the statement of the opening balances.
+enum class WithoutSavedYear { Blank, OpeningBalances };
 
 // Rows `from` to `to` of year N - 1 shown `shift` rows away, in the columns of year N.
 struct PreviousRows {
@@ -216,17 +222,28 @@ struct Statement {
     int gridColumns = 0;
     std::vector<RowColour> colours;
     std::vector<Rule> rules;
-    bool exclusive = false;         // an account is taken by the first rule that holds, not by every one
-    bool byCashFolios = false;      // the rules read the debits and the credits of the cash-folio lines
-    std::vector<Rule> balanceRules; // applied to every whole record as well, rule by rule
+    bool exclusive = false;    // an account is taken by the first rule that holds, not by every one
+    bool byCashFolios = false; // the rules read the debits and the credits of the cash-folio lines
+    // Applied to every whole record as well (in the cash flow, to both its parts): the first rule
+    // that holds.
+    std::vector<Rule> wholeRules;
     std::optional<Classification> classification;
     std::vector<Subtotal> subtotals;
     std::vector<int> subtotalTables;
     std::vector<ValueColumn> columns;
-    WithoutSavedYear withoutSavedYear = WithoutSavedYear::Zero;
+    WithoutSavedYear withoutSavedYear = WithoutSavedYear::Blank;
     std::optional<PreviousRows> previousRows;
     // Year N - 1 is made of that year's movements: taken over from a trial balance, it is not available.
     bool previousNeedsMovements = false;
+    // Rows that head a group, and rows only consolidated statements fill: no amount in any column.
+    std::vector<int> blankRows;
+    // Cells (row, grid column) that have no figure of their own.
+    std::vector<std::pair<int, int>> blankCells;
+    // Captions that name the period's days, in place of `captions`.
+    std::function<std::vector<std::string>(const Period&)> captionsOf;
+    std::vector<std::string> captionsFor(const Period& period) const {
+        return captionsOf ? captionsOf(period) : captions;
+    }
 };
 
 // What a figure of year N - 1 shows when the statement cannot be made from what is known of that year.
@@ -256,10 +273,11 @@ bool isCashAccount(std::string_view numcpte);
 void applyRules(const Statement& statement, const AccountRecord& record, LineTotals& totals,
                 std::vector<std::string>* unclassified = nullptr);
 void computeSubtotals(const Statement& statement, LineTotals& totals);
-// Writes the formatted amounts of rows 0 to n - 1 into the value columns, year N - 1's as kNotAvailable
-// when `previousUnavailable`; returns the columns to right-align.
+// Writes the formatted amounts of rows 0 to n - 1 into the value columns, none in the blank rows nor,
+// when `previousKnown` is false and the statement has no other figures for it, in year N - 1's cells;
+// year N - 1's as kNotAvailable when `previousUnavailable`. Returns the columns to right-align.
 std::vector<int> showStatementRows(const Statement& statement, const LineTotals& current,
-                                   const LineTotals& previous, ui::GridRows& rows,
+                                   const LineTotals& previous, ui::GridRows& rows, bool previousKnown = true,
                                    bool previousUnavailable = false);
 // "Title : a, b, c" with at most 20 items, then "…".
 std::string listWarning(const std::string& title, const std::vector<std::string>& items);

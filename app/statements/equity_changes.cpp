@@ -1,8 +1,12 @@
 // Changes in equity, credit balances positive: one column per component, its balance the day before
 // the period (N-1), the period's changes and its balance at the period's end (N), so that each column
 // reconciles (row 8 + rows 9 to 15 = row 16) and the total of row 16 is the balance sheet's equity.
-// The block of year N - 1 (rows 0 to 7) is the same statement over the closed year's figures.
+// The block of year N - 1 (rows 0 to 7) is the same statement over the closed year's figures; it
+// stays blank when they are not known, or when the period does not open where that year closed.
+// The balance rows name their days.
 #include "statements/statement_tables.h"
+
+#include "store/dates.h"
 
 namespace statements {
 
@@ -26,6 +30,15 @@ Target in(Component c, int row, Source source) {
     return {c, row, source};
 }
 
+// "31 décembre 2025", "1er avril 2025".
+std::string spelledDate(const store::Date& d) {
+    static const char* const months[] = {"janvier",   "février", "mars",     "avril",
+                                         "mai",       "juin",    "juillet",  "août",
+                                         "septembre", "octobre", "novembre", "décembre"};
+    return (d.day == 1 ? std::string("1er") : std::to_string(d.day)) + " " + months[d.month - 1] + " " +
+           std::to_string(d.year);
+}
+
 } // namespace
 
 const Statement& equityChangesStatement() {
@@ -35,7 +48,7 @@ const Statement& equityChangesStatement() {
             " Solde au 31 décembre N-2",
             " Changement de méthode comptable",
             " Correction d'erreurs significatives",
-            " Réévalutation des immobilisations",
+            " Réévaluation des immobilisations",
             " Profits ou pertes non comptabilisés dans le compte de résultat",
             " Dividendes payés",
             " Augmentation de capital",
@@ -85,6 +98,13 @@ const Statement& equityChangesStatement() {
         // Year N - 1's rows 8 to 15 are the block of rows 0 to 7.
         st.previousRows = PreviousRows{kOpening, kResult, -8};
         st.previousNeedsMovements = true;
+        st.captionsOf = [captions = st.captions](const Period& period) {
+            std::vector<std::string> named = captions;
+            named[0] = " Solde au " + spelledDate({period.year - 2, 12, 31});
+            named[kOpening] = " Solde au " + spelledDate(store::dateOfDatenum(period.start - 86400));
+            named[kClosing] = " Solde au " + spelledDate(store::dateOfDatenum(period.end));
+            return named;
+        };
         return st;
     }();
     return s;

@@ -1,6 +1,7 @@
 // The fixed-asset schedules over the period. Evolution: gross value the day before the period +
 // increases - decreases = gross value at its end. Depreciation: credit balances read as positive
-// amounts, opening + augmentations - diminutions = closing.
+// amounts, opening + augmentations - diminutions = closing. The total of each is the sum of every row
+// it shows, goodwill included.
 #include "statements/statement_tables.h"
 
 namespace statements {
@@ -59,7 +60,7 @@ const Statement& fixedAssetEvolution() {
             {4,  {5, 6, 7, 8, 9}},
             {10, {11, 12, 13}},
             {14, {15, 16, 17, 18, 19}},
-            {20, {1, 4, 10, 14}},
+            {20, {0, 1, 4, 10, 14}},
         };
         // clang-format on
         st.columns = {{1, {0}}, {2, {1}}, {3, {2}}, {4, {3}}};
@@ -72,6 +73,7 @@ const Statement& depreciationSchedule() {
     static const Statement s = [] {
         Statement st;
         st.captions = {
+            " Ecart d'acquisition",
             " Immobilisations incorporelles",
             " Logiciels",
             " Autres immobilisations incorporelles",
@@ -84,23 +86,25 @@ const Statement& depreciationSchedule() {
             " Total général",
         };
         st.gridColumns = 6;
-        st.colours = {{{0, 3, 9}, ui::Rgb{211, 211, 211}, ui::Rgb{0, 0, 128}}};
+        st.colours = {{{1, 4, 10}, ui::Rgb{211, 211, 211}, ui::Rgb{0, 0, 128}}};
         // clang-format off
         // Opening depreciation, augmentations, diminutions, closing depreciation.
         st.rules = rulesAdding({minus(OpeningNet), TotalCredit, TotalDebit, minus(ClosingBalance)}, {
-            {prefix("2804", "28051"),                                        1},
-            {prefix("280").except({"2804", "28051", "2807"}),                2},
-            {prefix("2812"),                                                 4},
-            {prefix("2813"),                                                 5},
-            {prefix("2815"),                                                 6},
-            {prefix("28182"),                                                7},
-            {prefix("281", "282").except({"2812", "2813", "2815", "28182"}), 8},
+            {prefix("2807"),                                                 0},
+            {prefix("2804", "28051"),                                        2},
+            {prefix("280"),                                                  3},
+            {prefix("2811", "2812"),                                         5},
+            {prefix("2813"),                                                 6},
+            {prefix("2815"),                                                 7},
+            {prefix("28182"),                                                8},
+            {prefix("281", "282"),                                           9},
         });
+        st.exclusive = true;
         st.subtotalTables = {0, 1, 2, 3};
         st.subtotals = {
-            {0, {1, 2}},
-            {3, {4, 5, 6, 7, 8}},
-            {9, {0, 3}},
+            {1,  {2, 3}},
+            {4,  {5, 6, 7, 8, 9}},
+            {10, {0, 1, 4}},
         };
         // clang-format on
         st.columns = {{2, {0}}, {3, {1}}, {4, {2}}, {5, {3}}};

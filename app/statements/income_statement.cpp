@@ -1,6 +1,6 @@
 // The income statement by nature: the lines of the period on the accounts of classes 6 and 7, products
-// positive and charges negative, so that every subtotal is a plain sum (value added = production +
-// consumption) and a profit is positive. Year N - 1 is the closed year's statement.
+// and charges both as positive amounts, each subtotal the difference its caption names on the figures
+// shown (value added = I - II), so that a profit is positive. Year N - 1 is the closed year's statement.
 #include "statements/statement_tables.h"
 
 namespace statements {
@@ -13,7 +13,7 @@ const Statement& incomeStatement() {
             " Variation stocks produits finis et en cours",
             " Production immobilisée",
             " Subventions d'exploitation",
-            " 1. PRODUCTION DE L'EXERCICE",
+            " I. PRODUCTION DE L'EXERCICE",
             " Achats consommés",
             " Services extérieurs et autres consommations",
             " II. CONSOMMATION DE L'EXERCICE",
@@ -39,63 +39,71 @@ const Statement& incomeStatement() {
             " Eléments extraordinaires (charges) (à préciser)",
             " IX. RESULTAT EXTRAORDINAIRE",
             " X. RESULTAT NET DE L'EXERCICE",
-            " Part dans les résultats nets des sociétés mises en équivalence",
-            " XI. RESULTAT NET DE L'ENSEMBLE CONSOLIDE",
-            " Dont part des minoritaires",
-            " Part du groupe",
+            " Part dans les résultats nets des sociétés mises en équivalence (1)",
+            " XI. RESULTAT NET DE L'ENSEMBLE CONSOLIDE (1)",
+            " Dont part des minoritaires (1)",
+            " Part du groupe (1)",
         };
         st.gridColumns = 4;
         st.colours = {
             {{4, 7, 8, 11, 16, 19, 20, 23, 24, 25, 28, 29, 31}, ui::Rgb{211, 211, 211}, ui::Rgb{0, 0, 128}}};
         // clang-format off
         // Each account of classes 6 and 7 is taken by the first rule that holds, with the period's
-        // balance turned into a product (positive) or a charge (negative).
-        st.rules = join({rulesAdding({minus(Movement)}, {
-            {prefix("70"),           0},
-            {prefix("72"),           1},
-            {prefix("73"),           2},
-            {prefix("74"),           3},
-            {prefix("60"),           5},
-            {prefix("61", "62"),     6},
-            {prefix("63"),           9},
-            {prefix("64"),          10},
-            {prefix("75"),          12},
-            {prefix("65"),          13},
-            {prefix("68"),          14},
-            {prefix("78"),          15},
-            {prefix("76"),          17},
-            {prefix("66"),          18},
-            {prefix("695", "698"),  21},
-            {prefix("692", "693"),  22},
-            {prefix("77"),          26},
-            {prefix("67"),          27},
-        }), fallbacks(rulesAdding({minus(Movement)}, {
+        // balance as a product (credit positive) or a charge (debit positive).
+        const std::vector<Source> product = {minus(Movement)}, charge = {Movement};
+        st.rules = join({
+            rulesAdding(product, {
+                {prefix("70"),           0},
+                {prefix("72"),           1},
+                {prefix("73"),           2},
+                {prefix("74"),           3},
+                {prefix("75"),          12},
+                {prefix("78"),          15},
+                {prefix("76"),          17},
+                {prefix("77"),          26},
+            }),
+            rulesAdding(charge, {
+                {prefix("60"),           5},
+                {prefix("61", "62"),     6},
+                {prefix("63"),           9},
+                {prefix("64"),          10},
+                {prefix("65"),          13},
+                {prefix("68"),          14},
+                {prefix("66"),          18},
+                {prefix("695", "698"),  21},
+                {prefix("692", "693"),  22},
+                {prefix("67"),          27},
+            }),
             // What no row names: taxes on the result, other charges, other products.
-            {prefix("69"),          21},
-            {prefix("6"),           13},
-            {prefix("7"),           12},
-        }))});
+            fallbacks(rulesAdding(charge, {
+                {prefix("69"),          21},
+                {prefix("6"),           13},
+            })),
+            fallbacks(rulesAdding(product, {
+                {prefix("7"),           12},
+            })),
+        });
         st.exclusive = true;
         st.classification =
             Classification{prefix("6", "7"), Movement, "Comptes non classés dans le compte de résultat : "};
         st.subtotalTables = {0};
-        // Every subtotal is the plain sum of the rows it names: charges are negative.
+        // Each subtotal as its caption reads on the figures shown: I - II, V + VI, ...
         st.subtotals = {
             {4,  {0, 1, 2, 3}},
             {7,  {5, 6}},
-            {8,  {4, 7}},
-            {11, {8, 9, 10}},
-            {16, {11, 12, 13, 14, 15}},
-            {19, {17, 18}},
+            {8,  {4}, /* minus */ {7}},
+            {11, {8}, /* minus */ {9, 10}},
+            {16, {11, 12, 15}, /* minus */ {13, 14}},
+            {19, {17}, /* minus */ {18}},
             {20, {16, 19}},
-            {23, {0, 1, 2, 3, 12, 15, 17}},
-            {24, {5, 6, 9, 10, 13, 14, 18, 21, 22}},
-            {25, {23, 24}},
-            {28, {26, 27}},
+            {23, {4, 12, 15, 17}},
+            {24, {7, 9, 10, 13, 14, 18, 21, 22}},
+            {25, {23}, /* minus */ {24}},
+            {28, {26}, /* minus */ {27}},
             {29, {25, 28}},
-            {31, {29, 30}},
-            {33, {31}, /* minus */ {32}},
         };
+        // Consolidated statements only: shown, without a figure.
+        st.blankRows = {30, 31, 32, 33};
         // clang-format on
         st.columns = {{2, {0}}, {3, {0}, {}, true}};
         return st;

@@ -11,9 +11,9 @@ struct StatementExport {
     std::string description; // in the exporter's help
 };
 
-// Tabs 0 to 6, in tab order.
+// Tabs 0 to 14, in tab order.
 const std::vector<StatementExport>& statementExports();
-// The name of a computed tab; empty for the tabs that only show a layout.
+// The name of a tab; empty for any other number.
 std::string exportNameOf(int tab);
 
 } // namespace statements

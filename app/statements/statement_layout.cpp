@@ -23,11 +23,12 @@ const std::vector<TabLayout>& statementTabs() {
                 50,
                 110,
                 {{blanks(50, "A C T I F"), 350},
+                 {"NOTE", 70},
                  {blanks(8, "BRUT"), 120},
                  {blanks(6, "AMORT. PROV."), 120},
                  {blanks(6, "NET (N)"), 120},
                  {blanks(6, "NET (N-1)"), 120}},
-                850}; // the net of year N - 1 beside the net of year N
+                920}; // the net of year N - 1 beside the net of year N
         t[1] = {"Bilan passif",
                 "BILAN PASSIF",
                 250,
@@ -54,7 +55,7 @@ const std::vector<TabLayout>& statementTabs() {
                 {500, 610, 720, 780},
                 50,
                 110,
-                {{"", 450}, {"NOTE", 50}, {blanks(6, "N."), 120}, {blanks(6, "N-1"), 120}},
+                {{"Rubriques", 450}, {"NOTE", 50}, {blanks(6, "N"), 120}, {blanks(6, "N - 1"), 120}},
                 850};
         t[4] = {"Variation de capitaux propres",
                 "ETAT DE VARIATION DES CAPITAUX PROPRES",
@@ -91,10 +92,10 @@ const std::vector<TabLayout>& statementTabs() {
                 110,
                 {{"Rubriques et Postes", 350},
                  {kNote, 70},
-                 {"Amortissements", 120},
-                 {"Augmentations", 120},
-                 {"Diminutions", 120},
-                 {"Amortissements", 120}}};
+                 {"Amortissements cumulés en début d'exercice", 120},
+                 {"Augmentations de l'exercice", 120},
+                 {"Diminutions de l'exercice", 120},
+                 {"Amortissements cumulés en fin d'exercice", 120}}};
         t[7] = {"Pertes de valeurs sur immob. et autres actifs",
                 "TABLEAU DES PERTES DE VALEURS SUR IMMOBILISATIONS ET AUTRES ACTIFS NON CIRCULANTS",
                 900,
@@ -109,7 +110,7 @@ const std::vector<TabLayout>& statementTabs() {
                  {"Reprises", 120},
                  {"Pertes de valeurs cumulées (fin/Ex)", 120}}};
         t[8] = {"Participations (Filiales et entités associées)",
-                "TABLEAU DES PARTICIPATIONS (FILIALES ET ENTITES ASSOCIES)",
+                "TABLEAU DES PARTICIPATIONS (FILIALES ET ENTITES ASSOCIEES)",
                 600,
                 false,
                 {620, 720, 820, 860},
@@ -122,7 +123,7 @@ const std::vector<TabLayout>& statementTabs() {
                  {"Valeur comp. des titres", 120},
                  {"Taux ou type de contrôle", 120},
                  {"Résultat dernier Ex.", 120},
-                 {"Dividendes encaissées", 120},
+                 {"Dividendes encaissés", 120},
                  {"Prêts et avances ac.", 120},
                  {"Pertes de valeurs", 120}}};
         t[9] = {"Provisions",
@@ -139,7 +140,7 @@ const std::vector<TabLayout>& statementTabs() {
                  {"Reprises sur l'exercice", 120},
                  {"Provisions cum. fin/Ex.", 120}}};
         t[10] = {"Echéances des créances et dettes",
-                 "TABLEAU DES ECHEANCES DES CREANCES Et DES DETTES A LA CLOTURE DE L'EXERCICE",
+                 "TABLEAU DES ECHEANCES DES CREANCES ET DES DETTES A LA CLOTURE DE L'EXERCICE",
                  900,
                  false,
                  {200, 300, 400, 440},
@@ -160,7 +161,7 @@ const std::vector<TabLayout>& statementTabs() {
                  110,
                  {{"Rubriques et Postes", 350},
                   {kNote, 70},
-                  {"Valeur brute deb/Ex.", 120},
+                  {"Valeur brute fin/Ex.", 120},
                   {"Perte de valeur cum d/Ex.", 120},
                   {"Perte de valeur de l'ex.", 120},
                   {"Reprise sur pertes de l'ex.", 120},
@@ -177,7 +178,8 @@ const std::vector<TabLayout>& statementTabs() {
                   {"NOTE", 70},
                   {"Op. inscrites au cpte de rés. de la période", 250},
                   {"Op. de gest. insc. directement aux capit. propres au cours de l'exercice", 200},
-                  {"Résultat global", 120}}};
+                  {"Résultat global", 120},
+                  {"Résultat global N - 1", 120}}};
         t[13] = {"Variations du nombre d'actions...",
                  "TABLEAU DES VARIATIONS DU NOMBRE D'ACTIONS ET RESULTAT PAR ACTION",
                  700,
@@ -185,7 +187,7 @@ const std::vector<TabLayout>& statementTabs() {
                  {720, 820, 920, 960},
                  50,
                  110,
-                 {{"Rubriques et Postes", 350}, {"EXERCICE I", 120}, {"EXERCICE II", 120}}};
+                 {{"Rubriques et Postes", 350}, {"Exercice N", 120}, {"Exercice N - 1", 120}}};
         t[14] = {"Effectifs et salaires",
                  "TABLEAU DES EFFECTIFS ET SALAIRES",
                  350,
@@ -193,14 +195,15 @@ const std::vector<TabLayout>& statementTabs() {
                  {400, 510, 620, 680},
                  50,
                  110,
-                 {{"Cadre", 70},
-                  {"Maîtrise", 70},
-                  {"Exécution", 70},
-                  {"Total(N)", 70},
-                  {"Cadre", 70},
-                  {"Maîtrise", 70},
-                  {"Exécution", 70},
-                  {"Total(N-1)", 70}}};
+                 {{"Rubriques", 300},
+                  {"Cadre (N)", 95},
+                  {"Maîtrise (N)", 95},
+                  {"Exécution (N)", 95},
+                  {"Total (N)", 100},
+                  {"Cadre (N-1)", 95},
+                  {"Maîtrise (N-1)", 95},
+                  {"Exécution (N-1)", 95},
+                  {"Total (N-1)", 100}}};
         return t;
     }();
     return tabs;

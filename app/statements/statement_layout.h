@@ -25,7 +25,6 @@ struct TabLayout {
 };
 
 inline constexpr int kStatementTabs = 15;
-inline constexpr int kComputedTabs = 7;
 
 // Tabs 0 to 14, in the order of the tab panel.
 const std::vector<TabLayout>& statementTabs();

@@ -2,6 +2,7 @@
 
 #include "reports/journal_ops.h"
 #include "statements/statement_tables.h"
+#include "statements/typed_schedules.h"
 #include "store/dates.h"
 
 namespace statements {
@@ -51,15 +52,89 @@ StatementView computeDepreciationSchedule(Workspace& workspace, store::Db& db, c
     return runStatement(depreciationSchedule(), workspace, db, period, progress);
 }
 
+StatementView computeFixedAssetImpairments(Workspace& workspace, store::Db& db, const Period& period,
+                                           const store::Progress& progress) {
+    return runStatement(fixedAssetImpairments(), workspace, db, period, progress);
+}
+
+StatementView showParticipations(Workspace& workspace, store::Db& db, const Period& period,
+                                 const store::Progress& progress) {
+    return showTypedSchedule(kParticipationsTab, workspace, db, period, progress);
+}
+
+StatementView computeProvisions(Workspace& workspace, store::Db& db, const Period& period,
+                                const store::Progress& progress) {
+    return runStatement(provisionsSchedule(), workspace, db, period, progress);
+}
+
+StatementView showMaturities(Workspace& workspace, store::Db& db, const Period& period,
+                             const store::Progress& progress) {
+    return showTypedSchedule(kMaturitiesTab, workspace, db, period, progress);
+}
+
+StatementView computeCurrentAssetImpairments(Workspace& workspace, store::Db& db, const Period& period,
+                                             const store::Progress& progress) {
+    return runStatement(currentAssetImpairments(), workspace, db, period, progress);
+}
+
+StatementView computeGlobalIncomeStatement(Workspace& workspace, store::Db& db, const Period& period,
+                                           const store::Progress& progress) {
+    return runStatement(globalIncomeStatement(), workspace, db, period, progress);
+}
+
+StatementView showShares(Workspace& workspace, store::Db& db, const Period& period,
+                         const store::Progress& progress) {
+    return showTypedSchedule(kSharesTab, workspace, db, period, progress);
+}
+
+StatementView showStaff(Workspace& workspace, store::Db& db, const Period& period,
+                        const store::Progress& progress) {
+    return showTypedSchedule(kStaffTab, workspace, db, period, progress);
+}
+
 DisplayAction displayActionOf(int tab) {
     static constexpr DisplayAction actions[] = {
-        computeBalanceSheetAssets,   computeBalanceSheetLiabilities,
-        computeIncomeStatement,      computeCashFlow,
-        computeEquityChanges,        computeFixedAssetEvolution,
+        computeBalanceSheetAssets,
+        computeBalanceSheetLiabilities,
+        computeIncomeStatement,
+        computeCashFlow,
+        computeEquityChanges,
+        computeFixedAssetEvolution,
         computeDepreciationSchedule,
+        computeFixedAssetImpairments,
+        showParticipations,
+        computeProvisions,
+        showMaturities,
+        computeCurrentAssetImpairments,
+        computeGlobalIncomeStatement,
+        showShares,
+        showStaff,
     };
     if (tab < 0 || tab >= int(std::size(actions))) return nullptr;
     return actions[tab];
+}
+
+std::vector<std::string> rowCaptionsOf(int tab) {
+    static const Statement& (*const computed[])() = {
+        balanceSheetAssets,
+        balanceSheetLiabilities,
+        incomeStatement,
+        cashFlowStatement,
+        equityChangesStatement,
+        fixedAssetEvolution,
+        depreciationSchedule,
+        fixedAssetImpairments,
+        nullptr,
+        provisionsSchedule,
+        nullptr,
+        currentAssetImpairments,
+        globalIncomeStatement,
+        nullptr,
+        nullptr,
+    };
+    if (tab < 0 || tab >= int(std::size(computed))) return {};
+    if (computed[tab]) return computed[tab]().captions;
+    return typedCaptionsOf(tab);
 }
 
 std::string firstDayOf(const std::string& exercise) {

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace statements {
 
@@ -24,8 +25,27 @@ StatementView computeFixedAssetEvolution(Workspace& workspace, store::Db& db, co
                                          const store::Progress& progress = {});
 StatementView computeDepreciationSchedule(Workspace& workspace, store::Db& db, const Period& period,
                                           const store::Progress& progress = {});
+StatementView computeFixedAssetImpairments(Workspace& workspace, store::Db& db, const Period& period,
+                                           const store::Progress& progress = {});
+StatementView showParticipations(Workspace& workspace, store::Db& db, const Period& period,
+                                 const store::Progress& progress = {});
+StatementView computeProvisions(Workspace& workspace, store::Db& db, const Period& period,
+                                const store::Progress& progress = {});
+StatementView showMaturities(Workspace& workspace, store::Db& db, const Period& period,
+                             const store::Progress& progress = {});
+StatementView computeCurrentAssetImpairments(Workspace& workspace, store::Db& db, const Period& period,
+                                             const store::Progress& progress = {});
+StatementView computeGlobalIncomeStatement(Workspace& workspace, store::Db& db, const Period& period,
+                                           const store::Progress& progress = {});
+StatementView showShares(Workspace& workspace, store::Db& db, const Period& period,
+                         const store::Progress& progress = {});
+StatementView showStaff(Workspace& workspace, store::Db& db, const Period& period,
+                        const store::Progress& progress = {});
 
-// The display action of a tab (0 to 6); nullptr for the tabs that only show a layout.
+// The captions of a tab's rows as its display shows them (the participations have none of their own).
+std::vector<std::string> rowCaptionsOf(int tab);
+
+// The display action of a tab (0 to 14); nullptr for any other.
 using DisplayAction = StatementView (*)(Workspace&, store::Db&, const Period&, const store::Progress&);
 DisplayAction displayActionOf(int tab);
 

@@ -11,14 +11,8 @@ namespace {
 constexpr double kPad = 0.15;          // text starts this far right of its boundary
 constexpr double kAmountMargin = 0.12; // an amount ends this far left of its column's right boundary
 constexpr double kRowFontCm = 0.18;    // small enough for six amount columns across an A4 page
-constexpr double kCharWidthEm = 0.55;  // average width of a character, for fitting texts to columns
+constexpr double kLineCm = 0.3;        // a further line of a caption or a heading
 const ui::Rgb kCompanyInk{50, 50, 50};
-
-// How many characters of a font of `sizeCm` fit in `widthCm` (em = size x 96 / 72 on paper).
-std::size_t charsFitting(double widthCm, double sizeCm) {
-    const double perChar = sizeCm * 96.0 / 72.0 * kCharWidthEm;
-    return std::size_t(std::max(1.0, (widthCm - 2 * kPad) / perChar));
-}
 
 std::string trimmed(const std::string& s) {
     const auto b = s.find_first_not_of(' ');
@@ -30,27 +24,6 @@ std::string trimmed(const std::string& s) {
 std::string rightTrimmed(const std::string& s) {
     const auto e = s.find_last_not_of(' ');
     return e == std::string::npos ? std::string() : s.substr(0, e + 1);
-}
-
-// At most `n` characters; a longer text ends with "…".
-std::string fitted(const std::string& text, std::size_t n) {
-    const auto chars = printing::utf8Characters(text);
-    if (chars.size() <= n) return text;
-    std::string out;
-    for (std::size_t i = 0; i + 1 < n; ++i)
-        out += chars[i];
-    return out + "\u2026";
-}
-
-// A heading on at most two lines of `n` characters, broken between words.
-std::vector<std::string> headingLines(const std::string& text, std::size_t n) {
-    const std::string t = trimmed(text);
-    if (printing::utf8Characters(t).size() <= n) return {t};
-    std::size_t cut = std::string::npos;
-    for (std::size_t i = 0; i < t.size(); ++i)
-        if (t[i] == ' ' && printing::utf8Characters(t.substr(0, i)).size() <= n) cut = i;
-    if (cut == std::string::npos) return {fitted(t, n)};
-    return {t.substr(0, cut), fitted(t.substr(cut + 1), n)};
 }
 
 // Light text shown on a dark band reads dark on paper.
@@ -66,11 +39,6 @@ class Printer {
         for (double cm : printBoundaries(print.columns))
             x_.push_back(job.pageX(cm));
         rowFont_ = job.makeFont("arial", kRowFontCm);
-        const auto bounds = printBoundaries(print.columns);
-        for (std::size_t c = 0; c < print.columns.size(); ++c) {
-            const double width = bounds[c + 1] - bounds[c];
-            fits_.push_back(charsFitting(width, kRowFontCm));
-        }
     }
 
     void run() {
@@ -89,9 +57,45 @@ class Printer {
     }
 
   private:
+    // The width a text of the column may take.
+    int room(std::size_t column) const { return x_[column + 1] - x_[column] - 2 * job_.pageX(kPad); }
+    int width(const std::string& text) const { return job_.canvas().textWidth(text, rowFont_); }
+
+    // The text on as many lines as its column needs, broken between words and measured as the page
+    // draws it, so that no caption nor heading is cut; the leading blanks stay on the first line.
+    std::vector<std::string> wrapped(const std::string& text, std::size_t column) const {
+        std::vector<std::string> lines;
+        std::string line;
+        std::size_t at = text.find_first_not_of(' ');
+        if (at == std::string::npos) return {};
+        line = text.substr(0, at);
+        const std::string indent = line;
+        while (at < text.size()) {
+            const std::size_t end = std::min(text.find(' ', at), text.size());
+            const std::string word = text.substr(at, end - at);
+            at = text.find_first_not_of(' ', end);
+            if (at == std::string::npos) at = text.size();
+            if (word.empty()) continue;
+            const std::string joined = trimmed(line).empty() ? line + word : line + " " + word;
+            if (width(joined) <= room(column) || trimmed(line).empty()) {
+                line = joined;
+            } else {
+                lines.push_back(line);
+                line = indent + word;
+            }
+        }
+        lines.push_back(line);
+        return lines;
+    }
+
     void pageHeader() {
         job_.drawLetterhead();
-        job_.selectFont(job_.fonts().title);
+        // A long title in a smaller size, within the page's width.
+        ui::PrintFont title = job_.fonts().title;
+        const int across = job_.pageX(kPrintRight - kPrintLeft);
+        while (title.pixelHeight > 1 && job_.canvas().textWidth(print_.title, title) > across)
+            title.pixelHeight = title.pixelHeight * 9 / 10;
+        job_.selectFont(title);
         job_.drawText(job_.pageX(kPrintLeft), job_.pageY(4.0), print_.title);
         job_.selectFont(job_.fonts().heading);
         job_.drawText(job_.pageX(kPrintLeft), job_.pageY(4.9),
@@ -100,19 +104,24 @@ class Printer {
             job_.drawText(job_.pageX(kPrintLeft + 7.0), job_.pageY(4.9), "NIF : " + job_.company().nif,
                           kCompanyInk);
 
-        // The heading band, its headings on one or two lines.
+        // The heading band, as high as its longest heading needs.
+        job_.selectFont(rowFont_);
+        std::vector<std::vector<std::string>> headings;
+        std::size_t most = 1;
+        for (std::size_t c = 0; c < print_.columns.size(); ++c) {
+            headings.push_back(wrapped(trimmed(print_.columns[c].title), c));
+            most = std::max(most, headings.back().size());
+        }
         auto& cur = job_.cursor;
         cur.bandTop = job_.pageY(kPrintBandTop);
-        cur.bandBottom = cur.bandTop + job_.pageY(0.8);
+        cur.bandBottom = cur.bandTop + job_.pageY(std::max(0.8, 0.2 + kLineCm * double(most)));
         job_.fillRect(x_.front(), cur.bandTop, x_.back() - x_.front(), cur.bandBottom - cur.bandTop,
                       printing::kBandFill);
-        job_.selectFont(rowFont_);
-        for (std::size_t c = 0; c < print_.columns.size(); ++c) {
-            const auto lines = headingLines(print_.columns[c].title, fits_[c]);
-            int y = cur.bandTop + job_.pageY(lines.size() == 1 ? 0.27 : 0.1);
-            for (const std::string& line : lines) {
+        for (std::size_t c = 0; c < headings.size(); ++c) {
+            int y = cur.bandTop + job_.pageY(headings[c].size() == 1 ? 0.27 : 0.1);
+            for (const std::string& line : headings[c]) {
                 job_.drawText(x_[c] + job_.pageX(kPad), y, line, printing::kBandText, printing::kBandFill);
-                y += job_.pageY(0.32);
+                y += job_.pageY(kLineCm);
             }
         }
         cur.y = cur.bandBottom + job_.pageY(0.2);
@@ -120,26 +129,38 @@ class Printer {
 
     void drawRow(const ui::GridRow& row) {
         auto& cur = job_.cursor;
+        std::vector<std::vector<std::string>> texts(print_.columns.size());
+        std::size_t lines = 1;
+        for (std::size_t c = 0; c < print_.columns.size(); ++c)
+            if (!(c < print_.amounts.size() && print_.amounts[c]) && !row.cell(c).empty()) {
+                texts[c] = wrapped(rightTrimmed(row.cell(c)), c);
+                lines = std::max(lines, texts[c].size());
+            }
+        const int height = job_.pageY(kPrintRowHeight + kLineCm * double(lines - 1));
         if (row.background)
-            job_.fillRect(x_.front(), cur.y - job_.pageY(0.12), x_.back() - x_.front(),
-                          job_.pageY(kPrintRowHeight), printing::kBandFill);
+            job_.fillRect(x_.front(), cur.y - job_.pageY(0.12), x_.back() - x_.front(), height,
+                          printing::kBandFill);
         const ui::Rgb ink = printedInk(row);
         for (std::size_t c = 0; c < print_.columns.size(); ++c) {
             const std::string& text = row.cell(c);
             if (text.empty()) continue;
-            if (c < print_.amounts.size() && print_.amounts[c])
+            if (c < print_.amounts.size() && print_.amounts[c]) {
                 job_.drawAmountRight(text, x_[c + 1], kAmountMargin, ink);
-            else
-                job_.drawText(x_[c] + job_.pageX(kPad), cur.y, fitted(rightTrimmed(text), fits_[c]), ink);
+                continue;
+            }
+            int y = cur.y;
+            for (const std::string& line : texts[c]) {
+                job_.drawText(x_[c] + job_.pageX(kPad), y, line, ink);
+                y += job_.pageY(kLineCm);
+            }
         }
-        cur.y += job_.pageY(kPrintRowHeight);
+        cur.y += height;
     }
 
     printing::PrintJob& job_;
     const StatementPrint& print_;
     std::vector<int> x_;
     ui::PrintFont rowFont_;
-    std::vector<std::size_t> fits_;
 };
 
 } // namespace

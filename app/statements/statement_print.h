@@ -1,7 +1,8 @@
 #pragma once
 // A statement printed as its grid shows it: letterhead, title, its date and the company's NIF, a grey band of
 // column headings, the captions and amounts of every row, coloured rows as grey bands, the ruling
-// of the table and the closing bar.
+// of the table and the closing bar. A caption or a heading longer than its column goes on further
+// lines, never cut.
 #include "statements/statement_layout.h"
 #include "ui/dialogs.h"
 #include "ui/grid_data.h"
@@ -34,7 +35,7 @@ void printStatement(ui::Dialogs& dialogs, const printing::Letterhead& letterhead
 inline constexpr double kPrintLeft = 1.0;
 inline constexpr double kPrintRight = 20.0;
 inline constexpr double kPrintBandTop = 5.8;
-inline constexpr double kPrintRowHeight = 0.55;
+inline constexpr double kPrintRowHeight = 0.5;
 inline constexpr double kPrintLastRowTop = 26.8; // a row below this starts a new page
 
 // Column boundaries in centimetres: the grid's widths spread over the width of the page.

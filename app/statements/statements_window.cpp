@@ -4,6 +4,7 @@
 #include "statements/statement_exports.h"
 #include "statements/statement_ops.h"
 #include "statements/statement_print.h"
+#include "statements/typed_schedules.h"
 #include "ui/grid.h"
 #include "ui/grid_export.h"
 #include "ui/widgets.h"
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyle>
 #include <QTabWidget>
 
 namespace statements {
@@ -75,30 +77,83 @@ void StatementsWindow::buildTab(int t, const TabLayout& layout) {
     std::vector<ui::GridColumn> columns;
     for (const ColumnTitle& c : layout.columns)
         columns.push_back({ui::qs(c.title), c.width, 0});
+    // The captions' column as wide as its longest caption, where the page has the room: none is cut.
+    int others = 0;
+    for (std::size_t c = 1; c < columns.size(); ++c)
+        others += columns[c].width;
+    const int room = tabs()->width() - 24 - others - style()->pixelMetric(QStyle::PM_ScrollBarExtent) - 4;
+    for (const std::string& caption : rowCaptionsOf(t))
+        columns[0].width = std::max(
+            columns[0].width, std::min(room, grid->fontMetrics().horizontalAdvance(ui::qs(caption)) + 12));
     grid->setColumns(std::move(columns));
     // As wide as its columns beside the scroll bar, within the tab page: no column hidden.
     const int gridWidth = std::max(layout.gridWidth, std::min(grid->fullWidth(), tabs()->width() - 24));
     grid->resize(gridWidth, grid->height());
     grids_[std::size_t(t)] = grid;
-    if (displayActionOf(t))
-        ui::enableExport(grid, {&context().dialogs, exportNameOf(t), {}, [this, t](ui::Dialogs& dialogs) {
-                                    printWith(t, dialogs);
-                                }});
+    ui::enableExport(grid, {&context().dialogs, exportNameOf(t), {}, [this, t](ui::Dialogs& dialogs) {
+                                printWith(t, dialogs);
+                            }});
 
     const int right = gridWidth + 10; // the button ends where the grid ends
     QPushButton* show =
         ui::makeButton(page, "Afficher", nameOf("display", t).constData(), {right - 110, 530, 110, 30});
+    // A typed schedule has « Enregistrer » beside « Afficher ».
+    const int saveWidth = isTypedTab(t) ? 120 : 0;
     progress_[std::size_t(t)] = ui::makeProgressBar(page, nameOf("progress", t).constData(),
-                                                    {130, 535, right - 250, 16}, kProgressRange);
+                                                    {130, 535, right - 250 - saveWidth, 16}, kProgressRange);
     QPushButton* print = ui::makeButton(page, "Imprimer", nameOf("print", t).constData(), {10, 530, 110, 30});
     connect(show, &QPushButton::clicked, this, [this, t] { display(t); });
     connect(print, &QPushButton::clicked, this, [this, t] { this->print(t); });
+    if (isTypedTab(t)) {
+        QPushButton* save =
+            ui::makeButton(page, "Enregistrer", nameOf("save", t).constData(), {right - 230, 530, 110, 30});
+        connect(save, &QPushButton::clicked, this, [this, t] { this->save(t); });
+        connect(grid->gridModel(), &ui::GridModel::cellEdited, this, [grid, t](int, int) {
+            const ui::GridRows rows = withFreeRow(t, grid->rows());
+            if (rows.size() != grid->rows().size()) grid->setRows(rows);
+        });
+    }
+}
+
+Period StatementsWindow::periodOfTab(int t) const {
+    const auto& [from, to] = dates_[std::size_t(t)];
+    const std::string exercise = context().session.exercise;
+    // The balance sheet has its closing date alone: the first day of the exercise stands for the start.
+    return periodOf(exercise, from ? ui::dateText(from) : firstDayOf(exercise), ui::dateText(to));
+}
+
+void StatementsWindow::showView(int t, StatementView view) {
+    ui::GridView* grid = grids_[std::size_t(t)];
+    grid->setRows(std::move(view.rows));
+    for (int column : view.rightAligned)
+        ui::setColumnAlignment(grid, column, 1);
+    if (isTypedTab(t)) {
+        // Typed in place until the year is closed.
+        const bool locked = typedSchedulesLocked(context().db).has_value();
+        grid->setEditableCells(locked ? std::function<bool(int, int)>() : [grid, t](int row, int column) {
+            return isTypedCell(t, grid->rows(), row, column);
+        });
+    }
+    if (!view.warning.empty()) context().dialogs.message("Attention", view.warning);
+}
+
+void StatementsWindow::save(int t) {
+    ui::GridView* grid = grids_[std::size_t(t)];
+    grid->commitTyping();
+    if (shownAt_[std::size_t(t)].empty()) {
+        context().dialogs.message("Erreur", "Il n'y a rien à enregistrer ! ");
+        return;
+    }
+    std::optional<StatementView> view =
+        saveTypedSchedule(t, workspace_, context().db, context().dialogs, periodOfTab(t), grid->rows());
+    if (view) showView(t, std::move(*view));
 }
 
 void StatementsWindow::display(int t) {
     if (!displayActionOf(t)) return;
     ui::GridView* grid = grids_[std::size_t(t)];
     QProgressBar* bar = progress_[std::size_t(t)];
+    grid->setEditableCells({});
     grid->clearRows();
     shownAt_[std::size_t(t)].clear();
     const auto& [from, to] = dates_[std::size_t(t)];
@@ -113,10 +168,7 @@ void StatementsWindow::display(int t) {
                                                          });
     if (!view) return;
     shownAt_[std::size_t(t)] = end;
-    grid->setRows(std::move(view->rows));
-    for (int column : view->rightAligned)
-        ui::setColumnAlignment(grid, column, 1);
-    if (!view->warning.empty()) context().dialogs.message("Attention", view->warning);
+    showView(t, std::move(*view));
 }
 
 void StatementsWindow::print(int t) {
@@ -124,7 +176,7 @@ void StatementsWindow::print(int t) {
 }
 
 void StatementsWindow::printWith(int t, ui::Dialogs& dialogs) {
-    if (!displayActionOf(t)) return; // layouts only: nothing to print
+    if (!displayActionOf(t)) return;
     const ui::GridView* grid = grids_[std::size_t(t)];
     const TabLayout& layout = statementTabs()[std::size_t(t)];
     std::vector<bool> amounts;

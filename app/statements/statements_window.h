@@ -22,8 +22,10 @@ class StatementsWindow : public ui::ModuleWindow {
     explicit StatementsWindow(ui::AppContext& context, QWidget* parent = nullptr);
 
     ui::GridView* grid(int tab) const { return grids_.at(std::size_t(tab)); }
-    // "Afficher" of a tab: runs its display action (tabs 0 to 6; the others have none).
+    // "Afficher" of a tab: runs its display action.
     void display(int tab);
+    // "Enregistrer" of a typed schedule: saves what its grid holds.
+    void save(int tab);
     // "Imprimer" of a tab.
     void print(int tab);
     // The same print with other boxes: "Exporter en PDF…" answers the printer choice with a file.
@@ -31,6 +33,9 @@ class StatementsWindow : public ui::ModuleWindow {
 
   private:
     void buildTab(int tab, const TabLayout& layout);
+    Period periodOfTab(int tab) const;
+    // The rows of a computation in the tab's grid, typed in place when the tab takes it, and its warning.
+    void showView(int tab, StatementView view);
 
     Workspace workspace_;
     std::array<ui::GridView*, kStatementTabs> grids_{};

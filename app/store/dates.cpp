@@ -116,6 +116,12 @@ std::int64_t datenum(const Date& date) {
     return daysFromCivil(date.year, date.month, date.day) * 86400;
 }
 
+Date dateOfDatenum(std::int64_t datenum) {
+    using namespace std::chrono;
+    const year_month_day ymd{sys_days{days{datenum / 86400}}};
+    return {int(ymd.year()), int(unsigned(ymd.month())), int(unsigned(ymd.day()))};
+}
+
 std::string formatDate(const Date& date) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", date.day, date.month, date.year);

@@ -40,6 +40,8 @@ bool isValidDate(std::string_view text);
 // The datenum of a dd/mm/yyyy text; -1 when it does not fit the mask or the day does not exist.
 std::int64_t dateToDatenum(std::string_view text);
 std::int64_t datenum(const Date& date);
+// The day a datenum stands for.
+Date dateOfDatenum(std::int64_t datenum);
 // dd/mm/yyyy with two-digit day and month.
 std::string formatDate(const Date& date);
 

@@ -2,6 +2,7 @@
 
 #include "files/copy_folder.h"
 #include "files/staged_folder.h"
+#include "store/annexes.h"
 #include "store/checked.h"
 #include "store/dates.h"
 #include "store/trail.h"
@@ -282,6 +283,7 @@ bool openExerciseDatabases(Db& db, const Session& session, std::string& message)
         ++conn;
     }
     ensureClosedYearTable(db);
+    ensureAnnexTable(db);
     startTrailIfMissing(db);
     return true;
 }

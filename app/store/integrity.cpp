@@ -1,10 +1,11 @@
 #include "store/integrity.h"
 
 #include "store/amounts.h"
+#include "store/annexes.h"
 #include "store/dates.h"
 #include "store/trail.h"
-#include "store/year_state.h"
 #include "store/year_end.h"
+#include "store/year_state.h"
 
 #include <algorithm>
 #include <iterator>
@@ -25,10 +26,11 @@ using Lines = std::vector<std::string>; // the line items of one folio, in no or
 struct Books {
     std::unordered_map<std::string, Lines> lines; // by folio
     std::map<std::string, std::string> openings;  // by account
+    std::map<std::string, std::string> annexes;   // by exercise, schedule, row and column
     Items journals;
     Items validations;
     std::optional<std::string> lock;
-    std::optional<std::string> closed; // the closing's mark
+    std::optional<std::string> closed;    // the closing's mark
     std::map<std::string, Items> figures; // closed years' figures that records carried, by year
 
     std::vector<std::string> allLines() const {
@@ -59,6 +61,19 @@ std::string firstField(std::string_view text) {
         }
     }
     return out;
+}
+
+// The place of a typed annex cell: its item up to the value.
+std::string annexKey(std::string_view text) {
+    std::size_t at = 0;
+    for (int bars = 0; at < text.size(); ++at) {
+        if (text[at] == '\\') {
+            ++at;
+            continue;
+        }
+        if (text[at] == '|' && ++bars == 5) break;
+    }
+    return std::string(text.substr(0, at));
 }
 
 template <class Each> void forEachItem(std::string_view text, Each each) {
@@ -147,6 +162,12 @@ class Replay {
         case ItemKind::Sealed:
         case ItemKind::Closed:
             break; // never removed
+        case ItemKind::Annex: {
+            auto it = books.annexes.find(annexKey(text));
+            if (it == books.annexes.end() || it->second != text) return false;
+            books.annexes.erase(it);
+            return true;
+        }
         }
         return false;
     }
@@ -177,6 +198,9 @@ class Replay {
             break;
         case ItemKind::Figures:
             books.figures[firstField(text)].emplace(text);
+            break;
+        case ItemKind::Annex:
+            books.annexes[annexKey(text)] = std::string(text);
             break;
         case ItemKind::Lines:
         case ItemKind::Head:
@@ -325,6 +349,9 @@ std::string describeFigures(const Item& item) {
     return "ouverture débit " + shownAmount(field(item, 3)) + ", crédit " + shownAmount(field(item, 4)) +
            ", mouvements débit " + shownAmount(field(item, 5)) + ", crédit " + shownAmount(field(item, 6));
 }
+std::string describeAnnex(const Item& item) {
+    return "« " + field(item, 4) + " »";
+}
 
 std::map<std::string, std::string> keyed(const Items& items) {
     std::map<std::string, std::string> out;
@@ -389,6 +416,19 @@ void compareTables(Db& db, const Books& books, std::vector<std::string>& problem
         compareKeyed(bySubAccount(recorded), bySubAccount(stored), "Compte ", "solde de clôture " + year,
                      describeFigures, problems);
     }
+
+    // The typed annex cells, named by exercise, schedule, row and column.
+    std::map<std::string, std::string> annexes, recordedAnnexes;
+    auto named = [](const std::string& text) {
+        const Item item = *decodeItem(text);
+        return "Exercice " + field(item, 0) + ", " + field(item, 1) + ", ligne " + field(item, 2) +
+               ", colonne " + field(item, 3);
+    };
+    for (const std::string& text : annexItems(db))
+        annexes[named(text)] = text;
+    for (const auto& [key, text] : books.annexes)
+        recordedAnnexes[named(text)] = text;
+    compareKeyed(recordedAnnexes, annexes, "Annexe : ", "valeur", describeAnnex, problems);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "store/trail.h"
 
+#include "store/annexes.h"
 #include "store/dates.h"
 
 #include <openssl/evp.h>
@@ -395,6 +396,8 @@ std::string booksItems(Db& db, const BooksPlace& place) {
                                             std::string("select ") + kLineColumns + " from " +
                                                 place.entries.table("fimp") + " order by folio,ligne"))
         items.push_back(std::move(line));
+    for (std::string& cell : annexItems(db, {place.sheetConn, place.sheet}))
+        items.push_back(std::move(cell));
     return joinItems(items);
 }
 

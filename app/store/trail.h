@@ -39,6 +39,7 @@ inline constexpr const char* kCarriedForward = "REPORT";
 inline constexpr const char* kRestore = "RESTAURATION";
 inline constexpr const char* kInitialisation = "INITIALISATION";
 inline constexpr const char* kBalanceImport = "REPRISE";
+inline constexpr const char* kAnnex = "ANNEXE";
 } // namespace trail_op
 
 // A record's "before" and "after" are lists of items, one per line of text: a kind letter, then its
@@ -60,6 +61,7 @@ enum class ItemKind : char {
     Figures = 'F',    // a closed year's figures of one sub-account (bil.db's fcloture): the year, number,
                       // title, opening debit and credit, debits, credits, cash debits and credits (empty
                       // when the year's movements are not known)
+    Annex = 'A',      // a typed cell of an annex schedule: exercise, schedule, row, column, value
 };
 
 struct Item {
@@ -155,15 +157,19 @@ class TrailWriter {
 // The trail, validation and lock tables, created when missing (folders made before them).
 bool ensureTrailTables(Db& db, const TrailPlace& place = {});
 
-// The books of an exercise: table.db on `tablesConn` under `tables`, imp.db at `entries`.
+// The books of an exercise: table.db on `tablesConn` under `tables`, imp.db at `entries`, and bil.db
+// (the typed annex schedules) on `sheetConn` under `sheet`.
 struct BooksPlace {
     int tablesConn = kTables;
     std::string tables = "main";
     TrailPlace entries;
+    int sheetConn = kSheet;
+    std::string sheet = "main";
 };
 // The non-zero opening balances of `tables`.fpcd on `conn`, as items.
 std::vector<std::string> openingItems(Db& db, int conn, const std::string& tables);
-// What a genesis record holds: the journals, the non-zero opening balances and the entry lines.
+// What a genesis record holds: the journals, the non-zero opening balances, the entry lines and the
+// typed cells of the annex schedules.
 std::string booksItems(Db& db, const BooksPlace& place);
 // Appends a genesis record over the books as they are, chained to `previous` (another exercise's
 // head; none for books that start here), inside the caller's transaction.

@@ -64,6 +64,7 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
     const std::size_t row = std::size_t(index.row());
     switch (role) {
     case Qt::DisplayRole:
+    case Qt::EditRole:
         return QString::fromStdString(rows_.cell(row, std::size_t(index.column())));
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(alignmentOf(columns_[std::size_t(index.column())].alignment));
@@ -76,6 +77,26 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
     default:
         return {};
     }
+}
+
+Qt::ItemFlags GridModel::flags(const QModelIndex& index) const {
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    if (index.isValid() && editable_ && editable_(index.row(), index.column())) f |= Qt::ItemIsEditable;
+    return f;
+}
+
+bool GridModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (role != Qt::EditRole || !index.isValid() || !(flags(index) & Qt::ItemIsEditable)) return false;
+    const std::size_t r = std::size_t(index.row()), c = std::size_t(index.column());
+    GridRow row = rows_[r];
+    if (row.cells.size() <= c) row.cells.resize(c + 1);
+    const std::string text = value.toString().toStdString();
+    if (row.cells[c] == text) return true;
+    row.cells[c] = text;
+    rows_.set(r, row);
+    emit dataChanged(index, index);
+    emit cellEdited(index.row(), index.column());
+    return true;
 }
 
 QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -109,12 +130,15 @@ void GridView::setColumns(std::vector<GridColumn> columns) {
     model_->setColumns(columns);
     for (int i = 0; i < int(columns.size()); ++i)
         setColumnWidth(i, columns[std::size_t(i)].width);
-    // Room for a second line when a title is wider than its column.
+    // Room for as many lines as the longest title takes in its column, rather than cutting it.
     const QFontMetrics metrics(horizontalHeader()->font());
-    bool twoLines = false;
-    for (const GridColumn& c : columns)
-        twoLines = twoLines || metrics.horizontalAdvance(c.title.trimmed()) > c.width - 8;
-    horizontalHeader()->setMinimumHeight(twoLines ? 2 * metrics.lineSpacing() + 8 : 0);
+    int lines = 1;
+    for (const GridColumn& c : columns) {
+        const QRect room(0, 0, std::max(10, c.width - 10), 10 * metrics.lineSpacing());
+        const QRect used = metrics.boundingRect(room, Qt::TextWordWrap, c.title.trimmed());
+        lines = std::max(lines, (used.height() + metrics.lineSpacing() - 1) / metrics.lineSpacing());
+    }
+    horizontalHeader()->setMinimumHeight(lines > 1 ? lines * metrics.lineSpacing() + 8 : 0);
     if (isVisible()) fitColumns();
 }
 
@@ -154,6 +178,22 @@ void GridView::fitColumns() {
     if (missing > 0 || columnWidth(int(widest)) < columns[widest].width)
         setColumnWidth(int(widest), std::max(30, columns[widest].width - missing));
     fitting_ = false;
+}
+
+void GridView::setEditableCells(std::function<bool(int row, int column)> editable) {
+    const bool any = bool(editable);
+    model_->setEditable(std::move(editable));
+    setSelectionBehavior(any ? QAbstractItemView::SelectItems : QAbstractItemView::SelectRows);
+    setEditTriggers(any ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                              QAbstractItemView::AnyKeyPressed
+                        : QAbstractItemView::NoEditTriggers);
+}
+
+void GridView::commitTyping() {
+    if (state() != QAbstractItemView::EditingState) return;
+    const QModelIndex at = currentIndex();
+    setCurrentIndex(QModelIndex()); // leaving the cell commits its editor
+    setCurrentIndex(at);
 }
 
 QString GridView::cellText(int row, int column) const {

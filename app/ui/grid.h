@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QTableView>
 
+#include <functional>
 #include <vector>
 
 namespace ui {
@@ -30,14 +31,24 @@ class GridModel : public QAbstractTableModel {
     const GridRows& rows() const { return rows_; }
     const std::vector<GridColumn>& columns() const { return columns_; }
 
+    // The cells the user may type in (none by default); a typed text replaces the cell's and is told by
+    // cellEdited.
+    void setEditable(std::function<bool(int row, int column)> editable) { editable_ = std::move(editable); }
+
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+
+  signals:
+    void cellEdited(int row, int column);
 
   private:
     std::vector<GridColumn> columns_;
     GridRows rows_;
+    std::function<bool(int, int)> editable_;
 };
 
 class GridView : public QTableView {
@@ -56,6 +67,11 @@ class GridView : public QTableView {
     GridModel* gridModel() const { return model_; }
     // The width that shows every column whole beside a vertical scroll bar.
     int fullWidth() const;
+    // Cells typed in place: a double click, F2 or a key starts the typing (none when `editable` is
+    // empty, the default).
+    void setEditableCells(std::function<bool(int row, int column)> editable);
+    // The cell being typed, if any, takes its text now.
+    void commitTyping();
 
   signals:
     // A click on a row (its index), as windows copy a row into their form.

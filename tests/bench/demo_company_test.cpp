@@ -97,8 +97,8 @@ TEST(DemoCompany, BalancedProfitableYearUpToToday) {
         const DemoFigures f = figuresOf(db);
         EXPECT_EQ(f.folios, 300);
         EXPECT_EQ(f.unbalancedFolios, 0);
-        EXPECT_GE(f.accounts, 55);
-        EXPECT_LE(f.accounts, 65);
+        EXPECT_GE(f.accounts, 60);
+        EXPECT_LE(f.accounts, 70);
         EXPECT_EQ(f.unknownAccounts, 0);
         EXPECT_EQ(f.outsideChart, 0);
         EXPECT_EQ(f.newDebit, f.newCredit);
@@ -124,9 +124,9 @@ TEST(DemoCompany, BalancedProfitableYearUpToToday) {
         EXPECT_EQ(db.scalar(store::kEntries, "select count(*) from fimp where jl not in "
                                              "('ACH','VTE','BQ','CAI','OD')"),
                   0);
-        // Every line went in through the audit trail, after its genesis.
+        // Every line went in through the audit trail, after its genesis, and each typed schedule.
         EXPECT_EQ(db.scalar(store::kEntries, "select count(*) from fpiste"),
-                  db.scalar(store::kEntries, "select count(*) from fimp") + 1);
+                  db.scalar(store::kEntries, "select count(*) from fimp") + 1 + 4);
         EXPECT_EQ(store::checkIntegrity(db).problems, std::vector<std::string>{});
     }
 }
@@ -192,15 +192,54 @@ TEST(DemoCompany, StatementsBalanceAndShowTheProfit) {
             store::amountToCentimes(rows.at(std::size_t(row)).cell(std::size_t(column))));
     };
     const auto assets = show(0), liabilities = show(1), income = show(2), cash = show(3), equity = show(4);
-    EXPECT_EQ(amount(assets, 22, 3), amount(liabilities, 23, 2));
+    EXPECT_EQ(amount(assets, 27, 4), amount(liabilities, 23, 2));
     EXPECT_EQ(amount(liabilities, 6, 2), f.income - f.expenses);
     EXPECT_GT(amount(liabilities, 6, 2), 0);
     EXPECT_EQ(amount(liabilities, 10, 2), f.equity);
     EXPECT_EQ(amount(income, 29, 2), f.income - f.expenses);
     EXPECT_GT(amount(income, 0, 2), 0);
-    EXPECT_EQ(amount(cash, 22, 2), amount(cash, 25, 2));
-    EXPECT_GT(amount(cash, 24, 2), 0);
+    EXPECT_EQ(amount(cash, 23, 2), amount(cash, 26, 2));
+    EXPECT_EQ(amount(cash, 37, 2), amount(cash, 7, 2));
+    EXPECT_GT(amount(cash, 25, 2), 0);
     EXPECT_EQ(amount(equity, 16, 6), f.equity);
+    // What the schedules detail is there: equipment bought and a part of it sold, its depreciation and
+    // an impairment, a provision, a customer impaired, and the capital increased through 456.
+    const auto evolution = show(5), depreciation = show(6), impairments = show(7), provisions = show(9),
+               current = show(11);
+    EXPECT_GT(amount(evolution, 20, 2), 0);
+    EXPECT_GT(amount(evolution, 20, 3), 0);
+    EXPECT_GT(amount(depreciation, 10, 3), 0);
+    EXPECT_GT(amount(depreciation, 10, 4), 0);
+    EXPECT_GT(amount(impairments, 6, 3), 0);
+    EXPECT_GT(amount(provisions, 9, 3), 0);
+    EXPECT_GT(amount(current, 4, 4), 0);
+    EXPECT_EQ(amount(cash, 17, 2), 200'000'000);
+    // The typed schedules: a subsidiary, maturities that add up to the balance sheet's rows (no
+    // warning), shares and the result per share, the staff costs split as the accounts 63 total them.
+    const auto participations = show(8), maturities = show(10), shares = show(13), staff = show(14);
+    EXPECT_EQ(participations.at(0).cell(0), "SARL TASSILI LOGISTIQUE");
+    EXPECT_EQ(amount(participations, 0, 4), amount(assets, 11, 2));
+    EXPECT_EQ(amount(maturities, 6, 5),
+              amount(assets, 19, 2) + amount(assets, 20, 2) + amount(assets, 21, 2));
+    EXPECT_GT(amount(maturities, 8, 3), 0); // the loan beyond a year
+    EXPECT_NE(shares.at(7).cell(1), "");
+    EXPECT_EQ(amount(staff, 1, 1) + amount(staff, 1, 2) + amount(staff, 1, 3), amount(staff, 1, 4));
+    EXPECT_LT(amount(cash, 9, 2), 0);  // equipment paid from the bank
+    EXPECT_GT(amount(cash, 10, 2), 0); // and sold
+    // No asset is depreciated beyond its gross value: each depreciation account against its asset.
+    for (const auto& [asset, depreciated] : {std::pair{"213000", "281300"}, std::pair{"215000", "281500"},
+                                             std::pair{"218200", "281820"}, std::pair{"218300", "281830"}}) {
+        auto balance = [&](const char* number) {
+            return db.scalar(store::kTables, "select SoldeouvD-SoldeOuvC from fpcd where numcpte=?",
+                             {number}) +
+                   db.scalar(store::kEntries, "select ifnull(sum(debit-credit),0) from fimp where numcpte=?",
+                             {number});
+        };
+        EXPECT_LE(-balance(depreciated), balance(asset)) << asset;
+        EXPECT_GT(-balance(depreciated), 0) << asset;
+    }
+    for (int r : {4, 5, 6, 7})
+        EXPECT_LE(amount(assets, r, 3), amount(assets, r, 2)) << r;
     EXPECT_TRUE(dialogs.messages.empty());
 }
 
@@ -281,15 +320,16 @@ TEST(DemoCompany, TwoYearsTheFirstClosedAndCarriedIntoTheSecond) {
     // the equity block of the year before.
     const auto& n = closed.statements;
     const auto& next = current.statements;
-    EXPECT_EQ(block(next[0], 0, 22, 4, 4), block(n[0], 0, 22, 3, 3));
+    EXPECT_EQ(block(next[0], 0, 27, 5, 5), block(n[0], 0, 27, 4, 4));
     EXPECT_EQ(block(next[1], 0, 23, 3, 3), block(n[1], 0, 23, 2, 2));
     EXPECT_EQ(block(next[2], 0, next[2].size() - 1, 3, 3), block(n[2], 0, n[2].size() - 1, 2, 2));
     EXPECT_EQ(block(next[3], 0, next[3].size() - 1, 3, 3), block(n[3], 0, n[3].size() - 1, 2, 2));
     EXPECT_EQ(block(next[4], 0, 7, 1, 6), block(n[4], 8, 15, 1, 6));
-    // Both years balance, and 2019 shows a profit that 2020's openings carry in 120000.
+    // Both years balance, and 2020's openings carry 2019's result in 120000 (a profit) or 129000 (a loss).
     for (const auto* year : {&n, &next})
-        EXPECT_EQ((*year)[0].at(22).cell(3), (*year)[1].at(23).cell(2));
+        EXPECT_EQ((*year)[0].at(27).cell(4), (*year)[1].at(23).cell(2));
     EXPECT_NE(n[1].at(6).cell(2), "0.00");
-    EXPECT_EQ(current.db.scalar(store::kTables, "select SoldeOuvC from fpcd where numcpte='120000'"),
+    EXPECT_EQ(current.db.scalar(store::kTables, "select ifnull(sum(SoldeOuvC-SoldeouvD),0) from fpcd "
+                                                "where numcpte in ('120000','129000')"),
               store::parseCentimes(store::amountToCentimes(n[1].at(6).cell(2))));
 }

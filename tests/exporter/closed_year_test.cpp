@@ -164,11 +164,12 @@ TEST_F(ClosedYearExports, NextYearOfAnOpenYearIsMarkedProvisionalUntilTheClosing
         std::string line;
         while (std::getline(lines, line)) {
             if (line.ends_with('\r')) line.pop_back();
-            std::vector<std::string> parts;
-            std::istringstream fields(line);
-            std::string f;
-            while (std::getline(fields, f, ';'))
-                parts.push_back(f);
+            std::vector<std::string> parts(1);
+            for (char ch : line)
+                if (ch == ';')
+                    parts.emplace_back();
+                else
+                    parts.back() += ch;
             if (parts.size() > std::size_t(c)) cells.push_back(parts[std::size_t(c)]);
         }
         return cells;

@@ -89,10 +89,28 @@ TEST_F(ExporterTest, HelpIsFrenchAndListsEveryReport) {
     for (const char* status : {"\n  0  exporté", "\n  2  refusé", "\n  1  lecture ou écriture impossible",
                                "\n  3  intégrité des écritures compromise"})
         EXPECT_NE(r.out.find(status), std::string::npos) << status;
-    for (const char* name :
-         {"journal-auxiliaire", "journal-centralise", "grand-livre", "balance", "balance-classe",
-          "bilan-actif", "bilan-passif", "compte-resultat", "flux-tresorerie", "capitaux-propres",
-          "immobilisations", "amortissements", "controle-integrite", "piste-audit"})
+    for (const char* name : {"journal-auxiliaire",
+                             "journal-centralise",
+                             "grand-livre",
+                             "balance",
+                             "balance-classe",
+                             "bilan-actif",
+                             "bilan-passif",
+                             "compte-resultat",
+                             "flux-tresorerie",
+                             "capitaux-propres",
+                             "immobilisations",
+                             "amortissements",
+                             "pertes-valeur-immobilisations",
+                             "participations",
+                             "provisions",
+                             "echeances",
+                             "pertes-valeur-actifs-courants",
+                             "resultat-global",
+                             "actions",
+                             "effectifs",
+                             "controle-integrite",
+                             "piste-audit"})
         EXPECT_NE(r.out.find(std::string("\n  ") + name + " "), std::string::npos) << name;
 }
 

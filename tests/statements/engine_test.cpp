@@ -3,6 +3,7 @@
 #include "statements/statement_ops.h"
 #include "statements/statement_tables.h"
 
+#include "schedule_identities.h"
 #include "shown_amounts.h"
 #include "store/amounts.h"
 #include "support/program_folder.h"
@@ -102,9 +103,9 @@ TEST_F(Exercise, CashFlowNamesUnbalancedCashFolios) {
     const StatementView cash = computeCashFlow(workspace, db, kYear2020);
     EXPECT_EQ(cash.warning, "Folios déséquilibrés mouvementant la trésorerie : 7");
     EXPECT_EQ(at(cash, 1, 2), 29000);
-    EXPECT_EQ(at(cash, 22, 2), 29000);
-    EXPECT_EQ(at(cash, 25, 2), 30000);
-    EXPECT_EQ(at(cash, 23, 2), 100000);
+    EXPECT_EQ(at(cash, 23, 2), 29000);
+    EXPECT_EQ(at(cash, 26, 2), 30000);
+    EXPECT_EQ(at(cash, 24, 2), 100000);
     EXPECT_TRUE(errors.empty());
 }
 
@@ -124,7 +125,7 @@ TEST_F(Exercise, ProgressStopsAtItsRangeAndEndsThereWhateverTheAccountCount) {
         computeEquityChanges(workspace, db, kYear2020, [&](int done, int) { values.push_back(done); });
     EXPECT_EQ(values, (std::vector<int>{0, 22}));
     ASSERT_EQ(v.rows.size(), 17u); // rows, captions and colours even without any sub-account
-    EXPECT_EQ(v.rows[16].cell(0), " Solde au 31 décembre N");
+    EXPECT_EQ(v.rows[16].cell(0), " Solde au 31 décembre 2020");
     EXPECT_EQ(v.rows[16].cell(6), "0.00");
 }
 
@@ -134,16 +135,16 @@ TEST_F(Exercise, AFailedQueryIsReportedAndTheStatementShowsNoFigures) {
     addSubAccount(db, "213000", "Bâtiments", 500000, 0);
     addLine(db, 1, "02/01/2020", "OD", "1", 1, "213000", "Travaux", 20000, 0);
     StatementView v = computeBalanceSheetAssets(workspace, db, kYear2020);
-    ASSERT_EQ(v.rows[3].cell(1), "5 200.00");
+    ASSERT_EQ(v.rows[5].cell(2), "5 200.00");
     db.update(store::kEntries, "drop table fimp");
     v = computeBalanceSheetAssets(workspace, db, kYear2020);
     ASSERT_GE(errors.size(), 1u);
     EXPECT_NE(errors.back().find("no such table: fimp"), std::string::npos) << errors.back();
     EXPECT_NE(errors.back().find("Db=1"), std::string::npos) << errors.back();
-    EXPECT_EQ(v.rows.size(), 23u);
+    EXPECT_EQ(v.rows.size(), 28u);
     EXPECT_EQ(v.rows[0].cell(0), " ACTIF IMMOBILISE (NON COURANT)");
     for (const auto& row : v.rows)
-        for (int c = 1; c <= 4; ++c)
+        for (int c = 1; c <= 5; ++c)
             EXPECT_EQ(row.cell(std::size_t(c)), "");
 }
 
@@ -162,19 +163,19 @@ TEST(StatementLayouts, CaptionsAndRowColours) {
     const Rgb navy{0, 0, 128}, grey{211, 211, 211};
     const Case cases[] = {
         {balanceSheetAssets,
-         23,
-         5,
+         28,
+         6,
          " ACTIF IMMOBILISE (NON COURANT)",
          "             TOTAL GENERAL ACTIF",
-         {10, 21},
+         {15, 26},
          Rgb{69, 69, 69},
          Rgb{240, 240, 240}},
         {balanceSheetAssets,
-         23,
-         5,
+         28,
+         6,
          " ACTIF IMMOBILISE (NON COURANT)",
          "             TOTAL GENERAL ACTIF",
-         {22},
+         {27},
          Rgb{152, 152, 152},
          Rgb{255, 250, 250}},
         {balanceSheetLiabilities,
@@ -197,16 +198,16 @@ TEST(StatementLayouts, CaptionsAndRowColours) {
          34,
          4,
          " Ventes et produits annexes",
-         " Part du groupe",
+         " Part du groupe (1)",
          {4, 7, 8, 11, 16, 19, 20, 23, 24, 25, 28, 29, 31},
          grey,
          navy},
         {cashFlowStatement,
-         26,
+         38,
          4,
-         " 1.Flux de trésorerie provenant des activités opérationnelles :",
-         " Variation de trésorerie de la période",
-         {0, 6, 7, 14, 15, 20, 22, 25},
+         " 1. Flux de trésorerie provenant des activités opérationnelles",
+         " Flux de trésorerie net provenant des activités opérationnelles (A)",
+         {0, 7, 8, 15, 16, 21, 23, 26, 27, 37},
          grey,
          navy},
         {equityChangesStatement,
@@ -225,12 +226,23 @@ TEST(StatementLayouts, CaptionsAndRowColours) {
          {1, 4, 10, 14, 20},
          grey,
          navy},
-        {depreciationSchedule,
+        {depreciationSchedule, 11, 6, " Ecart d'acquisition", " Total général", {1, 4, 10}, grey, navy},
+        {fixedAssetImpairments, 7, 6, " Ecart d'acquisition (goodwill)", " Total", {6}, grey, navy},
+        {provisionsSchedule,
          10,
          6,
-         " Immobilisations incorporelles",
+         " Provisions passifs non courants",
          " Total général",
-         {0, 3, 9},
+         {5, 8, 9},
+         grey,
+         navy},
+        {currentAssetImpairments, 5, 8, " Stocks et encours", " Total", {4}, grey, navy},
+        {globalIncomeStatement,
+         5,
+         6,
+         " Résultat net de l'exercice",
+         " RESULTAT GLOBAL DE L'EXERCICE",
+         {4},
          grey,
          navy},
     };
@@ -245,8 +257,10 @@ TEST(StatementLayouts, CaptionsAndRowColours) {
         });
         EXPECT_TRUE(found) << c.firstCaption << " row " << c.colouredRows.front();
     }
-    EXPECT_EQ(cashFlowStatement().captions[7],
-              " 2.Flux de trésorerie provenant des activités d\u2019investissement");
+    EXPECT_EQ(cashFlowStatement().captions[8],
+              " 2. Flux de trésorerie provenant des activités d'investissement");
+    EXPECT_EQ(cashFlowStatement().captions[16],
+              " 3. Flux de trésorerie provenant des activités de financement");
     // Both blocks of the changes in equity have the capital increase.
     EXPECT_EQ(equityChangesStatement().captions[6], " Augmentation de capital");
     EXPECT_EQ(equityChangesStatement().captions[14], " Augmentation de capital");
@@ -257,13 +271,15 @@ TEST(StatementLayouts, CaptionsAndRowColours) {
 // the statements must agree with each other.
 TEST_F(Exercise, SubtotalIdentitiesHoldInEveryColumn) {
     const char* prefixes[] = {
-        "101",   "103",  "104", "105", "106", "107", "108", "109",  "11",  "12",  "131",  "134",  "138",
-        "151",   "155",  "164", "17",  "18",  "201", "204", "2051", "207", "211", "213",  "215",  "2182",
-        "2181",  "229",  "232", "237", "238", "261", "265", "269",  "272", "275", "2804", "2807", "2813",
-        "28182", "2815", "291", "300", "380", "39",  "401", "404",  "409", "411", "419",  "421",  "431",
-        "443",   "444",  "445", "446", "447", "448", "457", "462",  "467", "486", "491",  "50",   "509",
-        "519",   "53",   "59",  "601", "611", "627", "631", "641",  "651", "661", "671",  "681",  "692",
-        "695",   "701",  "72",  "74",  "75",  "761", "771", "78",
+        "101",  "103",  "104",  "105",   "106",  "107", "108",  "109", "11",   "12",   "131",  "134",
+        "138",  "151",  "155",  "164",   "17",   "18",  "201",  "204", "2051", "207",  "211",  "213",
+        "215",  "2182", "2181", "229",   "232",  "237", "238",  "261", "265",  "269",  "272",  "275",
+        "2804", "2807", "2813", "28182", "2815", "291", "300",  "380", "39",   "401",  "404",  "409",
+        "411",  "419",  "421",  "431",   "443",  "444", "445",  "446", "447",  "448",  "457",  "462",
+        "467",  "486",  "491",  "50",    "509",  "519", "53",   "59",  "601",  "611",  "627",  "631",
+        "641",  "651",  "661",  "671",   "681",  "692", "695",  "701", "72",   "74",   "75",   "761",
+        "771",  "78",   "133",  "153",   "158",  "212", "2812", "221", "282",  "2913", "2915", "292",
+        "293",  "296",  "297",  "455",   "456",  "481", "4456", "652", "752",  "685",  "762",  "767",
     };
     std::mt19937_64 random(20200615);
     auto amount = [&] { return std::int64_t(random() % 5'000'000'000ULL); };
@@ -294,14 +310,16 @@ TEST_F(Exercise, SubtotalIdentitiesHoldInEveryColumn) {
     db.update(store::kEntries, "commit");
 
     const StatementView assets = computeBalanceSheetAssets(workspace, db, kYear2020);
-    for (int col : {1, 2, 3, 4}) {
-        EXPECT_EQ(at(assets, 10, col), sum(assets, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, col));
-        EXPECT_EQ(at(assets, 21, col), sum(assets, {12, 13, 14, 15, 16, 17, 18, 19, 20}, col));
-        EXPECT_EQ(at(assets, 22, col), sum(assets, {10, 21}, col));
-        EXPECT_EQ(sum(assets, {0, 5, 11, 13, 18}, col), 0); // caption rows
+    const std::vector<int> headings = {0, 3, 9, 16, 18, 23};
+    for (int col : {2, 3, 4, 5}) {
+        EXPECT_EQ(at(assets, 15, col), sum(assets, rows(1, 14), col));
+        EXPECT_EQ(at(assets, 26, col), sum(assets, rows(17, 25), col));
+        EXPECT_EQ(at(assets, 27, col), sum(assets, {15, 26}, col));
+        for (int r : headings)
+            EXPECT_EQ(assets.rows[std::size_t(r)].cell(std::size_t(col)), "") << r;
     }
-    for (int r = 0; r < 23; ++r)
-        EXPECT_EQ(at(assets, r, 3), at(assets, r, 1) - at(assets, r, 2)) << r;
+    for (int r = 0; r < 28; ++r)
+        EXPECT_EQ(at(assets, r, 4), at(assets, r, 2) - at(assets, r, 3)) << r;
 
     const StatementView liabilities = computeBalanceSheetLiabilities(workspace, db, kYear2020);
     for (int col : {2, 3}) {
@@ -309,51 +327,61 @@ TEST_F(Exercise, SubtotalIdentitiesHoldInEveryColumn) {
         EXPECT_EQ(at(liabilities, 16, col), sum(liabilities, {12, 13, 14, 15}, col));
         EXPECT_EQ(at(liabilities, 22, col), sum(liabilities, {18, 19, 20, 21}, col));
         EXPECT_EQ(at(liabilities, 23, col), sum(liabilities, {10, 16, 22}, col));
-        EXPECT_EQ(sum(liabilities, {0, 8, 9, 11, 17}, col), 0);
+        for (int r : {0, 8, 9, 11, 17})
+            EXPECT_EQ(liabilities.rows[std::size_t(r)].cell(std::size_t(col)), "") << r;
     }
     // Every account is classified: the two sides balance, this year and at the opening.
-    EXPECT_EQ(at(assets, 22, 3), at(liabilities, 23, 2));
-    EXPECT_EQ(at(assets, 22, 4), at(liabilities, 23, 3));
+    EXPECT_EQ(at(assets, 27, 4), at(liabilities, 23, 2));
+    EXPECT_EQ(at(assets, 27, 5), at(liabilities, 23, 3));
     EXPECT_EQ(assets.warning, "");
 
+    // Each subtotal as its caption reads, on the amounts shown; year N - 1 is not known.
     const StatementView income = computeIncomeStatement(workspace, db, kYear2020);
-    for (int col : {2, 3}) {
-        EXPECT_EQ(at(income, 4, col), sum(income, {0, 1, 2, 3}, col));
-        EXPECT_EQ(at(income, 7, col), sum(income, {5, 6}, col));
-        EXPECT_EQ(at(income, 8, col), sum(income, {4, 7}, col));
-        EXPECT_EQ(at(income, 11, col), sum(income, {8, 9, 10}, col));
-        EXPECT_EQ(at(income, 16, col), sum(income, {11, 12, 13, 14, 15}, col));
-        EXPECT_EQ(at(income, 19, col), sum(income, {17, 18}, col));
-        EXPECT_EQ(at(income, 20, col), sum(income, {16, 19}, col));
-        EXPECT_EQ(at(income, 23, col), sum(income, {0, 1, 2, 3, 12, 15, 17}, col));
-        EXPECT_EQ(at(income, 24, col), sum(income, {5, 6, 9, 10, 13, 14, 18, 21, 22}, col));
-        EXPECT_EQ(at(income, 25, col), sum(income, {23, 24}, col));
-        EXPECT_EQ(at(income, 25, col), sum(income, {20, 21, 22}, col));
-        EXPECT_EQ(at(income, 28, col), sum(income, {26, 27}, col));
-        EXPECT_EQ(at(income, 29, col), sum(income, {25, 28}, col));
-        EXPECT_EQ(sum(income, {30, 32}, col), 0);
-        EXPECT_EQ(at(income, 31, col), at(income, 29, col));
-        EXPECT_EQ(at(income, 33, col), at(income, 31, col));
+    EXPECT_EQ(at(income, 4, 2), sum(income, {0, 1, 2, 3}, 2));
+    EXPECT_EQ(at(income, 7, 2), sum(income, {5, 6}, 2));
+    EXPECT_EQ(at(income, 8, 2), at(income, 4, 2) - at(income, 7, 2));
+    EXPECT_EQ(at(income, 11, 2), at(income, 8, 2) - at(income, 9, 2) - at(income, 10, 2));
+    EXPECT_EQ(at(income, 16, 2), at(income, 11, 2) + at(income, 12, 2) - at(income, 13, 2) -
+                                     at(income, 14, 2) + at(income, 15, 2));
+    EXPECT_EQ(at(income, 19, 2), at(income, 17, 2) - at(income, 18, 2));
+    EXPECT_EQ(at(income, 20, 2), sum(income, {16, 19}, 2));
+    EXPECT_EQ(at(income, 23, 2), sum(income, {4, 12, 15, 17}, 2));
+    EXPECT_EQ(at(income, 24, 2), sum(income, {7, 9, 10, 13, 14, 18, 21, 22}, 2));
+    EXPECT_EQ(at(income, 25, 2), at(income, 23, 2) - at(income, 24, 2));
+    EXPECT_EQ(at(income, 25, 2), at(income, 20, 2) - at(income, 21, 2) - at(income, 22, 2));
+    EXPECT_EQ(at(income, 28, 2), at(income, 26, 2) - at(income, 27, 2));
+    EXPECT_EQ(at(income, 29, 2), sum(income, {25, 28}, 2));
+    for (int r = 0; r < 34; ++r) {
+        EXPECT_EQ(income.rows[std::size_t(r)].cell(3), "") << r;
+        if (r >= 30) {
+            EXPECT_EQ(income.rows[std::size_t(r)].cell(2), "") << r;
+        }
     }
     EXPECT_NE(at(income, 29, 2), 0);
     EXPECT_EQ(at(income, 29, 2), at(liabilities, 6, 2));
 
     const StatementView cash = computeCashFlow(workspace, db, kYear2020);
-    EXPECT_EQ(at(cash, 6, 2), sum(cash, {1, 2, 3, 4, 5}, 2));
-    EXPECT_EQ(at(cash, 14, 2), sum(cash, {8, 9, 10, 11, 12, 13}, 2));
-    EXPECT_EQ(at(cash, 20, 2), sum(cash, {16, 17, 18, 19}, 2));
-    EXPECT_EQ(at(cash, 22, 2), sum(cash, {6, 14, 20}, 2));
-    EXPECT_EQ(sum(cash, {0, 7, 15, 21}, 2), 0);
-    EXPECT_EQ(at(cash, 25, 2), at(cash, 24, 2) - at(cash, 23, 2));
-    EXPECT_EQ(at(cash, 22, 2), at(cash, 25, 2));
-    for (int r = 0; r < 26; ++r)
-        EXPECT_EQ(at(cash, r, 3), 0) << r; // no closed year before this one
+    EXPECT_EQ(at(cash, 5, 2), sum(cash, {1, 2, 3, 4}, 2));
+    EXPECT_EQ(at(cash, 7, 2), sum(cash, {5, 6}, 2));
+    EXPECT_EQ(at(cash, 15, 2), sum(cash, rows(9, 14), 2));
+    EXPECT_EQ(at(cash, 21, 2), sum(cash, rows(17, 20), 2));
+    EXPECT_EQ(at(cash, 23, 2), sum(cash, {7, 15, 21}, 2));
+    EXPECT_EQ(at(cash, 26, 2), at(cash, 25, 2) - at(cash, 24, 2));
+    EXPECT_EQ(at(cash, 23, 2), at(cash, 26, 2));
+    EXPECT_EQ(at(cash, 37, 2), sum(cash, {28, 30, 31, 32, 33, 34, 35, 36}, 2));
+    EXPECT_EQ(at(cash, 37, 2), at(cash, 7, 2)) << "the reconciliation ends on (A)";
+    EXPECT_EQ(at(cash, 28, 2), at(income, 29, 2));
+    for (int r = 0; r < 38; ++r)
+        EXPECT_EQ(cash.rows[std::size_t(r)].cell(3), "") << r; // no closed year before this one
+    EXPECT_EQ(cash.warning, "");
 
     const StatementView equity = computeEquityChanges(workspace, db, kYear2020);
     for (int col = 1; col <= 6; ++col) {
         EXPECT_EQ(at(equity, 8, col) + sum(equity, {9, 10, 11, 12, 13, 14, 15}, col), at(equity, 16, col))
             << col;
-        EXPECT_EQ(sum(equity, {0, 1, 2, 3, 4, 5, 6, 7, 9, 10}, col), 0);
+        EXPECT_EQ(sum(equity, {9, 10}, col), 0);
+        for (int r = 0; r < 8; ++r)
+            EXPECT_EQ(equity.rows[std::size_t(r)].cell(std::size_t(col)), "") << r;
     }
     for (int r = 0; r < 17; ++r)
         EXPECT_EQ(at(equity, r, 6), at(equity, r, 1) + at(equity, r, 2) + at(equity, r, 3) +
@@ -369,23 +397,30 @@ TEST_F(Exercise, SubtotalIdentitiesHoldInEveryColumn) {
         EXPECT_EQ(at(evolution, 4, col), sum(evolution, {5, 6, 7, 8, 9}, col));
         EXPECT_EQ(at(evolution, 10, col), sum(evolution, {11, 12, 13}, col));
         EXPECT_EQ(at(evolution, 14, col), sum(evolution, {15, 16, 17, 18, 19}, col));
-        EXPECT_EQ(at(evolution, 20, col), sum(evolution, {1, 4, 10, 14}, col));
+        EXPECT_EQ(at(evolution, 20, col), sum(evolution, {0, 1, 4, 10, 14}, col));
     }
-    for (int r = 0; r < 21; ++r)
-        EXPECT_EQ(at(evolution, r, 1) + at(evolution, r, 2) - at(evolution, r, 3), at(evolution, r, 4)) << r;
-
     const StatementView depreciation = computeDepreciationSchedule(workspace, db, kYear2020);
     for (int col = 2; col <= 5; ++col) {
-        EXPECT_EQ(at(depreciation, 0, col), sum(depreciation, {1, 2}, col));
-        EXPECT_EQ(at(depreciation, 3, col), sum(depreciation, {4, 5, 6, 7, 8}, col));
-        EXPECT_EQ(at(depreciation, 9, col), sum(depreciation, {0, 3}, col));
+        EXPECT_EQ(at(depreciation, 1, col), sum(depreciation, {2, 3}, col));
+        EXPECT_EQ(at(depreciation, 4, col), sum(depreciation, {5, 6, 7, 8, 9}, col));
+        EXPECT_EQ(at(depreciation, 10, col), sum(depreciation, {0, 1, 4}, col));
     }
-    for (int r = 0; r < 10; ++r) {
-        EXPECT_EQ(at(depreciation, r, 2) + at(depreciation, r, 3) - at(depreciation, r, 4),
-                  at(depreciation, r, 5))
-            << r;
+    for (int r = 0; r < 11; ++r)
         EXPECT_EQ(depreciation.rows[std::size_t(r)].cell(1), ""); // NOTE stays empty
-    }
+    const StatementView impairments = computeFixedAssetImpairments(workspace, db, kYear2020);
+    const StatementView current = computeCurrentAssetImpairments(workspace, db, kYear2020);
+    for (int col = 2; col <= 5; ++col)
+        EXPECT_EQ(at(impairments, 6, col), sum(impairments, rows(0, 5), col));
+    for (int col = 2; col <= 7; ++col)
+        EXPECT_EQ(at(current, 4, col), sum(current, rows(0, 3), col));
+    // Every gross value and every deduction the balance sheet shows, detailed by the schedules.
+    statements_testing::expectMovementsAddUp(evolution, 1);
+    statements_testing::expectMovementsAddUp(depreciation, 2);
+    statements_testing::expectMovementsAddUp(impairments, 2);
+    EXPECT_EQ(sum(assets, rows(1, 8), 3) + sum(assets, {11, 13}, 3),
+              at(depreciation, 10, 5) + at(impairments, 6, 5));
+    EXPECT_EQ(sum(assets, rows(1, 8), 2) + sum(assets, rows(10, 13), 2), at(evolution, 20, 4));
+    EXPECT_EQ(sum(assets, {17, 19, 20, 24}, 3), at(current, 4, 6));
     EXPECT_TRUE(errors.empty());
 }
 
@@ -411,11 +446,11 @@ TEST_F(Exercise, WithoutEntryLinesTheBalanceSheetShowsTheBalancesBroughtForward)
     EXPECT_EQ(liabilities.rows[23].cell(2), "25 060 000.00");
 
     const StatementView assets = computeBalanceSheetAssets(workspace, db, kYear2020);
-    EXPECT_EQ(assets.rows[3].cell(1), "23 000 000.00");
-    EXPECT_EQ(assets.rows[3].cell(2), "100 000.00");
-    EXPECT_EQ(assets.rows[3].cell(3), "22 900 000.00");
-    EXPECT_EQ(assets.rows[20].cell(1), "2 160 000.00");
-    EXPECT_EQ(assets.rows[22].cell(3), "25 060 000.00");
-    EXPECT_EQ(assets.rows[22].cell(4), "25 060 000.00");
+    EXPECT_EQ(assets.rows[5].cell(2), "23 000 000.00");
+    EXPECT_EQ(assets.rows[5].cell(3), "100 000.00");
+    EXPECT_EQ(assets.rows[5].cell(4), "22 900 000.00");
+    EXPECT_EQ(assets.rows[25].cell(2), "2 160 000.00");
+    EXPECT_EQ(assets.rows[27].cell(4), "25 060 000.00");
+    EXPECT_EQ(assets.rows[27].cell(5), "25 060 000.00");
     EXPECT_TRUE(errors.empty());
 }

@@ -6,6 +6,7 @@
 // generator does not make.
 #include "statements/statement_ops.h"
 
+#include "schedule_identities.h"
 #include "shown_amounts.h"
 #include "store/amounts.h"
 #include "store/exercise.h"
@@ -53,30 +54,33 @@ Statements statementsOf(store::Db& db, const std::string& exercise, const std::s
 void expectSound(const Statements& s) {
     for (const StatementView* v : {&s.assets, &s.liabilities, &s.income, &s.cash, &s.equity})
         EXPECT_EQ(v->warning, "");
-    const std::int64_t actif = at(s.assets, 22, 3), passif = at(s.liabilities, 23, 2);
+    const std::int64_t actif = at(s.assets, 27, 4), passif = at(s.liabilities, 23, 2);
     EXPECT_EQ(actif, passif) << "ACTIF = PASSIF";
     EXPECT_NE(actif, 0);
-    EXPECT_EQ(at(s.assets, 22, 4), at(s.liabilities, 23, 3)) << "ACTIF = PASSIF in N - 1";
+    EXPECT_EQ(at(s.assets, 27, 5), at(s.liabilities, 23, 3)) << "ACTIF = PASSIF in N - 1";
     const std::int64_t result = at(s.income, 29, 2);
     EXPECT_EQ(result, at(s.liabilities, 6, 2)) << "income statement = balance sheet";
     EXPECT_EQ(result, at(s.equity, 15, 6)) << "income statement = equity";
-    for (int c : {2, 3})
-        EXPECT_EQ(at(s.cash, 22, c), at(s.cash, 25, c)) << "A + B + C = closing - opening cash, column " << c;
+    EXPECT_EQ(result, at(s.cash, 28, 2)) << "income statement = the cash flow's reconciliation";
+    for (int c : {2, 3}) {
+        EXPECT_EQ(at(s.cash, 23, c), at(s.cash, 26, c)) << "A + B + C = closing - opening cash, column " << c;
+        EXPECT_EQ(at(s.cash, 37, c), at(s.cash, 7, c)) << "the reconciliation ends on (A), column " << c;
+    }
     EXPECT_EQ(at(s.equity, 16, 6), at(s.liabilities, 10, 2)) << "equity = TOTAL I";
     EXPECT_EQ(at(s.equity, 8, 6), at(s.liabilities, 10, 3)) << "opening equity = TOTAL I of N - 1";
-    EXPECT_EQ(at(s.cash, 23, 2), at(s.assets, 20, 4) - at(s.liabilities, 21, 3)) << "opening cash";
+    EXPECT_EQ(at(s.cash, 24, 2), at(s.assets, 25, 5) - at(s.liabilities, 21, 3)) << "opening cash";
 }
 
 // The next year's N - 1 columns are this year's N columns, cell for cell.
 void expectPreviousYearIs(const Statements& next, const Statements& closed) {
-    EXPECT_EQ(column(next.assets, 4), column(closed.assets, 3));
+    EXPECT_EQ(column(next.assets, 5), column(closed.assets, 4));
     EXPECT_EQ(column(next.liabilities, 3), column(closed.liabilities, 2));
     EXPECT_EQ(column(next.income, 3), column(closed.income, 2));
     EXPECT_EQ(column(next.cash, 3), column(closed.cash, 2));
     for (int c = 1; c <= 6; ++c)
         EXPECT_EQ(column(next.equity, c, 0, 7), column(closed.equity, c, 8, 15)) << "equity column " << c;
     // And this year opens where the closed one ended.
-    EXPECT_EQ(at(next.cash, 23, 2), at(closed.cash, 24, 2));
+    EXPECT_EQ(at(next.cash, 24, 2), at(closed.cash, 25, 2));
     EXPECT_EQ(column(next.equity, 6, 8, 8), column(closed.equity, 6, 16, 16));
 }
 
@@ -120,14 +124,20 @@ class Books : public ::testing::Test {
 
 } // namespace
 
-// Years of the generator: its folios and openings balance; every identity holds, at the end of the
-// year and on a day within it; the closed year shows the same statements; the next year's N - 1 is it.
+// Years of the generator, a large chart's and the demo company's (a capital increase through 456, a
+// disposal, a provision, impairments): their folios and openings balance; every identity holds, at
+// the end of the year and on a day within it, and the schedules detail the balance sheet; the closed
+// year shows the same statements; the next year's N - 1 is it.
 TEST_F(Books, GeneratedYearsKeepEveryIdentityAcrossTheClosing) {
-    for (std::uint64_t seed : {1u, 7u, 2020u}) {
-        SCOPED_TRACE(seed);
+    const yeargen::Profile profiles[] = {
+        {1, 2020, {2020, 12, 31}, 1500, 120},    {7, 2020, {2020, 12, 31}, 1500, 120},
+        {2020, 2020, {2020, 12, 31}, 1500, 120}, yeargen::demoProfile(999, {2020, 12, 31}),
+        yeargen::demoProfile(3, {2020, 12, 31}),
+    };
+    for (const yeargen::Profile& profile : profiles) {
+        SCOPED_TRACE(std::to_string(profile.seed) + (profile.subAccounts ? " large" : " demo"));
         db.closeAll();
         fs::remove_all(folder.path() / "Dossier 1");
-        yeargen::Profile profile{seed, 2020, {2020, 12, 31}, 1500, 120};
         std::string error;
         ASSERT_TRUE(yeargen::writeExercise(yeargen::generateYear(profile), folder.path() / "Data",
                                            folder.path() / "Dossier 1" / "2020", error))
@@ -136,9 +146,22 @@ TEST_F(Books, GeneratedYearsKeepEveryIdentityAcrossTheClosing) {
         const Statements year = statementsOf(db, "2020");
         expectSound(year);
         EXPECT_GT(at(year.income, 0, 2), 0); // sales are positive
+        statements_testing::expectSchedulesDetailTheBalanceSheet(
+            db, periodOf("2020", "01/01/2020", "31/12/2020"));
         const Statements june = statementsOf(db, "2020", "30/06/2020");
         expectSound(june);
         EXPECT_NE(at(june.liabilities, 6, 2), at(year.liabilities, 6, 2));
+        if (!profile.subAccounts) {
+            // The demo's capital increase: subscribed through 456, paid in, in (C).
+            EXPECT_EQ(at(year.cash, 17, 2), 200'000'000);
+            EXPECT_EQ(at(year.equity, 14, 6), 200'000'000);
+            Workspace w;
+            const Period p = periodOf("2020", "01/01/2020", "31/12/2020");
+            EXPECT_GT(at(computeProvisions(w, db, p), 9, 5), 0);
+            EXPECT_GT(at(computeFixedAssetImpairments(w, db, p), 6, 5), 0);
+            EXPECT_GT(at(computeCurrentAssetImpairments(w, db, p), 4, 6), 0);
+            EXPECT_GT(at(computeFixedAssetEvolution(w, db, p), 20, 3), 0); // the disposal
+        }
         // 2021 opened before 2020 is closed: its N - 1 is 2020 as it stands, and its openings too.
         {
             store::Db early;
@@ -153,7 +176,7 @@ TEST_F(Books, GeneratedYearsKeepEveryIdentityAcrossTheClosing) {
 
         close();
         const Statements closed = statementsOf(db, "2020");
-        for (int c = 1; c <= 4; ++c)
+        for (int c = 1; c <= 5; ++c)
             EXPECT_EQ(column(closed.assets, c), column(year.assets, c));
         EXPECT_EQ(column(closed.liabilities, 2), column(year.liabilities, 2));
         EXPECT_EQ(column(closed.income, 2), column(year.income, 2));
@@ -275,23 +298,27 @@ TEST_F(Books, HandMadeYearsKeepEveryIdentity) {
     EXPECT_EQ(at(l, 20, 2), 50'000 * DA);  // the client in credit
     EXPECT_EQ(at(l, 18, 2), 119'000 * DA); // the supplier owed
     EXPECT_EQ(at(l, 21, 2), 140'000 * DA); // the overdraft and 519
-    EXPECT_EQ(at(a, 15, 3), 30'000 * DA);  // the supplier in debit
-    EXPECT_EQ(at(a, 14, 3), 119'000 * DA);
-    EXPECT_EQ(at(a, 20, 3), 1'378'000 * DA); // bank 1 308 000.00 and the transfer in transit
-    EXPECT_EQ(at(a, 16, 3), 0);              // the VAT settled
-    // Each line of a folio that moves cash, at its own amount: the sale's 200 000.00 less its
-    // 119 000.00 on credit, and the client's payment.
-    EXPECT_EQ(at(c, 1, 2), 131'000 * DA);
-    EXPECT_EQ(at(c, 2, 2), -110'000 * DA); // advance to the supplier, purchase paid by bank 2
+    EXPECT_EQ(at(a, 20, 4), 30'000 * DA);  // the supplier in debit
+    EXPECT_EQ(at(a, 19, 4), 119'000 * DA);
+    EXPECT_EQ(at(a, 25, 4), 1'378'000 * DA); // bank 1 308 000.00 and the transfer in transit
+    EXPECT_EQ(at(a, 21, 4), 0);              // the VAT settled
+    // Each line of a folio that moves cash, at its own amount, the VAT with the line it is paid
+    // with: the sale's 238 000.00 including its tax less its 119 000.00 on credit, and the client's
+    // payment.
+    EXPECT_EQ(at(c, 1, 2), 169'000 * DA);
+    // Advance to the supplier, the VAT settled (38 000.00 less 19 000.00), purchase paid by bank 2.
+    EXPECT_EQ(at(c, 2, 2), -129'000 * DA);
     EXPECT_EQ(at(c, 3, 2), -2'000 * DA);
-    EXPECT_EQ(at(c, 5, 2), 19'000 * DA);   // VAT: 38 000.00 collected in cash, 19 000.00 paid
-    EXPECT_EQ(at(c, 8, 2), -250'000 * DA); // the vehicle, paid to 404
-    EXPECT_EQ(at(c, 9, 2), 350'000 * DA);  // the building's price, through 462
-    EXPECT_EQ(at(c, 16, 2), 300'000 * DA); // capital and premium paid in; not the reserves
-    EXPECT_EQ(at(c, 18, 2), 0);            // 519 is cash: its credit moved none
-    EXPECT_EQ(at(c, 19, 2), 0);
-    EXPECT_EQ(at(c, 23, 2), 800'000 * DA);
-    EXPECT_EQ(at(c, 24, 2), 1'238'000 * DA); // overdrafts less, the 581 transfer still cash
+    EXPECT_EQ(at(c, 7, 2), 38'000 * DA);
+    EXPECT_EQ(at(c, 9, 2), -250'000 * DA); // the vehicle, paid to 404
+    EXPECT_EQ(at(c, 10, 2), 350'000 * DA); // the building's price, through 462
+    EXPECT_EQ(at(c, 17, 2), 300'000 * DA); // capital and premium paid in; not the reserves
+    EXPECT_EQ(at(c, 19, 2), 0);            // 519 is cash: its credit moved none
+    EXPECT_EQ(at(c, 20, 2), 0);
+    EXPECT_EQ(at(c, 24, 2), 800'000 * DA);
+    EXPECT_EQ(at(c, 25, 2), 1'238'000 * DA); // overdrafts less, the 581 transfer still cash
+    // The building sold at a gain of 50 000.00 (350 000.00 for a net value of 300 000.00).
+    EXPECT_EQ(at(c, 35, 2), -50'000 * DA);
     EXPECT_EQ(at(y2020.equity, 14, 1), 250'000 * DA);
     EXPECT_EQ(at(y2020.equity, 14, 2), 100'000 * DA);
     EXPECT_EQ(at(y2020.equity, 14, 5), -50'000 * DA); // the reserves that became capital
@@ -319,8 +346,8 @@ TEST_F(Books, HandMadeYearsKeepEveryIdentity) {
     EXPECT_EQ(at(y2021.liabilities, 7, 2), 0);             // last year's profit appropriated
     EXPECT_EQ(at(y2021.equity, 13, 5), -50'000 * DA);      // dividends
     EXPECT_EQ(at(y2021.equity, 14, 5), 0);                 // the rest went to the reserves
-    EXPECT_EQ(at(y2021.cash, 17, 2), -50'000 * DA);
-    EXPECT_EQ(at(y2021.cash, 22, 2), -250'000 * DA); // the transfer in transit moves no row
+    EXPECT_EQ(at(y2021.cash, 18, 2), -50'000 * DA);
+    EXPECT_EQ(at(y2021.cash, 23, 2), -250'000 * DA); // the transfer in transit moves no row
 
     close();
     open("2022");

@@ -91,32 +91,35 @@ TEST_F(StatementPrintTest, AssetsPrintAsShownWithLetterheadTitleHeaderAndGreyBan
     ASSERT_TRUE(canvas->findText("A C T I F"));
     ASSERT_TRUE(canvas->findText("AMORT. PROV."));
 
-    // The grey fills: the heading band, then rows 10, 21 and 22, the coloured rows of the grid.
+    // The grey fills: the heading band, then rows 15, 26 and 27, the coloured rows of the grid.
     std::vector<int> bands;
     for (const CanvasCall& f : canvas->ofKind(CanvasCall::Kind::Fill))
         if (f.colour == printing::kBandFill) bands.push_back(f.y);
     const int firstRow = py(kPrintBandTop) + py(0.8) + py(0.2);
     const int step = py(kPrintRowHeight);
-    EXPECT_EQ(bands, (std::vector<int>{py(kPrintBandTop), firstRow + 10 * step - py(0.12),
-                                       firstRow + 21 * step - py(0.12), firstRow + 22 * step - py(0.12)}));
+    EXPECT_EQ(bands, (std::vector<int>{py(kPrintBandTop), firstRow + 15 * step - py(0.12),
+                                       firstRow + 26 * step - py(0.12), firstRow + 27 * step - py(0.12)}));
 
-    // Row 22 as the grid shows it; its amounts end at their column's right boundary.
+    // Row 27 as the grid shows it; its amounts end at their column's right boundary; NOTE is empty.
     const std::vector<double> x = printBoundaries(statementTabs()[0].columns);
-    const int y22 = firstRow + 22 * step;
-    EXPECT_EQ(lineAt(*canvas, y22, 0, px(x[1])), "             TOTAL GENERAL ACTIF");
-    EXPECT_EQ(lineAt(*canvas, y22, px(x[1]), px(x[2])), "46 240 000.00");
-    EXPECT_EQ(lineAt(*canvas, y22, px(x[2]), px(x[3])), "3 800 000.00");
-    EXPECT_EQ(lineAt(*canvas, y22, px(x[3]), px(x[4])), "42 440 000.00");
-    EXPECT_EQ(lineAt(*canvas, y22, px(x[4]), px(x[5])), "39 700 000.00");
-    const CanvasCall* previous = canvas->findText("39 700 000.00"); // the net of year N - 1
+    const int y27 = firstRow + 27 * step;
+    EXPECT_EQ(lineAt(*canvas, y27, 0, px(x[1])), "             TOTAL GENERAL ACTIF");
+    EXPECT_EQ(lineAt(*canvas, y27, px(x[1]), px(x[2])), "");
+    EXPECT_EQ(lineAt(*canvas, y27, px(x[2]), px(x[3])), "49 889 000.00");
+    EXPECT_EQ(lineAt(*canvas, y27, px(x[3]), px(x[4])), "3 750 000.00");
+    EXPECT_EQ(lineAt(*canvas, y27, px(x[4]), px(x[5])), "46 139 000.00");
+    EXPECT_EQ(lineAt(*canvas, y27, px(x[5]), px(x[6])), "41 700 000.00");
+    const CanvasCall* previous = canvas->findText("41 700 000.00"); // the net of year N - 1
     ASSERT_TRUE(previous);
     EXPECT_EQ(previous->x + canvas->textWidth(previous->text, previous->font),
-              px(x[5]) - px(0.12)); // one text, to the right
+              px(x[6]) - px(0.12)); // one text, to the right
+    // A heading row has no amount.
+    EXPECT_EQ(lineAt(*canvas, firstRow, px(x[1]), px(x[6])), "");
 
     // The table is ruled under the last row and the closing bar ends the page.
     const auto lines = canvas->ofKind(CanvasCall::Kind::Line);
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
-                            [&](const CanvasCall& l) { return l.y == firstRow + 23 * step && l.y2 == l.y; }));
+                            [&](const CanvasCall& l) { return l.y == firstRow + 28 * step && l.y2 == l.y; }));
     const auto fills = canvas->ofKind(CanvasCall::Kind::Fill);
     ASSERT_FALSE(fills.empty());
     EXPECT_EQ(fills.back().colour, printing::kFooterBarColour);
@@ -130,31 +133,48 @@ TEST(StatementDate, TheEndOfTheExerciseClosesItAnyOtherDateIsAnArrete) {
     EXPECT_EQ(statementDateLine("2020", "30/06/2020"), "Arrêté au 30/06/2020");
 }
 
-TEST_F(StatementPrintTest, EveryComputedStatementPrintsOnOnePageWithItsTitle) {
+// Every statement and schedule on one page with its title; no caption and no heading is cut: a text
+// longer than its column goes on further lines, each within the column as the canvas measures it,
+// and every word of the caption is printed.
+TEST_F(StatementPrintTest, EveryStatementPrintsOnOnePageWithItsTitleAndNoTextCut) {
     StatementsWindow window(context);
-    for (int tab = 0; tab < kComputedTabs; ++tab) {
+    for (int tab = 0; tab < kStatementTabs; ++tab) {
+        SCOPED_TRACE(tab);
         auto canvas = printTab(window, tab);
-        ASSERT_TRUE(canvas->ended()) << tab;
-        EXPECT_EQ(canvas->pages(), 1) << tab;
-        EXPECT_TRUE(canvas->findText(statementTabs()[std::size_t(tab)].title)) << tab;
-        // No caption runs into the first amount column.
-        const double amountsFrom = printBoundaries(statementTabs()[std::size_t(tab)].columns)[1];
-        for (const CanvasCall& c : canvas->ofKind(CanvasCall::Kind::Text))
-            if (c.x < px(amountsFrom) && c.y > py(kPrintBandTop) && !canvas->inPageFoot(c)) {
-                EXPECT_LE(printing::utf8Characters(c.text).size(),
-                          std::size_t((amountsFrom - 1.0 - 0.3) / (0.18 * 96 / 72 * 0.55)))
-                    << tab << " " << c.text;
-            }
+        ASSERT_TRUE(canvas->ended());
+        EXPECT_EQ(canvas->pages(), 1);
+        const CanvasCall* title = canvas->findText(statementTabs()[std::size_t(tab)].title);
+        ASSERT_TRUE(title);
+        EXPECT_LE(title->x + canvas->textWidth(title->text, title->font),
+                  px(kPrintRight)); // a long one smaller
+        const std::vector<double> x = printBoundaries(statementTabs()[std::size_t(tab)].columns);
+        std::string printed;
+        for (const CanvasCall& c : canvas->ofKind(CanvasCall::Kind::Text)) {
+            if (c.y <= py(kPrintBandTop) || canvas->inPageFoot(c)) continue;
+            EXPECT_EQ(c.text.find("\u2026"), std::string::npos) << c.text;
+            // Within its column: the boundary at its left and the next one.
+            auto right = std::upper_bound(x.begin(), x.end(), double(c.x) * 21.0 / 4800);
+            ASSERT_NE(right, x.end()) << c.text;
+            EXPECT_LE(c.x + canvas->textWidth(c.text, c.font), px(*right)) << c.text;
+            printed += c.text + " ";
+        }
+        // The last word of each caption is there: nothing was left out at the end.
+        for (const ui::GridRow& row : window.grid(tab)->rows()) {
+            const std::string caption = row.cell(0);
+            const std::size_t end = caption.find_last_not_of(' ');
+            if (end == std::string::npos) continue;
+            const std::string last = caption.substr(caption.find_last_of(' ', end) + 1, end);
+            EXPECT_NE(printed.find(last), std::string::npos) << caption;
+        }
     }
 }
 
-TEST_F(StatementPrintTest, NothingShownNothingPrintedAndLayoutTabsPrintNothing) {
+TEST_F(StatementPrintTest, NothingShownNothingPrinted) {
     StatementsWindow window(context);
-    QTest::mouseClick(window.findChild<QPushButton*>("print2"), Qt::LeftButton);
-    ASSERT_EQ(dialogs.messages.size(), 1u);
-    EXPECT_EQ(dialogs.messages[0], (testing_support::Box{"Erreur", "Il n'y a rien à imprimer ! "}));
-    QTest::mouseClick(window.findChild<QPushButton*>("print9"), Qt::LeftButton);
-    EXPECT_EQ(dialogs.messages.size(), 1u); // an unexpected printer question would fail the test
+    for (const char* button : {"print2", "print9"})
+        QTest::mouseClick(window.findChild<QPushButton*>(button), Qt::LeftButton);
+    ASSERT_EQ(dialogs.messages.size(), 2u); // an unexpected printer question would fail the test
+    EXPECT_EQ(dialogs.messages[1], (testing_support::Box{"Erreur", "Il n'y a rien à imprimer ! "}));
 
     dialogs.answerPrinter(nullptr); // cancelled
     QTest::mouseClick(window.findChild<QPushButton*>("display1"), Qt::LeftButton);

@@ -2,7 +2,10 @@
 // grid, and " FERMER " closing the window.
 #include "statements/statements_window.h"
 
+#include "statements/statement_ops.h"
+#include "statements/typed_schedules.h"
 #include "store/year_state.h"
+
 #include "support/layout_check.h"
 #include "support/program_folder.h"
 #include "support/scripted_dialogs.h"
@@ -71,13 +74,31 @@ TEST_F(StatementsWindowTest, TabsAndControlsFollowTheLayout) {
         for (int c = 0; c < int(layout.columns.size()); ++c) {
             EXPECT_EQ(grid->model()->headerData(c, Qt::Horizontal).toString().toStdString(),
                       layout.columns[std::size_t(c)].title);
-            EXPECT_EQ(grid->columnWidth(c), layout.columns[std::size_t(c)].width);
+            // The captions' column widens to its longest caption.
+            if (c == 0) {
+                EXPECT_GE(grid->columnWidth(c), layout.columns[0].width);
+            } else {
+                EXPECT_EQ(grid->columnWidth(c), layout.columns[std::size_t(c)].width);
+            }
         }
+        // Each caption fits, unless the columns already fill the tab (the test screen is small).
+        for (const std::string& caption : rowCaptionsOf(t))
+            if (grid->fullWidth() < window.tabs()->width() - 40) {
+                EXPECT_LE(grid->fontMetrics().horizontalAdvance(QString::fromStdString(caption)),
+                          grid->columnWidth(0))
+                    << caption;
+            }
         EXPECT_EQ(grid->model()->rowCount(), 0);
         EXPECT_EQ(child<QPushButton>(window, QString("display%1").arg(t))->geometry(),
                   QRect(gridWidth - 100, 530, 110, 30));
         auto* bar = child<QProgressBar>(window, QString("progress%1").arg(t));
-        EXPECT_EQ(bar->geometry(), QRect(130, 535, gridWidth - 240, 16));
+        // A typed schedule has « Enregistrer » between the bar and « Afficher ».
+        const int saveWidth = isTypedTab(t) ? 120 : 0;
+        EXPECT_EQ(bar->geometry(), QRect(130, 535, gridWidth - 240 - saveWidth, 16));
+        if (isTypedTab(t)) {
+            EXPECT_EQ(child<QPushButton>(window, QString("save%1").arg(t))->geometry(),
+                      QRect(gridWidth - 220, 530, 110, 30));
+        }
         EXPECT_EQ(bar->maximum(), 22);
         EXPECT_EQ(child<QPushButton>(window, QString("print%1").arg(t))->geometry(), QRect(10, 530, 110, 30));
     }
@@ -96,8 +117,8 @@ TEST_F(StatementsWindowTest, TabsAndControlsFollowTheLayout) {
     }
     EXPECT_EQ(child<QLabel>(window, "dateCaption5")->geometry(), QRect(200, 82, 90, 20));
     EXPECT_EQ(child<ui::DateField>(window, "dateTo3")->geometry(), QRect(780, 50, 90, 20));
-    EXPECT_EQ(window.grid(3)->geometry().width(), 850);
-    EXPECT_EQ(window.grid(0)->geometry().width(), 850); // room for NET (N-1)
+    EXPECT_GE(window.grid(3)->geometry().width(), 850);
+    EXPECT_GE(window.grid(0)->geometry().width(), 920); // room for NOTE and NET (N-1)
     EXPECT_EQ(window.grid(0)->model()->headerData(0, Qt::Horizontal).toString(),
               QString(50, ' ') + "A C T I F");
 }
@@ -108,31 +129,37 @@ TEST_F(StatementsWindowTest, DisplayFillsTheGridWithColoursAndRightAlignedAmount
     window.showTab(0);
     QTest::mouseClick(child<QPushButton>(window, "display0"), Qt::LeftButton);
     QAbstractItemModel* m = window.grid(0)->model();
-    ASSERT_EQ(m->rowCount(), 23);
-    EXPECT_EQ(window.grid(0)->cellText(22, 0), "             TOTAL GENERAL ACTIF");
-    EXPECT_EQ(window.grid(0)->cellText(22, 3), "42 440 000.00");
-    EXPECT_EQ(window.grid(0)->cellText(22, 4), "39 700 000.00");
-    EXPECT_EQ(window.grid(0)->cellText(0, 1), "0.00");
-    EXPECT_EQ(m->data(m->index(10, 2), Qt::BackgroundRole).value<QColor>(), QColor(69, 69, 69));
-    EXPECT_EQ(m->data(m->index(22, 0), Qt::ForegroundRole).value<QColor>(), QColor(255, 250, 250));
-    EXPECT_FALSE(m->data(m->index(3, 1), Qt::BackgroundRole).isValid());
+    ASSERT_EQ(m->rowCount(), 28);
+    EXPECT_EQ(window.grid(0)->cellText(27, 0), "             TOTAL GENERAL ACTIF");
+    EXPECT_EQ(window.grid(0)->cellText(27, 4), "46 139 000.00");
+    EXPECT_EQ(window.grid(0)->cellText(27, 5), "41 700 000.00");
+    EXPECT_EQ(window.grid(0)->cellText(0, 2), ""); // a heading shows no amount
+    EXPECT_EQ(m->data(m->index(15, 2), Qt::BackgroundRole).value<QColor>(), QColor(69, 69, 69));
+    EXPECT_EQ(m->data(m->index(27, 0), Qt::ForegroundRole).value<QColor>(), QColor(255, 250, 250));
+    EXPECT_FALSE(m->data(m->index(5, 1), Qt::BackgroundRole).isValid());
     auto align = [&](int c) {
-        return m->data(m->index(3, c), Qt::TextAlignmentRole).value<Qt::Alignment>() &
+        return m->data(m->index(5, c), Qt::TextAlignmentRole).value<Qt::Alignment>() &
                Qt::AlignHorizontal_Mask;
     };
     EXPECT_EQ(align(0), Qt::AlignLeft);
-    for (int c = 1; c <= 4; ++c)
+    for (int c = 2; c <= 5; ++c)
         EXPECT_EQ(align(c), Qt::AlignRight) << c;
     EXPECT_EQ(child<QProgressBar>(window, "progress0")->value(), 22);
 
-    // Another tab's grid keeps its rows; a layout-only tab's "Afficher" does nothing.
+    // Another tab's grid keeps its rows; every tab shows its rows, none typed in but in a typed
+    // schedule's own cells.
     QTest::mouseClick(child<QPushButton>(window, "display4"), Qt::LeftButton);
-    EXPECT_EQ(window.grid(4)->cellText(16, 6), "36 100 000.00");
-    EXPECT_EQ(m->rowCount(), 23);
-    for (int t = 7; t < kStatementTabs; ++t) {
+    EXPECT_EQ(window.grid(4)->cellText(16, 6), "39 280 000.00");
+    EXPECT_EQ(m->rowCount(), 28);
+    EXPECT_FALSE(m->flags(m->index(5, 2)) & Qt::ItemIsEditable);
+    for (int t = 5; t < kStatementTabs; ++t) {
         QTest::mouseClick(child<QPushButton>(window, QString("display%1").arg(t)), Qt::LeftButton);
-        EXPECT_EQ(window.grid(t)->model()->rowCount(), 0) << t;
+        EXPECT_GT(window.grid(t)->model()->rowCount(), 0) << t;
     }
+    QAbstractItemModel* shares = window.grid(kSharesTab)->model();
+    EXPECT_TRUE(shares->flags(shares->index(0, 1)) & Qt::ItemIsEditable);
+    EXPECT_FALSE(shares->flags(shares->index(6, 1)) & Qt::ItemIsEditable); // the result, from the books
+    EXPECT_FALSE(shares->flags(shares->index(0, 2)) & Qt::ItemIsEditable); // year N - 1
     EXPECT_TRUE(dialogs.messages.empty());
 }
 
@@ -265,4 +292,38 @@ TEST_F(StatementsWindowTest, HeaderMarksAClosedYearAndProvisionalOpenings) {
                                     .horizontalAdvance(QString::fromUtf8(c.exercise)));
         EXPECT_GT(notice->x(), year.right());
     }
+}
+
+// A typed schedule is typed in its grid and saved by « Enregistrer »; the participations give a new
+// empty row for the next one; once the year is closed nothing takes typing and the save is refused.
+TEST_F(StatementsWindowTest, TypedSchedulesAreTypedInPlaceUntilTheYearIsClosed) {
+    StatementsWindow window(context);
+    window.show();
+    window.display(kSharesTab);
+    ui::GridModel* shares = window.grid(kSharesTab)->gridModel();
+    ASSERT_TRUE(shares->setData(shares->index(0, 1), "10 000"));
+    ASSERT_TRUE(shares->setData(shares->index(1, 1), "2000"));
+    EXPECT_FALSE(shares->setData(shares->index(6, 1), "1")); // the result comes from the books
+    QTest::mouseClick(child<QPushButton>(window, QString("save%1").arg(kSharesTab)), Qt::LeftButton);
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_EQ(window.grid(kSharesTab)->cellText(3, 1), "12000"); // shown again with what it computes
+    EXPECT_EQ(window.grid(kSharesTab)->cellText(7, 1), "23.33");
+
+    window.display(kParticipationsTab);
+    ui::GridModel* participations = window.grid(kParticipationsTab)->gridModel();
+    ASSERT_EQ(participations->rowCount(), 2);
+    ASSERT_TRUE(participations->setData(participations->index(0, 0), "SARL TASSILI LOGISTIQUE"));
+    EXPECT_EQ(participations->rowCount(), 3);
+    EXPECT_EQ(window.grid(kParticipationsTab)->cellText(2, 0), " Total");
+
+    ASSERT_TRUE(db.update(store::kEntries, "begin"));
+    ASSERT_TRUE(store::recordYearClosed(db, {}, 2020, "04/01/2021", "S|0|x"));
+    ASSERT_TRUE(db.update(store::kEntries, "commit"));
+    window.display(kSharesTab);
+    EXPECT_EQ(window.grid(kSharesTab)->cellText(0, 1), "10000");
+    EXPECT_FALSE(shares->flags(shares->index(0, 1)) & Qt::ItemIsEditable);
+    QTest::mouseClick(child<QPushButton>(window, QString("save%1").arg(kSharesTab)), Qt::LeftButton);
+    EXPECT_EQ(dialogs.messages,
+              (std::vector<testing_support::Box>{
+                  {"Erreur", "L'exercice 2020 est clôturé : il ne peut plus être modifié."}}));
 }

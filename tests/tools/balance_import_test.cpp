@@ -108,16 +108,18 @@ TEST_F(BalanceImportTest, AGoodFileGivesTheOpeningsAndTheNMinusOneColumns) {
 
     using statements_testing::at;
     const auto assets = statement(0), liabilities = statement(1), income = statement(2);
-    EXPECT_EQ(at(assets, 22, 4), 8100000);      // N - 1: 60 000 - 12 000.50 + 15 000.50 + 18 000
+    EXPECT_EQ(at(assets, 27, 5), 8100000);      // N - 1: 60 000 - 12 000.50 + 15 000.50 + 18 000
     EXPECT_EQ(at(liabilities, 23, 3), 8100000); // 50 000 + 20 000 + 8 000 + the result
     EXPECT_EQ(at(liabilities, 6, 3), 300000);
     EXPECT_EQ(at(income, 29, 3), 300000);
-    EXPECT_EQ(at(assets, 22, 3), 8100000); // N: the openings, no line yet
+    EXPECT_EQ(at(assets, 27, 4), 8100000); // N: the openings, no line yet
     EXPECT_EQ(at(liabilities, 23, 2), 8100000);
     // The flows of 2019 are not in a trial balance.
     const auto cash = statement(3), equity = statement(4);
-    for (std::size_t r = 0; r < cash.rows.size(); ++r)
+    for (std::size_t r = 0; r < cash.rows.size(); ++r) {
+        if (cash.rows[r].cell(2).empty()) continue; // headings have no figure in either column
         EXPECT_EQ(cash.rows[r].cell(3), statements::kNotAvailable) << r;
+    }
     for (std::size_t r = 0; r < 8; ++r)
         for (std::size_t c = 1; c <= 6; ++c)
             EXPECT_EQ(equity.rows[r].cell(c), statements::kNotAvailable) << r << " " << c;
