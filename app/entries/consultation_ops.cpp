@@ -40,10 +40,7 @@ Consultation consultation(store::Db& db, const std::string& a, const std::string
     // One ordered read of the period; a folio's lines come together, so its subtotals are made on the way.
     std::string current;
     Sums folio, period;
-    db.query(store::kEntries,
-             "select folio,datefolio,jl,piece,numcpte,libop,debit,credit from fimp "
-             "where datenum>=? and datenum<=? order by folio,jl,piece,credit",
-             {a, b});
+    db.query(store::kEntries, kConsultationQuery, {a, b});
     while (db.next(store::kEntries)) {
         std::string number = db.text(store::kEntries, 0);
         if (current.empty()) current = number;
