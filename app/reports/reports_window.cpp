@@ -234,6 +234,12 @@ ReportsWindow::ReportsWindow(ui::AppContext& context, QWidget* parent)
     connect(classBalance.show, &QPushButton::clicked, this, &ReportsWindow::showClassBalance);
     connect(classBalance.print, &QPushButton::clicked, this, &ReportsWindow::printClassBalance);
     routeReturn();
+    // Each tab waits on its first field, so that Return displays it at once.
+    connect(this, &ui::ModuleWindow::tabShown, this, [this](int shown) {
+        QWidget* first[] = {auxiliary.code, centralised.code, ledger.firstAccount, balance.firstAccount,
+                            classBalance.start};
+        if (shown >= 0 && shown < int(std::size(first))) first[shown]->setFocus();
+    });
     enableJournalExport(auxiliary, "journal-auxiliaire",
                         [this](ui::Dialogs& d) { printAuxiliaryJournalWith(d); });
     enableJournalExport(centralised, "journal-centralise",

@@ -289,6 +289,8 @@ TEST_F(ReportsWindowTest, ReturnInATabsFieldsDisplaysItAndOnAButtonPressesIt) {
         SCOPED_TRACE(tabs[tab].page);
         w->tabs()->setCurrentIndex(tab);
         QWidget* page = find<QWidget>(*w, tabs[tab].page);
+        // The tab waits on its first field.
+        EXPECT_TRUE(page->isAncestorOf(w->focusWidget()));
         QSignalSpy shown(find<QPushButton>(*w, tabs[tab].show), &QPushButton::clicked);
         QSignalSpy printed(find<QPushButton>(*w, tabs[tab].print), &QPushButton::clicked);
         int fields = 0;
