@@ -113,6 +113,9 @@ EntriesWindow::EntriesWindow(ui::AppContext& context, QWidget* parent)
     // The lists are filled whenever the entry tab shows with no folio in its list, also when the
     // window opens on it.
     connect(this, &ui::ModuleWindow::tabShown, this, [this](int tab) {
+        // The other tabs wait on the start of their period.
+        const Period* periods[] = {&consultationPeriod_, &journalPeriod_, &folioPeriod_};
+        if (tab >= 1 && tab <= 3) periods[tab - 1]->from->setFocus(Qt::OtherFocusReason);
         if (tab != 0) return;
         // The first time it shows, the tab waits on its first field.
         if (!listsFilled_) folio_->setFocus(Qt::OtherFocusReason);
@@ -365,6 +368,9 @@ void EntriesWindow::buildConsultationTab(QWidget* page) {
                                    {"Mnt CREDIT", 120, 1}});
     consultationTotals_ = makeTotals(page, 590, 445, "consultation");
 
+    // Return in the period displays it, as in the reports.
+    for (ui::DateField* field : {consultationPeriod_.from, consultationPeriod_.to})
+        ui::onReturn(field, [show] { show->click(); });
     connect(show, &QPushButton::clicked, this, [this] {
         consultationGrid_->clearRows();
         Consultation shown = showConsultation(db_, dialogs_, ui::dateText(consultationPeriod_.from),
@@ -395,6 +401,8 @@ ui::GridView* EntriesWindow::buildBalanceTab(QWidget* page, const QString& title
     grid->setBackground(ui::toQColor(background));
     grid->setColumns(std::move(columns));
     const bool journals = p == "journal";
+    for (ui::DateField* field : {period.from, period.to})
+        ui::onReturn(field, [show] { show->click(); });
     connect(show, &QPushButton::clicked, this, [this, grid, &period, journals] {
         grid->clearRows();
         const std::string from = ui::dateText(period.from), to = ui::dateText(period.to);

@@ -580,12 +580,19 @@ TEST_F(EntriesWindowTest, OtherTabsShowTheirListsAndFermerCloses) {
     } tabs[] = {{"consultationFrom", "consultationTo", "consultationShow", "consultationGrid", 3},
                 {"journalFrom", "journalTo", "journalShow", "journalGrid", 2},
                 {"folioFrom", "folioTo", "folioShow", "folioGrid", 2}};
+    int index = 1;
     for (const auto& tab : tabs) {
-        // Every period opens on the whole exercise.
+        window.tabs()->setCurrentIndex(index++);
+        // Every period opens on the whole exercise; the tab waits on its start.
+        EXPECT_EQ(window.focusWidget(), child<ui::DateField>(window, tab.from));
         EXPECT_EQ(ui::dateText(child<ui::DateField>(window, tab.from)), "01/01/2020");
         EXPECT_EQ(ui::dateText(child<ui::DateField>(window, tab.to)), "31/12/2020");
         ui::setDateText(child<ui::DateField>(window, tab.from), "01/03/2020");
         QTest::mouseClick(child<QPushButton>(window, tab.button), Qt::LeftButton);
+        EXPECT_EQ(child<ui::GridView>(window, tab.grid)->rowCountShown(), tab.rows) << tab.grid;
+        // Return in the period displays it again.
+        child<ui::GridView>(window, tab.grid)->clearRows();
+        QTest::keyClick(child<ui::DateField>(window, tab.to), Qt::Key_Return);
         EXPECT_EQ(child<ui::GridView>(window, tab.grid)->rowCountShown(), tab.rows) << tab.grid;
     }
     EXPECT_EQ(labelText(window, "consultationTotalDebit"), "1.00 ");

@@ -576,17 +576,8 @@ TEST_F(EntriesTest, LeavingAnUnbalancedFolioAsksWithItsGap) {
 }
 
 TEST(EntryHelpers, EscapeEmptiesTheLineButKeepsTheFolio) {
-    EntryForm form;
+    EntryForm form = line("411001", "10", "1");
     form.folio = "3";
-    form.date = "10/03/2020";
-    form.journalCode = "VTE";
-    form.journalTitle = "VENTES";
-    form.piece = "F1";
-    form.account = "411001";
-    form.accountTitle = "CLIENT A";
-    form.label = "VENTE";
-    form.debit = "10";
-    form.credit = "1";
     form.line = "2";
     form.grid.push_back(ui::GridRow({"x"}));
     form.totals = {"10.00 ", "", "10.00 ", ""};
@@ -594,7 +585,7 @@ TEST(EntryHelpers, EscapeEmptiesTheLineButKeepsTheFolio) {
     EXPECT_EQ(form.journalCode + form.journalTitle + form.piece + form.account + form.accountTitle +
                   form.label + form.debit + form.credit + form.line,
               "");
-    EXPECT_EQ(form.folio + form.date, "310/03/2020");
+    EXPECT_EQ(form.folio + form.date, "305/02/2020");
     EXPECT_EQ(form.grid.size(), 1u);
     EXPECT_EQ(form.totals.debit, "10.00 ");
     EXPECT_EQ(form.focus, Field::JournalCode);
