@@ -110,8 +110,7 @@ EntriesWindow::EntriesWindow(ui::AppContext& context, QWidget* parent)
         ui::setDateText(period->to, "31/12/" + context.session.exercise);
     }
 
-    // The lists are filled whenever the entry tab shows with no folio in its list, also when the
-    // window opens on it.
+    // The entry tab's lists are filled the first time it shows, also when the window opens on it.
     connect(this, &ui::ModuleWindow::tabShown, this, [this](int tab) {
         // The other tabs wait on the start of their period.
         const Period* periods[] = {&consultationPeriod_, &journalPeriod_, &folioPeriod_};
