@@ -14,3 +14,5 @@ create index fimp_datenum on fimp (datenum);
 -- Covering index in the general ledger's order: its lines are read in sequence, never looked up one by
 -- one in the table (a random page read per line).
 create index fimp_ledger on fimp (numcpte, folio, datefolio, jl, ligne, datenum, piece, libop, debit, credit);
+-- The consultation's order, the period checked in the index: a year is read in order without a sort.
+create index fimp_consultation on fimp (folio, jl, piece, credit, datenum);

@@ -89,6 +89,9 @@ InstallerWindow::InstallerWindow(ui::Dialogs& dialogs, Bundle bundle, Places pla
     status_->setGeometry(20, h0 + 130, w - 40, 20);
     setStatusLook(status_, statusFont("Calibri", 12), QColor(58, 68, 197));
 
+    // Return presses the button that has the focus, as the space bar does.
+    for (QPushButton* button : {install_, choose_})
+        button->setAutoDefault(true);
     connect(choose_, &QPushButton::clicked, this, &InstallerWindow::chooseFolder);
     connect(install_, &QPushButton::clicked, this, &InstallerWindow::runInstall);
 }

@@ -40,10 +40,7 @@ Consultation consultation(store::Db& db, const std::string& a, const std::string
     // One ordered read of the period; a folio's lines come together, so its subtotals are made on the way.
     std::string current;
     Sums folio, period;
-    db.query(store::kEntries,
-             "select folio,datefolio,jl,piece,numcpte,libop,debit,credit from fimp "
-             "where datenum>=? and datenum<=? order by folio,jl,piece,credit",
-             {a, b});
+    db.query(store::kEntries, kConsultationQuery, {a, b});
     while (db.next(store::kEntries)) {
         std::string number = db.text(store::kEntries, 0);
         if (current.empty()) current = number;
@@ -52,13 +49,12 @@ Consultation consultation(store::Db& db, const std::string& a, const std::string
             current = number;
             folio = {};
         }
-        const std::string debit = db.text(store::kEntries, 6);
-        const std::string credit = db.text(store::kEntries, 7);
+        // Amounts are read as the integers they are stored as: no text conversion, then no parse.
+        const std::int64_t d = db.integer(store::kEntries, 6), c = db.integer(store::kEntries, 7);
         result.rows.push_back(
             ui::GridRow({std::move(number), db.text(store::kEntries, 1), db.text(store::kEntries, 2),
                          db.text(store::kEntries, 3), db.text(store::kEntries, 4),
-                         db.text(store::kEntries, 5), display(debit), display(credit)}));
-        const std::int64_t d = store::parseCentimes(debit), c = store::parseCentimes(credit);
+                         db.text(store::kEntries, 5), store::formatCentimes(d), store::formatCentimes(c)}));
         folio.debit += d;
         folio.credit += c;
         period.debit += d;

@@ -8,23 +8,32 @@
 #include "print/grid_print.h"
 #include "print/letterhead.h"
 #include "reports/report_exports.h"
+#include "store/dates.h"
 #include "ui/grid.h"
 #include "ui/grid_export.h"
 #include "ui/widgets.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
+#include <QCompleter>
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <QShortcut>
 #include <QSignalBlocker>
+#include <QStandardItemModel>
 #include <QTabBar>
 
 #include <QTabWidget>
 #include <algorithm>
 
+#include <algorithm>
 #include <type_traits>
 
 namespace entries {
@@ -110,10 +119,15 @@ EntriesWindow::EntriesWindow(ui::AppContext& context, QWidget* parent)
         ui::setDateText(period->to, "31/12/" + context.session.exercise);
     }
 
-    // The lists are filled whenever the entry tab shows with no folio in its list, also when the
-    // window opens on it.
+    // The entry tab's lists are filled the first time it shows, also when the window opens on it.
     connect(this, &ui::ModuleWindow::tabShown, this, [this](int tab) {
-        if (tab == 0) fillListsIfEmpty();
+        // The other tabs wait on the start of their period.
+        const Period* periods[] = {&consultationPeriod_, &journalPeriod_, &folioPeriod_};
+        if (tab >= 1 && tab <= 3) periods[tab - 1]->from->setFocus(Qt::OtherFocusReason);
+        if (tab != 0) return;
+        // The first time it shows, the tab waits on its first field.
+        if (!listsFilled_) folio_->setFocus(Qt::OtherFocusReason);
+        fillListsIfEmpty();
     });
 }
 
@@ -137,8 +151,12 @@ void EntriesWindow::buildEntryTab(QWidget* page) {
     makeLabel(page, "ECRITURES COMPTABLES", {20, 30, 250, 30}, f1);
     ui::makeSeparator(page, {20, 60, 210, 4});
     makeLabel(page, "N° FOLIO :", {480, 40, 80, 20}, f2);
-    folio_ = ui::makeComboBox(page, "folio", {560, 40, 70, 20}, true);
+    // A plain field: a year may hold a million folios, far too many for a list. The number typed is
+    // looked up when the field is left; Up and Down go to the next folio that has lines.
+    folio_ = ui::makeLineEdit(page, "folio", {560, 40, 70, 20});
     folio_->setFont(*f2);
+    folio_->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]{0,12}"), folio_));
+    folio_->installEventFilter(this);
     makeLabel(page, "DATE :", {760, 40, 70, 20}, f2);
     date_ = ui::makeDateField(page, "date", {840, 40, 90, 20});
     date_->setFont(*f2);
@@ -156,7 +174,8 @@ void EntriesWindow::buildEntryTab(QWidget* page) {
     piece_ = ui::makeLineEdit(page, "piece", {840, 110, 90, 20});
 
     makeLabel(page, "N° De COMPTE:", {20, 139, 90, 20});
-    account_ = ui::makeComboBox(page, "account", {120, 139, 80, 20}, true);
+    account_ = ui::makeLineEdit(page, "account", {120, 139, 80, 20});
+    account_->setToolTip("N° ou partie de l'intitulé ; F4 : la liste des comptes");
     accountTitle_ = ui::makeComboBox(page, "accountTitle", {230, 139, 400, 20}, true);
     accountTitle_->setFont(*f2);
     ui::setCapitals(accountTitle_);
@@ -200,23 +219,44 @@ void EntriesWindow::buildEntryTab(QWidget* page) {
         if (tabs()->currentIndex() == 0) validate->click();
     });
     entryTotals_ = makeTotals(page, 530, 468, "entry");
+    // Under the balance, the difference that keeps the folio from balancing.
+    gap_ = makeLabel(page, "", {530, 522, 340, 20}, &c.fonts[3], "entryGap");
+    gap_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    ui::setTextColour(gap_, kStatusColour);
     status_ = makeLabel(page, "", {20, 518, 400, 30}, f2, "folioStatus");
     ui::setTextColour(status_, kStatusColour);
 
-    // No completion while typing: a completed account number or title would start its reaction and
-    // move the focus before the user has finished typing, and a completion list left open would
-    // take the next keys. The lists open from their arrows.
-    for (QComboBox* combo : {folio_, journalTitle_, account_, accountTitle_})
+    // The titles' lists open from their arrows; typing is never completed in place (a completed title
+    // would start its lookup before the user has finished typing).
+    for (QComboBox* combo : {journalTitle_, accountTitle_})
         combo->setCompleter(nullptr);
+    // The account field offers the accounts whose number starts, or whose title holds, what is typed.
+    accountChoices_ = new QStandardItemModel(this);
+    accountCompleter_ = new QCompleter(accountChoices_, this);
+    accountCompleter_->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
+    accountCompleter_->setCompletionRole(Qt::UserRole);
+    accountCompleter_->setMaxVisibleItems(12);
+    accountCompleter_->setWidget(account_);
+    accountCompleter_->popup()->setObjectName("accountChoices");
+    connect(accountCompleter_, qOverload<const QString&>(&QCompleter::activated), this,
+            [this](const QString& number) {
+                account_->setText(number); // its reaction checks it and moves on to the label
+            });
+    connect(account_, &QLineEdit::textEdited, this, [this] { offerAccounts(false); });
+    // F4, or Down in the field, opens the list: every account for an empty field.
+    for (int key : {Qt::Key_F4, Qt::Key_Down})
+        ui::onKey(account_, key, [this] { offerAccounts(account_->text().isEmpty()); });
 
-    // Tab follows the line as it is typed: journal, piece, account, label, amounts.
-    QWidget* order[] = {folio_,   date_,         journalCode_, journalTitle_, piece_,
-                        account_, accountTitle_, label_,       debit_,        credit_};
+    // Tab follows the line as it is typed: journal, piece, account, label, amounts, then the lines.
+    QWidget* order[] = {folio_,        date_,  journalCode_, journalTitle_, piece_,    account_,
+                        accountTitle_, label_, debit_,       credit_,       entryGrid_};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i)
         setTabOrder(order[i], order[i + 1]);
 
     // Return moves along the line and records it; see returnPressed.
-    const std::pair<QWidget*, Field> returnFields[] = {{piece_, Field::Piece},
+    const std::pair<QWidget*, Field> returnFields[] = {{folio_, Field::Folio},
+                                                       {date_, Field::Date},
+                                                       {piece_, Field::Piece},
                                                        {label_, Field::Label},
                                                        {debit_, Field::Debit},
                                                        {credit_, Field::Credit},
@@ -227,18 +267,24 @@ void EntriesWindow::buildEntryTab(QWidget* page) {
     for (const auto& [widget, field] : returnFields)
         ui::onReturn(widget, [this, field] { returnPressed(field); });
 
-    // Reactions to typing; the window's own changes of a field do not trigger them again.
-    connect(folio_, &QComboBox::editTextChanged, this, [this](const QString& text) {
-        if (folioValue(ss(text)) > 0) onForm([this](EntryForm& f) { showFolio(db_, f); });
+    // A date typed by the user is the date of the next new folio.
+    connect(date_, &QLineEdit::textEdited, this, [this](const QString& text) {
+        if (store::isValidDate(ss(text))) typedDate_ = ss(text);
     });
+    // Reactions to typing; the window's own changes of a field do not trigger them again.
     connect(journalCode_, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (!text.isEmpty()) onForm([this](EntryForm& f) { lookUpJournalTitle(db_, f); });
     });
     connect(journalTitle_, &QComboBox::editTextChanged, this,
             [this] { onForm([this](EntryForm& f) { lookUpJournalCode(db_, f); }); });
-    connect(account_, &QComboBox::editTextChanged, this, [this](const QString& text) {
-        if (text.size() != 6) return;
-        runCheckAccount();
+    connect(account_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (text.size() == 6) {
+            runCheckAccount();
+            return;
+        }
+        // The title beside the number is that number's: none until it is whole.
+        const QSignalBlocker block(accountTitle_);
+        accountTitle_->setEditText("");
     });
     connect(accountTitle_, &QComboBox::editTextChanged, this, [this](const QString& text) {
         if (text.isEmpty()) return;
@@ -248,29 +294,38 @@ void EntriesWindow::buildEntryTab(QWidget* page) {
         });
     });
 
-    connect(remove, &QPushButton::clicked, this,
-            [this] { onForm([this](EntryForm& f) { deleteLine(db_, dialogs_, f); }); });
-    connect(next, &QPushButton::clicked, this,
-            [this] { onForm([this](EntryForm& f) { newFolio(db_, f); }); });
+    connect(remove, &QPushButton::clicked, this, [this] {
+        if (settleFolio()) onForm([this](EntryForm& f) { deleteLine(db_, dialogs_, f); });
+    });
+    connect(next, &QPushButton::clicked, this, [this] {
+        if (!settleFolio() || !mayLeaveFolio(db_, dialogs_, shownFolio_)) return;
+        onForm([this](EntryForm& f) {
+            newFolio(db_, f);
+            f.focus = Field::Date;
+        });
+    });
     connect(record, &QPushButton::clicked, this, [this] { returnPressed(Field::Credit); });
-    connect(validate, &QPushButton::clicked, this,
-            [this] { onForm([this](EntryForm& f) { validateFolio(db_, dialogs_, f); }); });
+    connect(validate, &QPushButton::clicked, this, [this] {
+        if (settleFolio()) onForm([this](EntryForm& f) { validateFolio(db_, dialogs_, f); });
+    });
     connect(reverse, &QPushButton::clicked, this, [this] {
-        if (const auto reversal = onForm([this](EntryForm& f) { return reverseFolio(db_, dialogs_, f); }))
-            addToFolioList(*reversal);
+        if (settleFolio()) onForm([this](EntryForm& f) { return reverseFolio(db_, dialogs_, f); });
     });
     connect(cancel, &QPushButton::clicked, this, [this] {
-        const auto cancelled = onForm([this](EntryForm& f) { return cancelFolio(db_, dialogs_, f); });
-        if (!cancelled) return;
-        const QSignalBlocker block(folio_);
-        const QString text = folio_->currentText();
-        const int index = folio_->findText(qs(*cancelled));
-        if (index >= 0) folio_->removeItem(index);
-        folio_->setCurrentIndex(-1);
-        folio_->setEditText(text);
+        if (settleFolio()) onForm([this](EntryForm& f) { return cancelFolio(db_, dialogs_, f); });
     });
-    connect(entryGrid_, &ui::GridView::rowClicked, this,
-            [this](int row) { onForm([this, row](EntryForm& f) { loadLine(db_, f, row); }); });
+
+    // The arrows (or a click) on the lines load the current one into the fields; Return goes on to its
+    // account, Suppr offers to delete it.
+    connect(entryGrid_, &ui::GridView::rowClicked, this, &EntriesWindow::loadRow);
+    connect(entryGrid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) {
+                // Focus alone can make a row current without selecting it: that loads nothing.
+                if (current.isValid() && entryGrid_->selectionModel()->isRowSelected(current.row()))
+                    loadRow(current.row());
+            });
+    ui::onReturn(entryGrid_, [this] { focusField(Field::Account); });
+    ui::onKey(entryGrid_, Qt::Key_Delete, [this] { deleteRow(); });
 }
 
 EntriesWindow::TotalLabels EntriesWindow::makeTotals(QWidget* page, int x, int y, const char* prefix) {
@@ -321,6 +376,9 @@ void EntriesWindow::buildConsultationTab(QWidget* page) {
                                    {"Mnt CREDIT", 120, 1}});
     consultationTotals_ = makeTotals(page, 590, 445, "consultation");
 
+    // Return in the period displays it, as in the reports.
+    for (ui::DateField* field : {consultationPeriod_.from, consultationPeriod_.to})
+        ui::onReturn(field, [show] { show->click(); });
     connect(show, &QPushButton::clicked, this, [this] {
         consultationGrid_->clearRows();
         Consultation shown = showConsultation(db_, dialogs_, ui::dateText(consultationPeriod_.from),
@@ -351,6 +409,8 @@ ui::GridView* EntriesWindow::buildBalanceTab(QWidget* page, const QString& title
     grid->setBackground(ui::toQColor(background));
     grid->setColumns(std::move(columns));
     const bool journals = p == "journal";
+    for (ui::DateField* field : {period.from, period.to})
+        ui::onReturn(field, [show] { show->click(); });
     connect(show, &QPushButton::clicked, this, [this, grid, &period, journals] {
         grid->clearRows();
         const std::string from = ui::dateText(period.from), to = ui::dateText(period.to);
@@ -427,18 +487,20 @@ void EntriesWindow::validateShownFolios() {
 
 EntryForm EntriesWindow::readForm() const {
     EntryForm form;
-    form.folio = ss(folio_->currentText());
+    form.folio = ss(folio_->text());
     form.date = ui::dateText(date_);
     form.journalCode = ss(journalCode_->text());
     form.journalTitle = ss(journalTitle_->currentText());
     form.piece = ss(piece_->text());
-    form.account = ss(account_->currentText());
+    form.account = ss(account_->text());
     form.accountTitle = ss(accountTitle_->currentText());
     form.label = ss(label_->text());
     form.debit = ss(debit_->text());
     form.credit = ss(credit_->text());
     form.status = ss(status_->text());
+    form.gap = ss(gap_->text());
     form.exercise = context().session.exercise;
+    form.typedDate = typedDate_;
     form.line = loadedLine_;
     form.grid = entryGrid_->rows();
     form.totals = {ss(entryTotals_.debit->text()), ss(entryTotals_.credit->text()),
@@ -450,19 +512,22 @@ void EntriesWindow::applyForm(const EntryForm& form) {
     {
         // The window's own changes are not typing: they must not start the reactions again.
         const QSignalBlocker b1(folio_), b2(journalCode_), b3(journalTitle_), b4(account_), b5(accountTitle_);
-        setComboText(folio_, form.folio);
+        setFieldText(folio_, form.folio);
         if (ui::dateText(date_) != form.date) ui::setDateText(date_, form.date);
         setFieldText(journalCode_, form.journalCode);
         setComboText(journalTitle_, form.journalTitle);
         setFieldText(piece_, form.piece);
-        setComboText(account_, form.account);
+        setFieldText(account_, form.account);
         setComboText(accountTitle_, form.accountTitle);
         setFieldText(label_, form.label);
         setFieldText(debit_, form.debit);
         setFieldText(credit_, form.credit);
     }
     status_->setText(qs(form.status));
+    gap_->setText(qs(form.gap));
     loadedLine_ = form.line;
+    // What the operations leave in the folio field is the folio they show.
+    shownFolio_ = form.folio;
     if (!sameCells(entryGrid_->rows(), form.grid)) entryGrid_->setRows(form.grid);
     showTotals(entryTotals_, form.totals);
     focusField(form.focus);
@@ -479,8 +544,7 @@ printing::JournalTotals printedTotals(QLabel* debit, QLabel* credit, QLabel* deb
 
 void EntriesWindow::printFolioGrid() {
     const TotalLabels& t = entryTotals_;
-    printing::printFolio(dialogs_, printing::letterheadOf(context()), ss(folio_->currentText()),
-                         entryGrid_->rows(),
+    printing::printFolio(dialogs_, printing::letterheadOf(context()), ss(folio_->text()), entryGrid_->rows(),
                          printedTotals(t.debit, t.credit, t.debitBalance, t.creditBalance));
 }
 
@@ -572,22 +636,148 @@ void EntriesWindow::focusField(Field field) {
 }
 
 void EntriesWindow::runCheckAccount() {
+    accountCompleter_->popup()->hide();
     std::string created;
     onForm([this, &created](EntryForm& f) {
+        f.accountTitle.clear(); // shown again only if the number names an account
         if (checkAccount(db_, dialogs_, f)) created = f.account;
         f.focus = Field::Label;
     });
     if (created.empty()) return;
-    const QSignalBlocker block(account_);
-    const QString text = account_->currentText();
-    account_->addItem(qs(created));
-    account_->setEditText(text);
+    accounts_.push_back({created, ss(accountTitle_->currentText())});
+    std::sort(accounts_.begin(), accounts_.end(),
+              [](const AccountChoice& a, const AccountChoice& b) { return a.number < b.number; });
+}
+
+void EntriesWindow::offerAccounts(bool all) {
+    const QString typed = account_->text();
+    const std::vector<AccountChoice> found = matchAccounts(accounts_, all ? "" : ss(typed));
+    accountChoices_->clear();
+    for (const AccountChoice& choice : found) {
+        auto* item = new QStandardItem(qs(choiceText(choice)));
+        item->setData(qs(choice.number), Qt::UserRole);
+        item->setEditable(false);
+        accountChoices_->appendRow(item);
+    }
+    QAbstractItemView* popup = accountCompleter_->popup();
+    // Nothing to offer for a number typed out: it is checked as it is.
+    const bool whole = found.size() == 1 && qs(found.front().number) == typed;
+    if (found.empty() || whole || (!all && typed.isEmpty())) {
+        popup->hide();
+        return;
+    }
+    // As wide as the number and title fields together: « 411001 — SARL IBN BADIS COMMERCE ».
+    accountCompleter_->complete(QRect(0, 0, std::max(account_->width(), 510), account_->height()));
+    // A title searched for: Return takes the first account found. A number being typed: nothing is
+    // taken before it is whole, or chosen with the arrows.
+    const bool byTitle = std::any_of(typed.begin(), typed.end(), [](QChar ch) { return !ch.isDigit(); });
+    popup->setCurrentIndex(byTitle ? popup->model()->index(0, 0) : QModelIndex());
+}
+
+bool EntriesWindow::settleFolio() {
+    const long long typed = folioValue(ss(folio_->text()));
+    const std::string folio = typed > 0 ? std::to_string(typed) : "";
+    if (settling_ || folio == shownFolio_) {
+        if (!settling_ && ss(folio_->text()) != folio) {
+            const QSignalBlocker block(folio_);
+            folio_->setText(qs(folio));
+        }
+        return true;
+    }
+    settling_ = true;
+    const bool leave = mayLeaveFolio(db_, dialogs_, shownFolio_);
+    if (leave) {
+        onForm([this, &folio](EntryForm& f) {
+            f.folio = folio;
+            if (f.folio.empty())
+                clearEntryTab(f);
+            else
+                showFolio(db_, f);
+        });
+    } else {
+        folio_->setText(qs(shownFolio_));
+        folio_->setFocus(Qt::OtherFocusReason);
+        folio_->selectAll();
+    }
+    settling_ = false;
+    return leave;
+}
+
+void EntriesWindow::stepFolio(int step) {
+    if (const auto folio = adjacentFolio(db_, ss(folio_->text()), step)) {
+        folio_->setText(qs(*folio));
+        settleFolio();
+    }
+    folio_->selectAll();
+}
+
+void EntriesWindow::loadRow(int row) {
+    onForm([this, row](EntryForm& f) { loadLine(db_, f, row); });
+}
+
+void EntriesWindow::deleteRow() {
+    const QModelIndex current = entryGrid_->currentIndex();
+    if (!current.isValid()) return;
+    loadRow(current.row());
+    onForm([this](EntryForm& f) { deleteLine(db_, dialogs_, f); });
+}
+
+void EntriesWindow::escapePressed() {
+    if (tabs()->currentIndex() != 0) {
+        ui::ModuleWindow::escapePressed();
+        return;
+    }
+    accountCompleter_->popup()->hide();
+    {
+        const QSignalBlocker block(folio_);
+        folio_->setText(qs(shownFolio_)); // a number typed but not taken goes too
+    }
+    onForm([](EntryForm& f) { clearEntryLine(f); });
+}
+
+void EntriesWindow::closeEvent(QCloseEvent* event) {
+    if (!mayLeaveFolio(db_, dialogs_, shownFolio_)) {
+        event->ignore();
+        return;
+    }
+    ui::ModuleWindow::closeEvent(event);
+}
+
+bool EntriesWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != folio_) return ui::ModuleWindow::eventFilter(watched, event);
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;
+        switch (key->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+            stepFolio(key->key() == Qt::Key_Down ? 1 : -1);
+            return true;
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+            return !settleFolio(); // on the folio shown, the focus stays
+        default:
+            return false;
+        }
+    }
+    // Leaving the field another way (a click elsewhere) takes the number too; a box opening does not.
+    if (event->type() == QEvent::FocusOut) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) settleFolio();
+    }
+    return false;
 }
 
 void EntriesWindow::returnPressed(Field from) {
-    // Along the line as an accountant types a folio: journal, piece, account, label, amounts; the
-    // journal and the account are looked up on the way, and the line is recorded at its end.
+    // Along the line as an accountant types a folio: folio, date, journal, piece, account, label,
+    // amounts; the journal and the account are looked up on the way, and the line is recorded at its end.
     switch (from) {
+    case Field::Folio:
+        if (settleFolio()) focusField(Field::Date);
+        break;
+    case Field::Date:
+        focusField(Field::JournalCode);
+        break;
     case Field::JournalCode:
         if (!journalCode_->text().isEmpty()) onForm([this](EntryForm& f) { lookUpJournalTitle(db_, f); });
         focusField(Field::Piece);
@@ -601,7 +791,10 @@ void EntriesWindow::returnPressed(Field from) {
         focusField(Field::Account);
         break;
     case Field::Account:
-        if (account_->currentText().size() == 6) runCheckAccount(); // then on to the label
+        if (account_->text().size() == 6)
+            runCheckAccount(); // then on to the label
+        else
+            offerAccounts(false);
         break;
     case Field::AccountTitle:
         if (!accountTitle_->currentText().isEmpty())
@@ -623,29 +816,15 @@ void EntriesWindow::returnPressed(Field from) {
 }
 
 Field EntriesWindow::recordFromFields(Field from) {
+    // A folio number typed and not yet taken is taken first: the line goes where the grid shows.
+    if (!settleFolio()) return Field::Folio;
     Field at = from; // a refused line keeps the focus where Return was pressed
-    std::string folio;
-    const bool recorded = onForm([this, &at, &folio](EntryForm& f) {
+    onForm([this, &at](EntryForm& f) {
         const bool ok = recordLine(db_, dialogs_, f);
         if (ok) at = f.focus;
-        folio = f.folio;
         return ok;
     });
-    if (recorded) addToFolioList(folio);
     return at;
-}
-
-// A new folio joins the folio list in its place, as the next opening of the tab would show it.
-void EntriesWindow::addToFolioList(const std::string& folio) {
-    if (folio_->findText(qs(folio)) >= 0) return;
-    const QSignalBlocker block(folio_);
-    const QString text = folio_->currentText();
-    int position = 0;
-    while (position < folio_->count() && folio_->itemText(position).toLongLong() < folioValue(folio))
-        ++position;
-    folio_->insertItem(position, qs(folio));
-    folio_->setCurrentIndex(-1);
-    folio_->setEditText(text);
 }
 
 void EntriesWindow::setList(QComboBox* combo, const std::vector<std::string>& items) {
@@ -662,10 +841,10 @@ void EntriesWindow::setList(QComboBox* combo, const std::vector<std::string>& it
 }
 
 void EntriesWindow::fillListsIfEmpty() {
-    if (folio_->count() > 0) return;
-    const EntryLists lists = fillEntryLists(db_);
-    setList(folio_, lists.folios);
-    setList(account_, lists.accounts);
+    if (listsFilled_) return;
+    listsFilled_ = true;
+    EntryLists lists = fillEntryLists(db_);
+    accounts_ = std::move(lists.accounts);
     setList(accountTitle_, lists.accountTitles);
     setList(journalTitle_, lists.journalTitles);
 }

@@ -10,8 +10,11 @@
 
 #include <functional>
 
+class QCloseEvent;
 class QComboBox;
+class QCompleter;
 class QLabel;
+class QStandardItemModel;
 class QLineEdit;
 class QProgressBar;
 class QWidget;
@@ -29,6 +32,13 @@ class EntriesWindow : public ui::ModuleWindow {
 
     // What Return does in an entry field: moves along the line, records it, or looks a title up.
     void returnPressed(Field from);
+
+  protected:
+    // Escape on the entry tab empties the line being typed; the folio stays.
+    void escapePressed() override;
+    // Closing with an unbalanced folio shown asks first.
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     struct TotalLabels {
@@ -64,27 +74,46 @@ class EntriesWindow : public ui::ModuleWindow {
     void setList(QComboBox* combo, const std::vector<std::string>& items);
     // Records the line of the fields; returns the field the focus went to (`from` when refused).
     Field recordFromFields(Field from);
-    void addToFolioList(const std::string& folio);
     void runCheckAccount();
     void showTotals(const TotalLabels& labels, const Totals& totals);
+
+    // The folio number is taken when its field is left: the folio typed is shown, after the question
+    // when the folio shown does not balance. False when the user stays on the folio shown (the field
+    // then shows its number again and keeps the focus).
+    bool settleFolio();
+    // Up and Down in the folio field: the next or previous folio that has lines.
+    void stepFolio(int step);
+    // The accounts that complete the text of the account field, in its list; `all` shows every one.
+    void offerAccounts(bool all);
+    // A grid row into the fields (arrows, click), and Suppr on it.
+    void loadRow(int row);
+    void deleteRow();
 
     store::Db& db_;
     ui::Dialogs& dialogs_;
 
-    QComboBox* folio_ = nullptr;
+    QLineEdit* folio_ = nullptr;
     ui::DateField* date_ = nullptr;
     QLineEdit* journalCode_ = nullptr;
     QComboBox* journalTitle_ = nullptr;
     QLineEdit* piece_ = nullptr;
-    QComboBox* account_ = nullptr;
+    QLineEdit* account_ = nullptr;
     QComboBox* accountTitle_ = nullptr;
     QLineEdit* label_ = nullptr;
     QLineEdit* debit_ = nullptr;
     QLineEdit* credit_ = nullptr;
     ui::GridView* entryGrid_ = nullptr;
     TotalLabels entryTotals_{};
+    QLabel* gap_ = nullptr;
     QLabel* status_ = nullptr;
     std::string loadedLine_; // the stored ligne of the grid row loaded into the fields
+    std::string shownFolio_; // the folio whose lines the grid shows ("" before a first line)
+    std::string typedDate_;  // the last valid date typed in the date field
+    bool listsFilled_ = false;
+    bool settling_ = false;
+    std::vector<AccountChoice> accounts_;
+    QCompleter* accountCompleter_ = nullptr;
+    QStandardItemModel* accountChoices_ = nullptr;
 
     Period consultationPeriod_{};
     ui::GridView* consultationGrid_ = nullptr;

@@ -36,8 +36,10 @@ bool refuse(ui::Dialogs& dialogs, const char* text) {
     return false;
 }
 
+// The title beside the account follows its number: emptied with it.
 void clearAccountAndAmounts(EntryForm& form) {
     form.account.clear();
+    form.accountTitle.clear();
     form.debit.clear();
     form.credit.clear();
 }
@@ -133,6 +135,10 @@ std::string entryDateDefault(const std::string& exercise) {
     return "31/12/" + store::trim(exercise);
 }
 
+std::string newFolioDate(const EntryForm& form) {
+    return store::isValidDate(form.typedDate) ? form.typedDate : entryDateDefault(form.exercise);
+}
+
 bool recordLine(store::Db& db, ui::Dialogs& dialogs, EntryForm& form) {
     if (!ui::yearMayChange(db, dialogs)) return false;
     if (!isFolioNumber(form.folio)) form.folio = std::to_string(nextFolioNumber(db));
@@ -210,7 +216,8 @@ bool recordLine(store::Db& db, ui::Dialogs& dialogs, EntryForm& form) {
     clearAccountAndAmounts(form);
     showFolio(db, form);
     if (form.status.empty()) form.status = kPendingFolio;
-    form.focus = Field::JournalCode;
+    // The next line of a folio usually shares its journal, piece, label and date: on to its account.
+    form.focus = Field::Account;
     return true;
 }
 
@@ -278,12 +285,21 @@ void showFolio(store::Db& db, EntryForm& form) {
     const auto shown = store::allOrNothing<std::optional<EntryForm>>(db, [&]() -> std::optional<EntryForm> {
         EntryForm f = form;
         db.query(kEntries, "select datenum from fimp where folio=? limit 1", {f.folio});
-        if (!db.next(kEntries)) return f;
+        if (!db.next(kEntries)) {
+            // Nothing of another folio stays: a line typed here would take its date or be read
+            // against its totals.
+            f.date = newFolioDate(f);
+            f.totals = {};
+            f.gap.clear();
+            f.status.clear();
+            return f;
+        }
         f.date = datenumToDate(db.integer(kEntries, 0));
+        // In the order the lines were typed.
         db.query(
             kEntries,
             "select datefolio,jl,piece,ligne,numcpte,libop,debit,credit from fimp where folio=? order by "
-            "jl,piece,credit,ligne",
+            "ligne,rowid",
             {f.folio});
         while (db.next(kEntries)) {
             f.grid.push_back(ui::GridRow({db.text(kEntries, 0), db.text(kEntries, 1), db.text(kEntries, 2),
@@ -298,10 +314,12 @@ void showFolio(store::Db& db, EntryForm& form) {
             f.status.clear();
         return f;
     });
-    if (shown)
+    if (shown) {
         form = *shown;
-    else
+    } else {
         form.totals = {};
+        form.gap.clear();
+    }
 }
 
 void showFolioTotals(store::Db& db, EntryForm& form) {
@@ -317,6 +335,9 @@ void showFolioTotals(store::Db& db, EntryForm& form) {
     const std::string shown = store::formatCentimes(balance) + " ";
     form.totals.debitBalance = balance >= 0 ? shown : "";
     form.totals.creditBalance = balance >= 0 ? "" : shown;
+    form.gap = balance == 0
+                   ? ""
+                   : "Écart : " + store::formatCentimes(balance < 0 ? store::negate(balance) : balance);
 }
 
 void validateFolio(store::Db& db, ui::Dialogs& dialogs, EntryForm& form) {
@@ -394,15 +415,54 @@ std::optional<std::string> cancelFolio(store::Db& db, ui::Dialogs& dialogs, Entr
 void clearEntryTab(EntryForm& form) {
     for (std::string* field :
          {&form.folio, &form.journalCode, &form.journalTitle, &form.account, &form.accountTitle, &form.label,
-          &form.debit, &form.credit, &form.status, &form.line})
+          &form.debit, &form.credit, &form.status, &form.line, &form.gap})
         field->clear();
     form.grid.clear();
     form.totals = {};
+    form.date = newFolioDate(form);
 }
 
 void newFolio(store::Db& db, EntryForm& form) {
     clearEntryTab(form);
     form.folio = std::to_string(nextFolioNumber(db));
+}
+
+void clearEntryLine(EntryForm& form) {
+    for (std::string* field : {&form.journalCode, &form.journalTitle, &form.piece, &form.account,
+                               &form.accountTitle, &form.label, &form.debit, &form.credit, &form.line})
+        field->clear();
+    form.focus = Field::JournalCode;
+}
+
+std::int64_t folioGap(store::Db& db, const std::string& folio) {
+    return db.scalar(kEntries, "select ifnull(sum(debit-credit),0) from fimp where folio=?", {folio});
+}
+
+std::string leaveUnbalancedFolioQuestion(const std::string& folio, std::int64_t gap) {
+    return "Le folio " + store::trim(folio) + " n'est pas soldé (écart " +
+           store::formatCentimes(gap < 0 ? store::negate(gap) : gap) +
+           "). Voulez-vous le quitter quand même ?";
+}
+
+bool mayLeaveFolio(store::Db& db, ui::Dialogs& dialogs, const std::string& folio) {
+    if (folioValue(folio) <= 0) return true;
+    const std::int64_t gap = folioGap(db, folio);
+    return gap == 0 ||
+           dialogs.askYesNo(kLeaveFolioTitle, leaveUnbalancedFolioQuestion(folio, gap), ui::Answer::No);
+}
+
+std::optional<std::string> adjacentFolio(store::Db& db, const std::string& folio, int step) {
+    const std::string from = std::to_string(folioValue(folio));
+    // An empty field goes to the last folio going up or down alike.
+    const char* sql = folioValue(folio) <= 0 ? "select max(folio) from fimp"
+                      : step > 0             ? "select min(folio) from fimp where folio>?"
+                                             : "select max(folio) from fimp where folio<?";
+    std::optional<std::string> found;
+    if (db.query(kEntries, sql, folioValue(folio) <= 0 ? store::Params{} : store::Params{from}) &&
+        db.next(kEntries) && !db.text(kEntries, 0).empty())
+        found = db.text(kEntries, 0);
+    db.query(kEntries, "select 1 where 0"); // no read left pending on imp.db
+    return found;
 }
 
 void loadLine(store::Db& db, EntryForm& form, int row) {
@@ -420,6 +480,35 @@ void loadLine(store::Db& db, EntryForm& form, int row) {
     if (db.next(kTables)) form.accountTitle = db.text(kTables, 0);
 }
 
+std::string choiceText(const AccountChoice& choice) {
+    return choice.number + " — " + choice.title;
+}
+
+namespace {
+
+// Capitals without accents: « extérieure » finds « EXTERIEURE » and « EXTÉRIEURE ».
+QString searchable(const std::string& text) {
+    const QString decomposed = QString::fromStdString(text).normalized(QString::NormalizationForm_D);
+    QString out;
+    out.reserve(decomposed.size());
+    for (const QChar c : decomposed)
+        if (c.category() != QChar::Mark_NonSpacing) out.append(c);
+    return out.toUpper();
+}
+
+} // namespace
+
+std::vector<AccountChoice> matchAccounts(const std::vector<AccountChoice>& accounts,
+                                         const std::string& typed) {
+    const std::string text = store::trim(typed);
+    if (text.empty()) return accounts;
+    const QString wanted = searchable(text);
+    std::vector<AccountChoice> found;
+    for (const AccountChoice& a : accounts)
+        if (a.number.starts_with(text) || searchable(a.title).contains(wanted)) found.push_back(a);
+    return found;
+}
+
 EntryLists fillEntryLists(store::Db& db) {
     EntryLists lists;
     auto column = [&db](int conn, const char* sql, std::vector<std::string>& out) {
@@ -427,8 +516,9 @@ EntryLists fillEntryLists(store::Db& db) {
         while (db.next(conn))
             out.push_back(db.text(conn, 0));
     };
-    column(kEntries, "select distinct folio from fimp order by folio", lists.folios);
-    column(kTables, "select numcpte from fpcd order by numcpte", lists.accounts);
+    db.query(kTables, "select numcpte,lib from fpcd order by numcpte");
+    while (db.next(kTables))
+        lists.accounts.push_back({db.text(kTables, 0), db.text(kTables, 1)});
     column(kTables, "select lib from fpcd order by Lib", lists.accountTitles);
     column(kTables, "select lib from fjl order by Lib", lists.journalTitles);
     return lists;

@@ -7,6 +7,8 @@
 #include "ui/dialogs.h"
 #include "ui/grid_data.h"
 
+#include <cstdint>
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,8 +33,12 @@ enum class Field {
 struct EntryForm {
     std::string folio, date, journalCode, journalTitle, piece, account, accountTitle, label, debit, credit;
     std::string status;
+    // « Écart : 1 234.56 » while the folio shown does not balance, else empty.
+    std::string gap;
     // The open exercise (yyyy): a line dated in another year is refused.
     std::string exercise;
+    // The last date the user typed in the window (empty when none): a folio without lines opens on it.
+    std::string typedDate;
     // The stored `ligne` of the grid row loaded into the fields; empty for a line typed anew.
     std::string line;
     ui::GridRows grid;
@@ -75,6 +81,8 @@ bool recordLine(store::Db& db, ui::Dialogs& dialogs, EntryForm& form);
 
 // The date the entry field opens on: today when it falls in the exercise, else its last day.
 std::string entryDateDefault(const std::string& exercise);
+// The date of a folio without lines: the last date typed in the window, else entryDateDefault.
+std::string newFolioDate(const EntryForm& form);
 
 // Shows the title of the account in the account-number field, or offers to create it (its title in
 // capitals, as the tables window stores titles). Returns true when a sub-account was created (the
@@ -86,8 +94,9 @@ bool lookUpJournalTitle(store::Db& db, EntryForm& form);
 bool lookUpJournalCode(store::Db& db, EntryForm& form);
 bool lookUpAccountNumber(store::Db& db, EntryForm& form);
 
-// Refills the grid and totals with the lines of the folio in the folio field; when a read fails the
-// grid and totals are left empty.
+// Refills the grid and totals with the lines of the folio in the folio field, in the order they were
+// typed; when a read fails the grid and totals are left empty. A folio without lines shows empty: no
+// line, no totals, no status, and the date of a new folio (newFolioDate).
 void showFolio(store::Db& db, EntryForm& form);
 // Throws store::TotalTooLarge when the balance does not fit 64 bits (showFolio tells it).
 void showFolioTotals(store::Db& db, EntryForm& form);
@@ -101,14 +110,43 @@ void deleteLine(store::Db& db, ui::Dialogs& dialogs, EntryForm& form);
 // Deletes, after confirmation, every line of the folio (unless it is validated or has a line in the
 // closed period); returns its number so the window can drop it from its folio list.
 std::optional<std::string> cancelFolio(store::Db& db, ui::Dialogs& dialogs, EntryForm& form);
-// Empties the tab except the date and piece fields.
+// Empties the tab except the piece field; the date becomes that of a new folio.
 void clearEntryTab(EntryForm& form);
 void newFolio(store::Db& db, EntryForm& form);
+// Empties the line being typed (journal, piece, account, label, amounts, a line loaded from the grid);
+// the folio and its date stay. The focus goes back to the journal.
+void clearEntryLine(EntryForm& form);
+
+// Debit minus credit of a folio's lines, in centimes (0 for a folio without lines).
+std::int64_t folioGap(store::Db& db, const std::string& folio);
+inline constexpr const char* kLeaveFolioTitle = "Confirmation";
+// « Le folio 12 n'est pas soldé (écart 1 234.56). Voulez-vous le quitter quand même ? »
+std::string leaveUnbalancedFolioQuestion(const std::string& folio, std::int64_t gap);
+// Whether the user may leave the folio shown: yes when it balances, else only if they say so (« Non »
+// by default). A folio without a number or without lines is left freely.
+bool mayLeaveFolio(store::Db& db, ui::Dialogs& dialogs, const std::string& folio);
+// The nearest folio with lines after (step > 0) or before (step < 0) the given number.
+std::optional<std::string> adjacentFolio(store::Db& db, const std::string& folio, int step);
 // Copies a row of the entry grid into the fields, with the journal and account titles.
 void loadLine(store::Db& db, EntryForm& form, int row);
 
+// A sub-account as the account field offers it.
+struct AccountChoice {
+    std::string number, title;
+    bool operator==(const AccountChoice&) const = default;
+};
+// « 411001 — SARL IBN BADIS COMMERCE »
+std::string choiceText(const AccountChoice& choice);
+// The sub-accounts that complete a typed text: by the start of their number, or by any part of their
+// title (letter case and accents as typed or not). In number order; all of them for an empty text.
+std::vector<AccountChoice> matchAccounts(const std::vector<AccountChoice>& accounts,
+                                         const std::string& typed);
+
+// The lists of the entry tab; folios are not listed (a year may hold a million), the folio field looks
+// its number up.
 struct EntryLists {
-    std::vector<std::string> folios, accounts, accountTitles, journalTitles;
+    std::vector<AccountChoice> accounts; // in number order
+    std::vector<std::string> accountTitles, journalTitles;
 };
 EntryLists fillEntryLists(store::Db& db);
 

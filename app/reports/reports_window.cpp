@@ -233,7 +233,13 @@ ReportsWindow::ReportsWindow(ui::AppContext& context, QWidget* parent)
     connect(balance.print, &QPushButton::clicked, this, &ReportsWindow::printTrialBalance);
     connect(classBalance.show, &QPushButton::clicked, this, &ReportsWindow::showClassBalance);
     connect(classBalance.print, &QPushButton::clicked, this, &ReportsWindow::printClassBalance);
-    silenceReturn();
+    routeReturn();
+    // Each tab waits on its first field, so that Return displays it at once.
+    connect(this, &ui::ModuleWindow::tabShown, this, [this](int shown) {
+        QWidget* first[] = {auxiliary.code, centralised.code, ledger.firstAccount, balance.firstAccount,
+                            classBalance.start};
+        if (shown >= 0 && shown < int(std::size(first))) first[shown]->setFocus();
+    });
     enableJournalExport(auxiliary, "journal-auxiliaire",
                         [this](ui::Dialogs& d) { printAuxiliaryJournalWith(d); });
     enableJournalExport(centralised, "journal-centralise",
@@ -379,12 +385,22 @@ void ReportsWindow::connectJournalTab(JournalTab& tab) {
     });
 }
 
-void ReportsWindow::silenceReturn() {
-    // Return does nothing anywhere in the window: no field displays or prints.
-    for (QLineEdit* field : findChildren<QLineEdit*>())
-        ui::onReturn(field, [] {});
-    for (QComboBox* combo : findChildren<QComboBox*>())
-        ui::onReturn(combo, [] {});
+void ReportsWindow::routeReturn() {
+    // Return in a tab's fields runs its « Afficher »; it never prints.
+    const std::pair<QWidget*, QPushButton*> tabs[] = {{auxiliary.page, auxiliary.show},
+                                                      {centralised.page, centralised.show},
+                                                      {ledger.page, ledger.show},
+                                                      {balance.page, balance.show},
+                                                      {classBalance.page, classBalance.show}};
+    for (const auto& [page, show] : tabs) {
+        auto display = [show] { show->click(); };
+        for (QLineEdit* field : page->findChildren<QLineEdit*>())
+            if (!qobject_cast<QComboBox*>(field->parentWidget())) ui::onReturn(field, display);
+        for (QComboBox* combo : page->findChildren<QComboBox*>())
+            ui::onReturn(combo, display);
+        for (QCheckBox* box : page->findChildren<QCheckBox*>())
+            ui::onReturn(box, display);
+    }
 }
 
 void ReportsWindow::fillJournalCombos() {

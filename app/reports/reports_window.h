@@ -115,7 +115,8 @@ class ReportsWindow : public ui::ModuleWindow {
     void buildBalanceTab();
     void buildClassBalanceTab();
     void connectJournalTab(JournalTab& tab);
-    void silenceReturn();
+    // Return in the fields of a tab displays it.
+    void routeReturn();
     // The grid's context menu: CSV with the total labels as rows, PDF through the tab's print.
     void enableJournalExport(JournalTab& tab, const std::string& fileName,
                              std::function<void(ui::Dialogs&)> print);

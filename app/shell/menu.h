@@ -8,8 +8,8 @@ namespace shell {
 enum class ModuleWindow { Tables, Entries, Reports, Statements, Tools };
 
 struct MenuItem {
-    int command; // 0 is a separator line
-    const char* text;
+    int command;      // 0 is a separator line
+    const char* text; // with its mnemonic: the underlined letter chooses it in its open menu
 };
 
 struct MenuGroup {

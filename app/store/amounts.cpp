@@ -118,7 +118,21 @@ std::int64_t parseCentimes(std::string_view centimes) {
 }
 
 std::string formatCentimes(std::int64_t centimes) {
-    return groupThousands(centimesToAmount(std::to_string(centimes)));
+    if (centimes < 0) return groupThousands(centimesToAmount(std::to_string(centimes)));
+    // A year's grids show millions of amounts: one that is not negative is written in one pass from the
+    // right, the same text as the longer road above.
+    char text[32];
+    char* const end = text + sizeof text;
+    char* at = end;
+    auto value = std::uint64_t(centimes);
+    for (int i = 0; i < 2; ++i, value /= 10)
+        *--at = char('0' + value % 10);
+    *--at = '.';
+    for (int digits = 0; digits == 0 || value != 0; ++digits, value /= 10) {
+        if (digits > 0 && digits % 3 == 0) *--at = ' ';
+        *--at = char('0' + value % 10);
+    }
+    return std::string(at, end);
 }
 
 } // namespace store

@@ -285,7 +285,14 @@ bool openExerciseDatabases(Db& db, const Session& session, std::string& message)
     ensureClosedYearTable(db);
     ensureAnnexTable(db);
     startTrailIfMissing(db);
+    ensureEntryIndexes(db);
     return true;
+}
+
+bool ensureEntryIndexes(Db& db) {
+    // As data-template/imp.sql declares it; made once, on a large year in a second or two.
+    return db.update(
+        kEntries, "create index if not exists fimp_consultation on fimp (folio, jl, piece, credit, datenum)");
 }
 
 } // namespace store

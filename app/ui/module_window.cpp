@@ -1,15 +1,21 @@
 #include "ui/module_window.h"
 
 #include "store/year_state.h"
+#include "ui/date_field.h"
 #include "ui/widgets.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QWheelEvent>
 
 namespace ui {
 
@@ -67,11 +73,14 @@ QTabWidget* ModuleWindow::createTabs(const QRect& geometry, const QFont* tabFont
     tabs_->setPalette(panel);
     connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) {
         if (index == closingTab_) {
-            close();
+            if (!close()) tabs_->setCurrentIndex(lastWorkingTab_);
             return;
         }
+        lastWorkingTab_ = index;
         emit tabShown(index);
     });
+    tabs_->installEventFilter(this);
+    tabs_->tabBar()->installEventFilter(this);
     return tabs_;
 }
 
@@ -94,9 +103,75 @@ void ModuleWindow::keyPressEvent(QKeyEvent* event) {
     // A dialog rejects itself on Escape; here that would drop a line being typed with the window.
     if (event->matches(QKeySequence::Cancel)) {
         event->accept();
+        escapePressed();
+        return;
+    }
+    const bool plain = !(event->modifiers() & ~Qt::KeypadModifier);
+    if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        // The buttons never take Return themselves (they are no dialog defaults, so that Return in a
+        // field never presses one): the focused one is pressed here, as by the space bar.
+        if (auto* button = qobject_cast<QAbstractButton*>(focusWidget());
+            button && button->isEnabled() && !qobject_cast<QCheckBox*>(button))
+            button->click();
+        event->accept();
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+void ModuleWindow::escapePressed() {
+    QWidget* focus = focusWidget();
+    if (auto* combo = qobject_cast<QComboBox*>(focus); combo && combo->isEditable())
+        combo->clearEditText();
+    else if (auto* field = qobject_cast<QLineEdit*>(focus); field && !field->isReadOnly())
+        field->clear();
+}
+
+void ModuleWindow::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (fieldsPrepared_) return;
+    fieldsPrepared_ = true;
+    for (QLineEdit* field : findChildren<QLineEdit*>())
+        if (!qobject_cast<DateField*>(field) && !qobject_cast<QComboBox*>(field->parentWidget()))
+            selectWholeOnEntry(field);
+    for (QComboBox* combo : findChildren<QComboBox*>())
+        if (combo->isEditable()) selectWholeOnEntry(combo);
+}
+
+int ModuleWindow::nextWorkingTab(int step) const {
+    const int count = tabs_->count();
+    int tab = tabs_->currentIndex();
+    for (int pass = 0; pass < count; ++pass) {
+        tab = ((tab + step) % count + count) % count;
+        if (tab != closingTab_ && tabs_->isTabEnabled(tab)) return tab;
+    }
+    return tabs_->currentIndex();
+}
+
+bool ModuleWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (!tabs_ || (watched != tabs_ && watched != tabs_->tabBar()))
+        return QDialog::eventFilter(watched, event);
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool control = key->modifiers() & Qt::ControlModifier;
+        int step = 0;
+        if (control && key->key() == Qt::Key_Tab)
+            step = key->modifiers() & Qt::ShiftModifier ? -1 : 1;
+        else if (control && key->key() == Qt::Key_Backtab)
+            step = -1;
+        else if (watched == tabs_->tabBar() && (key->key() == Qt::Key_Right || key->key() == Qt::Key_Left))
+            step = key->key() == Qt::Key_Right ? 1 : -1;
+        if (step == 0) return false;
+        tabs_->setCurrentIndex(nextWorkingTab(step));
+        return true;
+    }
+    // The wheel over the tab bar would turn onto the closing tab as well.
+    if (event->type() == QEvent::Wheel && watched == tabs_->tabBar()) {
+        const int delta = static_cast<QWheelEvent*>(event)->angleDelta().y();
+        if (delta != 0) tabs_->setCurrentIndex(nextWorkingTab(delta > 0 ? -1 : 1));
+        return true;
+    }
+    return false;
 }
 
 void ModuleWindow::showTab(int tab) {

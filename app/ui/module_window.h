@@ -11,6 +11,7 @@
 #include <vector>
 
 class QKeyEvent;
+class QShowEvent;
 class QLabel;
 class QResizeEvent;
 class QTabWidget;
@@ -38,7 +39,8 @@ class ModuleWindow : public QDialog {
     QTabWidget* createTabs(const QRect& geometry, const QFont* tabFont = nullptr);
     // A working tab; the returned page holds the controls at pixel positions.
     QWidget* addPage(const QString& title, const char* name);
-    // The last tab: selecting it closes the window at once.
+    // The last tab: selecting it closes the window at once (unless the window refuses, in its
+    // closeEvent; the tab shown before comes back).
     void addClosingTab(const QString& title);
     // Shows the tab the menu command asked for (0 is the first).
     void showTab(int tab);
@@ -49,18 +51,32 @@ class ModuleWindow : public QDialog {
     void tabShown(int tab);
 
   protected:
-    // Only the closing tab and the close box end the window: Escape does not.
+    // Return presses the button that has the focus. Escape never closes the window: it calls
+    // escapePressed.
     void keyPressEvent(QKeyEvent* event) override;
+    // Escape in the window: empties the field being typed in. Windows with a form of their own say
+    // what their current input is.
+    virtual void escapePressed();
     // The header follows the inside height; the tab panel gives up what it needs to stay above it.
     void resizeEvent(QResizeEvent* event) override;
+    // Every field of the window selects its whole text when entered (selectWholeOnEntry).
+    void showEvent(QShowEvent* event) override;
+    // Ctrl+Tab and Ctrl+Shift+Tab go round the working tabs, as do the arrows on the tab bar and the
+    // wheel over it: none of them ever selects the closing tab.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    // The working tab `step` tabs away from the current one, going round past the closing tab.
+    int nextWorkingTab(int step) const;
+
     AppContext& context_;
     int desktopWidth_;
     int desktopHeight_;
     QTabWidget* tabs_ = nullptr;
     int tabsHeight_ = 0; // as laid out for the desktop
     int closingTab_ = -1;
+    int lastWorkingTab_ = 0; // shown again when the window refuses to close
+    bool fieldsPrepared_ = false;
     std::vector<QLabel*> header_;
 };
 

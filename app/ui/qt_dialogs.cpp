@@ -30,6 +30,14 @@ void fitTitle(QMessageBox& box, const std::string& title) {
                       grid->rowCount(), 0, 1, grid->columnCount());
 }
 
+// Underlined letters: Alt+O, Alt+N, Alt+A, and in a box the letter alone, answer as the button does.
+void nameButtons(QMessageBox& box) {
+    const std::pair<QMessageBox::StandardButton, const char*> names[] = {
+        {QMessageBox::Yes, "&Oui"}, {QMessageBox::No, "&Non"}, {QMessageBox::Cancel, "&Annuler"}};
+    for (const auto& [which, text] : names)
+        if (QAbstractButton* button = box.button(which)) button->setText(text);
+}
+
 QMessageBox::StandardButton buttonOf(Answer answer) {
     switch (answer) {
     case Answer::Yes:
@@ -60,8 +68,7 @@ void QtDialogs::message(const std::string& title, const std::string& text) {
 bool QtDialogs::askYesNo(const std::string& title, const std::string& text, Answer defaultButton) {
     QMessageBox box(QMessageBox::Question, q(title), q(text), QMessageBox::Yes | QMessageBox::No, owner());
     fitTitle(box, title);
-    box.button(QMessageBox::Yes)->setText("Oui");
-    box.button(QMessageBox::No)->setText("Non");
+    nameButtons(box);
     box.setDefaultButton(defaultButton == Answer::Yes ? QMessageBox::Yes : QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
 }
@@ -70,9 +77,7 @@ Answer QtDialogs::askYesNoCancel(const std::string& title, const std::string& te
     QMessageBox box(QMessageBox::Question, q(title), q(text),
                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, owner());
     fitTitle(box, title);
-    box.button(QMessageBox::Yes)->setText("Oui");
-    box.button(QMessageBox::No)->setText("Non");
-    box.button(QMessageBox::Cancel)->setText("Annuler");
+    nameButtons(box);
     box.setDefaultButton(buttonOf(defaultButton));
     switch (box.exec()) {
     case QMessageBox::Yes:

@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 
@@ -143,6 +144,70 @@ class ReturnFilter : public QObject {
     std::function<void()> action_;
 };
 
+class KeyFilter : public QObject {
+  public:
+    KeyFilter(QObject* parent, int key, std::function<void()> action)
+        : QObject(parent), key_(key), action_(std::move(action)) {}
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != key_ || (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) return false;
+        action_();
+        return true;
+    }
+
+  private:
+    int key_;
+    std::function<void()> action_;
+};
+
+// Selects the whole text of a field entered by the keyboard or by the program (Return moving along a
+// form), and of a field entered by a click on the press of that click.
+class SelectOnEntry : public QObject {
+  public:
+    SelectOnEntry(QWidget* field, QLineEdit* line) : QObject(field), field_(field), line_(line) {}
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::FocusIn: {
+            if (watched != field_) return false;
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason == Qt::MouseFocusReason) {
+                armed_ = true;
+                return false;
+            }
+            if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason &&
+                reason != Qt::ShortcutFocusReason && reason != Qt::OtherFocusReason)
+                return false;
+            // The field's own handling first (a line edit places its cursor), then the selection.
+            static_cast<QObject*>(field_)->event(event);
+            line_->selectAll();
+            return true;
+        }
+        case QEvent::FocusOut:
+            if (watched == field_ && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
+                armed_ = false;
+            return false;
+        case QEvent::MouseButtonPress:
+            if (watched != line_ || !armed_ || static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton)
+                return false;
+            armed_ = false;
+            line_->selectAll();
+            return true;
+        default:
+            return false;
+        }
+    }
+
+  private:
+    QWidget* field_;
+    QLineEdit* line_;
+    bool armed_ = false; // focus came with a click whose press has not arrived yet
+};
+
 } // namespace
 
 void onReturn(QWidget* widget, std::function<void()> action) {
@@ -150,6 +215,23 @@ void onReturn(QWidget* widget, std::function<void()> action) {
     widget->installEventFilter(filter);
     if (auto* combo = qobject_cast<QComboBox*>(widget); combo && combo->lineEdit())
         combo->lineEdit()->installEventFilter(filter);
+}
+
+void onKey(QWidget* widget, int key, std::function<void()> action) {
+    auto* filter = new KeyFilter(widget, key, std::move(action));
+    widget->installEventFilter(filter);
+    if (auto* combo = qobject_cast<QComboBox*>(widget); combo && combo->lineEdit())
+        combo->lineEdit()->installEventFilter(filter);
+}
+
+void selectWholeOnEntry(QWidget* field) {
+    QLineEdit* line = qobject_cast<QLineEdit*>(field);
+    if (auto* combo = qobject_cast<QComboBox*>(field)) line = combo->lineEdit();
+    if (!line || field->property("selectsOnEntry").toBool()) return;
+    field->setProperty("selectsOnEntry", true);
+    auto* filter = new SelectOnEntry(field, line);
+    field->installEventFilter(filter);
+    if (line != field) line->installEventFilter(filter);
 }
 
 void setBackground(QWidget* widget, const Rgb& colour) {

@@ -48,6 +48,13 @@ void setDateText(DateField* field, const std::string& ddmmyyyy);
 // Calls `action` when Return (or Enter) is pressed in `widget` (an editable combo box's line too);
 // the key goes no further.
 void onReturn(QWidget* widget, std::function<void()> action);
+// Calls `action` when `key` (without Control or Alt) is pressed in `widget`; the key goes no further.
+void onKey(QWidget* widget, int key, std::function<void()> action);
+
+// A field (a text field or an editable combo box) reached by Return, Tab or a click has its whole text
+// selected: what is typed then replaces it, never extends it. A click into the field that has the
+// focus places the cursor as usual; focus coming back with the window (after a box) selects nothing.
+void selectWholeOnEntry(QWidget* field);
 
 void setBackground(QWidget* widget, const Rgb& colour);
 void setTextColour(QWidget* widget, const Rgb& colour);

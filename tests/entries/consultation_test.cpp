@@ -1,6 +1,7 @@
 #include "entries/consultation_ops.h"
 
 #include "entries_fixture.h"
+#include "store/exercise.h"
 
 using namespace entries;
 using entries_testing::cellsOf;
@@ -77,4 +78,31 @@ TEST_F(EntriesTest, ConsultationRefusesAWrongBound) {
         EXPECT_TRUE(shown.rows.empty());
         EXPECT_FALSE(shown.totals);
     }
+}
+
+// The year is read in the order of an index, never sorted whole in a temporary tree; a year made before
+// that index gets it at sign-in, as the template declares it.
+TEST_F(EntriesTest, ConsultationReadsInIndexOrderAndOlderYearsGetTheIndexAtSignIn) {
+    auto plan = [this] {
+        std::string steps;
+        db.query(store::kEntries, std::string("explain query plan ") + kConsultationQuery, {"0", "1"});
+        while (db.next(store::kEntries))
+            steps += db.text(store::kEntries, 3) + "\n";
+        return steps;
+    };
+    auto indexSql = [this] {
+        db.query(store::kEntries, "select sql from sqlite_master where name='fimp_consultation'");
+        return db.next(store::kEntries) ? db.text(store::kEntries, 0) : std::string();
+    };
+    const std::string declared = indexSql();
+    EXPECT_NE(declared, "");
+    EXPECT_NE(plan().find("fimp_consultation"), std::string::npos) << plan();
+    EXPECT_EQ(plan().find("TEMP B-TREE"), std::string::npos) << plan();
+
+    ASSERT_TRUE(db.update(store::kEntries, "drop index fimp_consultation"));
+    EXPECT_NE(plan().find("TEMP B-TREE"), std::string::npos) << plan();
+    std::string error;
+    ASSERT_TRUE(store::openExerciseDatabases(db, folder.session(), error)) << error;
+    EXPECT_EQ(indexSql(), declared);
+    EXPECT_EQ(plan().find("TEMP B-TREE"), std::string::npos) << plan();
 }

@@ -8,6 +8,7 @@
 #include "ui/grid.h"
 #include "ui/widgets.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -49,49 +50,67 @@ QString labelText(QWidget& window, const char* name) {
     return child<QLabel>(window, name)->text();
 }
 
-} // namespace
+// Keys as the keyboard gives them: to the window, which hands them to its focus field, or to the list
+// open under a field.
+void press(QWidget& window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QTest::keyClick(window.windowHandle(), key, modifiers);
+}
 
-TEST_F(EntriesWindowTest, KeyboardAloneTypesABalancedFolio) {
-    EntriesWindow window(context);
+void type(QWidget& window, const std::string& text) {
+    for (char c : text)
+        QTest::keyClick(window.windowHandle(), c);
+}
+
+// The window shown and active on its entry tab, its first field focused.
+void openOnEntries(EntriesWindow& window) {
     window.show();
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     window.showTab(0);
-    QComboBox* account = child<QComboBox>(window, "account");
-    QComboBox* folio = child<QComboBox>(window, "folio");
+}
+
+} // namespace
+
+TEST_F(EntriesWindowTest, KeyboardAloneTypesABalancedFolio) {
+    EntriesWindow window(context);
+    openOnEntries(window);
+    QLineEdit* account = line(window, "account");
+    QLineEdit* folio = line(window, "folio");
     QLineEdit* debit = line(window, "debit");
     QLineEdit* credit = line(window, "credit");
     QLineEdit* label = line(window, "label");
     auto* grid = child<ui::GridView>(window, "entryGrid");
-    // The lists are there at once on the tab the window opened on.
-    EXPECT_EQ(account->count(), 3);
     EXPECT_EQ(child<QComboBox>(window, "journalTitle")->count(), 2);
     // No figure before a folio is shown.
-    for (const char* total : {"entryTotalDebit", "entryTotalCredit", "entryDebitBalance",
-                              "entryCreditBalance", "consultationTotalDebit", "consultationCreditBalance"})
+    for (const char* total :
+         {"entryTotalDebit", "entryTotalCredit", "entryDebitBalance", "entryCreditBalance", "entryGap",
+          "consultationTotalDebit", "consultationCreditBalance"})
         EXPECT_EQ(labelText(window, total), "") << total;
 
-    // Return goes journal, piece, account, label, debit, as a folio is typed.
-    QLineEdit* journalCode = line(window, "journalCode");
-    journalCode->setFocus();
-    QTest::keyClicks(journalCode, "vte");
+    // Return goes folio, date, journal, piece, account, label, debit, as a folio is typed from paper.
+    ASSERT_EQ(window.focusWidget(), folio);
+    press(window, Qt::Key_Return); // no number yet: the first line will give it
+    ASSERT_EQ(window.focusWidget(), child<ui::DateField>(window, "date"));
+    type(window, "10032020");
+    press(window, Qt::Key_Return);
+    EXPECT_EQ(window.focusWidget(), line(window, "journalCode"));
+    type(window, "vte");
     EXPECT_EQ(child<QComboBox>(window, "journalTitle")->currentText(), "VENTES");
-    QTest::keyClick(journalCode, Qt::Key_Return);
+    press(window, Qt::Key_Return);
     EXPECT_EQ(window.focusWidget(), line(window, "piece"));
-    QTest::keyClicks(line(window, "piece"), "F1");
-    QTest::keyClick(line(window, "piece"), Qt::Key_Return);
+    type(window, "F1");
+    press(window, Qt::Key_Return);
     EXPECT_EQ(window.focusWidget(), account);
 
-    // What is typed is not completed in place, so the account is checked only once fully typed.
-    QTest::keyClicks(account->lineEdit(), "4");
-    EXPECT_EQ(account->currentText(), "4");
-    QTest::keyClick(account->lineEdit(), Qt::Key_Return);
-    EXPECT_EQ(window.focusWidget(), account);
-    QTest::keyClicks(account->lineEdit(), "11001");
+    // A number is checked only once fully typed; the title follows it.
+    type(window, "4");
+    EXPECT_EQ(account->text(), "4");
+    EXPECT_EQ(child<QComboBox>(window, "accountTitle")->currentText(), "");
+    type(window, "11001");
     EXPECT_EQ(child<QComboBox>(window, "accountTitle")->currentText(), "CLIENT A");
     EXPECT_EQ(window.focusWidget(), label);
-    QTest::keyClicks(label, "vente comptoir");
-    QTest::keyClick(label, Qt::Key_Return);
+    type(window, "vente comptoir");
+    press(window, Qt::Key_Return);
     EXPECT_EQ(window.focusWidget(), debit);
 
     // Half a dinar in the debit is no debit: Return moves to the credit instead of recording.
@@ -102,27 +121,39 @@ TEST_F(EntriesWindowTest, KeyboardAloneTypesABalancedFolio) {
     EXPECT_TRUE(dialogs.messages.empty());
 
     debit->clear();
-    QTest::keyClicks(debit, "1234,5");
-    QTest::keyClick(debit, Qt::Key_Return);
+    debit->setFocus();
+    type(window, "1234,5");
+    press(window, Qt::Key_Return);
     ASSERT_EQ(stored().size(), 1u);
+    EXPECT_EQ(stored()[0][1], "10/03/2020");
     EXPECT_EQ(stored()[0][7], "VENTE COMPTOIR");
-    EXPECT_EQ(folio->currentText(), "1");
-    EXPECT_EQ(folio->findText("1"), 0); // the new folio joins the list
-    EXPECT_EQ(window.focusWidget(), line(window, "journalCode"));
-    EXPECT_EQ(account->currentText(), "");
-    EXPECT_EQ(debit->text(), "");
+    EXPECT_EQ(folio->text(), "1");
     EXPECT_EQ(grid->cellText(0, 6), "1 234.50");
     EXPECT_EQ(labelText(window, "folioStatus"), kPendingFolio);
+    EXPECT_EQ(labelText(window, "entryGap"), "Écart : 1 234.50");
+    // On to the next line's account; journal, piece, label and date stay for it.
+    EXPECT_EQ(window.focusWidget(), account);
+    EXPECT_EQ(account->text() + debit->text() + child<QComboBox>(window, "accountTitle")->currentText(), "");
+    EXPECT_EQ(line(window, "journalCode")->text() + line(window, "piece")->text() + label->text(),
+              "VTEF1VENTE COMPTOIR");
+    EXPECT_EQ(ui::dateText(child<ui::DateField>(window, "date")), "10/03/2020");
 
-    QTest::keyClicks(account->lineEdit(), "707000");
-    QTest::keyClicks(credit, "1234,5");
-    QTest::keyClick(credit, Qt::Key_Return);
+    // The label kept is selected when reached: Return keeps it, typing would replace it.
+    type(window, "707000");
+    EXPECT_EQ(window.focusWidget(), label);
+    EXPECT_EQ(label->selectedText(), "VENTE COMPTOIR");
+    press(window, Qt::Key_Return);
+    press(window, Qt::Key_Return); // no debit: on to the credit
+    type(window, "1234,5");
+    press(window, Qt::Key_Return);
     ASSERT_EQ(stored().size(), 2u);
     EXPECT_EQ(stored()[1][5], "2");
+    EXPECT_EQ(stored()[1][7], "VENTE COMPTOIR");
     EXPECT_EQ(labelText(window, "entryTotalDebit"), "1 234.50 ");
     EXPECT_EQ(labelText(window, "entryTotalCredit"), "1 234.50 ");
     EXPECT_EQ(labelText(window, "entryDebitBalance"), "0.00 ");
     EXPECT_EQ(labelText(window, "entryCreditBalance"), "");
+    EXPECT_EQ(labelText(window, "entryGap"), "");
 
     // F9 validates the folio, as its button's tip says; answered No, the folio stays open.
     EXPECT_TRUE(child<QPushButton>(window, "validateFolio")->toolTip().contains("F9"));
@@ -133,42 +164,196 @@ TEST_F(EntriesWindowTest, KeyboardAloneTypesABalancedFolio) {
     EXPECT_EQ(labelText(window, "folioStatus"), kPendingFolio);
 
     // "Valider la saisie" records like Return in the credit field; a refusal keeps the fields.
-    QTest::keyClicks(account->lineEdit(), "445700");
+    account->setText("445700");
     QTest::keyClicks(debit, "5");
     QTest::keyClicks(credit, "5");
     QTest::mouseClick(child<QPushButton>(window, "recordLine"), Qt::LeftButton);
     EXPECT_EQ(dialogs.texts(),
               std::vector<std::string>{
                   "Montants incorrects ! Vous devez saisir soit un montant débit, soit un crédit "});
-    EXPECT_EQ(account->currentText(), "445700");
+    EXPECT_EQ(account->text(), "445700");
     credit->clear();
     QTest::mouseClick(child<QPushButton>(window, "recordLine"), Qt::LeftButton);
     EXPECT_EQ(stored().size(), 3u);
-    EXPECT_EQ(grid->rowCountShown(), 3);
+    // Listed by line number, in the order typed.
+    ASSERT_EQ(grid->rowCountShown(), 3);
+    for (int row = 0; row < 3; ++row)
+        EXPECT_EQ(grid->cellText(row, 3), QString::number(row + 1));
 
     // A click on a row loads it into the fields.
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
-                      grid->visualRect(grid->model()->index(2, 0)).center());
-    EXPECT_EQ(account->currentText(), "707000");
+                      grid->visualRect(grid->model()->index(1, 0)).center());
+    EXPECT_EQ(account->text(), "707000");
     EXPECT_EQ(credit->text(), "1 234.50");
     EXPECT_EQ(child<QComboBox>(window, "accountTitle")->currentText(), "VENTES MARCHANDISES");
 }
 
-TEST_F(EntriesWindowTest, UnknownAccountIsOfferedAndJoinsTheList) {
+// Typing 304 after folio 30 is shown used to load folio 3, then 30, and keep folio 30's date, totals and
+// status for 304; the number is now taken when the field is left, and a folio without lines is empty.
+TEST_F(EntriesWindowTest, ANewFolioNumberAfterALoadedOneShowsAnEmptyFolio) {
+    addLine(db, 3, "02/02/2020", "VTE", "B", 1, "411001", "VENTE", 100, 0);
+    addLine(db, 3, "02/02/2020", "VTE", "B", 2, "707000", "VENTE", 0, 100);
+    addLine(db, 30, "04/02/2020", "VTE", "C", 1, "411001", "VENTE", 500, 0);
+    addLine(db, 30, "04/02/2020", "VTE", "C", 2, "707000", "VENTE", 0, 500);
     EntriesWindow window(context);
-    window.show();
-    window.showTab(0);
-    QComboBox* account = child<QComboBox>(window, "account");
+    openOnEntries(window);
+    QLineEdit* folio = line(window, "folio");
+    auto* date = child<ui::DateField>(window, "date");
+    auto* grid = child<ui::GridView>(window, "entryGrid");
+    type(window, "30");
+    press(window, Qt::Key_Return);
+    EXPECT_EQ(grid->rowCountShown(), 2);
+    EXPECT_EQ(ui::dateText(date), "04/02/2020");
+    EXPECT_EQ(labelText(window, "entryTotalDebit"), "5.00 ");
+
+    // Back in the field (it selects its number), 304 replaces 30 and nothing is loaded on the way.
+    QTest::keyClick(&window, Qt::Key_Tab, Qt::ShiftModifier);
+    ASSERT_EQ(window.focusWidget(), folio);
+    EXPECT_EQ(folio->selectedText(), "30");
+    type(window, "3");
+    EXPECT_EQ(folio->text(), "3");
+    EXPECT_EQ(grid->rowCountShown(), 2);
+    type(window, "04");
+    press(window, Qt::Key_Tab);
+    EXPECT_EQ(folio->text(), "304");
+    EXPECT_EQ(window.focusWidget(), date);
+    EXPECT_EQ(grid->rowCountShown(), 0);
+    EXPECT_EQ(ui::dateText(date), "15/06/2020"); // today, in the exercise
+    for (const char* total : {"entryTotalDebit", "entryTotalCredit", "entryDebitBalance",
+                              "entryCreditBalance", "entryGap", "folioStatus"})
+        EXPECT_EQ(labelText(window, total), "") << total;
+
+    // A date typed in the window is the date of the next new folio.
+    type(window, "20022020");
+    folio->setFocus();
+    type(window, "3");
+    press(window, Qt::Key_Return);
+    EXPECT_EQ(ui::dateText(date), "02/02/2020");
+    folio->setFocus();
+    type(window, "77");
+    press(window, Qt::Key_Return);
+    EXPECT_EQ(ui::dateText(date), "20/02/2020");
+    EXPECT_EQ(grid->rowCountShown(), 0);
+
+    // Up and Down in the field go to the folios that have lines.
+    folio->setFocus();
+    press(window, Qt::Key_Up);
+    EXPECT_EQ(folio->text(), "30");
+    EXPECT_EQ(grid->rowCountShown(), 2);
+    press(window, Qt::Key_Up);
+    EXPECT_EQ(folio->text(), "3");
+    EXPECT_EQ(grid->cellText(0, 2), "B");
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+// Fields reached with Return, Tab or a click have their text selected: typing replaces it.
+TEST_F(EntriesWindowTest, FieldsReachedAnyWayAreReplacedNotAppendedTo) {
+    EntriesWindow window(context);
+    openOnEntries(window);
+    QLineEdit* piece = line(window, "piece");
+    QLineEdit* label = line(window, "label");
+    QLineEdit* debit = line(window, "debit");
+    line(window, "journalCode")->setText("VTE");
+    piece->setText("FA001");
+    label->setText("VENTE MARCHANDISES");
+    debit->setText("12");
+
+    line(window, "journalCode")->setFocus();
+    press(window, Qt::Key_Return);
+    type(window, "X1");
+    EXPECT_EQ(piece->text(), "X1");
+    // A click into a field selects it whole; a second click places the cursor.
+    QTest::mouseClick(label, Qt::LeftButton);
+    ASSERT_EQ(window.focusWidget(), label);
+    type(window, "test");
+    EXPECT_EQ(label->text(), "TEST");
+    QTest::mouseClick(label, Qt::LeftButton, {}, QPoint(label->width() - 4, label->height() / 2));
+    type(window, "s");
+    EXPECT_EQ(label->text(), "TESTS");
+    press(window, Qt::Key_Tab);
+    ASSERT_EQ(window.focusWidget(), debit);
+    type(window, "3");
+    EXPECT_EQ(debit->text(), "3");
+    // Focus coming back with the window after a box selects nothing: typing goes on where it was.
+    QTest::keyClick(&window, Qt::Key_End);
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_EQ(window.focusWidget(), debit);
+    type(window, "4");
+    EXPECT_EQ(debit->text(), "34");
+}
+// The account field completes by number or by any part of the title, in a list showing both; an
+// unknown number offers to create the sub-account, which the list then offers too.
+TEST_F(EntriesWindowTest, TheAccountFieldCompletesByNumberOrTitle) {
+    testing_support::addSubAccount(db, "411002", "SARL IBN BADIS COMMERCE");
+    EntriesWindow window(context);
+    openOnEntries(window);
+    QLineEdit* account = line(window, "account");
+    auto* title = child<QComboBox>(window, "accountTitle");
+    // The list is a window of its own, under the field.
+    QAbstractItemView* list = nullptr;
+    for (QWidget* widget : QApplication::allWidgets())
+        if (widget->objectName() == "accountChoices") list = qobject_cast<QAbstractItemView*>(widget);
+    ASSERT_TRUE(list);
+    auto shown = [list] {
+        QStringList items;
+        for (int row = 0; row < list->model()->rowCount(); ++row)
+            items << list->model()->index(row, 0).data().toString();
+        return items;
+    };
+    account->setFocus();
+    type(window, "411");
+    ASSERT_TRUE(list->isVisible());
+    EXPECT_EQ(shown(), QStringList({"411001 — CLIENT A", "411002 — SARL IBN BADIS COMMERCE"}));
+    // A number being typed takes nothing on Return: the arrows choose.
+    press(window, Qt::Key_Down);
+    press(window, Qt::Key_Down);
+    press(window, Qt::Key_Return);
+    EXPECT_EQ(account->text(), "411002");
+    EXPECT_EQ(title->currentText(), "SARL IBN BADIS COMMERCE");
+    EXPECT_EQ(window.focusWidget(), line(window, "label"));
+
+    // By a part of the title: Return takes the first account found.
+    account->setFocus();
+    type(window, "badis");
+    EXPECT_EQ(title->currentText(), ""); // the title follows the number
+    ASSERT_TRUE(list->isVisible());
+    EXPECT_EQ(shown(), QStringList({"411002 — SARL IBN BADIS COMMERCE"}));
+    press(window, Qt::Key_Return);
+    EXPECT_EQ(account->text(), "411002");
+    EXPECT_EQ(window.focusWidget(), line(window, "label"));
+
+    // Escape closes the list and keeps the text; emptied, the number takes its title with it.
+    account->setFocus();
+    type(window, "vente");
+    ASSERT_TRUE(list->isVisible());
+    press(window, Qt::Key_Escape);
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_EQ(account->text(), "vente");
+    account->setText("707000");
+    EXPECT_EQ(title->currentText(), "VENTES MARCHANDISES");
+    account->clear();
+    EXPECT_EQ(title->currentText(), "");
+
     dialogs.answerYesNo(true);
     dialogs.answerText(std::string("banque extérieure"));
-    QTest::keyClicks(account->lineEdit(), "512000");
+    account->setFocus();
+    type(window, "512000");
+    EXPECT_EQ(dialogs.questions,
+              (std::vector<Box>{{"Nouveau compte", "Ce n° de compte n'existe pas. Voulez-vous le créer?"},
+                                {"Intitulé du compte", "Saisissez le libellé du compte"}}));
     EXPECT_EQ(dialogs.messages, (std::vector<Box>{{"Confirmation", "Le compte 512000 a été créé !"}}));
-    EXPECT_EQ(account->count(), 4);
-    EXPECT_EQ(account->currentText(), "512000");
     // Its title in capitals, as the tables window stores titles.
-    EXPECT_EQ(child<QComboBox>(window, "accountTitle")->currentText(), "BANQUE EXTÉRIEURE");
+    EXPECT_EQ(title->currentText(), "BANQUE EXTÉRIEURE");
     EXPECT_EQ(db.scalar(store::kTables, "select count(*) from fpcd where lib='BANQUE EXTÉRIEURE'"), 1);
     EXPECT_EQ(window.focusWidget(), line(window, "label"));
+    account->setFocus();
+    type(window, "exter");
+    EXPECT_EQ(shown(), QStringList({"512000 — BANQUE EXTÉRIEURE"}));
 }
 
 TEST_F(EntriesWindowTest, ReturnInTitlesLooksTheCodeUpAndMovesOn) {
@@ -186,40 +371,196 @@ TEST_F(EntriesWindowTest, ReturnInTitlesLooksTheCodeUpAndMovesOn) {
     EXPECT_EQ(journalCode->text(), "ACH");
 
     // A title that names no account: the number stays, Return still moves on to the label.
-    child<QComboBox>(window, "account")->setEditText("707000");
+    line(window, "account")->setText("707000");
     EXPECT_EQ(accountTitle->currentText(), "VENTES MARCHANDISES");
     accountTitle->setEditText("");
     QTest::keyClicks(accountTitle->lineEdit(), "TVA");
-    EXPECT_EQ(child<QComboBox>(window, "account")->currentText(), "707000");
+    EXPECT_EQ(line(window, "account")->text(), "707000");
     QTest::keyClicks(accountTitle->lineEdit(), " COLLECTEE");
-    EXPECT_EQ(child<QComboBox>(window, "account")->currentText(), "445700");
+    EXPECT_EQ(line(window, "account")->text(), "445700");
     EXPECT_EQ(window.focusWidget(), line(window, "label"));
     accountTitle->setEditText("INCONNU");
     accountTitle->setFocus();
     QTest::keyClick(accountTitle->lineEdit(), Qt::Key_Return);
     EXPECT_EQ(window.focusWidget(), line(window, "label"));
-    EXPECT_EQ(child<QComboBox>(window, "account")->currentText(), "445700");
+    EXPECT_EQ(line(window, "account")->text(), "445700");
 }
 
-TEST_F(EntriesWindowTest, FolioChoiceShowsItAndCancellingDropsIt) {
+TEST_F(EntriesWindowTest, FolioNumberShowsItAndCancellingEmptiesIt) {
     addLine(db, 1, "10/03/2020", "VTE", "B", 1, "411001", "VENTE", 100, 0);
     addLine(db, 2, "11/03/2020", "ACH", "C", 1, "411001", "ACHAT", 0, 100);
     EntriesWindow window(context);
     window.show();
     window.showTab(0);
-    QComboBox* folio = child<QComboBox>(window, "folio");
-    ASSERT_EQ(folio->count(), 2);
-    folio->setCurrentIndex(1);
+    QLineEdit* folio = line(window, "folio");
+    QTest::keyClicks(folio, "2");
+    QTest::keyClick(folio, Qt::Key_Return);
     EXPECT_EQ(child<ui::GridView>(window, "entryGrid")->cellText(0, 1), "ACH");
     EXPECT_EQ(ui::dateText(child<ui::DateField>(window, "date")), "11/03/2020");
 
+    // Cancelled, it is no longer asked to be left balanced.
     dialogs.answerYesNo(true);
     QTest::mouseClick(child<QPushButton>(window, "cancelFolio"), Qt::LeftButton);
-    EXPECT_EQ(folio->count(), 1);
-    EXPECT_EQ(folio->currentText(), "");
+    EXPECT_EQ(folio->text(), "");
     EXPECT_EQ(child<ui::GridView>(window, "entryGrid")->rowCountShown(), 0);
     QTest::mouseClick(child<QPushButton>(window, "newFolio"), Qt::LeftButton);
-    EXPECT_EQ(folio->currentText(), "2");
+    EXPECT_EQ(folio->text(), "2");
+    EXPECT_EQ(dialogs.questions.size(), 1u);
+}
+
+// Leaving a folio that does not balance asks, « Non » by default: for a new folio, another number, the
+// folio field's arrows, the closing tab and the close box.
+TEST_F(EntriesWindowTest, LeavingAnUnbalancedFolioAsksFirst) {
+    addLine(db, 12, "10/03/2020", "VTE", "B", 1, "411001", "VENTE", 123456, 0);
+    addLine(db, 13, "10/03/2020", "VTE", "C", 1, "411001", "VENTE", 100, 0);
+    addLine(db, 13, "10/03/2020", "VTE", "C", 2, "707000", "VENTE", 0, 100);
+    EntriesWindow window(context);
+    openOnEntries(window);
+    QLineEdit* folio = line(window, "folio");
+    auto* grid = child<ui::GridView>(window, "entryGrid");
+    const Box question{"Confirmation",
+                       "Le folio 12 n'est pas soldé (écart 1 234.56). Voulez-vous le quitter quand même ?"};
+    type(window, "12");
+    press(window, Qt::Key_Return);
+    EXPECT_EQ(labelText(window, "entryGap"), "Écart : 1 234.56");
+    EXPECT_TRUE(dialogs.questions.empty());
+
+    auto stays = [&](const std::function<void()>& leave) {
+        dialogs.clear();
+        dialogs.answerYesNo(false);
+        leave();
+        EXPECT_EQ(dialogs.questions, std::vector<Box>{question});
+        EXPECT_EQ(dialogs.defaultButtons, std::vector<ui::Answer>{ui::Answer::No});
+        EXPECT_EQ(folio->text(), "12");
+        EXPECT_EQ(grid->rowCountShown(), 1);
+        EXPECT_TRUE(window.isVisible());
+    };
+    stays([&] { QTest::mouseClick(child<QPushButton>(window, "newFolio"), Qt::LeftButton); });
+    stays([&] {
+        folio->setFocus();
+        type(window, "13");
+        press(window, Qt::Key_Return);
+        EXPECT_EQ(window.focusWidget(), folio);
+    });
+    stays([&] {
+        folio->setFocus();
+        press(window, Qt::Key_Down);
+    });
+    stays([&] { window.tabs()->setCurrentIndex(5); });
+    EXPECT_EQ(window.tabs()->currentIndex(), 0);
+    stays([&] { window.close(); });
+
+    // Said yes, the folio typed is shown; a balanced folio is left without a word.
+    dialogs.clear();
+    dialogs.answerYesNo(true);
+    folio->setFocus();
+    type(window, "13");
+    press(window, Qt::Key_Tab);
+    EXPECT_EQ(dialogs.questions, std::vector<Box>{question});
+    EXPECT_EQ(grid->rowCountShown(), 2);
+    folio->setFocus();
+    press(window, Qt::Key_Up);
+    EXPECT_EQ(folio->text(), "12");
+    EXPECT_EQ(dialogs.questions.size(), 1u);
+    dialogs.answerYesNo(true);
+    window.tabs()->setCurrentIndex(5);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_TRUE(dialogs.allAnswered());
+}
+
+// Escape empties the line being typed (a line loaded too); the folio stays, and so does the window.
+TEST_F(EntriesWindowTest, EscapeEmptiesTheLineAndNeverClosesTheWindow) {
+    addLine(db, 1, "10/03/2020", "VTE", "B", 1, "411001", "VENTE", 100, 0);
+    addLine(db, 1, "10/03/2020", "VTE", "B", 2, "707000", "VENTE", 0, 100);
+    EntriesWindow window(context);
+    openOnEntries(window);
+    type(window, "1");
+    press(window, Qt::Key_Return);
+    auto* grid = child<ui::GridView>(window, "entryGrid");
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                      grid->visualRect(grid->model()->index(1, 0)).center());
+    ASSERT_EQ(line(window, "account")->text(), "707000");
+    line(window, "label")->setFocus();
+    type(window, "x");
+    press(window, Qt::Key_Escape);
+    for (const char* field : {"journalCode", "piece", "account", "label", "debit", "credit"})
+        EXPECT_EQ(line(window, field)->text(), "") << field;
+    EXPECT_EQ(child<QComboBox>(window, "accountTitle")->currentText(), "");
+    EXPECT_EQ(child<QComboBox>(window, "journalTitle")->currentText(), "");
+    EXPECT_EQ(window.focusWidget(), line(window, "journalCode"));
+    EXPECT_EQ(line(window, "folio")->text(), "1");
+    EXPECT_EQ(ui::dateText(child<ui::DateField>(window, "date")), "10/03/2020");
+    EXPECT_EQ(grid->rowCountShown(), 2);
+    EXPECT_TRUE(window.isVisible());
+
+    // The line typed after Escape is a new line, not the one loaded before.
+    type(window, "vte");
+    press(window, Qt::Key_Return);
+    type(window, "B");
+    press(window, Qt::Key_Return);
+    type(window, "707000");
+    type(window, "avoir");
+    press(window, Qt::Key_Return);
+    type(window, "1");
+    dialogs.answerYesNo(false);
+    press(window, Qt::Key_Return);
+    EXPECT_EQ(dialogs.questions.back().text, kReplaceQuestion);
+    EXPECT_EQ(stored().size(), 3u);
+
+    // A folio number typed and not taken goes back to the folio shown.
+    line(window, "folio")->setFocus();
+    type(window, "9");
+    press(window, Qt::Key_Escape);
+    EXPECT_EQ(line(window, "folio")->text(), "1");
+    // On another tab Escape empties the field being typed in.
+    window.tabs()->setCurrentIndex(1);
+    auto* from = child<ui::DateField>(window, "consultationFrom");
+    from->setFocus();
+    press(window, Qt::Key_Escape);
+    EXPECT_EQ(ui::dateText(from), "//");
+    EXPECT_TRUE(window.isVisible());
+}
+
+// Up and Down in the lines load the current one into the fields; Return goes on to its account; Suppr
+// asks before deleting it, « Non » by default.
+TEST_F(EntriesWindowTest, ArrowKeysInTheLinesLoadThemAndSupprAsksToDeleteOne) {
+    addLine(db, 1, "10/03/2020", "VTE", "B", 1, "411001", "VENTE", 300, 0);
+    addLine(db, 1, "10/03/2020", "VTE", "B", 2, "707000", "VENTE", 0, 200);
+    addLine(db, 1, "10/03/2020", "VTE", "B", 3, "445700", "TVA", 0, 100);
+    EntriesWindow window(context);
+    openOnEntries(window);
+    type(window, "1");
+    press(window, Qt::Key_Return);
+    auto* grid = child<ui::GridView>(window, "entryGrid");
+    grid->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(line(window, "account")->text(), ""); // focus alone loads nothing
+    press(window, Qt::Key_Down);
+    EXPECT_EQ(line(window, "account")->text(), "707000");
+    EXPECT_EQ(line(window, "credit")->text(), "2.00");
+    press(window, Qt::Key_Down);
+    EXPECT_EQ(line(window, "account")->text(), "445700");
+    press(window, Qt::Key_Up);
+    EXPECT_EQ(line(window, "account")->text(), "707000");
+    EXPECT_EQ(child<QComboBox>(window, "accountTitle")->currentText(), "VENTES MARCHANDISES");
+
+    dialogs.answerYesNo(false);
+    press(window, Qt::Key_Delete);
+    EXPECT_EQ(stored().size(), 3u);
+    dialogs.answerYesNo(true);
+    press(window, Qt::Key_Delete);
+    EXPECT_EQ(dialogs.questions,
+              std::vector<Box>(2, {"Confirmation", "Etes-vous sûr de vouloir supprimer cette écriture?"}));
+    EXPECT_EQ(dialogs.defaultButtons, std::vector<ui::Answer>(2, ui::Answer::No));
+    ASSERT_EQ(stored().size(), 2u);
+    EXPECT_EQ(stored()[1][6], "445700");
+    EXPECT_EQ(grid->rowCountShown(), 2);
+
+    grid->setFocus(Qt::TabFocusReason);
+    press(window, Qt::Key_Up);
+    EXPECT_EQ(line(window, "account")->text(), "411001");
+    press(window, Qt::Key_Return);
+    EXPECT_EQ(window.focusWidget(), line(window, "account"));
+    EXPECT_EQ(line(window, "account")->selectedText(), "411001");
 }
 
 TEST_F(EntriesWindowTest, OtherTabsShowTheirListsAndFermerCloses) {
@@ -230,7 +571,7 @@ TEST_F(EntriesWindowTest, OtherTabsShowTheirListsAndFermerCloses) {
     EXPECT_EQ(window.tabs()->currentIndex(), 2);
     EXPECT_EQ(window.tabs()->tabText(5), " FERMER ");
     // Opening elsewhere than tab 0 leaves the lists for when tab 0 shows.
-    EXPECT_EQ(child<QComboBox>(window, "account")->count(), 0);
+    EXPECT_EQ(child<QComboBox>(window, "accountTitle")->count(), 0);
 
     const struct {
         const char* from;
@@ -241,12 +582,19 @@ TEST_F(EntriesWindowTest, OtherTabsShowTheirListsAndFermerCloses) {
     } tabs[] = {{"consultationFrom", "consultationTo", "consultationShow", "consultationGrid", 3},
                 {"journalFrom", "journalTo", "journalShow", "journalGrid", 2},
                 {"folioFrom", "folioTo", "folioShow", "folioGrid", 2}};
+    int index = 1;
     for (const auto& tab : tabs) {
-        // Every period opens on the whole exercise.
+        window.tabs()->setCurrentIndex(index++);
+        // Every period opens on the whole exercise; the tab waits on its start.
+        EXPECT_EQ(window.focusWidget(), child<ui::DateField>(window, tab.from));
         EXPECT_EQ(ui::dateText(child<ui::DateField>(window, tab.from)), "01/01/2020");
         EXPECT_EQ(ui::dateText(child<ui::DateField>(window, tab.to)), "31/12/2020");
         ui::setDateText(child<ui::DateField>(window, tab.from), "01/03/2020");
         QTest::mouseClick(child<QPushButton>(window, tab.button), Qt::LeftButton);
+        EXPECT_EQ(child<ui::GridView>(window, tab.grid)->rowCountShown(), tab.rows) << tab.grid;
+        // Return in the period displays it again.
+        child<ui::GridView>(window, tab.grid)->clearRows();
+        QTest::keyClick(child<ui::DateField>(window, tab.to), Qt::Key_Return);
         EXPECT_EQ(child<ui::GridView>(window, tab.grid)->rowCountShown(), tab.rows) << tab.grid;
     }
     EXPECT_EQ(labelText(window, "consultationTotalDebit"), "1.00 ");
@@ -254,7 +602,7 @@ TEST_F(EntriesWindowTest, OtherTabsShowTheirListsAndFermerCloses) {
     EXPECT_TRUE(dialogs.messages.empty());
 
     window.tabs()->setCurrentIndex(0);
-    EXPECT_EQ(child<QComboBox>(window, "account")->count(), 3);
+    EXPECT_EQ(child<QComboBox>(window, "accountTitle")->count(), 3);
     window.tabs()->setCurrentIndex(5);
     EXPECT_FALSE(window.isVisible());
 }
@@ -277,7 +625,8 @@ TEST_F(EntriesWindowTest, ImprimerPrintsTheFolioAndTheConsultationShown) {
     EntriesWindow window(context);
     window.show();
     window.showTab(0);
-    child<QComboBox>(window, "folio")->setCurrentIndex(0);
+    QTest::keyClicks(line(window, "folio"), "1");
+    QTest::keyClick(line(window, "folio"), Qt::Key_Return);
     auto folioCanvas = std::make_shared<testing_support::RecordingCanvas>();
     dialogs.answerPrinter(folioCanvas);
     QTest::mouseClick(child<QPushButton>(window, "printFolio"), Qt::LeftButton);
@@ -311,7 +660,7 @@ TEST_F(EntriesWindowTest, EveryTabShowsItsControlsClearOfOneAnotherAndOfTheFrame
 }
 
 // Validated with F9, a folio refuses a deleted line; « Extourner le folio » writes and shows its
-// reversal, which joins the folio list.
+// reversal.
 TEST_F(EntriesWindowTest, AValidatedFolioRefusesChangesAndIsReversed) {
     addLine(db, 1, "10/03/2020", "VTE", "F1", 1, "411001", "VENTE", 10000, 0);
     addLine(db, 1, "10/03/2020", "VTE", "F1", 2, "707000", "VENTE", 0, 10000);
@@ -320,8 +669,9 @@ TEST_F(EntriesWindowTest, AValidatedFolioRefusesChangesAndIsReversed) {
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     window.showTab(0);
-    QComboBox* folio = child<QComboBox>(window, "folio");
-    folio->setEditText("1");
+    QLineEdit* folio = line(window, "folio");
+    type(window, "1");
+    press(window, Qt::Key_Return);
     dialogs.answerYesNo(true);
     QTest::keyClick(&window, Qt::Key_F9);
     EXPECT_EQ(labelText(window, "folioStatus"), QString::fromUtf8("FOLIO VALIDE N° 1 LE 15/06/2020"));
@@ -336,8 +686,7 @@ TEST_F(EntriesWindowTest, AValidatedFolioRefusesChangesAndIsReversed) {
     dialogs.answerText(std::string("20/06/2020"));
     dialogs.answerYesNo(true);
     QTest::mouseClick(child<QPushButton>(window, "reverseFolio"), Qt::LeftButton);
-    EXPECT_EQ(folio->currentText(), "2");
-    EXPECT_GE(folio->findText("2"), 0);
+    EXPECT_EQ(folio->text(), "2");
     EXPECT_EQ(grid->rowCountShown(), 2);
     EXPECT_EQ(grid->cellText(0, 5), "EXTOURNE FOLIO 1 - VENTE");
     EXPECT_EQ(labelText(window, "folioStatus"), kPendingFolio);

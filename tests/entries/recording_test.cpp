@@ -35,10 +35,12 @@ TEST_F(EntriesTest, FirstLinesOpenFolioOneNumberTheirLinesAndBalanceIt) {
     ASSERT_TRUE(recordLine(db, dialogs, form));
     EXPECT_EQ(form.folio, "1");
     EXPECT_EQ(form.status, kPendingFolio);
-    EXPECT_EQ(form.focus, Field::JournalCode);
-    // The account and amounts are cleared for the next line; the rest stays.
-    EXPECT_EQ(form.account + form.debit + form.credit, "");
-    EXPECT_EQ(form.journalCode + form.piece + form.accountTitle, "VTEF12CLIENT A");
+    // On to the next line's account; its title went with the number, the rest stays.
+    EXPECT_EQ(form.focus, Field::Account);
+    EXPECT_EQ(form.account + form.accountTitle + form.debit + form.credit, "");
+    EXPECT_EQ(form.journalCode + form.piece + form.label + form.date,
+              "VTEF12VENTE L'ENTREPRISE \"X\"05/02/2020");
+    EXPECT_EQ(form.gap, "Écart : 1 234.50");
     EXPECT_EQ(form.totals, (Totals{"1 234.50 ", "0.00 ", "1 234.50 ", ""}));
 
     form.account = "707000";
@@ -53,6 +55,7 @@ TEST_F(EntriesTest, FirstLinesOpenFolioOneNumberTheirLinesAndBalanceIt) {
               (Rows{{"05/02/2020", "VTE", "F12", "1", "411001", label, "1 234.50", "0.00"},
                     {"05/02/2020", "VTE", "F12", "2", "707000", label, "0.00", "1 234.50"}}));
     EXPECT_EQ(form.totals, (Totals{"1 234.50 ", "1 234.50 ", "0.00 ", ""}));
+    EXPECT_EQ(form.gap, "");
 
     // Balanced, but not validated while the user says No: it takes further lines.
     dialogs.answerYesNo(false);
@@ -333,33 +336,54 @@ TEST_F(EntriesTest, LookupsFillOneFieldFromAnotherOnlyWhenFound) {
     EXPECT_EQ(form.journalTitle + form.journalCode + form.account, "VENTAC445700");
 }
 
-TEST_F(EntriesTest, ShowFolioOrdersByJournalPieceCreditAndShowsStoredLineNumbers) {
+TEST_F(EntriesTest, ShowFolioListsLinesAsTypedAndANewNumberShowsAnEmptyFolio) {
     addLine(db, 2, "10/03/2020", "VTE", "B", 7, "707000", "VENTE", 0, 20000);
     addLine(db, 2, "11/03/2020", "VTE", "B", 3, "411001", "VENTE", 20000, 0);
     addLine(db, 2, "12/03/2020", "ACH", "Z", 9, "445700", "TVA", 0, 12345);
     addLine(db, 3, "12/03/2020", "ACH", "A", 1, "445700", "AUTRE", 999, 0);
     EntryForm form;
+    form.exercise = "2020";
     form.folio = "2";
     form.account = "411001";
+    form.accountTitle = "CLIENT A";
     form.debit = "5";
     showFolio(db, form);
     EXPECT_EQ(form.date, "10/03/2020"); // the first recorded line's date
-    EXPECT_EQ(form.account + form.debit, "");
-    EXPECT_EQ(cellsOf(form.grid),
-              (Rows{{"12/03/2020", "ACH", "Z", "9", "445700", "TVA", "0.00", "123.45"},
-                    {"11/03/2020", "VTE", "B", "3", "411001", "VENTE", "200.00", "0.00"},
-                    {"10/03/2020", "VTE", "B", "7", "707000", "VENTE", "0.00", "200.00"}}));
+    EXPECT_EQ(form.account + form.accountTitle + form.debit, "");
+    // By line number, as the lines were typed.
+    EXPECT_EQ(cellsOf(form.grid), (Rows{{"11/03/2020", "VTE", "B", "3", "411001", "VENTE", "200.00", "0.00"},
+                                        {"10/03/2020", "VTE", "B", "7", "707000", "VENTE", "0.00", "200.00"},
+                                        {"12/03/2020", "ACH", "Z", "9", "445700", "TVA", "0.00", "123.45"}}));
     EXPECT_EQ(form.totals, (Totals{"200.00 ", "323.45 ", "", "- 123.45 "}));
+    EXPECT_EQ(form.gap, "Écart : 123.45");
+    form.status = kPendingFolio;
 
-    // Nothing shown for a folio without lines: the totals keep their texts.
-    form.folio = "8";
-    showFolio(db, form);
-    EXPECT_TRUE(form.grid.empty());
-    EXPECT_EQ(form.totals.creditBalance, "- 123.45 ");
+    // A number without lines takes nothing of the folio shown before it: no line, no totals, no
+    // status, and the date of a new folio: the last one typed, else today in the exercise, else its end.
+    struct Case {
+        const char* exercise;
+        const char* typed;
+        const char* date;
+    };
+    for (const Case c : {Case{"2020", "", "15/06/2020"}, Case{"2020", "04/02/2020", "04/02/2020"},
+                         Case{"2020", "31/02/2020", "15/06/2020"}, Case{"2019", "", "31/12/2019"}}) {
+        SCOPED_TRACE(c.typed);
+        EntryForm shown = form;
+        shown.exercise = c.exercise;
+        shown.typedDate = c.typed;
+        shown.folio = "304";
+        showFolio(db, shown);
+        EXPECT_TRUE(shown.grid.empty());
+        EXPECT_EQ(shown.totals, Totals{});
+        EXPECT_EQ(shown.gap + shown.status, "");
+        EXPECT_EQ(shown.date, c.date);
+    }
+    // No folio number: nothing is read, nothing changes.
     form.folio = "0";
     form.account = "411001";
     showFolio(db, form);
     EXPECT_EQ(form.account, "411001");
+    EXPECT_EQ(form.grid.size(), 3u);
 }
 
 TEST_F(EntriesTest, ValidateFolioChecksNumberLinesAndBalance) {
@@ -424,6 +448,7 @@ TEST_F(EntriesTest, CancellingTheLastFolioMakesItsNumberFreeAgain) {
     addLine(db, 2, "11/03/2020", "VTE", "C", 1, "411001", "VENTE", 100, 0);
     addLine(db, 2, "11/03/2020", "VTE", "C", 2, "707000", "VENTE", 0, 100);
     EntryForm form;
+    form.exercise = "2020";
     form.folio = "2";
     showFolio(db, form);
     form.journalCode = "VTE";
@@ -440,9 +465,9 @@ TEST_F(EntriesTest, CancellingTheLastFolioMakesItsNumberFreeAgain) {
               (Box{"Confirmation", "Etes-vous sûr de vouloir supprimer définitivement ce folio?"}));
     EXPECT_EQ(dialogs.defaultButtons, std::vector<ui::Answer>(2, ui::Answer::No));
     EXPECT_EQ(stored().size(), 1u);
-    // Cleared except the date and the piece.
+    // Cleared except the piece; the date is a new folio's.
     EXPECT_EQ(form.folio + form.journalCode + form.label + form.status, "");
-    EXPECT_EQ(form.date + form.piece, "11/03/2020C");
+    EXPECT_EQ(form.date + form.piece, "15/06/2020C");
     EXPECT_TRUE(form.grid.empty());
     EXPECT_EQ(form.totals, Totals{});
 
@@ -466,7 +491,7 @@ TEST_F(EntriesTest, LoadedLineCanBeChangedAndRecordedAgain) {
     showFolio(db, form);
     loadLine(db, form, 5); // no such row
     EXPECT_EQ(form.account, "");
-    loadLine(db, form, 0); // a negative credit sorts first
+    loadLine(db, form, 1);
     EXPECT_EQ(form.journalCode + "|" + form.journalTitle + "|" + form.piece + "|" + form.account + "|" +
                   form.accountTitle + "|" + form.label + "|" + form.debit + "|" + form.credit,
               "VTE|VENTES|B|707000|VENTES MARCHANDISES|VENTE|0.00|-12 345.67");
@@ -474,23 +499,96 @@ TEST_F(EntriesTest, LoadedLineCanBeChangedAndRecordedAgain) {
     ASSERT_TRUE(recordLine(db, dialogs, form));
     EXPECT_EQ(stored().back()[9], "-1234567");
 
-    loadLine(db, form, 1);
+    loadLine(db, form, 0);
     ASSERT_EQ(form.debit, "1 234.50");
     form.debit = "1 000";
     ASSERT_TRUE(recordLine(db, dialogs, form));
-    EXPECT_EQ(cellsOf(form.grid)[1][6], "1 000.00");
+    EXPECT_EQ(cellsOf(form.grid)[0][6], "1 000.00");
     EXPECT_EQ(stored().size(), 2u);
 }
 
-TEST_F(EntriesTest, EntryListsHoldEachFolioOnceAndTheTablesInOrder) {
-    for (int folio : {10, 2, 2, 1, 10})
-        addLine(db, folio, "10/03/2020", "VTE", "B", 1, "411001", "X", 1, 0);
+TEST_F(EntriesTest, EntryListsHoldTheTablesInOrderAndNoFolio) {
+    addLine(db, 10, "10/03/2020", "VTE", "B", 1, "411001", "X", 1, 0);
     const EntryLists lists = fillEntryLists(db);
-    EXPECT_EQ(lists.folios, (std::vector<std::string>{"1", "2", "10"}));
-    EXPECT_EQ(lists.accounts, (std::vector<std::string>{"411001", "445700", "707000"}));
+    EXPECT_EQ(lists.accounts,
+              (std::vector<AccountChoice>{
+                  {"411001", "CLIENT A"}, {"445700", "TVA COLLECTEE"}, {"707000", "VENTES MARCHANDISES"}}));
     EXPECT_EQ(lists.accountTitles,
               (std::vector<std::string>{"CLIENT A", "TVA COLLECTEE", "VENTES MARCHANDISES"}));
     EXPECT_EQ(lists.journalTitles, (std::vector<std::string>{"ACHATS", "VENTES"}));
+}
+
+TEST(EntryHelpers, AccountsCompleteByTheStartOfTheirNumberOrAnyPartOfTheirTitle) {
+    const std::vector<AccountChoice> accounts = {{"401000", "FOURNISSEURS"},
+                                                 {"411001", "SARL IBN BADIS COMMERCE"},
+                                                 {"411010", "EURL EXTÉRIEURE"},
+                                                 {"641100", "SALAIRES"}};
+    EXPECT_EQ(choiceText(accounts[1]), "411001 — SARL IBN BADIS COMMERCE");
+    const std::pair<const char*, std::vector<const char*>> cases[] = {
+        {"", {"401000", "411001", "411010", "641100"}},
+        {"41", {"411001", "411010"}},
+        {"4110", {"411001", "411010"}}, // not 641100, whose number only holds it
+        {"411001", {"411001"}},
+        {"badis", {"411001"}},
+        {" Ibn bad ", {"411001"}},
+        {"exterieure", {"411010"}},
+        {"EXTÉR", {"411010"}},
+        {"r", {"401000", "411001", "411010", "641100"}},
+        {"9", {}},
+    };
+    for (const auto& [typed, numbers] : cases) {
+        std::vector<std::string> found;
+        for (const AccountChoice& a : matchAccounts(accounts, typed))
+            found.push_back(a.number);
+        EXPECT_EQ(found, std::vector<std::string>(numbers.begin(), numbers.end())) << typed;
+    }
+}
+
+// Leaving a folio that does not balance asks first, « Non » by default; a balanced folio, one without
+// lines or no folio at all are left freely.
+TEST_F(EntriesTest, LeavingAnUnbalancedFolioAsksWithItsGap) {
+    addLine(db, 12, "10/03/2020", "VTE", "B", 1, "411001", "VENTE", 123456, 0);
+    addLine(db, 13, "10/03/2020", "VTE", "C", 1, "411001", "VENTE", 500, 0);
+    addLine(db, 13, "10/03/2020", "VTE", "C", 2, "707000", "VENTE", 0, 500);
+    EXPECT_EQ(folioGap(db, "12"), 123456);
+    for (const char* free : {"13", "14", "", "0"})
+        EXPECT_TRUE(mayLeaveFolio(db, dialogs, free)) << free;
+    EXPECT_TRUE(dialogs.questions.empty());
+    dialogs.answerYesNo(false);
+    EXPECT_FALSE(mayLeaveFolio(db, dialogs, "12"));
+    dialogs.answerYesNo(true);
+    EXPECT_TRUE(mayLeaveFolio(db, dialogs, "12"));
+    EXPECT_EQ(
+        dialogs.questions,
+        std::vector<Box>(2, {"Confirmation", "Le folio 12 n'est pas soldé (écart 1 234.56). Voulez-vous "
+                                             "le quitter quand même ?"}));
+    EXPECT_EQ(dialogs.defaultButtons, std::vector<ui::Answer>(2, ui::Answer::No));
+    EXPECT_EQ(leaveUnbalancedFolioQuestion("7", -5), "Le folio 7 n'est pas soldé (écart 0.05). Voulez-vous "
+                                                     "le quitter quand même ?");
+
+    // The folio field's Up and Down: the nearest folio with lines, the last one from an empty field.
+    const std::tuple<const char*, int, std::optional<std::string>> steps[] = {
+        {"12", 1, "13"},  {"13", 1, std::nullopt}, {"13", -1, "12"}, {"12", -1, std::nullopt},
+        {"50", -1, "13"}, {"", 1, "13"},           {"", -1, "13"},
+    };
+    for (const auto& [from, step, to] : steps)
+        EXPECT_EQ(adjacentFolio(db, from, step), to) << from << " " << step;
+}
+
+TEST(EntryHelpers, EscapeEmptiesTheLineButKeepsTheFolio) {
+    EntryForm form = line("411001", "10", "1");
+    form.folio = "3";
+    form.line = "2";
+    form.grid.push_back(ui::GridRow({"x"}));
+    form.totals = {"10.00 ", "", "10.00 ", ""};
+    clearEntryLine(form);
+    EXPECT_EQ(form.journalCode + form.journalTitle + form.piece + form.account + form.accountTitle +
+                  form.label + form.debit + form.credit + form.line,
+              "");
+    EXPECT_EQ(form.folio + form.date, "305/02/2020");
+    EXPECT_EQ(form.grid.size(), 1u);
+    EXPECT_EQ(form.totals.debit, "10.00 ");
+    EXPECT_EQ(form.focus, Field::JournalCode);
 }
 
 TEST(EntryHelpers, AmountGivenDatenumToDateAndNextFolio) {

@@ -87,6 +87,11 @@ TEST(InstallerWindow, ChooseButtonFillsTheFieldWithTheCompletedChoice) {
     t.dialogs.answerFolder(std::nullopt);
     QTest::mouseClick(t.find<QPushButton>("chooseButton"), Qt::LeftButton);
     EXPECT_EQ(t.field()->text().toStdString(), "/Vexcalv13");
+    // Return on the focused button presses it too.
+    t.dialogs.answerFolder("/srv/Autre");
+    t.find<QPushButton>("chooseButton")->setFocus();
+    QTest::keyClick(t.find<QPushButton>("chooseButton"), Qt::Key_Return);
+    EXPECT_EQ(t.field()->text().toStdString(), "/srv/Autre/Vexcalv13");
 }
 
 // An existing folder: only Yes installs; Yes overwrites files of the same name and keeps the others.

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -268,32 +269,62 @@ TEST_F(ReportsWindowTest, JournalButtonsDisplayAndPrintTheTabsContent) {
     EXPECT_TRUE(dialogs.messages.empty());
 }
 
-TEST_F(ReportsWindowTest, ReturnDoesNothingAnywhereAndAnEmptyGridIsNotPrinted) {
+// Return in any field of a tab runs its « Afficher », never « Imprimer »; on a button it presses it.
+TEST_F(ReportsWindowTest, ReturnInATabsFieldsDisplaysItAndOnAButtonPressesIt) {
     addJournal(db, "AC", "Achats");
+    addSubAccount(db, "601001", "ACHATS");
     addLine(db, 1, "15/06/2020", "AC", "F1", 1, "601001", "Achat", 100, 0);
     auto w = open(0);
-    for (QWidget* field : w->findChildren<QWidget*>()) {
-        QWidget* target = nullptr;
-        if (auto* combo = qobject_cast<QComboBox*>(field))
-            target = combo->lineEdit();
-        else if (qobject_cast<ui::DateField*>(field) || qobject_cast<QLineEdit*>(field))
-            target = field;
-        if (!target) continue;
-        if (auto* line = qobject_cast<QLineEdit*>(target); line && line->text().isEmpty())
-            QTest::keyClicks(line, "AC"); // a journal list would pick "AC" on Return
-        QTest::keyClick(target, Qt::Key_Return);
+    const struct {
+        const char* page;
+        const char* show;
+        const char* print;
+        const char* grid;
+    } tabs[] = {{"auxiliaryPage", "auxShow", "auxPrint", "auxGrid"},
+                {"centralisedPage", "centralShow", "centralPrint", "centralGrid"},
+                {"ledgerPage", "ledgerShow", "ledgerPrint", "ledgerGrid"},
+                {"balancePage", "balanceShow", "balancePrint", "balanceGrid"},
+                {"classBalancePage", "classShow", "classPrint", "classGrid"}};
+    for (int tab = 0; tab < 5; ++tab) {
+        SCOPED_TRACE(tabs[tab].page);
+        w->tabs()->setCurrentIndex(tab);
+        QWidget* page = find<QWidget>(*w, tabs[tab].page);
+        // The tab waits on its first field.
+        EXPECT_TRUE(page->isAncestorOf(w->focusWidget()));
+        QSignalSpy shown(find<QPushButton>(*w, tabs[tab].show), &QPushButton::clicked);
+        QSignalSpy printed(find<QPushButton>(*w, tabs[tab].print), &QPushButton::clicked);
+        int fields = 0;
+        for (QWidget* field : page->findChildren<QWidget*>()) {
+            QWidget* target = nullptr;
+            if (auto* combo = qobject_cast<QComboBox*>(field))
+                target = combo->lineEdit();
+            else if (qobject_cast<QCheckBox*>(field) ||
+                     (qobject_cast<QLineEdit*>(field) && !qobject_cast<QComboBox*>(field->parentWidget())))
+                target = field;
+            if (!target) continue;
+            ++fields;
+            QTest::keyClick(target, Qt::Key_Return);
+        }
+        EXPECT_GE(fields, 2);
+        EXPECT_EQ(shown.count(), fields);
+        EXPECT_EQ(printed.count(), 0);
     }
-    for (const char* grid : {"auxGrid", "centralGrid", "ledgerGrid", "balanceGrid", "classGrid"})
-        EXPECT_EQ(find<ui::GridView>(*w, grid)->rowCountShown(), 0) << grid;
-    EXPECT_EQ(find<QLabel>(*w, "auxTitle")->text(), "");
-    EXPECT_EQ(find<QLabel>(*w, "centralTitle")->text(), "");
-    EXPECT_TRUE(find<QCheckBox>(*w, "auxAll")->isChecked());
-    EXPECT_TRUE(dialogs.messages.empty());
-    EXPECT_TRUE(dialogs.questions.empty());
+    // The centralised journal wants its journal: Return in its code field shows it.
+    w->tabs()->setCurrentIndex(1);
+    dialogs.clear();
+    QLineEdit* code = find<QLineEdit>(*w, "centralCode");
+    code->setText("AC");
+    QTest::keyClick(code, Qt::Key_Return);
+    EXPECT_EQ(find<ui::GridView>(*w, "centralGrid")->rowCountShown(), 1);
     EXPECT_TRUE(w->isVisible());
 
-    find<QLineEdit>(*w, "auxCode")->clear();
-    QTest::mouseClick(find<QPushButton>(*w, "auxPrint"), Qt::LeftButton);
+    // A focused button takes Return: « Imprimer » with nothing shown says so.
+    w->tabs()->setCurrentIndex(0);
+    find<ui::GridView>(*w, "auxGrid")->clearRows();
+    dialogs.clear();
+    auto* print = find<QPushButton>(*w, "auxPrint");
+    print->setFocus();
+    QTest::keyClick(print, Qt::Key_Return);
     EXPECT_EQ(dialogs.messages,
               (std::vector<testing_support::Box>{{"Erreur", "Il n'y a rien à imprimer ! "}}));
 }

@@ -12,6 +12,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <set>
+
 using namespace shell;
 
 TEST(MenuDispatch, EveryCommandOpensItsWindowOnItsTab) {
@@ -85,12 +87,30 @@ TEST_F(MainWindowTest, MenuItemsOpenModuleWindowsAndCloseSessionEndsAtOnce) {
     EXPECT_EQ(opened,
               (std::vector<std::pair<ModuleWindow, int>>{
                   {ModuleWindow::Entries, 3}, {ModuleWindow::Statements, 14}, {ModuleWindow::Tools, 2}}));
-    EXPECT_EQ(window.findChild<QAction*>("command82")->text(), "Clôture de l'exercice");
+    EXPECT_EQ(window.findChild<QAction*>("command82")->text().remove('&'), "Clôture de l'exercice");
 
     QSignalSpy closed(&window, &MainWindow::sessionClosed);
     window.findChild<QAction*>("command99")->trigger();
     EXPECT_EQ(closed.count(), 1);
     EXPECT_TRUE(dialogs.questions.empty());
+}
+
+// Every item of a menu has its own underlined letter, which chooses it once the menu is open.
+TEST(MenuLayout, EveryItemHasAMnemonicOfItsOwnInItsMenu) {
+    for (const MenuGroup& group : menuBarLayout()) {
+        std::set<QChar> letters;
+        for (const MenuItem& item : group.items) {
+            if (item.command == 0) continue;
+            const QString text = QString::fromUtf8(item.text);
+            SCOPED_TRACE(text.toStdString());
+            const qsizetype at = text.indexOf('&');
+            ASSERT_GE(at, 0);
+            EXPECT_EQ(text.indexOf('&', at + 1), -1);
+            const QChar letter = text.at(at + 1).toLower();
+            EXPECT_TRUE(letter.isLetter() && letter.unicode() < 128);
+            EXPECT_TRUE(letters.insert(letter).second) << group.title;
+        }
+    }
 }
 
 TEST_F(MainWindowTest, ModuleNotYetBuiltDoesNothing) {
@@ -131,4 +151,10 @@ TEST_F(MainWindowTest, TheKeyboardReachesTheMenusAndTheWindowStaysOnTheAvailable
     QTest::keyClick(params, Qt::Key_Down);
     QTest::keyClick(params, Qt::Key_Return);
     EXPECT_EQ(opened, (std::vector<std::pair<ModuleWindow, int>>{{ModuleWindow::Tools, 1}}));
+    // In an open menu, an item's letter alone chooses it.
+    QTest::keyClick(&window, Qt::Key_I, Qt::AltModifier);
+    QMenu* entries = bar->actions().at(1)->menu();
+    ASSERT_TRUE(entries->isVisible());
+    QTest::keyClick(entries, Qt::Key_F);
+    EXPECT_EQ(opened.back(), (std::pair<ModuleWindow, int>{ModuleWindow::Entries, 3}));
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace store;
 
 TEST(Amounts, ValidityOfTypedAmounts) {
@@ -81,6 +83,19 @@ TEST(Amounts, GroupedForDisplay) {
     };
     for (const auto& [amount, shown] : cases)
         EXPECT_EQ(groupThousands(amount), shown) << amount;
+}
+
+// The one-pass writing of an amount that is not negative gives the text of the converters, digit count
+// by digit count up to the largest centimes.
+TEST(Amounts, FormatCentimesWritesWhatTheConvertersWrite) {
+    std::vector<std::int64_t> values{0, std::numeric_limits<std::int64_t>::max()};
+    for (std::int64_t power = 1; power <= std::numeric_limits<std::int64_t>::max() / 10; power *= 10)
+        for (std::int64_t v : {power - 1, power, power + 7, 3 * power + 21})
+            values.push_back(v);
+    for (std::int64_t v : values)
+        EXPECT_EQ(formatCentimes(v), groupThousands(centimesToAmount(std::to_string(v)))) << v;
+    EXPECT_EQ(formatCentimes(123456), "1 234.56");
+    EXPECT_EQ(formatCentimes(5), "0.05");
 }
 
 TEST(Amounts, CentimeArithmeticIsExact) {

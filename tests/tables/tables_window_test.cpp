@@ -222,6 +222,9 @@ TEST_F(TablesWindowTest, ReturnRoutesThroughTheJournalForm) {
     child("journalCode")->setFocus();
     typeReturn("journalCode", "ach");
     EXPECT_EQ(child("journalTitle")->text(), "ACHATS");
+    // Reached by Return, the title is selected: typing would replace it; End, then typing, adds to it.
+    EXPECT_EQ(child("journalTitle")->selectedText(), "ACHATS");
+    QTest::keyClick(child("journalTitle"), Qt::Key_End);
     typeReturn("journalTitle", " generaux");
     EXPECT_EQ(stored("select codejl, lib, '', '' from fjl where codejl='ACH'"),
               (Cells{{"ACH", "ACHATS GENERAUX", "", ""}}));

@@ -14,12 +14,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QTranslator>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 using namespace ui;
@@ -157,13 +160,62 @@ TEST(QtDialogsDefaults, ReturnAnswersTheDefaultButton) {
     };
     pressReturn();
     EXPECT_FALSE(dialogs.askYesNo("Confirmation", "Supprimer ?"));
-    EXPECT_EQ(defaultText, "Non");
+    EXPECT_EQ(defaultText, "&Non");
     pressReturn();
     EXPECT_EQ(dialogs.askYesNoCancel("ATTENTION", "Clôturer ?"), Answer::No);
-    EXPECT_EQ(defaultText, "Non");
+    EXPECT_EQ(defaultText, "&Non");
     pressReturn();
     EXPECT_TRUE(dialogs.askYesNo("Nouveau compte", "Créer ?", Answer::Yes));
-    EXPECT_EQ(defaultText, "Oui");
+    EXPECT_EQ(defaultText, "&Oui");
+}
+
+// Every box answers to its underlined letters, alone or with Alt, and Escape closes it: on a question,
+// Escape is « Non » (« Annuler » where there is one).
+TEST(QtDialogsKeys, BoxesAnswerToOAndNAloneOrWithAltAndEscapeClosesThem) {
+    QtDialogs dialogs;
+    bool leftOpen = false;
+    // The key as the keyboard gives it, through the box's window; a box the key did not answer is
+    // closed after it (the letters answer with a short animation, well before).
+    auto answerWith = [&leftOpen](Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        QTimer::singleShot(0, [&leftOpen, key, modifiers] {
+            QPointer<QWidget> box = QApplication::activeModalWidget();
+            ASSERT_TRUE(box);
+            QTest::keyClick(box->windowHandle(), key, modifiers);
+            QTimer::singleShot(2000, [&leftOpen, box] {
+                if (!box || !box->isVisible()) return;
+                leftOpen = true;
+                box->close();
+            });
+        });
+    };
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        std::optional<bool> yesNo;        // the answer of a Yes/No box; none: the key is not its own
+        std::optional<Answer> withCancel; // the answer of a Yes/No/Cancel box
+    };
+    const Case cases[] = {
+        {Qt::Key_O, Qt::NoModifier, true, Answer::Yes},
+        {Qt::Key_N, Qt::NoModifier, false, Answer::No},
+        {Qt::Key_O, Qt::AltModifier, true, Answer::Yes},
+        {Qt::Key_N, Qt::AltModifier, false, Answer::No},
+        {Qt::Key_A, Qt::NoModifier, std::nullopt, Answer::Cancel},
+        {Qt::Key_Escape, Qt::NoModifier, false, Answer::Cancel},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QKeySequence(c.key | c.modifiers).toString().toStdString());
+        if (c.yesNo) {
+            answerWith(c.key, c.modifiers);
+            EXPECT_EQ(dialogs.askYesNo("Confirmation", "Supprimer ?", Answer::Yes), *c.yesNo);
+            EXPECT_FALSE(leftOpen);
+        }
+        answerWith(c.key, c.modifiers);
+        EXPECT_EQ(dialogs.askYesNoCancel("ATTENTION", "Clôturer ?", Answer::Yes), c.withCancel);
+        EXPECT_FALSE(leftOpen);
+    }
+    answerWith(Qt::Key_Escape, Qt::NoModifier);
+    dialogs.message("Info", "Terminé");
+    EXPECT_FALSE(leftOpen);
 }
 
 TEST(ModuleWindowFrame, ClosingTabClosesAndMenuTabIsShownFirst) {
@@ -199,14 +251,72 @@ TEST(ModuleWindowFrame, ClosingTabClosesAndMenuTabIsShownFirst) {
         EXPECT_LE(window.tabs()->geometry().bottom(), dossier->y() - 10);
     }
     EXPECT_EQ(window.findChild<QLabel*>("headerExerciseCaption")->text(), "EXERCICE : ");
-    // Escape is no way out: a line being typed would be lost with the window.
+    // Escape is no way out: a line being typed would be lost with the window. It empties the field.
     field->setText("EN COURS");
+    field->setFocus();
     QTest::keyClick(field, Qt::Key_Escape);
     QTest::keyClick(&window, Qt::Key_Escape);
     EXPECT_TRUE(window.isVisible());
-    EXPECT_EQ(field->text(), "EN COURS");
+    EXPECT_EQ(field->text(), "");
     window.tabs()->setCurrentIndex(2);
     EXPECT_FALSE(window.isVisible());
+}
+
+// The keyboard goes round the working tabs, and presses the button it is on; nothing but a choice of
+// the closing tab itself closes the window.
+TEST(ModuleWindowFrame, CtrlTabGoesRoundTheTabsAndReturnPressesTheFocusedButton) {
+    store::Db db;
+    testing_support::ScriptedDialogs dialogs;
+    AppContext context{db, dialogs, {}, {}, {}};
+    context.fonts.load();
+    ModuleWindow window(context, "Essai", Rgb{200, 242, 173});
+    window.createTabs({10, 10, 400, 300});
+    QWidget* first = window.addPage("Un", "one");
+    auto* field = new QLineEdit(first);
+    int pressed = 0;
+    QPushButton* button = makeButton(first, "Afficher", "show", {10, 40, 100, 30});
+    QObject::connect(button, &QPushButton::clicked, [&] { ++pressed; });
+    window.addPage("Deux", "two");
+    window.addPage("Trois", "three");
+    window.addClosingTab(" FERMER ");
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    field->setFocus();
+
+    std::vector<int> visited;
+    for (int i = 0; i < 4; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+        visited.push_back(window.tabs()->currentIndex());
+    }
+    for (int i = 0; i < 2; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier);
+        visited.push_back(window.tabs()->currentIndex());
+    }
+    QTabBar* bar = window.tabs()->tabBar();
+    window.tabs()->setCurrentIndex(2);
+    QTest::keyClick(bar, Qt::Key_Right);
+    visited.push_back(window.tabs()->currentIndex());
+    QTest::keyClick(bar, Qt::Key_Left);
+    visited.push_back(window.tabs()->currentIndex());
+    window.tabs()->setCurrentIndex(2);
+    QWheelEvent down(QPointF(5, 5), bar->mapToGlobal(QPointF(5, 5)), {}, QPoint(0, -120), Qt::NoButton,
+                     Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(bar, &down);
+    visited.push_back(window.tabs()->currentIndex());
+    EXPECT_EQ(visited, (std::vector<int>{1, 2, 0, 1, 0, 2, 0, 2, 0}));
+    EXPECT_TRUE(window.isVisible());
+
+    // Return: a focused button is pressed, a field is left alone.
+    window.tabs()->setCurrentIndex(0);
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(pressed, 0);
+    button->setFocus();
+    QTest::keyClick(button, Qt::Key_Return);
+    QTest::keyClick(button, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(pressed, 2);
+    EXPECT_TRUE(window.isVisible());
 }
 
 TEST(Translations, QtOwnTextsAndTheCalendarAreFrench) {
