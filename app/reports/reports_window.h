@@ -115,6 +115,10 @@ class ReportsWindow : public ui::ModuleWindow {
     void buildBalanceTab();
     void buildClassBalanceTab();
     void connectJournalTab(JournalTab& tab);
+    // Puts the group captions of a balance over its four pairs of amount columns (from `firstAmount`).
+    static void alignGroupCaptions(BalanceTab& tab, int firstAmount);
+    // The tab's period fields, in the open exercise.
+    Period periodOf(const JournalTab& tab) const;
     void silenceReturn();
     // The grid's context menu: CSV with the total labels as rows, PDF through the tab's print.
     void enableJournalExport(JournalTab& tab, const std::string& fileName,

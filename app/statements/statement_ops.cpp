@@ -62,6 +62,18 @@ DisplayAction displayActionOf(int tab) {
     return actions[tab];
 }
 
+std::vector<int> amountColumnsOf(int tab) {
+    static const Statement& (*const statements[])() = {
+        balanceSheetAssets,     balanceSheetLiabilities, incomeStatement,      cashFlowStatement,
+        equityChangesStatement, fixedAssetEvolution,     depreciationSchedule,
+    };
+    std::vector<int> columns;
+    if (tab < 0 || tab >= int(std::size(statements))) return columns;
+    for (const ValueColumn& column : statements[tab]().columns)
+        columns.push_back(column.gridColumn);
+    return columns;
+}
+
 std::string firstDayOf(const std::string& exercise) {
     return "01/01/" + exercise;
 }

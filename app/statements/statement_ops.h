@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace statements {
 
@@ -28,6 +29,8 @@ StatementView computeDepreciationSchedule(Workspace& workspace, store::Db& db, c
 // The display action of a tab (0 to 6); nullptr for the tabs that only show a layout.
 using DisplayAction = StatementView (*)(Workspace&, store::Db&, const Period&, const store::Progress&);
 DisplayAction displayActionOf(int tab);
+// The grid columns of a computed tab that hold amounts (none for the tabs that only show a layout).
+std::vector<int> amountColumnsOf(int tab);
 
 // The dates a tab opens on: the balance sheet's closing date, the other tabs' period.
 std::string firstDayOf(const std::string& exercise);

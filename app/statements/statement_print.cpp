@@ -102,6 +102,7 @@ class Printer {
 
         // The heading band, its headings on one or two lines.
         auto& cur = job_.cursor;
+        cur.columns = x_; // an amount too wide for its column is drawn smaller, never cut
         cur.bandTop = job_.pageY(kPrintBandTop);
         cur.bandBottom = cur.bandTop + job_.pageY(0.8);
         job_.fillRect(x_.front(), cur.bandTop, x_.back() - x_.front(), cur.bandBottom - cur.bandTop,

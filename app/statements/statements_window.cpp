@@ -75,6 +75,8 @@ void StatementsWindow::buildTab(int t, const TabLayout& layout) {
     std::vector<ui::GridColumn> columns;
     for (const ColumnTitle& c : layout.columns)
         columns.push_back({ui::qs(c.title), c.width, 0});
+    for (int c : amountColumnsOf(t))
+        if (c >= 0 && c < int(columns.size())) columns[std::size_t(c)].amount = true;
     grid->setColumns(std::move(columns));
     // As wide as its columns beside the scroll bar, within the tab page: no column hidden.
     const int gridWidth = std::max(layout.gridWidth, std::min(grid->fullWidth(), tabs()->width() - 24));

@@ -15,6 +15,8 @@ struct GridColumn {
     QString title;
     int width = 100;
     int alignment = 0; // 1 right, 2 centred, anything else left
+    bool amount =
+        false; // holds amounts: wide enough for the widest, converted in a CSV, printed from the right
 };
 
 class GridModel : public QAbstractTableModel {
@@ -56,6 +58,8 @@ class GridView : public QTableView {
     GridModel* gridModel() const { return model_; }
     // The width that shows every column whole beside a vertical scroll bar.
     int fullWidth() const;
+    // The least width of an amount column: the widest amount (kWidestAmount) in the grid's font.
+    int amountColumnWidth() const;
 
   signals:
     // A click on a row (its index), as windows copy a row into their form.

@@ -12,6 +12,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -99,7 +100,8 @@ TEST_F(ReportsWindowTest, OpensOnTheMenuTabWithListsFilledAndFieldsAtTheirOpenin
         titles.push_back(ui::ss(tabs->tabText(i)));
     EXPECT_EQ(titles, (Strings{"Journal auxiliaire", "Journal centralisé", "Grand livre", "Balance générale",
                                "Balance par classe", " FERMER "}));
-    EXPECT_EQ(tabs->geometry(), QRect(10, 10, w->desktopWidth() - 310, w->desktopHeight() - 150));
+    // As wide as the desktop: the trial balance's amount columns each hold the widest amount.
+    EXPECT_EQ(tabs->geometry(), QRect(10, 10, w->desktopWidth() - 20, w->desktopHeight() - 150));
 
     for (const char* name : {"auxCodes", "centralCodes"}) {
         auto* combo = find<QComboBox>(*w, name);
@@ -133,18 +135,19 @@ TEST_F(ReportsWindowTest, OpensOnTheMenuTabWithListsFilledAndFieldsAtTheirOpenin
     EXPECT_FALSE(w->isVisible());
 }
 
+// Each figure is as wide as the widest amount in its font and ends against its frame's right side;
+// its caption keeps the room left of it.
 TEST_F(ReportsWindowTest, FigureFramesHoldTheirCaptionsAndFiguresWhereTheTabsPlaceThem) {
     struct Case {
         const char* page;
         std::string prefix;
         int frameX[4];
         int frameY, frameWidth;
-        int figureX[4];
     };
     const Case cases[] = {
-        {"ledgerPage", "ledger", {10, 230, 450, 670}, 480, 200, {100, 310, 530, 750}},
-        {"balancePage", "balance", {10, 250, 490, 730}, 490, 230, {120, 350, 590, 830}},
-        {"classBalancePage", "class", {10, 250, 490, 730}, 430, 230, {120, 350, 590, 830}},
+        {"ledgerPage", "ledger", {10, 230, 450, 670}, 480, 200},
+        {"balancePage", "balance", {10, 250, 490, 730}, 490, 230},
+        {"classBalancePage", "class", {10, 250, 490, 730}, 430, 230},
     };
     const char* const figures[4] = {"Opening", "Period", "Cumulated", "Closing"};
     const auto byPosition = [](const QRect& a, const QRect& b) {
@@ -159,15 +162,19 @@ TEST_F(ReportsWindowTest, FigureFramesHoldTheirCaptionsAndFiguresWhereTheTabsPla
         for (auto* label : page->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
             if (label->text() == "DEBIT:" || label->text() == "CREDIT:")
                 captions.push_back(label->geometry());
+        const int width = ui::figureWidth(page->font());
+        EXPECT_GE(width, QFontMetrics(page->font()).horizontalAdvance("-999 999 999 999 999.99"));
         for (int i = 0; i < 4; ++i) {
+            const int right = c.frameX[i] + c.frameWidth - 8;
             expectedFrames.push_back({c.frameX[i], c.frameY, c.frameWidth, 60});
-            expectedCaptions.push_back({c.frameX[i] + 10, c.frameY + 15, 100, 20});
-            expectedCaptions.push_back({c.frameX[i] + 10, c.frameY + 35, 100, 20});
+            const int captionWidth = right - width - 4 - (c.frameX[i] + 10);
+            expectedCaptions.push_back({c.frameX[i] + 10, c.frameY + 15, captionWidth, 20});
+            expectedCaptions.push_back({c.frameX[i] + 10, c.frameY + 35, captionWidth, 20});
             const std::string figure = c.prefix + figures[i];
             EXPECT_EQ(find<QLabel>(*w, (figure + "Debit").c_str())->geometry(),
-                      QRect(c.figureX[i], c.frameY + 15, 100, 20));
+                      QRect(right - width, c.frameY + 15, width, 20));
             EXPECT_EQ(find<QLabel>(*w, (figure + "Credit").c_str())->geometry(),
-                      QRect(c.figureX[i], c.frameY + 35, 100, 20));
+                      QRect(right - width, c.frameY + 35, width, 20));
         }
         std::sort(frames.begin(), frames.end(), byPosition);
         std::sort(captions.begin(), captions.end(), byPosition);

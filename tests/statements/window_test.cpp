@@ -1,5 +1,6 @@
 // The statements window: its tabs and controls where the layout puts them, "Afficher" filling the
 // grid, and " FERMER " closing the window.
+#include "statements/statement_ops.h"
 #include "statements/statements_window.h"
 
 #include "support/layout_check.h"
@@ -18,6 +19,8 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace statements;
 
@@ -65,10 +68,17 @@ TEST_F(StatementsWindowTest, TabsAndControlsFollowTheLayout) {
             std::max(layout.gridWidth, std::min(grid->fullWidth(), window.tabs()->width() - 24));
         EXPECT_EQ(grid->geometry(), QRect(10, 110, gridWidth, 400));
         ASSERT_EQ(grid->model()->columnCount(), int(layout.columns.size()));
+        const std::vector<int> amounts = statements::amountColumnsOf(t);
         for (int c = 0; c < int(layout.columns.size()); ++c) {
             EXPECT_EQ(grid->model()->headerData(c, Qt::Horizontal).toString().toStdString(),
                       layout.columns[std::size_t(c)].title);
-            EXPECT_EQ(grid->columnWidth(c), layout.columns[std::size_t(c)].width);
+            // An amount column holds the widest amount; a caption column gives up room when the page
+            // has too little.
+            const int width = layout.columns[std::size_t(c)].width;
+            if (std::find(amounts.begin(), amounts.end(), c) != amounts.end())
+                EXPECT_EQ(grid->columnWidth(c), std::max(width, grid->amountColumnWidth())) << t << " " << c;
+            else
+                EXPECT_LE(grid->columnWidth(c), width) << t << " " << c;
         }
         EXPECT_EQ(grid->model()->rowCount(), 0);
         EXPECT_EQ(child<QPushButton>(window, QString("display%1").arg(t))->geometry(),

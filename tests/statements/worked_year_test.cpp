@@ -1,8 +1,8 @@
 // The seven statements of a small company's year, worked out by hand (worked_year.h): every value
 // cell is checked, the ones not listed must show the formatted zero. Assets and charges of the
 // income statement read as their readers expect: liabilities, equity and products positive, charges
-// and payments negative. Negative amounts read as groupThousands writes them: the minus counts as a
-// digit of the first group ("- 600 000.00"). No year was closed before: the flows' N - 1 is zero.
+// and payments negative. Negative amounts read as groupThousands writes them, the minus against the
+// first digit ("-600 000.00"). No year was closed before: the flows' N - 1 is zero.
 #include "statements/statement_ops.h"
 
 #include "support/program_folder.h"
@@ -104,8 +104,8 @@ TEST_F(WorkedYear, IncomeStatement) {
                       {11, {"2 200 000.00", "0.00"}},
                       {14, {"-1 300 000.00", "0.00"}},
                       {16, {"900 000.00", "0.00"}},
-                      {18, {"- 300 000.00", "0.00"}},
-                      {19, {"- 300 000.00", "0.00"}},
+                      {18, {"-300 000.00", "0.00"}},
+                      {19, {"-300 000.00", "0.00"}},
                       {20, result},
                       {23, {"10 000 000.00", "0.00"}},
                       {24, {"-9 400 000.00", "0.00"}},
@@ -123,13 +123,13 @@ TEST_F(WorkedYear, CashFlow) {
                   {
                       {1, {"9 000 000.00", "0.00"}},
                       {2, {"-7 800 000.00", "0.00"}}, // suppliers and salaries
-                      {3, {"- 300 000.00", "0.00"}},  // interest
-                      {5, {"- 760 000.00", "0.00"}},  // VAT settled
+                      {3, {"-300 000.00", "0.00"}},   // interest
+                      {5, {"-760 000.00", "0.00"}},   // VAT settled
                       {6, {"140 000.00", "0.00"}},
                       {8, {"-4 000 000.00", "0.00"}}, // the vehicle, paid to 404
                       {14, {"-4 000 000.00", "0.00"}},
                       {16, {"2 500 000.00", "0.00"}},  // capital and premium paid in
-                      {17, {"- 500 000.00", "0.00"}},  // dividends
+                      {17, {"-500 000.00", "0.00"}},   // dividends
                       {19, {"-1 000 000.00", "0.00"}}, // loan repaid
                       {20, {"1 000 000.00", "0.00"}},
                       {22, {"-2 860 000.00", "0.00"}},
@@ -144,7 +144,7 @@ TEST_F(WorkedYear, EquityChanges) {
     expectFigures(computeEquityChanges(workspace, db, year), 17, {1, 2, 3, 4, 5, 6},
                   {
                       {8, {"30 000 000.00", "0.00", "0.00", "0.00", "3 500 000.00", "33 500 000.00"}},
-                      {13, {"0.00", "0.00", "0.00", "0.00", "- 500 000.00", "- 500 000.00"}},
+                      {13, {"0.00", "0.00", "0.00", "0.00", "-500 000.00", "-500 000.00"}},
                       {14, {"2 000 000.00", "500 000.00", "0.00", "0.00", "0.00", "2 500 000.00"}},
                       {15, {"0.00", "0.00", "0.00", "0.00", "600 000.00", "600 000.00"}},
                       {16, {"32 000 000.00", "500 000.00", "0.00", "0.00", "3 600 000.00", "36 100 000.00"}},
