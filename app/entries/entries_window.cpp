@@ -405,13 +405,16 @@ printing::JournalTotals printedTotals(QLabel* debit, QLabel* credit, QLabel* deb
 
 void EntriesWindow::printFolioGrid() {
     const TotalLabels& t = entryTotals_;
-    printing::printFolio(dialogs_, printing::letterheadOf(context()), ss(folio_->currentText()),
+    ui::NamedPrintDialogs named(dialogs_,
+                                "Folio " + ss(folio_->currentText()) + " " + context().session.exercise);
+    printing::printFolio(named, printing::letterheadOf(context()), ss(folio_->currentText()),
                          entryGrid_->rows(),
                          printedTotals(t.debit, t.credit, t.debitBalance, t.creditBalance));
 }
 
 void EntriesWindow::printConsultationGrid() {
-    printConsultationWith(dialogs_);
+    ui::NamedPrintDialogs named(dialogs_, "Consultation des écritures " + context().session.exercise);
+    printConsultationWith(named);
 }
 
 void EntriesWindow::printConsultationWith(ui::Dialogs& dialogs) {

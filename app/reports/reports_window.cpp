@@ -425,6 +425,10 @@ void ReportsWindow::fillAccountCombos() {
     }
 }
 
+std::string ReportsWindow::printName(const std::string& report) const {
+    return report + " " + context().session.exercise;
+}
+
 Period ReportsWindow::periodOf(const JournalTab& tab) const {
     return {context().session.exercise, ui::dateText(tab.start), ui::dateText(tab.end)};
 }
@@ -446,7 +450,8 @@ void ReportsWindow::showAuxiliaryJournal() {
 }
 
 void ReportsWindow::printAuxiliaryJournal() {
-    printAuxiliaryJournalWith(context().dialogs);
+    ui::NamedPrintDialogs named(context().dialogs, printName("Journal auxiliaire"));
+    printAuxiliaryJournalWith(named);
 }
 
 void ReportsWindow::printAuxiliaryJournalWith(ui::Dialogs& dialogs) {
@@ -469,7 +474,8 @@ void ReportsWindow::showCentralisedJournal() {
 }
 
 void ReportsWindow::printCentralisedJournal() {
-    printCentralisedJournalWith(context().dialogs);
+    ui::NamedPrintDialogs named(context().dialogs, printName("Journal centralisé"));
+    printCentralisedJournalWith(named);
 }
 
 void ReportsWindow::printCentralisedJournalWith(ui::Dialogs& dialogs) {
@@ -509,7 +515,8 @@ void ReportsWindow::showGeneralLedger() {
 }
 
 void ReportsWindow::printGeneralLedger() {
-    printGeneralLedgerWith(context().dialogs);
+    ui::NamedPrintDialogs named(context().dialogs, printName("Grand livre"));
+    printGeneralLedgerWith(named);
 }
 
 void ReportsWindow::printGeneralLedgerWith(ui::Dialogs& dialogs) {
@@ -538,7 +545,8 @@ void ReportsWindow::showTrialBalance() {
 }
 
 void ReportsWindow::printTrialBalance() {
-    printTrialBalanceWith(context().dialogs);
+    ui::NamedPrintDialogs named(context().dialogs, printName("Balance générale"));
+    printTrialBalanceWith(named);
 }
 
 void ReportsWindow::printTrialBalanceWith(ui::Dialogs& dialogs) {
@@ -561,7 +569,8 @@ void ReportsWindow::showClassBalance() {
 }
 
 void ReportsWindow::printClassBalance() {
-    printClassBalanceWith(context().dialogs);
+    ui::NamedPrintDialogs named(context().dialogs, printName("Balance par classe"));
+    printClassBalanceWith(named);
 }
 
 void ReportsWindow::printClassBalanceWith(ui::Dialogs& dialogs) {

@@ -117,6 +117,8 @@ class ReportsWindow : public ui::ModuleWindow {
     void connectJournalTab(JournalTab& tab);
     // Puts the group captions of a balance over its four pairs of amount columns (from `firstAmount`).
     static void alignGroupCaptions(BalanceTab& tab, int firstAmount);
+    // « <report> <exercise> »: what a print to a file is proposed as.
+    std::string printName(const std::string& report) const;
     // The tab's period fields, in the open exercise.
     Period periodOf(const JournalTab& tab) const;
     void silenceReturn();

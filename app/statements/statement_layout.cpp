@@ -139,7 +139,7 @@ const std::vector<TabLayout>& statementTabs() {
                  {"Reprises sur l'exercice", 120},
                  {"Provisions cum. fin/Ex.", 120}}};
         t[10] = {"Echéances des créances et dettes",
-                 "TABLEAU DES ECHEANCES DES CREANCES Et DES DETTES A LA CLOTURE DE L'EXERCICE",
+                 "TABLEAU DES ECHEANCES DES CREANCES ET DES DETTES A LA CLOTURE DE L'EXERCICE",
                  900,
                  false,
                  {200, 300, 400, 440},

@@ -122,7 +122,9 @@ void StatementsWindow::display(int t) {
 }
 
 void StatementsWindow::print(int t) {
-    printWith(t, context().dialogs);
+    ui::NamedPrintDialogs named(context().dialogs,
+                                statementTabs()[std::size_t(t)].caption + " " + context().session.exercise);
+    printWith(t, named);
 }
 
 void StatementsWindow::printWith(int t, ui::Dialogs& dialogs) {
@@ -131,7 +133,7 @@ void StatementsWindow::printWith(int t, ui::Dialogs& dialogs) {
     const TabLayout& layout = statementTabs()[std::size_t(t)];
     std::vector<bool> amounts;
     for (const ui::GridColumn& c : grid->gridModel()->columns())
-        amounts.push_back(c.alignment == 1);
+        amounts.push_back(c.amount);
     const StatementPrint job{
         layout.title, context().session.dossier, context().session.exercise, layout.columns, amounts,
         grid->rows(), shownAt_[std::size_t(t)]};

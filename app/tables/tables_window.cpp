@@ -53,7 +53,7 @@ void TablesWindow::Form::clear() const {
 }
 
 TablesWindow::TablesWindow(ui::AppContext& context, int tab, QWidget* parent)
-    : ui::ModuleWindow(context, "Logiciel de comptabilité (normes ias-ifrs) - Mise à jour des tables",
+    : ui::ModuleWindow(context, "Logiciel de comptabilité (normes IAS-IFRS) - Mise à jour des tables",
                        kBackground, parent),
       db_(context.db), dialogs_(context.dialogs) {
     setObjectName("tablesWindow");

@@ -46,11 +46,11 @@ const Remark kClosingRemarks[] = {
      "REFERENCE TELLES QUE LE PCG",
      {20, 110, 850, 30}},
     {"LA TABLE DES SOUS-COMPTES AINSI QUE LA TABLE DES JOURNAUX.", {20, 130, 850, 30}},
-    {"Il EST RECOMMANDE DE CLOTURER L'EXERCICE AVANT D'ENTAMER UNE NOUVELLE ANNEE, C'EST A DIRE AVANT LE 1ER "
-     "JANVIER DE CHAQUE ",
+    {"CLOTUREZ L'EXERCICE UNE FOIS L'ANNEE TERMINEE (A PARTIR DU LENDEMAIN DE SON DERNIER JOUR) ET TOUS SES "
+     "FOLIOS VALIDES.",
      {20, 150, 850, 30}},
-    {"EXERCICE. N'OUBLIEZ SURTOUT PAS DE SAUVEGARDER VOTRE BASE DE DONNEES ACTUELLE AVANT DE CLOTURER "
-     "(OPERATION OBLIGATOIRE).",
+    {"N'OUBLIEZ SURTOUT PAS DE SAUVEGARDER VOTRE BASE DE DONNEES ACTUELLE AVANT DE CLOTURER (OPERATION "
+     "OBLIGATOIRE).",
      {20, 170, 850, 30}},
 };
 
@@ -91,6 +91,8 @@ ToolsWindow::ToolsWindow(ui::AppContext& context)
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     backupName_ = backupFolderName(store::today());
+    addHeader({ui::toQColor(defaultBackground()), QColor(108, 108, 108), QColor(50, 50, 50)},
+              context.fonts[16]);
     createTabs(QRect(10, 10, desktopWidth() - 350, desktopHeight() - 200));
     buildBackupTab(addPage("Sauvegarde générale", "backupPage"), false);
     buildBackupTab(addPage("Restaurer une sauvegarde", "restorePage"), true);
@@ -306,11 +308,13 @@ void ToolsWindow::fillBackupLists() {
 
 void ToolsWindow::backup() {
     backupData(context().dialogs, context().session, backupName_, statusOf(backupStatus_));
+    fillBackupLists(); // the new backup is listed at once
 }
 
 void ToolsWindow::restore() {
     restoreBackup(context().db, context().dialogs, context().session, ui::ss(restoreFolder_->text()),
                   statusOf(restoreStatus_));
+    fillBackupLists(); // as the folder holds them now
     showClosedPeriod();
 }
 

@@ -273,6 +273,55 @@ TEST_F(TrialBalancePrintTest, TwentyFiveRowsAPageAndTheTotalsBoxAfterThem) {
     }
 }
 
+// Two titles that differ past their 28th character print whole, on two lines, and the next row comes
+// below them; an amount too wide for its column shrinks the column's font instead of crossing its rule.
+TEST_F(TrialBalancePrintTest, LongTitlesWrapAndWideAmountsShrinkNeverCut) {
+    const std::string bureau = "Amortissement du matériel de bureau et du matériel informatique";
+    const std::string transport = "Amortissement du matériel de transport et de manutention lourds";
+    addSubAccount(db, "281820", bureau, 0, 123456789012345LL); // 1 234 567 890 123.45
+    addSubAccount(db, "281830", transport, 0, 100);
+    addSubAccount(db, "411000", "Client", 200, 0);
+    print(show("200000", "499999"));
+    ASSERT_EQ(canvas->pages(), 1);
+
+    const auto texts = canvas->ofKind(CanvasCall::Kind::Text);
+    const int titleX = canvasX(2.0) + canvasX(0.2);
+    const auto titleLines = [&](int rowY) {
+        std::vector<const CanvasCall*> lines;
+        for (const CanvasCall& c : canvas->calls)
+            if (c.kind == CanvasCall::Kind::Text && c.x == titleX && c.y >= rowY && c.y < rowY + canvasY(0.6))
+                lines.push_back(&c);
+        return lines;
+    };
+    int rowY = canvas->findText("281820")->y;
+    for (const std::string& title : {bureau, transport}) {
+        const auto lines = titleLines(rowY);
+        ASSERT_EQ(lines.size(), 2u) << title;
+        EXPECT_EQ(lines[0]->text + " " + lines[1]->text, title);
+        EXPECT_EQ(lines[1]->y, rowY + canvasY(0.25));
+        rowY += canvasY(0.25) + canvasY(0.6);
+    }
+    EXPECT_EQ(canvas->findText("411000")->y, rowY);
+
+    // The opening credit column: every amount whole, one smaller size for the whole column, between
+    // its boundaries.
+    std::vector<const CanvasCall*> column;
+    for (const CanvasCall& c : canvas->calls)
+        if (c.kind == CanvasCall::Kind::Text && c.x > columns[3] && c.x < columns[4] && c.y >= canvasY(7.2))
+            column.push_back(&c);
+    ASSERT_EQ(column.size(), 4u); // three rows and the totals
+    const ui::PrintFont rowFont = canvas->findText("Client")->font;
+    EXPECT_EQ(column[0]->text, "1 234 567 890 123.45");
+    for (const CanvasCall* c : column) {
+        EXPECT_LT(c->font.pixelHeight, rowFont.pixelHeight) << c->text;
+        EXPECT_GE(c->font.pixelHeight, int(rowFont.pixelHeight * 0.6)) << c->text;
+        EXPECT_EQ(c->x + canvas->textWidth(c->text, c->font), columns[4] - canvasX(0.1)) << c->text;
+    }
+    EXPECT_EQ(column[0]->font, column[1]->font);
+    // The neighbouring column keeps the usual size.
+    EXPECT_EQ(canvas->findText("2.00")->font, rowFont);
+}
+
 TEST_F(TrialBalancePrintTest, EmptyGridPrintsNothing) {
     const BalanceDisplay shown = show("200000", "299999");
     printTrialBalance(dialogs, letterhead, {shown.rows, shown.totals, "01/01/2020", "31/03/2020"});
