@@ -107,6 +107,13 @@ GridView::GridView(QWidget* parent) : QTableView(parent), model_(new GridModel(t
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     connect(this, &QTableView::clicked, this,
             [this](const QModelIndex& index) { emit rowClicked(index.row()); });
+    // A tab page gets its size after its grid is first shown: the grid widens into it then.
+    if (parent) parent->installEventFilter(this);
+}
+
+bool GridView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parentWidget() && event->type() == QEvent::Resize && isVisible()) fitColumns();
+    return QTableView::eventFilter(watched, event);
 }
 
 int GridView::amountColumnWidth() const {
