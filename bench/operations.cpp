@@ -105,26 +105,33 @@ std::int64_t bulkValidation(Context& c) {
 }
 
 std::int64_t auxiliaryJournal(Context& c) {
-    return shown(c, reports::showAuxiliaryJournal(c.db, c.dialogs, "", c.firstDay, c.lastDay).rows);
+    return shown(
+        c,
+        reports::showAuxiliaryJournal(c.db, c.dialogs, "", {c.session.exercise, c.firstDay, c.lastDay}).rows);
 }
 
 std::int64_t centralisedJournal(Context& c) {
-    return shown(c, reports::showCentralisedJournal(c.db, c.dialogs, "VTE", c.firstDay, c.lastDay).rows);
+    return shown(c, reports::showCentralisedJournal(c.db, c.dialogs, "VTE",
+                                                    {c.session.exercise, c.firstDay, c.lastDay})
+                        .rows);
 }
 
 std::int64_t trialBalance(Context& c) {
     return shown(
-        c, reports::showTrialBalance(c.db, c.dialogs, {c.firstAccount, c.lastAccount, c.firstDay, c.lastDay})
+        c, reports::showTrialBalance(
+               c.db, c.dialogs, {c.session.exercise, c.firstAccount, c.lastAccount, c.firstDay, c.lastDay})
                .rows);
 }
 
 std::int64_t classBalance(Context& c) {
-    return shown(c, reports::showClassBalance(c.db, c.dialogs, {c.firstDay, c.lastDay}).rows);
+    return shown(
+        c, reports::showClassBalance(c.db, c.dialogs, {c.session.exercise, c.firstDay, c.lastDay}).rows);
 }
 
 std::int64_t generalLedger(Context& c) {
-    return shown(c, reports::showGeneralLedger(c.db, c.dialogs,
-                                               {c.firstAccount, c.lastAccount, c.firstDay, c.lastDay, true})
+    return shown(c, reports::showGeneralLedger(
+                        c.db, c.dialogs,
+                        {c.session.exercise, c.firstAccount, c.lastAccount, c.firstDay, c.lastDay, true})
                         .rows);
 }
 

@@ -201,10 +201,10 @@ std::string helpText() {
         "  --dossier N                  numéro du dossier (il doit exister)\n"
         "  --exercice AAAA              exercice (il doit exister)\n"
         "  --rapport NOM                rapport ou état à exporter (liste ci-dessous)\n"
-        "  --du JJ/MM/AAAA              début de période (par défaut le 01/01 de l'exercice)\n"
-        "  --au JJ/MM/AAAA              fin de période (par défaut le 31/12 de l'exercice)\n"
-        "  --compte-debut NNNNNN        premier compte (par défaut 000000)\n"
-        "  --compte-fin NNNNNN          dernier compte (par défaut 999999)\n"
+        "  --du JJ/MM/AAAA              début de période, dans l'exercice (par défaut le 01/01)\n"
+        "  --au JJ/MM/AAAA              fin de période, dans l'exercice (par défaut le 31/12)\n"
+        "  --compte-debut NNNNNN        premier compte (par défaut le premier sous-compte)\n"
+        "  --compte-fin NNNNNN          dernier compte (par défaut le dernier sous-compte)\n"
         "  --journal CODE               journal (tous les journaux si absent ; obligatoire\n"
         "                               pour journal-centralise)\n"
         "  --format csv|pdf             csv par défaut\n"
@@ -311,8 +311,11 @@ int runExport(const std::vector<std::string>& args, const fs::path& programDir, 
     request.exercise = options.exercise;
     request.start = options.start.empty() ? "01/01/" + options.exercise : options.start;
     request.end = options.end.empty() ? "31/12/" + options.exercise : options.end;
-    request.firstAccount = options.firstAccount.empty() ? "000000" : options.firstAccount;
-    request.lastAccount = options.lastAccount.empty() ? "999999" : options.lastAccount;
+    // By default every sub-account, as the window opens: 000000-999999 would leave out a number that is
+    // not six digits, and the balance would then not balance.
+    const auto [firstStored, lastStored] = reports::everySubAccount(db);
+    request.firstAccount = options.firstAccount.empty() ? firstStored : options.firstAccount;
+    request.lastAccount = options.lastAccount.empty() ? lastStored : options.lastAccount;
     request.journal = options.journal;
 
     // Beyond the checks of the tabs (which come first: a wrong date is told as the tab tells it): a
@@ -346,7 +349,7 @@ int runExport(const std::vector<std::string>& args, const fs::path& programDir, 
 
     if (options.format == "csv") {
         const auto writeCsv = [&](std::ostream& out) {
-            ui::CsvWriter csv(out, entry.titles);
+            ui::CsvWriter csv(out, entry.columns);
             ran(entry.rows(db, dialogs, request, [&](const ui::GridRow& row) {
                 if (finished()) csv.row(row);
             }));

@@ -22,16 +22,20 @@ namespace exporter {
 
 namespace {
 
-std::vector<std::string> titlesOf(const std::vector<ui::GridColumn>& columns) {
-    std::vector<std::string> titles;
+std::vector<ui::CsvColumn> titlesOf(const std::vector<ui::GridColumn>& columns) {
+    std::vector<ui::CsvColumn> out;
     for (const ui::GridColumn& c : columns)
-        titles.push_back(c.title.toStdString());
-    return titles;
+        out.push_back({c.title.toStdString(), c.amount});
+    return out;
 }
 
 void give(const ui::GridRows& rows, const ui::RowSink& sink) {
     for (const ui::GridRow& row : rows)
         sink(row);
+}
+
+reports::Period periodOf(const ExportRequest& request) {
+    return {request.exercise, request.start, request.end};
 }
 
 std::string journalTitleOf(store::Db& db, const ExportRequest& request) {
@@ -44,19 +48,19 @@ ReportEntry auxiliaryJournal() {
     return {"journal-auxiliaire", "journal auxiliaire (--journal pour un seul journal)", titlesOf(columns),
             [size = columns.size()](store::Db& db, ui::Dialogs& dialogs, const ExportRequest& request,
                                     const ui::RowSink& sink) {
-                auto totals = reports::listAuxiliaryJournal(db, dialogs, request.journal, request.start,
-                                                            request.end, sink);
+                auto totals =
+                    reports::listAuxiliaryJournal(db, dialogs, request.journal, periodOf(request), sink);
                 if (totals) give(reports::journalTotalRows(*totals, size), sink);
                 return Shown{totals.has_value()};
             },
             [](store::Db& db, ui::Dialogs& dialogs, const ExportRequest& request, ui::Dialogs& pdf) {
                 // The period is checked before any page is drawn, with the window's box. A first reading
                 // counts the rows (none: nothing to print) and gives the totals; the pages read them again.
-                if (!reports::checkPeriod(dialogs, request.start, request.end)) return Shown{};
+                if (!reports::checkReportPeriod(dialogs, periodOf(request))) return Shown{};
                 std::size_t count = 0;
                 const auto read = [&](const ui::RowSink& sink) {
-                    return reports::listAuxiliaryJournal(db, dialogs, request.journal, request.start,
-                                                         request.end, sink);
+                    return reports::listAuxiliaryJournal(db, dialogs, request.journal, periodOf(request),
+                                                         sink);
                 };
                 const auto totals = read([&count](const ui::GridRow&) { ++count; });
                 if (!totals) return Shown{};
@@ -80,7 +84,7 @@ ReportEntry centralisedJournal() {
             return std::nullopt;
         }
         reports::JournalDisplay d =
-            reports::showCentralisedJournal(db, dialogs, request.journal, request.start, request.end);
+            reports::showCentralisedJournal(db, dialogs, request.journal, periodOf(request));
         if (d.totals.debit.empty()) return std::nullopt; // a refused period leaves every label empty
         return d;
     };
@@ -104,7 +108,7 @@ ReportEntry centralisedJournal() {
 }
 
 reports::LedgerRequest ledgerRequest(const ExportRequest& request) {
-    return {request.firstAccount, request.lastAccount, request.start, request.end, true};
+    return {request.exercise, request.firstAccount, request.lastAccount, request.start, request.end, true};
 }
 
 // Only the accounts with lines in the period, as the tab shows at first.
@@ -167,7 +171,8 @@ ReportEntry trialBalance() {
         "balance", "balance générale (--compte-debut, --compte-fin)", reports::trialBalanceColumns(),
         [](store::Db& db, ui::Dialogs& dialogs, const ExportRequest& request) {
             return reports::showTrialBalance(
-                db, dialogs, {request.firstAccount, request.lastAccount, request.start, request.end});
+                db, dialogs,
+                {request.exercise, request.firstAccount, request.lastAccount, request.start, request.end});
         },
         2, reports::printTrialBalance);
 }
@@ -176,7 +181,7 @@ ReportEntry classBalance() {
     return balance(
         "balance-classe", "balance par classe", reports::classBalanceColumns(),
         [](store::Db& db, ui::Dialogs& dialogs, const ExportRequest& request) {
-            return reports::showClassBalance(db, dialogs, {request.start, request.end});
+            return reports::showClassBalance(db, dialogs, {request.exercise, request.start, request.end});
         },
         1, reports::printClassBalance);
 }
@@ -186,9 +191,11 @@ ReportEntry classBalance() {
 ReportEntry statement(const statements::StatementExport& e) {
     const int tab = e.tab;
     const statements::TabLayout& layout = statements::statementTabs()[std::size_t(tab)];
-    std::vector<std::string> titles;
+    std::vector<ui::CsvColumn> titles;
     for (const statements::ColumnTitle& c : layout.columns)
-        titles.push_back(c.title);
+        titles.push_back({c.title, false});
+    for (int c : statements::amountColumnsOf(tab))
+        if (c >= 0 && c < int(titles.size())) titles[std::size_t(c)].amount = true;
     const auto show = [tab](store::Db& db, ui::Dialogs& dialogs,
                             const ExportRequest& request) -> std::optional<statements::StatementView> {
         statements::Workspace workspace;
@@ -229,7 +236,10 @@ ReportEntry gridTable(std::string name, std::string description, std::vector<std
         s.broken = broken;
         return s;
     };
-    return {std::move(name), std::move(description), titles,
+    std::vector<ui::CsvColumn> columns; // texts only
+    for (const std::string& t : titles)
+        columns.push_back({t, false});
+    return {std::move(name), std::move(description), columns,
             [rows, shown](store::Db& db, ui::Dialogs&, const ExportRequest&, const ui::RowSink& sink) {
                 return shown(rows(db, sink));
             },
@@ -238,7 +248,7 @@ ReportEntry gridTable(std::string name, std::string description, std::vector<std
                 ui::GridRows all;
                 const bool broken = rows(db, [&all](const ui::GridRow& row) { all.push_back(row); });
                 printing::printGridPage(pdf, request.letterhead,
-                                        {title, "Exercice " + request.exercise, titles, widths, all});
+                                        {title, "Exercice " + request.exercise, titles, widths, {}, all});
                 return shown(broken);
             }};
 }

@@ -5,6 +5,7 @@
 #include "print/letterhead.h"
 #include "store/db.h"
 #include "ui/dialogs.h"
+#include "ui/grid_csv.h"
 #include "ui/grid_data.h"
 
 #include <functional>
@@ -33,9 +34,9 @@ struct Shown {
 };
 
 struct ReportEntry {
-    std::string name;                // on the command line
-    std::string description;         // in --help
-    std::vector<std::string> titles; // the grid's column titles
+    std::string name;                   // on the command line
+    std::string description;            // in --help
+    std::vector<ui::CsvColumn> columns; // the grid's column titles, and which hold amounts
     // Runs the tab's "Afficher" and gives `sink` the grid's rows, then the totals under it as rows, each
     // as soon as it is made.
     std::function<Shown(store::Db&, ui::Dialogs&, const ExportRequest&, const ui::RowSink&)> rows;

@@ -104,6 +104,12 @@ std::string chooseInstallFolder(ui::Dialogs& dialogs) {
     return completeFolder(dialogs.chooseFolder("Sélectionnez un dossier de destination...", "").value_or(""));
 }
 
+std::string reinstallQuestion(const std::string& folder) {
+    return "ATTENTION, le dossier (" + folder +
+           ") existe déjà. Le programme y sera remplacé ; les sociétés, les paramètres et les sauvegardes "
+           "qu'il contient seront conservés. Voulez-vous continuer ?";
+}
+
 bool writePathFile(const fs::path& file, const std::string& installFolder) {
     std::error_code ec;
     fs::remove(file, ec);
@@ -118,11 +124,7 @@ InstallOutcome install(const std::string& fieldText, const Bundle& bundle, const
     const std::string folder = completeFolder(fieldText);
     std::error_code ec;
     if (fs::is_directory(folder, ec) &&
-        dialogs.askYesNoCancel("Dossier existant",
-                               "ATTENTION, le dossier (" + folder +
-                                   ") existe, s'il contient des fichiers ils seront écrasés. "
-                                   "Voulez-vous continuer?",
-                               ui::Answer::No) != ui::Answer::Yes)
+        dialogs.askYesNoCancel(kInstallTitle, reinstallQuestion(folder), ui::Answer::No) != ui::Answer::Yes)
         return InstallOutcome::Declined;
 
     screen.setButtonsEnabled(false);
@@ -136,7 +138,7 @@ InstallOutcome install(const std::string& fieldText, const Bundle& bundle, const
     std::string error;
     if (!copyBundle(bundle.dataFile(), folder, error, progress, screen)) {
         // Nothing is recorded for a copy that did not happen.
-        dialogs.message("Erreur", error);
+        dialogs.message(kInstallTitle, error);
         screen.showStatus("");
         screen.showProgress(0);
         screen.setButtonsEnabled(true);
@@ -150,7 +152,7 @@ InstallOutcome install(const std::string& fieldText, const Bundle& bundle, const
 
     screen.showStatus("Création des icônes..");
     if (!createDesktopShortcut(folder, places.desktop))
-        dialogs.message("Erreur", "Le raccourci n'a pas pu être créé");
+        dialogs.message(kInstallTitle, "Le raccourci n'a pas pu être créé");
     progress.add(1);
 
     screen.showStatus("Enregistrement des paramètres ..");
@@ -158,7 +160,7 @@ InstallOutcome install(const std::string& fieldText, const Bundle& bundle, const
 
     screen.showStatus("");
     progress.full();
-    dialogs.message("", "Installation terminée!");
+    dialogs.message(kInstallTitle, "Installation terminée!");
     return InstallOutcome::Installed;
 }
 

@@ -18,6 +18,11 @@ std::string defaultInstallFolder(const Places& places);
 // The folder dialog; a cancel gives the program's folder at the root.
 std::string chooseInstallFolder(ui::Dialogs& dialogs);
 
+// Every box of the installer is titled so.
+inline constexpr const char* kInstallTitle = "Installation";
+// Asked before installing over an existing folder: what is replaced and what is kept.
+std::string reinstallQuestion(const std::string& folder);
+
 // The parts of the window an installation drives.
 class InstallScreen {
   public:

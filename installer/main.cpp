@@ -9,6 +9,7 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("installer");
+    QApplication::setApplicationDisplayName("Installation");
     ui::installFrenchTranslations();
     // The face the window's pixel layout was made for, as in the program.
     QFont face("Arial", 8);

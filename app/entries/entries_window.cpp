@@ -94,17 +94,17 @@ EntriesWindow::EntriesWindow(ui::AppContext& context, QWidget* parent)
                                    "CONTROLE DES SOLDES PAR JOURNAL", 320, "journal", {255, 240, 245},
                                    {{"CODE", 60, 2},
                                     {"J O U R N A L", 200, 2},
-                                    {"D E B I T", 110, 1},
-                                    {"C R E D I T", 110, 1},
-                                    {"S O L D E", 110, 1}},
+                                    {"D E B I T", 110, 1, true},
+                                    {"C R E D I T", 110, 1, true},
+                                    {"S O L D E", 110, 1, true}},
                                    journalPeriod_);
     folioGrid_ = buildBalanceTab(addPage("Soldes par folio", "folioBalancePage"),
                                  "CONTROLE DES SOLDES PAR FOLIO", 300, "folio", {224, 255, 255},
                                  {{"N° FOLIO", 80, 2},
                                   {"D A T E", 80, 2},
-                                  {"D E B I T", 110, 1},
-                                  {"C R E D I T", 110, 1},
-                                  {"S O L D E", 110, 1}},
+                                  {"D E B I T", 110, 1, true},
+                                  {"C R E D I T", 110, 1, true},
+                                  {"S O L D E", 110, 1, true}},
                                  folioPeriod_);
     buildValidationTab(addPage("Validation des folios", "validationPage"));
     addClosingTab(" FERMER ");
@@ -207,8 +207,8 @@ void EntriesWindow::buildEntryTab(QWidget* page) {
                             {"Ligne", 50, 2},
                             {"N° de cpte", 80, 2},
                             {"LIBELLE DE L'OPERATION", 300, 2},
-                            {"Mnt DEBIT", 120, 1},
-                            {"Mnt CREDIT", 120, 1}});
+                            {"Mnt DEBIT", 120, 1, true},
+                            {"Mnt CREDIT", 120, 1, true}});
 
     auto* cancel = makeButton(page, "Annuler le folio", "cancelFolio", {10, 468, 150, 30});
     auto* validate = makeButton(page, "Valider le folio", "validateFolio", {180, 468, 150, 30});
@@ -372,8 +372,8 @@ void EntriesWindow::buildConsultationTab(QWidget* page) {
                                    {"Pièce", 60, 2},
                                    {"N° de cpte", 80, 2},
                                    {"LIBELLE DE L'OPERATION", 300, 2},
-                                   {"Mnt DEBIT", 120, 1},
-                                   {"Mnt CREDIT", 120, 1}});
+                                   {"Mnt DEBIT", 120, 1, true},
+                                   {"Mnt CREDIT", 120, 1, true}});
     consultationTotals_ = makeTotals(page, 590, 445, "consultation");
 
     // Return in the period displays it, as in the reports.
@@ -544,12 +544,16 @@ printing::JournalTotals printedTotals(QLabel* debit, QLabel* credit, QLabel* deb
 
 void EntriesWindow::printFolioGrid() {
     const TotalLabels& t = entryTotals_;
-    printing::printFolio(dialogs_, printing::letterheadOf(context()), ss(folio_->text()), entryGrid_->rows(),
+    ui::NamedPrintDialogs named(dialogs_,
+                                "Folio " + ss(folio_->text()) + " " + context().session.exercise);
+    printing::printFolio(named, printing::letterheadOf(context()), ss(folio_->text()),
+                         entryGrid_->rows(),
                          printedTotals(t.debit, t.credit, t.debitBalance, t.creditBalance));
 }
 
 void EntriesWindow::printConsultationGrid() {
-    printConsultationWith(dialogs_);
+    ui::NamedPrintDialogs named(dialogs_, "Consultation des écritures " + context().session.exercise);
+    printConsultationWith(named);
 }
 
 void EntriesWindow::printConsultationWith(ui::Dialogs& dialogs) {

@@ -1,6 +1,7 @@
 #include "entries/entry_ops.h"
 
 #include "entries/locked_folio_ops.h"
+#include "store/accounts.h"
 #include "store/amounts.h"
 #include "store/checked.h"
 #include "store/dates.h"
@@ -104,10 +105,8 @@ long long folioValue(const std::string& text) {
 }
 
 bool amountGiven(const std::string& text) {
-    // Spaces are only grouping: "- 123.45" (a loaded negative amount) counts as given.
-    std::string t = store::removeSpaces(text);
-    if (!t.empty() && (t[0] == '-' || t[0] == '+')) t.erase(0, 1);
-    return store::leadingInteger(t) > 0;
+    // What would be stored, not the integer part alone: 0.50 is an amount (a rounding difference).
+    return store::isValidAmount(text) && store::parseCentimes(store::amountToCentimes(text)) != 0;
 }
 
 std::string datenumToDate(long long datenum) {
@@ -145,19 +144,19 @@ bool recordLine(store::Db& db, ui::Dialogs& dialogs, EntryForm& form) {
 
     if (!store::isValidDate(form.date)) return refuse(dialogs, "Date incorrecte ! ");
     if (form.journalCode.empty()) return refuse(dialogs, "Code journal incorrect!");
-    if (form.account.empty() || !store::isValidAmount(form.account))
-        return refuse(dialogs, "N° de compte incorrect ! ");
+    if (form.account.empty()) return refuse(dialogs, "N° de compte incorrect ! ");
+    if (!store::isSubAccountNumber(form.account)) return refuse(dialogs, store::kSixDigitsRequired);
     if (form.label.empty()) return refuse(dialogs, "Libellé de l'opération incorrect ! ");
 
     const std::string debit = store::trim(form.debit).empty() ? "0" : form.debit;
     const std::string credit = store::trim(form.credit).empty() ? "0" : form.credit;
-    const bool debitGiven = amountGiven(debit);
-    const bool creditGiven = amountGiven(credit);
-    if (debitGiven == creditGiven)
-        return refuse(dialogs,
-                      "Montants incorrects ! Vous devez saisir soit un montant débit, soit un crédit ");
     if (!store::isValidAmount(debit)) return refuse(dialogs, "Montant débit incorrect !");
     if (!store::isValidAmount(credit)) return refuse(dialogs, "Montant crédit incorrect !");
+    if (store::hasMoreThanTwoDecimals(debit) || store::hasMoreThanTwoDecimals(credit))
+        return refuse(dialogs, store::kTooManyDecimals);
+    if (amountGiven(debit) == amountGiven(credit))
+        return refuse(dialogs,
+                      "Montants incorrects ! Vous devez saisir soit un montant débit, soit un crédit ");
 
     db.query(kTables, "select numcpte from fpcd where numcpte=?", {form.account});
     if (!db.next(kTables)) return refuse(dialogs, "N° de compte inexistant dans la table des sous-comptes !");
@@ -223,8 +222,8 @@ bool recordLine(store::Db& db, ui::Dialogs& dialogs, EntryForm& form) {
 
 bool checkAccount(store::Db& db, ui::Dialogs& dialogs, EntryForm& form) {
     const std::string number = form.account;
-    if (number.size() != 6 || !allDigits(number)) {
-        dialogs.message("Erreur", "N° de compte incorrect ! (6 chiffres obligatoires)");
+    if (!store::isSubAccountNumber(number)) {
+        dialogs.message("Erreur", store::kSixDigitsRequired);
         return false;
     }
     db.query(kTables, "select lib from fpcd where numcpte=?", {number});

@@ -152,7 +152,7 @@ EntryLists fillEntryLists(store::Db& db);
 
 // The folio number of a folio text: its leading integer (0 when there is none).
 long long folioValue(const std::string& text);
-// Whether an amount text counts as given: its integer part, after an optional sign, is above 0.
+// Whether an amount text counts as given: it reads as an amount of some centimes (0.50 does, 0.00 not).
 bool amountGiven(const std::string& text);
 // dd/mm/yyyy of a datenum.
 std::string datenumToDate(long long datenum);

@@ -15,13 +15,13 @@ namespace {
 constexpr double kLeftCm = 1.0;
 constexpr double kWidthCm = 19.0;
 constexpr double kRowCm = 0.6;
-constexpr double kDigitCm = 0.18;   // width of a character of an amount at the row font
 constexpr double kMarginCm = 0.12;  // an amount ends this far left of its boundary
 constexpr double kBreakCm = 26.5;   // a page ends once a row reaches this
 constexpr double kCharWidth = 0.55; // average character width in ems, to cut texts that would overflow
 
-bool isAmount(const std::string& text) {
-    return ui::spreadsheetAmount(text).has_value();
+// An amount of an amount column; any other text (a caption in that column) is written as a text.
+bool isAmount(const GridPage& page, std::size_t column, const std::string& text) {
+    return column < page.amounts.size() && page.amounts[column] && ui::spreadsheetAmount(text).has_value();
 }
 
 bool hasBackground(const ui::GridRow& row) {
@@ -51,22 +51,12 @@ class GridPrinter {
         const double total = std::accumulate(widths.begin(), widths.end(), 0.0);
         double at = 0;
         columns_.push_back(job.pageX(kLeftCm));
-        std::vector<double> widthCm;
         for (double w : widths) {
-            widthCm.push_back(kWidthCm * w / total);
-            at += widthCm.back();
+            at += kWidthCm * w / total;
             columns_.push_back(job.pageX(kLeftCm + at));
         }
-        // Rows shrink together when the longest amount of a column would not fit at the usual size.
-        double scale = 1.0;
-        for (const ui::GridRow& row : page.rows)
-            for (std::size_t c = 0; c < n; ++c) {
-                const std::string text = store::trim(row.cell(c));
-                if (!isAmount(text)) continue;
-                const double needed = double(utf8Characters(text).size()) * kDigitCm + kMarginCm + 0.3;
-                scale = std::min(scale, widthCm[c] / needed);
-            }
-        rowFont_ = job.makeFont("arial", 0.22 * scale);
+        // An amount column too narrow for its widest amount gets a smaller size (drawAmountRight).
+        rowFont_ = job.makeFont("arial", 0.22);
         headingFont_ = job.fonts().heading;
         titleFont_ = job.fonts().title;
         const int titleWidth = int(utf8Characters(page.title).size() * kCharWidth * titleFont_.pixelHeight);
@@ -113,7 +103,7 @@ class GridPrinter {
         for (std::size_t c = 0; c < page_.titles.size(); ++c) {
             const std::string text = store::trim(row.cell(c));
             if (text.empty()) continue;
-            if (isAmount(text)) {
+            if (isAmount(page_, c, text)) {
                 job_.drawAmountRight(text, columns_[c + 1], kMarginCm, std::nullopt, background);
             } else {
                 const int x = columns_[c] + job_.pageX(0.1);
@@ -132,10 +122,11 @@ class GridPrinter {
 } // namespace
 
 GridPage gridPageOf(const ui::GridView* grid, std::string title, std::string period) {
-    GridPage page{std::move(title), std::move(period), {}, {}, grid->rows()};
+    GridPage page{std::move(title), std::move(period), {}, {}, {}, grid->rows()};
     for (const ui::GridColumn& c : grid->gridModel()->columns()) {
         page.titles.push_back(c.title.toStdString());
         page.widths.push_back(c.width);
+        page.amounts.push_back(c.amount);
     }
     return page;
 }

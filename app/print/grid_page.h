@@ -21,6 +21,7 @@ struct GridPage {
     std::string period;              // the line under the title, as it should read; may be empty
     std::vector<std::string> titles; // column titles (blanks around them are dropped)
     std::vector<int> widths;         // the grid's column widths on screen, shared out over 19 cm
+    std::vector<bool> amounts;       // the columns that hold amounts (drawn from the right)
     ui::GridRows rows;               // the total rows included
 };
 

@@ -2,6 +2,7 @@
 
 #include "store/dates.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -9,11 +10,12 @@ namespace printing {
 
 namespace {
 
-// Draws nothing: a report runs on it once to know how many pages it will take.
+// Draws nothing: a report runs on it once to know how many pages it will take and how wide its
+// amounts are. Texts are measured as the printer measures them: a wrapped title moves a page break.
 class PageCounter : public PrintCanvas {
   public:
     explicit PageCounter(const PrintCanvas& printer)
-        : width_(printer.width()), height_(printer.height()), dpi_(printer.screenDpi()) {}
+        : printer_(printer), width_(printer.width()), height_(printer.height()), dpi_(printer.screenDpi()) {}
     bool begin(const std::string&) override { return true; }
     void end() override {}
     void newPage() override { ++pages_; }
@@ -22,14 +24,16 @@ class PageCounter : public PrintCanvas {
     int screenDpi() const override { return dpi_; }
     void drawText(int, int, const std::string&, const PrintFont&, const ui::Rgb&,
                   const std::optional<ui::Rgb>&) override {}
-    // Widths place texts within a line; they never move a page break.
-    int textWidth(const std::string&, const PrintFont&) const override { return 0; }
+    int textWidth(const std::string& text, const PrintFont& font) const override {
+        return printer_.textWidth(text, font);
+    }
     void drawLine(int, int, int, int, const ui::Rgb&) override {}
     void fillRect(int, int, int, int, const ui::Rgb&) override {}
     void drawImage(int, int, int, int, const QImage&) override {}
     int pages() const { return pages_; }
 
   private:
+    const PrintCanvas& printer_;
     int width_, height_, dpi_;
     int pages_ = 1;
 };
@@ -118,13 +122,78 @@ void PrintJob::drawHeadingBand(int left, int right, const PrintFont& font,
     cursor.y = cursor.bandBottom + pageY(0.4);
 }
 
+std::tuple<int, std::string, int> PrintJob::amountKey(int rightEdge) const {
+    return {rightEdge, font_.face, font_.pixelHeight};
+}
+
+PrintFont PrintJob::amountFont(int rightEdge, double marginCm) const {
+    // The room between the column's left boundary (the last one before rightEdge) and the margin.
+    int left = -1;
+    for (int x : cursor.columns)
+        if (x < rightEdge) left = std::max(left, x);
+    if (left < 0) return font_;
+    const int room = rightEdge - pageX(marginCm) - left - pageX(0.05);
+    const auto key = amountKey(rightEdge);
+    WidestAmount widest;
+    for (const AmountColumns* seen : {&known_, &amounts_})
+        if (auto it = seen->find(key); it != seen->end() && it->second.width > widest.width)
+            widest = it->second;
+    if (room <= 0 || widest.width <= room) return font_;
+    // Made once per column and widest amount: a journal draws hundreds of thousands of amounts.
+    auto& [forWidth, fitted] = fitted_[key];
+    if (forWidth == widest.width && fitted.pixelHeight > 0) return fitted;
+    const int smallest = std::max(1, int(font_.pixelHeight * kSmallestAmountScale));
+    PrintFont font = font_;
+    font.pixelHeight = std::max(smallest, int(std::int64_t(font_.pixelHeight) * room / widest.width));
+    // Widths do not scale exactly with the size: step down until the widest fits.
+    while (font.pixelHeight > smallest && canvas_->textWidth(widest.text, font) > room)
+        --font.pixelHeight;
+    forWidth = widest.width;
+    fitted = font;
+    return font;
+}
+
 void PrintJob::drawAmountRight(const std::string& text, int rightEdge, double marginCm,
                                const std::optional<ui::Rgb>& ink, const std::optional<ui::Rgb>& background) {
     const std::size_t end = text.find_last_not_of(' ');
     if (end == std::string::npos) return;
     const std::string amount = text.substr(0, end + 1);
-    cursor.amountX = rightEdge - pageX(marginCm) - canvas_->textWidth(amount, font_);
-    canvas_->drawText(cursor.amountX, cursor.y, amount, font_, ink.value_or(kInk), background);
+    WidestAmount& widest = amounts_[amountKey(rightEdge)];
+    const int width = canvas_->textWidth(amount, font_);
+    if (width > widest.width) widest = {amount, width};
+    const PrintFont font = amountFont(rightEdge, marginCm);
+    cursor.amountX = rightEdge - pageX(marginCm) - (font == font_ ? width : canvas_->textWidth(amount, font));
+    canvas_->drawText(cursor.amountX, cursor.y, amount, font, ink.value_or(kInk), background);
+}
+
+std::vector<std::string> PrintJob::wrapText(const std::string& text, int width) const {
+    std::vector<std::string> lines;
+    const auto fits = [&](const std::string& line) { return canvas_->textWidth(line, font_) <= width; };
+    std::string line;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t space = text.find(' ', at);
+        const std::string word = text.substr(at, space == std::string::npos ? std::string::npos : space - at);
+        at = space == std::string::npos ? text.size() : space + 1;
+        if (word.empty()) continue;
+        const std::string joined = line.empty() ? word : line + " " + word;
+        if (fits(joined)) {
+            line = joined;
+            continue;
+        }
+        if (!line.empty()) lines.push_back(line);
+        line.clear();
+        // A word wider than the column alone goes on as many lines as it needs.
+        for (const std::string& character : utf8Characters(word)) {
+            if (!line.empty() && !fits(line + character)) {
+                lines.push_back(line);
+                line.clear();
+            }
+            line += character;
+        }
+    }
+    if (!line.empty() || lines.empty()) lines.push_back(line);
+    return lines;
 }
 
 void PrintJob::ruleTable(const std::vector<int>& columns, int tableBottom) {
@@ -220,14 +289,17 @@ bool printPages(ui::Dialogs& dialogs, std::size_t rowCount, const Letterhead& le
     std::shared_ptr<PrintCanvas> canvas = startJob(dialogs, rowCount);
     if (!canvas) return false;
     PageFoot foot{printedNow(), 0};
+    PrintJob::AmountColumns widest;
     {
         auto counter = std::make_shared<PageCounter>(*canvas);
         PrintJob dry(counter, letterhead);
         draw(dry);
         dry.endPrintJob();
         foot.pages = counter->pages();
+        widest = dry.amountColumns();
     }
     PrintJob job(std::move(canvas), letterhead, foot);
+    job.knowAmountColumns(std::move(widest));
     draw(job);
     job.endPrintJob();
     return true;

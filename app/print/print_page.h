@@ -17,9 +17,11 @@
 
 #include <cstddef>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace printing {
@@ -39,6 +41,9 @@ inline constexpr double kAmountMargin = 0.2;
 inline constexpr double kBalanceAmountMargin = 0.1;
 
 inline constexpr const char* kPrintJobName = "Print-Doc";
+
+// The smallest an amount column's font may shrink to, as a part of the report's size.
+inline constexpr double kSmallestAmountScale = 0.6;
 inline constexpr const char* kNothingToPrint = "Il n'y a rien à imprimer ! ";
 
 // The print fonts of one job, sized for its printer.
@@ -119,9 +124,32 @@ class PrintJob {
     // Draws an amount as one text that ends at rightEdge - pageX(marginCm), at the current y (its
     // trailing blanks dropped, so that the totals' "1 234.50 " lines up with the rows); the amount x of
     // the cursor is left at its start. A blank text draws nothing.
+    // An amount is never cut: when the widest amount of its column (the column of the cursor's
+    // boundaries that ends at rightEdge, for the font in use) does not fit between the column's left
+    // boundary and its margin, the whole column is drawn in a smaller size of that font, the same for
+    // every row. The smallest size is kSmallestAmountScale of the font; an amount that would need less
+    // is drawn whole at that size, running left over its column's rule. (A 17-digit total, the widest
+    // that 64 bits of centimes hold, needs 77 % in the trial balance's 1.7 cm columns.)
     void drawAmountRight(const std::string& text, int rightEdge, double marginCm,
                          const std::optional<ui::Rgb>& ink = std::nullopt,
                          const std::optional<ui::Rgb>& background = std::nullopt);
+    // The font an amount of the column ending at rightEdge is drawn in (see drawAmountRight).
+    PrintFont amountFont(int rightEdge, double marginCm) const;
+
+    // The widest amount drawn so far in each column and font, and its width.
+    struct WidestAmount {
+        std::string text;
+        int width = 0;
+    };
+    using AmountColumns = std::map<std::tuple<int, std::string, int>, WidestAmount>;
+    const AmountColumns& amountColumns() const { return amounts_; }
+    // The widest amounts of a first run of the same pages, so that every row of a column, the first
+    // included, is drawn at the size its widest amount needs.
+    void knowAmountColumns(AmountColumns widest) { known_ = std::move(widest); }
+
+    // `text` broken between words (within a word when one word alone is too wide) into lines of at
+    // most `width` pixels in the font in use; one line when it fits.
+    std::vector<std::string> wrapText(const std::string& text, int width) const;
     // Lines at band top, band bottom and tableBottom from the first to the last boundary, then a
     // vertical line at each boundary from band top to tableBottom.
     void ruleTable(const std::vector<int>& columns, int tableBottom);
@@ -138,8 +166,15 @@ class PrintJob {
   private:
     void drawPageFoot();
 
+    // The column an amount ending at rightEdge belongs to, as a key with the font in use.
+    std::tuple<int, std::string, int> amountKey(int rightEdge) const;
+
     std::shared_ptr<PrintCanvas> canvas_;
     Letterhead letterhead_;
+    AmountColumns amounts_;
+    AmountColumns known_;
+    // The font each amount column was fitted to, and for which widest amount.
+    mutable std::map<std::tuple<int, std::string, int>, std::pair<int, PrintFont>> fitted_;
     std::optional<PageFoot> foot_;
     PrintFonts fonts_;
     PrintFont font_;

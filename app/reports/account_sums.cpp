@@ -1,6 +1,9 @@
 #include "reports/account_sums.h"
 
+#include "store/accounts.h"
+#include "store/amounts.h"
 #include "store/checked.h"
+#include "store/dates.h"
 
 namespace reports {
 
@@ -59,6 +62,51 @@ std::unordered_map<std::string, AccountSums> sumEntries(store::Db& db, const std
                                              db.integer(store::kEntries, 3), db.integer(store::kEntries, 4),
                                              db.integer(store::kEntries, 5)};
     return sums;
+}
+
+namespace {
+
+bool inExercise(const std::string& date, const std::string& exercise) {
+    if (!store::isValidDate(date)) return false;
+    const std::string year = store::trim(exercise);
+    const std::int64_t day = store::dateToDatenum(date);
+    return day >= store::dateToDatenum("01/01/" + year) && day <= store::dateToDatenum("31/12/" + year);
+}
+
+bool isRangeBound(store::Db& db, const std::string& number) {
+    if (store::isSubAccountNumber(number)) return true;
+    if (number.empty()) return false;
+    db.query(store::kTables, "select 1 from fpcd where numcpte=? limit 1", {number});
+    bool stored = false;
+    while (db.next(store::kTables))
+        stored = true;
+    return stored;
+}
+
+} // namespace
+
+const char* periodRefusal(const Period& period) {
+    if (!inExercise(period.start, period.exercise)) return kStartDateWrong;
+    if (!inExercise(period.end, period.exercise)) return kEndDateWrong;
+    return nullptr;
+}
+
+const char* accountRangeRefusal(store::Db& db, const std::string& first, const std::string& last) {
+    if (!isRangeBound(db, first)) return kFirstAccountWrong;
+    if (!isRangeBound(db, last)) return kLastAccountWrong;
+    return nullptr;
+}
+
+std::pair<std::string, std::string> everySubAccount(store::Db& db) {
+    std::pair<std::string, std::string> range{"000000", "999999"};
+    // Two reads of the index's ends; read to their end so that no statement stays open.
+    db.query(store::kTables, "select numcpte from fpcd order by numcpte limit 1");
+    while (db.next(store::kTables))
+        range.first = db.text(store::kTables, 0);
+    db.query(store::kTables, "select numcpte from fpcd order by numcpte desc limit 1");
+    while (db.next(store::kTables))
+        range.second = db.text(store::kTables, 0);
+    return range;
 }
 
 OneSided oneSided(std::int64_t balance) {

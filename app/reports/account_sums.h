@@ -9,6 +9,7 @@
 #include <exception>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace reports {
@@ -50,12 +51,35 @@ enum TotalIndex {
 };
 using Totals = std::array<std::string, 8>;
 
+// A report's period as its tab's fields give it, with the open exercise it must lie in.
+struct Period {
+    std::string exercise; // yyyy
+    std::string start;    // dd/mm/yyyy
+    std::string end;
+};
+
+// Why a report refuses its period, or nullptr: each date must be a day of the exercise (a period of
+// another year would give the openings with no movement, which reads like a quiet year). The two dates
+// are not compared with each other.
+const char* periodRefusal(const Period& period);
+
+// Why a report refuses a bound of its account range, or nullptr. Each bound is six digits, or the
+// number of a stored sub-account (one made before six digits were required can start or end the range
+// that covers every account).
+const char* accountRangeRefusal(store::Db& db, const std::string& first, const std::string& last);
+
+// The range every report opens on: the first and the last stored sub-account number, so that none
+// falls outside it; 000000 to 999999 when there is none.
+std::pair<std::string, std::string> everySubAccount(store::Db& db);
+
 // Texts of the refusals shared by the reports.
 inline constexpr const char* kErrorTitle = "Erreur";
 inline constexpr const char* kFirstAccountWrong = "N° de compte début incorrect! ";
 inline constexpr const char* kLastAccountWrong = "N° de compte fin incorrect! ";
 inline constexpr const char* kStartDateWrong = "Date début incorrecte ! ";
 inline constexpr const char* kEndDateWrong = "Date fin incorrecte ! ";
+inline constexpr const char* kRangeOrderWrong =
+    "N° de compte fin doit être supérieur (ou égal) au compte début! ";
 
 // Scratch tables are refilled inside one transaction: one write to disk instead of one per row. When
 // anything failed meanwhile (a write, a read, a total too large) the refill is rolled back whole.

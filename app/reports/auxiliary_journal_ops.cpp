@@ -71,11 +71,11 @@ JournalTotals auxiliaryJournal(store::Db& db, const std::string& filter, const s
 } // namespace
 
 JournalDisplay showAuxiliaryJournal(store::Db& db, ui::Dialogs& dialogs, const std::string& filter,
-                                    const std::string& start, const std::string& end) {
+                                    const Period& period) {
     JournalDisplay out;
-    if (!checkPeriod(dialogs, start, end)) return out;
-    const std::string a = std::to_string(store::dateToDatenum(start));
-    const std::string b = std::to_string(store::dateToDatenum(end));
+    if (!checkReportPeriod(dialogs, period)) return out;
+    const std::string a = std::to_string(store::dateToDatenum(period.start));
+    const std::string b = std::to_string(store::dateToDatenum(period.end));
     // A read that breaks off, or a total too large, shows nothing rather than part of the journal.
     return store::allOrNothing<JournalDisplay>(db, [&] {
         JournalDisplay whole;
@@ -86,11 +86,11 @@ JournalDisplay showAuxiliaryJournal(store::Db& db, ui::Dialogs& dialogs, const s
 }
 
 std::optional<JournalTotals> listAuxiliaryJournal(store::Db& db, ui::Dialogs& dialogs,
-                                                  const std::string& filter, const std::string& start,
-                                                  const std::string& end, const ui::RowSink& sink) {
-    if (!checkPeriod(dialogs, start, end)) return std::nullopt;
-    const std::string a = std::to_string(store::dateToDatenum(start));
-    const std::string b = std::to_string(store::dateToDatenum(end));
+                                                  const std::string& filter, const Period& period,
+                                                  const ui::RowSink& sink) {
+    if (!checkReportPeriod(dialogs, period)) return std::nullopt;
+    const std::string a = std::to_string(store::dateToDatenum(period.start));
+    const std::string b = std::to_string(store::dateToDatenum(period.end));
     // A failure gives empty totals (the store told it); the rows already given stand, and the caller
     // that wrote them says the export failed.
     return store::allOrNothing<JournalTotals>(db, [&] { return auxiliaryJournal(db, filter, a, b, sink); });

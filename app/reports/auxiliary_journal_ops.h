@@ -19,13 +19,13 @@ inline constexpr ui::Rgb kSubTotalCodeColour{120, 120, 120};   // cells 0 to 5 o
 inline constexpr ui::Rgb kSubTotalAmountColour{201, 243, 250}; // cells 6 to 8
 
 // "Afficher": lines of the period whose journal is `filter` (all journals when it is empty).
-// An invalid date shows its box and gives nothing.
+// A date that is not a day of the exercise shows its box and gives nothing.
 JournalDisplay showAuxiliaryJournal(store::Db& db, ui::Dialogs& dialogs, const std::string& filter,
-                                    const std::string& start, const std::string& end);
+                                    const Period& period);
 // The same rows given to `sink` one by one as they are read; the totals, or nothing after a refusal.
 std::optional<JournalTotals> listAuxiliaryJournal(store::Db& db, ui::Dialogs& dialogs,
-                                                  const std::string& filter, const std::string& start,
-                                                  const std::string& end, const ui::RowSink& sink);
+                                                  const std::string& filter, const Period& period,
+                                                  const ui::RowSink& sink);
 
 // "Imprimer": the grid as displayed on A4 pages, a sub-total row on a grey band, then the totals box.
 void printAuxiliaryJournal(ui::Dialogs& dialogs, const printing::Letterhead& letterhead,

@@ -46,11 +46,11 @@ JournalDisplay centralisedJournal(store::Db& db, const std::string& code, const 
 } // namespace
 
 JournalDisplay showCentralisedJournal(store::Db& db, ui::Dialogs& dialogs, const std::string& code,
-                                      const std::string& start, const std::string& end) {
+                                      const Period& period) {
     JournalDisplay out;
-    if (!checkPeriod(dialogs, start, end)) return out;
-    const std::string a = std::to_string(store::dateToDatenum(start));
-    const std::string b = std::to_string(store::dateToDatenum(end));
+    if (!checkReportPeriod(dialogs, period)) return out;
+    const std::string a = std::to_string(store::dateToDatenum(period.start));
+    const std::string b = std::to_string(store::dateToDatenum(period.end));
     // A read that breaks off, or a total too large, shows nothing rather than part of the journal.
     return store::allOrNothing<JournalDisplay>(db, [&] { return centralisedJournal(db, code, a, b); });
 }
@@ -59,6 +59,7 @@ namespace {
 
 const std::vector<double> kColumnsCm{1.2, 4, 12, 15, 18};
 constexpr int kRowsPerPage = 25;
+constexpr double kTitleLineCm = 0.4; // between the lines of a wrapped title
 
 void drawCentralisedHeader(PrintJob& job, const JournalPrint& print) {
     PageCursor& at = job.cursor;
@@ -91,11 +92,17 @@ void printCentralisedJournal(ui::Dialogs& dialogs, const printing::Letterhead& l
             [&](std::size_t i) {
                 const ui::GridRow& row = print.rows[i];
                 job.drawText(c[0] + job.pageX(0.2), at.y, row.cell(0));
-                job.drawText(c[1] + job.pageX(0.1), at.y, row.cell(1));
                 job.drawAmountRight(row.cell(2), c[3], kAmountMargin);
                 job.drawAmountRight(row.cell(3), c[4], kAmountMargin);
+                // A long title goes on more lines rather than into the debit column.
+                const int x = c[1] + job.pageX(0.1);
+                const std::vector<std::string> lines = job.wrapText(row.cell(1), c[2] - x - job.pageX(0.1));
+                for (const std::string& line : lines) {
+                    job.drawText(x, at.y, line);
+                    if (&line != &lines.back()) at.y += job.pageY(kTitleLineCm);
+                }
             },
-            [&] { return at.linesOnPage == kRowsPerPage; }, header);
+            [&] { return at.linesOnPage >= kRowsPerPage || at.y >= job.pageY(22.6); }, header);
         drawJournalTotals(job, print.totals, 1, at.columns[1] + job.pageX(5.0));
         job.drawFooterBar(at.columns.front(), job.pageX(19.0));
         job.endPrintJob();

@@ -9,9 +9,9 @@
 namespace reports {
 
 // "Afficher": the sub-accounts journal `code` moved in the period, in number order. An empty code
-// selects nothing. An invalid date shows its box and gives nothing.
+// selects nothing. A date that is not a day of the exercise shows its box and gives nothing.
 JournalDisplay showCentralisedJournal(store::Db& db, ui::Dialogs& dialogs, const std::string& code,
-                                      const std::string& start, const std::string& end);
+                                      const Period& period);
 
 // "Imprimer": 25 rows a page, then the totals box.
 void printCentralisedJournal(ui::Dialogs& dialogs, const printing::Letterhead& letterhead,

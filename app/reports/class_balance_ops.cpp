@@ -56,10 +56,7 @@ BalanceDisplay classBalance(store::Db& db, ProgressCounter& bar, const std::stri
 BalanceDisplay showClassBalance(store::Db& db, ui::Dialogs& dialogs, const ClassBalanceRequest& request,
                                 const store::Progress& progress) {
     BalanceDisplay out;
-    const char* refusal = !store::isValidDate(request.periodStart) ? kStartDateWrong
-                          : !store::isValidDate(request.periodEnd) ? kEndDateWrong
-                                                                   : nullptr;
-    if (refusal) {
+    if (const char* refusal = periodRefusal({request.exercise, request.periodStart, request.periodEnd})) {
         dialogs.message(kErrorTitle, refusal);
         return out;
     }

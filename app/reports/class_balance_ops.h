@@ -6,6 +6,7 @@
 namespace reports {
 
 struct ClassBalanceRequest {
+    std::string exercise;    // yyyy: the period must lie in it
     std::string periodStart; // dd/mm/yyyy
     std::string periodEnd;
 };

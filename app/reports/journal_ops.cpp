@@ -54,4 +54,12 @@ bool checkPeriod(ui::Dialogs& dialogs, const std::string& start, const std::stri
     return true;
 }
 
+bool checkReportPeriod(ui::Dialogs& dialogs, const Period& period) {
+    if (const char* refusal = periodRefusal(period)) {
+        dialogs.message(kErrorTitle, refusal);
+        return false;
+    }
+    return true;
+}
+
 } // namespace reports

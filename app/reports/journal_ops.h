@@ -2,6 +2,7 @@
 // What the two journals share: the lookups of their selection lists, the four total labels and the
 // inputs of their print.
 #include "print/totals_box.h"
+#include "reports/account_sums.h"
 #include "store/db.h"
 #include "ui/dialogs.h"
 #include "ui/grid_data.h"
@@ -40,7 +41,11 @@ struct JournalPrint {
     std::string end;
 };
 
-// The period check both journals make before reading anything; false after showing the box.
+// Two valid dates, whatever the year (the consultation and the balance checks of the entries window);
+// false after showing the box.
 bool checkPeriod(ui::Dialogs& dialogs, const std::string& start, const std::string& end);
+// The check every report makes of its period before reading anything: two days of the exercise;
+// false after showing the box.
+bool checkReportPeriod(ui::Dialogs& dialogs, const Period& period);
 
 } // namespace reports

@@ -27,10 +27,6 @@ std::int64_t balanceOf(std::int64_t openingDebit, std::int64_t openingCredit, st
 
 constexpr const char* kHeaderPrefix = "COMPTE ";
 
-bool isAccountNumber(const std::string& text) {
-    return store::isValidAmount(text) && text.size() == 6;
-}
-
 // The databases of a connection by name, with their files. Read to the end, so that no statement
 // stays open on the connection (an open one would keep it from detaching). Another connection attaches
 // a connection's "main" file to read its tables in the same statement.
@@ -181,11 +177,8 @@ LedgerDisplay generalLedger(store::Db& db, const LedgerRequest& request, std::in
 LedgerDisplay listGeneralLedger(store::Db& db, ui::Dialogs& dialogs, const LedgerRequest& request,
                                 const ui::RowSink& sink, const store::Progress& progress) {
     LedgerDisplay out;
-    const char* refusal = !isAccountNumber(request.firstAccount)     ? kFirstAccountWrong
-                          : !isAccountNumber(request.lastAccount)    ? kLastAccountWrong
-                          : !store::isValidDate(request.periodStart) ? kStartDateWrong
-                          : !store::isValidDate(request.periodEnd)   ? kEndDateWrong
-                                                                     : nullptr;
+    const char* refusal = accountRangeRefusal(db, request.firstAccount, request.lastAccount);
+    if (!refusal) refusal = periodRefusal({request.exercise, request.periodStart, request.periodEnd});
     if (refusal) {
         dialogs.message(kErrorTitle, refusal);
         return out;

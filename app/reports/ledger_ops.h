@@ -15,6 +15,7 @@
 namespace reports {
 
 struct LedgerRequest {
+    std::string exercise; // yyyy: the period must lie in it
     std::string firstAccount;
     std::string lastAccount;
     std::string periodStart; // dd/mm/yyyy

@@ -10,12 +10,15 @@ std::vector<ui::GridColumn> auxiliaryJournalColumns() {
             {"Ligne", 50},
             {"N° de cpte", 80},
             {"LIBELLE DE L'OPERATION", 270},
-            {"Mnt DEBIT", 120},
-            {"Mnt CREDIT", 120}};
+            {"Mnt DEBIT", 120, 0, true},
+            {"Mnt CREDIT", 120, 0, true}};
 }
 
 std::vector<ui::GridColumn> centralisedJournalColumns() {
-    return {{"N° DE COMPTE", 100}, {"INTITULE DU COMPTE", 400}, {"Mnt DEBIT", 120}, {"Mnt CREDIT", 120}};
+    return {{"N° DE COMPTE", 100},
+            {"INTITULE DU COMPTE", 400},
+            {"Mnt DEBIT", 120, 0, true},
+            {"Mnt CREDIT", 120, 0, true}};
 }
 
 std::vector<ui::GridColumn> ledgerColumns() {
@@ -24,8 +27,8 @@ std::vector<ui::GridColumn> ledgerColumns() {
             {"JL", 70},
             {"N° Pièce", 90},
             {"LIBELLE DE L'OPERATION", 340},
-            {"D E B I T", 110},
-            {"C R E D I T", 110}};
+            {"D E B I T", 110, 0, true},
+            {"C R E D I T", 110, 0, true}};
 }
 
 namespace {
@@ -34,8 +37,8 @@ std::vector<ui::GridColumn> balanceColumns(const QString& first, int firstWidth,
     std::vector<ui::GridColumn> columns{{first, firstWidth, 2}};
     if (second) columns.push_back({*second, 200, 2});
     for (int i = 0; i < 4; ++i) {
-        columns.push_back({"DEBIT", 85, 2});
-        columns.push_back({"CREDIT", 85, 2});
+        columns.push_back({"DEBIT", 85, 2, true});
+        columns.push_back({"CREDIT", 85, 2, true});
     }
     return columns;
 }

@@ -29,10 +29,16 @@ constexpr ui::Rgb kWindowColour{200, 242, 173};
 constexpr ui::Rgb kWhite{255, 255, 255};
 constexpr ui::Rgb kJournalTitleColour{252, 249, 216};
 
-QLabel* makeFigure(QWidget* page, const char* name, const QRect& geometry, const QFont* font = nullptr) {
-    QLabel* label = ui::makeLabel(page, "", geometry, font, name);
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return label;
+// The caption and the two figures of a journal's total line, ending at `right`: each figure as wide as
+// the widest amount in its font, the caption just left of them.
+void addJournalFigures(QWidget* page, const std::string& prefix, const char* caption, const char* what,
+                       int right, int y, const ui::ScreenFonts& fonts, FigureLabels& figures) {
+    const int width = ui::figureWidth(fonts[3]);
+    figures.credit = ui::makeFigureLabel(page, (prefix + what + "Credit").c_str(), right, y, 20, &fonts[3]);
+    figures.debit =
+        ui::makeFigureLabel(page, (prefix + what + "Debit").c_str(), right - width - 10, y, 20, &fonts[3]);
+    ui::makeLabel(page, caption, {right - 2 * width - 20 - 110, y, 110, 20}, &fonts[2])
+        ->setAlignment(Qt::AlignCenter);
 }
 
 void colour(QLabel* label, const std::optional<ui::Rgb>& text, const ui::Rgb& background) {
@@ -49,8 +55,6 @@ struct FigureFrames {
     int frameX[4];
     int frameY, frameWidth, frameHeight;
     int captionX[4];
-    int figureX[4];
-    int captionWidth;
 };
 
 // The journal line of both journal tabs: its code, the list of codes and the title it names.
@@ -94,12 +98,15 @@ void buildFigureFrames(QWidget* page, const char* prefix, const FigureFrames& f,
     static const char* const names[4] = {"Opening", "Period", "Cumulated", "Closing"};
     for (int i = 0; i < 4; ++i) {
         ui::makeCaptionedFrame(page, captions[i], {f.frameX[i], f.frameY, f.frameWidth, f.frameHeight});
-        ui::makeLabel(page, "DEBIT:", {f.captionX[i], f.frameY + 15, f.captionWidth, 20});
-        ui::makeLabel(page, "CREDIT:", {f.captionX[i], f.frameY + 35, f.captionWidth, 20});
+        // Each figure as wide as the widest amount in its font, against the frame's right side.
+        const int right = f.frameX[i] + f.frameWidth - 8;
+        const int captionWidth = right - ui::figureWidth(page->font()) - 4 - f.captionX[i];
+        ui::makeLabel(page, "DEBIT:", {f.captionX[i], f.frameY + 15, captionWidth, 20});
+        ui::makeLabel(page, "CREDIT:", {f.captionX[i], f.frameY + 35, captionWidth, 20});
         const std::string debit = name(prefix, names[i]) + "Debit";
         const std::string credit = name(prefix, names[i]) + "Credit";
-        figures[i]->debit = makeFigure(page, debit.c_str(), {f.figureX[i], f.frameY + 15, 100, 20});
-        figures[i]->credit = makeFigure(page, credit.c_str(), {f.figureX[i], f.frameY + 35, 100, 20});
+        figures[i]->debit = ui::makeFigureLabel(page, debit.c_str(), right, f.frameY + 15, 20);
+        figures[i]->credit = ui::makeFigureLabel(page, credit.c_str(), right, f.frameY + 35, 20);
         if (background) {
             colour(figures[i]->debit, text, *background);
             colour(figures[i]->credit, text, *background);
@@ -132,10 +139,10 @@ ui::GridView* makeGrid(QWidget* page, const char* name, const QRect& geometry,
 }
 
 void setTotals(JournalTab& tab, const JournalTotals& totals) {
-    tab.total.debit->setText(ui::qs(totals.debit));
-    tab.total.credit->setText(ui::qs(totals.credit));
-    tab.balance.debit->setText(ui::qs(totals.balanceDebit));
-    tab.balance.credit->setText(ui::qs(totals.balanceCredit));
+    ui::setFigureText(tab.total.debit, ui::qs(totals.debit));
+    ui::setFigureText(tab.total.credit, ui::qs(totals.credit));
+    ui::setFigureText(tab.balance.debit, ui::qs(totals.balanceDebit));
+    ui::setFigureText(tab.balance.credit, ui::qs(totals.balanceCredit));
 }
 
 JournalTotals totalsShown(const JournalTab& tab) {
@@ -145,8 +152,8 @@ JournalTotals totalsShown(const JournalTab& tab) {
 
 void setFigures(const FigureLabels* figures[4], const Totals& totals) {
     for (int i = 0; i < 4; ++i) {
-        figures[i]->debit->setText(ui::qs(totals[std::size_t(2 * i)]));
-        figures[i]->credit->setText(ui::qs(totals[std::size_t(2 * i + 1)]));
+        ui::setFigureText(figures[i]->debit, ui::qs(totals[std::size_t(2 * i)]));
+        ui::setFigureText(figures[i]->credit, ui::qs(totals[std::size_t(2 * i + 1)]));
     }
 }
 
@@ -184,7 +191,8 @@ ReportsWindow::ReportsWindow(ui::AppContext& context, QWidget* parent)
     context.fonts.set(2, "Trebuchet MS", 10, true);
     context.fonts.set(3, "Trebuchet MS", 9, true);
     addHeader({ui::toQColor(kWindowColour), QColor(108, 108, 108), QColor(50, 50, 50)}, context.fonts[16]);
-    createTabs({10, 10, desktopWidth() - 310, desktopHeight() - 150});
+    // As wide as the desktop allows: the trial balance's eight amount columns each hold the widest amount.
+    createTabs({10, 10, desktopWidth() - 20, desktopHeight() - 150});
     buildAuxiliaryTab();
     buildCentralisedTab();
     buildLedgerTab();
@@ -197,6 +205,12 @@ ReportsWindow::ReportsWindow(ui::AppContext& context, QWidget* parent)
     for (BalanceTab* tab : {&balance, &classBalance})
         for (int c = 0; c < tab->grid->gridModel()->columnCount(); ++c)
             ui::setColumnAlignment(tab->grid, c, 2);
+    // The group captions stand over their pairs of amount columns, however wide the columns are made.
+    for (auto [tab, firstAmount] : {std::pair{&balance, 2}, {&classBalance, 1}}) {
+        const auto align = [tab, firstAmount] { alignGroupCaptions(*tab, firstAmount); };
+        connect(tab->grid->horizontalHeader(), &QHeaderView::sectionResized, this, align);
+        align();
+    }
     for (QComboBox* first : {ledger.firstAccount, balance.firstAccount})
         first->setCurrentIndex(first->count() > 0 ? 0 : -1);
     for (QComboBox* last : {ledger.lastAccount, balance.lastAccount})
@@ -268,12 +282,8 @@ void ReportsWindow::buildAuxiliaryTab() {
     t.allJournals->setGeometry(20, 130, 110, 20);
     addJournalPeriod(p, "aux", t);
     t.grid = makeGrid(p, "auxGrid", {10, 210, 880, 260}, auxiliaryJournalColumns());
-    ui::makeLabel(p, "T O T A L :", {540, 480, 110, 20}, &fonts[2])->setAlignment(Qt::AlignCenter);
-    t.total.debit = makeFigure(p, "auxTotalDebit", {650, 480, 110, 20}, &fonts[3]);
-    t.total.credit = makeFigure(p, "auxTotalCredit", {770, 480, 110, 20}, &fonts[3]);
-    ui::makeLabel(p, "S O L D E :", {540, 510, 110, 20}, &fonts[2])->setAlignment(Qt::AlignCenter);
-    t.balance.debit = makeFigure(p, "auxBalanceDebit", {650, 510, 110, 20}, &fonts[3]);
-    t.balance.credit = makeFigure(p, "auxBalanceCredit", {770, 510, 110, 20}, &fonts[3]);
+    addJournalFigures(p, "aux", "T O T A L :", "Total", 880, 480, fonts, t.total);
+    addJournalFigures(p, "aux", "S O L D E :", "Balance", 880, 510, fonts, t.balance);
     for (QLabel* l : {t.total.debit, t.total.credit})
         colour(l, kWhite, {1, 97, 146});
     for (QLabel* l : {t.balance.debit, t.balance.credit})
@@ -288,12 +298,8 @@ void ReportsWindow::buildCentralisedTab() {
     addJournalChoice(p, "central", 200, fonts, t);
     addJournalPeriod(p, "central", t);
     t.grid = makeGrid(p, "centralGrid", {10, 210, 880, 260}, centralisedJournalColumns());
-    ui::makeLabel(p, "T O T A L :", {410, 480, 110, 20}, &fonts[2])->setAlignment(Qt::AlignCenter);
-    t.total.debit = makeFigure(p, "centralTotalDebit", {520, 480, 110, 20}, &fonts[3]);
-    t.total.credit = makeFigure(p, "centralTotalCredit", {640, 480, 110, 20}, &fonts[3]);
-    ui::makeLabel(p, "S O L D E :", {410, 510, 110, 20}, &fonts[2])->setAlignment(Qt::AlignCenter);
-    t.balance.debit = makeFigure(p, "centralBalanceDebit", {520, 510, 110, 20}, &fonts[3]);
-    t.balance.credit = makeFigure(p, "centralBalanceCredit", {640, 510, 110, 20}, &fonts[3]);
+    addJournalFigures(p, "central", "T O T A L :", "Total", 750, 480, fonts, t.total);
+    addJournalFigures(p, "central", "S O L D E :", "Balance", 750, 510, fonts, t.balance);
     for (QLabel* l : {t.total.debit, t.total.credit, t.balance.debit, t.balance.credit})
         colour(l, kWhite, {194, 84, 10});
 }
@@ -316,9 +322,8 @@ void ReportsWindow::buildLedgerTab() {
     t.progress = ui::makeProgressBar(p, "ledgerProgress", {115, 140, 670, 12}, 200);
     t.grid = makeGrid(p, "ledgerGrid", {10, 170, 880, 300}, ledgerColumns());
     FigureLabels* figures[4] = {&t.opening, &t.period, &t.cumulated, &t.closing};
-    buildFigureFrames(p, "ledger",
-                      {{10, 230, 450, 670}, 480, 200, 60, {20, 240, 460, 680}, {100, 310, 530, 750}, 100},
-                      figures, std::nullopt, std::nullopt);
+    buildFigureFrames(p, "ledger", {{10, 230, 450, 670}, 480, 200, 60, {20, 240, 460, 680}}, figures,
+                      std::nullopt, std::nullopt);
     t.movedOnly = new QCheckBox("Afficher uniquement les comptes mouvementés", p);
     t.movedOnly->setObjectName("ledgerMovedOnly");
     t.movedOnly->setGeometry(10, 545, 300, 20);
@@ -344,9 +349,8 @@ void ReportsWindow::buildBalanceTab() {
     t.header = makeHeaderGrid(p, "balanceHeader", {270, 150, 690, 20});
     t.grid = makeGrid(p, "balanceGrid", {10, 170, 950, 300}, trialBalanceColumns());
     FigureLabels* figures[4] = {&t.opening, &t.period, &t.cumulated, &t.closing};
-    buildFigureFrames(p, "balance",
-                      {{10, 250, 490, 730}, 490, 230, 60, {20, 260, 500, 740}, {120, 350, 590, 830}, 100},
-                      figures, kWhite, ui::Rgb{64, 118, 179});
+    buildFigureFrames(p, "balance", {{10, 250, 490, 730}, 490, 230, 60, {20, 260, 500, 740}}, figures, kWhite,
+                      ui::Rgb{64, 118, 179});
 }
 
 void ReportsWindow::buildClassBalanceTab() {
@@ -366,9 +370,8 @@ void ReportsWindow::buildClassBalanceTab() {
     t.header = makeHeaderGrid(p, "classHeader", {70, 140, 690, 20});
     t.grid = makeGrid(p, "classGrid", {10, 160, 950, 260}, classBalanceColumns());
     FigureLabels* figures[4] = {&t.opening, &t.period, &t.cumulated, &t.closing};
-    buildFigureFrames(p, "class",
-                      {{10, 250, 490, 730}, 430, 230, 60, {20, 260, 500, 740}, {120, 350, 590, 830}, 100},
-                      figures, std::nullopt, ui::Rgb{245, 234, 189});
+    buildFigureFrames(p, "class", {{10, 250, 490, 730}, 430, 230, 60, {20, 260, 500, 740}}, figures,
+                      std::nullopt, ui::Rgb{245, 234, 189});
 }
 
 void ReportsWindow::connectJournalTab(JournalTab& tab) {
@@ -383,6 +386,21 @@ void ReportsWindow::connectJournalTab(JournalTab& tab) {
         showJournalTitle(tab);
         if (tab.allJournals) tab.allJournals->setChecked(false);
     });
+}
+
+void ReportsWindow::alignGroupCaptions(BalanceTab& tab, int firstAmount) {
+    const QHeaderView* columns = tab.grid->horizontalHeader();
+    std::vector<ui::GridColumn> captions = tab.header->gridModel()->columns();
+    int width = 0;
+    for (std::size_t i = 0; i < captions.size(); ++i) {
+        const int first = firstAmount + 2 * int(i);
+        captions[i].width = columns->sectionSize(first) + columns->sectionSize(first + 1);
+        width += captions[i].width;
+    }
+    const int x = tab.grid->x() + tab.grid->frameWidth() + columns->sectionViewportPosition(firstAmount);
+    tab.header->setGeometry(x - tab.header->frameWidth(), tab.header->y(),
+                            width + 2 * tab.header->frameWidth(), tab.header->height());
+    tab.header->setColumns(std::move(captions));
 }
 
 void ReportsWindow::routeReturn() {
@@ -423,6 +441,14 @@ void ReportsWindow::fillAccountCombos() {
     }
 }
 
+std::string ReportsWindow::printName(const std::string& report) const {
+    return report + " " + context().session.exercise;
+}
+
+Period ReportsWindow::periodOf(const JournalTab& tab) const {
+    return {context().session.exercise, ui::dateText(tab.start), ui::dateText(tab.end)};
+}
+
 void ReportsWindow::showJournalTitle(JournalTab& tab) {
     if (auto title = journalTitle(context().db, ui::ss(tab.code->text()))) tab.title->setText(ui::qs(*title));
 }
@@ -431,8 +457,8 @@ void ReportsWindow::showAuxiliaryJournal() {
     JournalTab& t = auxiliary;
     t.grid->clearRows();
     setTotals(t, {});
-    const JournalDisplay d = reports::showAuxiliaryJournal(
-        context().db, context().dialogs, ui::ss(t.code->text()), ui::dateText(t.start), ui::dateText(t.end));
+    const JournalDisplay d =
+        reports::showAuxiliaryJournal(context().db, context().dialogs, ui::ss(t.code->text()), periodOf(t));
     t.grid->setRows(d.rows);
     for (int c = 0; c <= 8; ++c)
         ui::setColumnAlignment(t.grid, c, c <= 6 ? 2 : 1);
@@ -440,7 +466,8 @@ void ReportsWindow::showAuxiliaryJournal() {
 }
 
 void ReportsWindow::printAuxiliaryJournal() {
-    printAuxiliaryJournalWith(context().dialogs);
+    ui::NamedPrintDialogs named(context().dialogs, printName("Journal auxiliaire"));
+    printAuxiliaryJournalWith(named);
 }
 
 void ReportsWindow::printAuxiliaryJournalWith(ui::Dialogs& dialogs) {
@@ -454,8 +481,8 @@ void ReportsWindow::showCentralisedJournal() {
     JournalTab& t = centralised;
     t.grid->clearRows();
     setTotals(t, {});
-    const JournalDisplay d = reports::showCentralisedJournal(
-        context().db, context().dialogs, ui::ss(t.code->text()), ui::dateText(t.start), ui::dateText(t.end));
+    const JournalDisplay d =
+        reports::showCentralisedJournal(context().db, context().dialogs, ui::ss(t.code->text()), periodOf(t));
     t.grid->setRows(d.rows);
     for (int c = 0; c <= 3; ++c)
         ui::setColumnAlignment(t.grid, c, c <= 1 ? 2 : 1);
@@ -463,7 +490,8 @@ void ReportsWindow::showCentralisedJournal() {
 }
 
 void ReportsWindow::printCentralisedJournal() {
-    printCentralisedJournalWith(context().dialogs);
+    ui::NamedPrintDialogs named(context().dialogs, printName("Journal centralisé"));
+    printCentralisedJournalWith(named);
 }
 
 void ReportsWindow::printCentralisedJournalWith(ui::Dialogs& dialogs) {
@@ -486,9 +514,12 @@ void ReportsWindow::showGeneralLedger() {
     LedgerTab& t = ledger;
     t.grid->clearRows();
     t.shown.reset();
-    const reports::LedgerRequest request{ui::ss(t.firstAccount->currentText()),
-                                         ui::ss(t.lastAccount->currentText()), ui::dateText(t.start),
-                                         ui::dateText(t.end), t.movedOnly->isChecked()};
+    const reports::LedgerRequest request{context().session.exercise,
+                                         ui::ss(t.firstAccount->currentText()),
+                                         ui::ss(t.lastAccount->currentText()),
+                                         ui::dateText(t.start),
+                                         ui::dateText(t.end),
+                                         t.movedOnly->isChecked()};
     const LedgerDisplay d =
         reports::showGeneralLedger(context().db, context().dialogs, request, progressOn(t.progress));
     if (!d.shown) return;
@@ -500,7 +531,8 @@ void ReportsWindow::showGeneralLedger() {
 }
 
 void ReportsWindow::printGeneralLedger() {
-    printGeneralLedgerWith(context().dialogs);
+    ui::NamedPrintDialogs named(context().dialogs, printName("Grand livre"));
+    printGeneralLedgerWith(named);
 }
 
 void ReportsWindow::printGeneralLedgerWith(ui::Dialogs& dialogs) {
@@ -516,11 +548,11 @@ void ReportsWindow::printGeneralLedgerWith(ui::Dialogs& dialogs) {
 void ReportsWindow::showTrialBalance() {
     BalanceTab& t = balance;
     t.grid->clearRows();
-    const BalanceDisplay d = reports::showTrialBalance(context().db, context().dialogs,
-                                                       {ui::ss(t.firstAccount->currentText()),
-                                                        ui::ss(t.lastAccount->currentText()),
-                                                        ui::dateText(t.start), ui::dateText(t.end)},
-                                                       progressOn(t.progress));
+    const BalanceDisplay d = reports::showTrialBalance(
+        context().db, context().dialogs,
+        {context().session.exercise, ui::ss(t.firstAccount->currentText()),
+         ui::ss(t.lastAccount->currentText()), ui::dateText(t.start), ui::dateText(t.end)},
+        progressOn(t.progress));
     if (!d.shown) return;
     t.grid->setRows(d.rows);
     for (int c = 0; c <= 9; ++c)
@@ -529,7 +561,8 @@ void ReportsWindow::showTrialBalance() {
 }
 
 void ReportsWindow::printTrialBalance() {
-    printTrialBalanceWith(context().dialogs);
+    ui::NamedPrintDialogs named(context().dialogs, printName("Balance générale"));
+    printTrialBalanceWith(named);
 }
 
 void ReportsWindow::printTrialBalanceWith(ui::Dialogs& dialogs) {
@@ -541,9 +574,9 @@ void ReportsWindow::printTrialBalanceWith(ui::Dialogs& dialogs) {
 void ReportsWindow::showClassBalance() {
     BalanceTab& t = classBalance;
     t.grid->clearRows();
-    const BalanceDisplay d =
-        reports::showClassBalance(context().db, context().dialogs,
-                                  {ui::dateText(t.start), ui::dateText(t.end)}, progressOn(t.progress));
+    const BalanceDisplay d = reports::showClassBalance(
+        context().db, context().dialogs,
+        {context().session.exercise, ui::dateText(t.start), ui::dateText(t.end)}, progressOn(t.progress));
     if (!d.shown) return;
     t.grid->setRows(d.rows);
     for (int c = 0; c <= 8; ++c)
@@ -552,7 +585,8 @@ void ReportsWindow::showClassBalance() {
 }
 
 void ReportsWindow::printClassBalance() {
-    printClassBalanceWith(context().dialogs);
+    ui::NamedPrintDialogs named(context().dialogs, printName("Balance par classe"));
+    printClassBalanceWith(named);
 }
 
 void ReportsWindow::printClassBalanceWith(ui::Dialogs& dialogs) {

@@ -117,6 +117,12 @@ class ReportsWindow : public ui::ModuleWindow {
     void connectJournalTab(JournalTab& tab);
     // Return in the fields of a tab displays it.
     void routeReturn();
+    // Puts the group captions of a balance over its four pairs of amount columns (from `firstAmount`).
+    static void alignGroupCaptions(BalanceTab& tab, int firstAmount);
+    // « <report> <exercise> »: what a print to a file is proposed as.
+    std::string printName(const std::string& report) const;
+    // The tab's period fields, in the open exercise.
+    Period periodOf(const JournalTab& tab) const;
     // The grid's context menu: CSV with the total labels as rows, PDF through the tab's print.
     void enableJournalExport(JournalTab& tab, const std::string& fileName,
                              std::function<void(ui::Dialogs&)> print);

@@ -5,26 +5,17 @@
 #include "store/checked.h"
 #include "store/dates.h"
 
-#include <cstdlib>
-
 namespace reports {
 
 using namespace printing;
 
 namespace {
 
-const char* refusal(const TrialBalanceRequest& request) {
-    const std::string& first = request.firstAccount;
-    const std::string& last = request.lastAccount;
-    if (!store::isValidAmount(first)) return kFirstAccountWrong;
-    if (!store::isValidAmount(last)) return kLastAccountWrong;
-    if (first.size() != 6) return kFirstAccountWrong;
-    if (last.size() != 6) return kLastAccountWrong;
-    if (std::strtoll(last.c_str(), nullptr, 10) < std::strtoll(first.c_str(), nullptr, 10))
-        return "N° de compte fin doit être supérieur (ou égal) au compte début! ";
-    if (!store::isValidDate(request.periodStart)) return kStartDateWrong;
-    if (!store::isValidDate(request.periodEnd)) return kEndDateWrong;
-    return nullptr;
+const char* refusal(store::Db& db, const TrialBalanceRequest& request) {
+    if (const char* text = accountRangeRefusal(db, request.firstAccount, request.lastAccount)) return text;
+    // Compared as the range query compares them (for six digits, as numbers).
+    if (request.lastAccount < request.firstAccount) return kRangeOrderWrong;
+    return periodRefusal({request.exercise, request.periodStart, request.periodEnd});
 }
 
 } // namespace
@@ -71,10 +62,8 @@ void listBalanceTable(store::Db& db, ProgressCounter& bar, bool withTitles, cons
     }
     for (int i = 0; i < 7; ++i)
         bar.step();
-    // Debit and credit balances of different accounts offset each other in the totals.
-    const OneSided net = oneSided(store::subtract(totals[kBalanceDebit], totals[kBalanceCredit]));
-    totals[kBalanceDebit] = net.debit;
-    totals[kBalanceCredit] = net.credit;
+    // The new balances are totalled on each side, not netted: the two totals are equal when the books
+    // balance, which is what the balance shows (netted, both read 0.00 whatever the accounts hold).
     for (int i = 0; i < 8; ++i)
         out.totals[i] = store::formatCentimes(totals[i]) + totalSuffix;
 }
@@ -82,7 +71,7 @@ void listBalanceTable(store::Db& db, ProgressCounter& bar, bool withTitles, cons
 BalanceDisplay showTrialBalance(store::Db& db, ui::Dialogs& dialogs, const TrialBalanceRequest& request,
                                 const store::Progress& progress) {
     BalanceDisplay out;
-    if (const char* text = refusal(request)) {
+    if (const char* text = refusal(db, request)) {
         dialogs.message(kErrorTitle, text);
         return out;
     }
@@ -156,13 +145,8 @@ PrintFont rowFont(const PrintJob& job) {
     return {"arial", job.pageY(0.17)};
 }
 
-std::string firstCharacters(const std::string& text, std::size_t count) {
-    std::string out;
-    const auto characters = utf8Characters(text);
-    for (std::size_t i = 0; i < characters.size() && i < count; ++i)
-        out += characters[i];
-    return out;
-}
+// A title on as many lines as it needs within its column, each this far below the one before.
+constexpr double kTitleLineCm = 0.25;
 
 } // namespace
 
@@ -205,21 +189,29 @@ void printBalance(ui::Dialogs& dialogs, const printing::Letterhead& letterhead, 
             job.selectFont(rowFont(job));
         };
         pageHeader();
-        // 25 rows a page; a page is broken only when another row follows, so no page holds an empty table.
+        // 25 rows a page, fewer when titles take more than one line; a page is broken only when another
+        // row follows, so no page holds an empty table.
+        const int titleX = at(job, 2.0, 0.2);
+        const int titleWidth = cursor.columns[2] - titleX - job.pageX(0.1);
         drawRows(
             job, print.rows.size(), 0.6,
             [&](std::size_t i) {
                 const ui::GridRow& row = print.rows[i];
                 job.drawText(at(job, 1.0, 0.2), cursor.y, row.cell(0));
-                job.drawText(at(job, 2.0, 0.2), cursor.y, firstCharacters(row.cell(1), 28));
+                // The whole title, on more lines when it needs them: two accounts never print alike.
+                const int top = cursor.y;
+                const std::vector<std::string> lines = job.wrapText(row.cell(1), titleWidth);
+                for (std::size_t l = 0; l < lines.size(); ++l)
+                    job.drawText(titleX, top + int(l) * job.pageY(kTitleLineCm), lines[l]);
                 drawAmounts(job, std::vector<std::string>(row.cells.begin() +
                                                               std::min<std::size_t>(2, row.cells.size()),
                                                           row.cells.end()));
+                cursor.y = top + int(lines.size() - 1) * job.pageY(kTitleLineCm);
             },
-            [&] { return cursor.linesOnPage >= 25; }, pageHeader);
+            [&] { return cursor.linesOnPage >= 25 || cursor.y >= job.pageY(22.2); }, pageHeader);
         job.ruleTable(cursor.columns, cursor.y);
         int y0 = cursor.tableBottom;
-        if (cursor.linesOnPage >= 23) {
+        if (cursor.linesOnPage >= 23 || cursor.y > job.pageY(21.0)) {
             job.newPage();
             pageHeader();
             y0 = cursor.bandBottom;

@@ -18,6 +18,7 @@ class PrintJob;
 namespace reports {
 
 struct TrialBalanceRequest {
+    std::string exercise; // yyyy: the period must lie in it
     std::string firstAccount;
     std::string lastAccount;
     std::string periodStart; // dd/mm/yyyy
@@ -27,7 +28,7 @@ struct TrialBalanceRequest {
 struct BalanceDisplay {
     bool shown = false; // false when a field was refused with a message
     ui::GridRows rows;  // number (and title), then the eight amounts; none when a read or write failed
-    Totals totals;      // the new-balance pair is netted: at most one of the two is not zero
+    Totals totals;      // column sums: the new-balance pair is the sum of debit and of credit balances
 };
 
 inline constexpr int kBalanceProgressMax = 300;
@@ -37,7 +38,7 @@ BalanceDisplay showTrialBalance(store::Db& db, ui::Dialogs& dialogs, const Trial
                                 const store::Progress& progress = {});
 
 // Shared with the balance by class: lists fbal in number order into `out` (with the titles or not)
-// and fills its netted totals, each followed by `totalSuffix`.
+// and fills its totals (the sum of each column), each followed by `totalSuffix`.
 void listBalanceTable(store::Db& db, ProgressCounter& bar, bool withTitles, const std::string& totalSuffix,
                       BalanceDisplay& out);
 
@@ -64,8 +65,9 @@ struct BalanceLayout {
 };
 extern const BalanceLayout kTrialBalanceLayout;
 
-// Prints the grid 25 lines a page (number, title cut to 28 characters, eight amounts), then the totals
-// box, which moves to a page of its own when 23 lines or more are on the last page.
+// Prints the grid 25 lines a page (number, title on as many lines as it needs, eight amounts; a page
+// ends sooner when wrapped titles fill it), then the totals box, which moves to a page of its own when
+// 23 lines or more (or as much height) are on the last page.
 void printTrialBalance(ui::Dialogs& dialogs, const printing::Letterhead& letterhead,
                        const BalancePrint& print);
 

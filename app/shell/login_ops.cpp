@@ -79,6 +79,15 @@ std::optional<LoginField> firstLoginFailure(const std::string& code, const std::
     return std::nullopt;
 }
 
+bool dossierExists(const std::filesystem::path& programDir, const std::string& dossier) {
+    std::error_code error;
+    return std::filesystem::is_directory(programDir / ("Dossier " + dossier), error);
+}
+
+std::string newDossierQuestion(const std::string& dossier) {
+    return "Le dossier " + dossier + " n'existe pas. Voulez-vous le créer ?";
+}
+
 std::optional<std::string> changeAccessCode(store::Db& db, ui::Dialogs& dialogs, const std::string& typed,
                                             std::string& accessCode) {
     if (typed != accessCode) {

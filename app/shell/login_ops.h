@@ -4,6 +4,7 @@
 #include "store/session.h"
 #include "ui/dialogs.h"
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,6 +31,12 @@ inline constexpr const char* kLoginErrorTitle = "Erreur...";
 // "Valider": the first field that fails, checked in the order code, dossier, year.
 std::optional<LoginField> firstLoginFailure(const std::string& code, const std::string& dossier,
                                             const std::string& exercise, const std::string& accessCode);
+
+// Whether the company file `dossier` has its folder in the program folder.
+bool dossierExists(const std::filesystem::path& programDir, const std::string& dossier);
+// Asked before a mistyped number silently starts an empty company.
+std::string newDossierQuestion(const std::string& dossier);
+inline constexpr const char* kNewDossierTitle = "Nouveau dossier";
 
 // "Modifier le mot de passe": asks for the new code and a confirmation, then stores it.
 // Returns the new code when it was changed; `accessCode` is then the new code.

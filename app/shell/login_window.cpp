@@ -38,8 +38,9 @@ QPushButton* button(QWidget* parent, const QString& text, const char* name, int 
 } // namespace
 
 LoginWindow::LoginWindow(store::Db& db, ui::Dialogs& dialogs, const ui::Pictures& pictures,
-                         std::string accessCode, QWidget* parent)
-    : QDialog(parent), db_(db), dialogs_(dialogs), accessCode_(std::move(accessCode)) {
+                         std::string accessCode, std::filesystem::path programDir, QWidget* parent)
+    : QDialog(parent), db_(db), dialogs_(dialogs), accessCode_(std::move(accessCode)),
+      programDir_(std::move(programDir)) {
     setObjectName("loginWindow");
     setWindowTitle("Vexcal v.13 (Logiciel de gestion comptable - Mars 2020)");
     resize(640, 380);
@@ -103,6 +104,11 @@ QLineEdit* LoginWindow::field(LoginField f) const {
 
 void LoginWindow::refuse(LoginField f, bool refocus) {
     dialogs_.message(kLoginErrorTitle, loginFailureText(f));
+    // A wrong code is typed again from nothing: what stays in a hidden field would be appended to.
+    if (f == LoginField::AccessCode) {
+        code_->clear();
+        refocus = true;
+    }
     if (refocus) field(f)->setFocus();
 }
 
@@ -129,14 +135,23 @@ void LoginWindow::onReturn() {
             dossier_->setFocus();
         } else if (f == LoginField::Dossier) {
             exercise_->setFocus();
+        } else {
+            onValidate(); // the year is the last field: Return signs in
         }
-        return; // a valid year keeps the focus: signing in takes "Valider"
+        return;
     }
 }
 
 void LoginWindow::onValidate() {
     if (auto failed = firstLoginFailure(code_->text().toStdString(), dossier(), exercise(), accessCode_)) {
         refuse(*failed, false);
+        return;
+    }
+    // A mistyped number would silently start an empty company.
+    if (!dossierExists(programDir_, dossier()) &&
+        !dialogs_.askYesNo(kNewDossierTitle, newDossierQuestion(dossier()), ui::Answer::No)) {
+        dossier_->setFocus();
+        dossier_->selectAll();
         return;
     }
     accept();

@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+#include <filesystem>
+
 class QLineEdit;
 class QPushButton;
 
@@ -16,14 +18,15 @@ namespace shell {
 class LoginWindow : public QDialog {
     Q_OBJECT
   public:
+    // `programDir` holds the company folders: a number without one is created only after a « Oui ».
     LoginWindow(store::Db& db, ui::Dialogs& dialogs, const ui::Pictures& pictures, std::string accessCode,
-                QWidget* parent = nullptr);
+                std::filesystem::path programDir, QWidget* parent = nullptr);
 
     std::string dossier() const;
     std::string exercise() const;
     const std::string& accessCode() const { return accessCode_; }
 
-    // Return moves from field to field, checking the one it leaves.
+    // Return moves from field to field, checking the one it leaves; in a valid year it signs in.
     void onReturn();
     void onValidate();
     void onChangeCode();
@@ -38,6 +41,7 @@ class LoginWindow : public QDialog {
     store::Db& db_;
     ui::Dialogs& dialogs_;
     std::string accessCode_;
+    std::filesystem::path programDir_;
     QLineEdit* code_;
     QLineEdit* dossier_;
     QLineEdit* exercise_;

@@ -34,7 +34,7 @@ int runProgram(int argc, char** argv, const ModuleOpeners& openers) {
     std::string accessCode = ensureParamRow(db);
     context.fonts.load();
 
-    LoginWindow login(db, dialogs, context.pictures, accessCode);
+    LoginWindow login(db, dialogs, context.pictures, accessCode, context.session.programDir);
     if (login.exec() != QDialog::Accepted) return 0;
     context.session.dossier = login.dossier();
     context.session.exercise = login.exercise();

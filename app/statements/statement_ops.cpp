@@ -114,27 +114,46 @@ DisplayAction displayActionOf(int tab) {
     return actions[tab];
 }
 
+namespace {
+
+using StatementOf = const Statement& (*)();
+// The statement each computed tab shows; none for the typed schedules.
+constexpr StatementOf kComputed[] = {
+    balanceSheetAssets,
+    balanceSheetLiabilities,
+    incomeStatement,
+    cashFlowStatement,
+    equityChangesStatement,
+    fixedAssetEvolution,
+    depreciationSchedule,
+    fixedAssetImpairments,
+    nullptr,
+    provisionsSchedule,
+    nullptr,
+    currentAssetImpairments,
+    globalIncomeStatement,
+    nullptr,
+    nullptr,
+};
+
+StatementOf computedOf(int tab) {
+    return tab >= 0 && tab < int(std::size(kComputed)) ? kComputed[tab] : nullptr;
+}
+
+} // namespace
+
 std::vector<std::string> rowCaptionsOf(int tab) {
-    static const Statement& (*const computed[])() = {
-        balanceSheetAssets,
-        balanceSheetLiabilities,
-        incomeStatement,
-        cashFlowStatement,
-        equityChangesStatement,
-        fixedAssetEvolution,
-        depreciationSchedule,
-        fixedAssetImpairments,
-        nullptr,
-        provisionsSchedule,
-        nullptr,
-        currentAssetImpairments,
-        globalIncomeStatement,
-        nullptr,
-        nullptr,
-    };
-    if (tab < 0 || tab >= int(std::size(computed))) return {};
-    if (computed[tab]) return computed[tab]().captions;
+    if (tab < 0 || tab >= int(std::size(kComputed))) return {};
+    if (const StatementOf statement = computedOf(tab)) return statement().captions;
     return typedCaptionsOf(tab);
+}
+
+std::vector<int> amountColumnsOf(int tab) {
+    std::vector<int> columns;
+    if (const StatementOf statement = computedOf(tab))
+        for (const ValueColumn& column : statement().columns)
+            columns.push_back(column.gridColumn);
+    return columns;
 }
 
 std::string firstDayOf(const std::string& exercise) {

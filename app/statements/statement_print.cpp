@@ -113,6 +113,7 @@ class Printer {
             most = std::max(most, headings.back().size());
         }
         auto& cur = job_.cursor;
+        cur.columns = x_; // an amount too wide for its column is drawn smaller, never cut
         cur.bandTop = job_.pageY(kPrintBandTop);
         cur.bandBottom = cur.bandTop + job_.pageY(std::max(0.8, 0.2 + kLineCm * double(most)));
         job_.fillRect(x_.front(), cur.bandTop, x_.back() - x_.front(), cur.bandBottom - cur.bandTop,

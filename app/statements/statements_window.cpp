@@ -85,6 +85,8 @@ void StatementsWindow::buildTab(int t, const TabLayout& layout) {
     for (const std::string& caption : rowCaptionsOf(t))
         columns[0].width = std::max(
             columns[0].width, std::min(room, grid->fontMetrics().horizontalAdvance(ui::qs(caption)) + 12));
+    for (int c : amountColumnsOf(t))
+        if (c >= 0 && c < int(columns.size())) columns[std::size_t(c)].amount = true;
     grid->setColumns(std::move(columns));
     // As wide as its columns beside the scroll bar, within the tab page: no column hidden.
     const int gridWidth = std::max(layout.gridWidth, std::min(grid->fullWidth(), tabs()->width() - 24));
@@ -172,7 +174,9 @@ void StatementsWindow::display(int t) {
 }
 
 void StatementsWindow::print(int t) {
-    printWith(t, context().dialogs);
+    ui::NamedPrintDialogs named(context().dialogs,
+                                statementTabs()[std::size_t(t)].caption + " " + context().session.exercise);
+    printWith(t, named);
 }
 
 void StatementsWindow::printWith(int t, ui::Dialogs& dialogs) {
@@ -181,7 +185,7 @@ void StatementsWindow::printWith(int t, ui::Dialogs& dialogs) {
     const TabLayout& layout = statementTabs()[std::size_t(t)];
     std::vector<bool> amounts;
     for (const ui::GridColumn& c : grid->gridModel()->columns())
-        amounts.push_back(c.alignment == 1);
+        amounts.push_back(c.amount);
     const StatementPrint job{
         layout.title, context().session.dossier, context().session.exercise, layout.columns, amounts,
         grid->rows(), shownAt_[std::size_t(t)]};

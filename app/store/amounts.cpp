@@ -90,6 +90,11 @@ std::string centimesToAmount(std::string_view centimes) {
 
 std::string groupThousands(std::string_view amount) {
     std::string s = trim(removeSpaces(amount));
+    std::string sign;
+    if (!s.empty() && s.front() == '-') {
+        sign = "-";
+        s.erase(0, 1);
+    }
     std::string decimals;
     if (s.size() >= 3 && isSeparator(s[s.size() - 3])) {
         decimals = s.substr(s.size() - 3);
@@ -104,8 +109,14 @@ std::string groupThousands(std::string_view amount) {
         for (std::size_t i = head; i < s.size(); i += 3)
             grouped += " " + s.substr(i, 3);
     }
-    std::string result = grouped + decimals;
+    std::string result = sign + grouped + decimals;
     return result == "0" ? "0.00" : result;
+}
+
+bool hasMoreThanTwoDecimals(std::string_view text) {
+    const std::string s = removeSpaces(text);
+    const auto sep = s.find_first_of(".,");
+    return sep != std::string::npos && s.size() - sep - 1 > 2;
 }
 
 std::int64_t parseCentimes(std::string_view centimes) {

@@ -15,8 +15,13 @@ bool isValidAmount(std::string_view text);
 std::string amountToCentimes(std::string_view text);
 // "123450" -> "1234.50", "-5" -> "-0.05", zero or empty -> "0.00"; never fails.
 std::string centimesToAmount(std::string_view centimes);
-// "7654321.80" -> "7 654 321.80"; a leading minus counts as a digit of the first group.
+// "7654321.80" -> "7 654 321.80", "-654321.00" -> "-654 321.00": the sign stays against the first digit.
 std::string groupThousands(std::string_view amount);
+
+// More than two digits after the separator: amountToCentimes would drop them, so a typed amount with
+// them is refused rather than stored cut.
+bool hasMoreThanTwoDecimals(std::string_view text);
+inline constexpr const char* kTooManyDecimals = "Montant incorrect : deux décimales au plus !";
 
 // Stored centimes text to a number; anything that is not a leading integer reads as 0.
 std::int64_t parseCentimes(std::string_view centimes);

@@ -1,5 +1,6 @@
 #include "store/integrity.h"
 
+#include "store/accounts.h"
 #include "store/amounts.h"
 #include "store/annexes.h"
 #include "store/dates.h"
@@ -433,8 +434,24 @@ void compareTables(Db& db, const Books& books, std::vector<std::string>& problem
 
 } // namespace
 
+namespace {
+
+// Sub-accounts made before their numbers had to be six digits: nothing was altered, but no report range
+// or statement prefix reads them as the chart means.
+std::vector<std::string> nonConformingSubAccounts(Db& db) {
+    std::vector<std::string> warnings;
+    if (db.query(kTables, "select numcpte from fpcd order by numcpte"))
+        while (db.next(kTables))
+            if (!isSubAccountNumber(db.text(kTables, 0)))
+                warnings.push_back(nonConformingSubAccountText(db.text(kTables, 0)));
+    return warnings;
+}
+
+} // namespace
+
 IntegrityReport checkIntegrity(Db& db) {
     IntegrityReport report;
+    report.warnings = nonConformingSubAccounts(db);
     Replay replay;
     std::vector<std::string> chain;
     std::string previousHash;
@@ -486,13 +503,23 @@ std::string integrityVerifiedText(std::int64_t records) {
     return "Intégrité vérifiée : " + std::to_string(records) + " enregistrement(s), aucune altération.";
 }
 
+namespace {
+
+// A heading with its count, then at most `shown` lines and how many more.
+std::string listed(const std::string& heading, const std::vector<std::string>& lines, std::size_t shown) {
+    std::string text = heading + " (" + std::to_string(lines.size()) + ") :";
+    for (std::size_t i = 0; i < lines.size() && i < shown; ++i)
+        text += "\n" + lines[i];
+    if (lines.size() > shown) text += "\n… et " + std::to_string(lines.size() - shown) + " autre(s).";
+    return text;
+}
+
+} // namespace
+
 std::string integrityReportText(const IntegrityReport& report, std::size_t shown) {
-    if (report.intact()) return integrityVerifiedText(report.records);
-    std::string text = "Altérations détectées (" + std::to_string(report.problems.size()) + ") :";
-    for (std::size_t i = 0; i < report.problems.size() && i < shown; ++i)
-        text += "\n" + report.problems[i];
-    if (report.problems.size() > shown)
-        text += "\n… et " + std::to_string(report.problems.size() - shown) + " autre(s).";
+    std::string text = report.intact() ? integrityVerifiedText(report.records)
+                                       : listed("Altérations détectées", report.problems, shown);
+    if (!report.warnings.empty()) text += "\n" + listed("Avertissements", report.warnings, shown);
     return text;
 }
 

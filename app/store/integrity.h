@@ -16,6 +16,9 @@ struct IntegrityReport {
     std::int64_t records = 0;
     // One French sentence per difference; the first broken record of the chain comes first.
     std::vector<std::string> problems;
+    // What is not an alteration but should be put right (a sub-account number that is not six digits);
+    // the books are still intact.
+    std::vector<std::string> warnings;
     bool intact() const { return problems.empty(); }
 };
 
@@ -26,7 +29,7 @@ IntegrityReport checkIntegrity(Db& db);
 // « Intégrité vérifiée : <n> enregistrement(s), aucune altération. »
 std::string integrityVerifiedText(std::int64_t records);
 // What the check says: the verified text, or the differences one per line after a heading (at most
-// `shown` of them, then how many more).
+// `shown` of them, then how many more); then the warnings, if any, the same way.
 std::string integrityReportText(const IntegrityReport& report, std::size_t shown = SIZE_MAX);
 
 } // namespace store

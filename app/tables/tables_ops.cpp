@@ -1,5 +1,6 @@
 #include "tables/tables_ops.h"
 
+#include "store/accounts.h"
 #include "store/amounts.h"
 #include "store/locks.h"
 #include "store/trail.h"
@@ -32,6 +33,9 @@ const char* openingRefusal(const std::string& debit, const std::string& credit) 
     };
     if (wrong(debit)) return "Solde d'ouverture débit incorrect !";
     if (wrong(credit)) return "Solde d'ouverture crédit incorrect !";
+    // A third decimal would be dropped without a word.
+    if (store::hasMoreThanTwoDecimals(debit) || store::hasMoreThanTwoDecimals(credit))
+        return store::kTooManyDecimals;
     return nullptr;
 }
 
@@ -202,9 +206,15 @@ ui::GridRows loadSubAccountGrid(store::Db& db, bool sortByTitle) {
     ui::GridRows rows;
     db.query(kTables,
              sortByTitle ? "select * from fpcd order by lib" : "select * from fpcd order by numcpte");
-    while (db.next(kTables))
-        rows.push_back(ui::GridRow({db.text(kTables, 0), db.text(kTables, 1),
-                                    groupedAmount(db.text(kTables, 2)), groupedAmount(db.text(kTables, 3))}));
+    while (db.next(kTables)) {
+        ui::GridRow row({db.text(kTables, 0), db.text(kTables, 1), groupedAmount(db.text(kTables, 2)),
+                         groupedAmount(db.text(kTables, 3))});
+        if (!store::isSubAccountNumber(row.cell(0))) {
+            row.text = kNonConformingText;
+            row.background = kNonConformingBackground;
+        }
+        rows.push_back(row);
+    }
     return rows;
 }
 
@@ -229,13 +239,13 @@ bool saveSubAccount(store::Db& db, ui::Dialogs& dialogs, const AccountForm& form
         dialogs.message(kErrorTitle, refusal);
         return false;
     }
-    // The number passes the amount check on its raw text, then must have exactly six characters.
-    if (!store::isValidAmount(form.number)) {
-        dialogs.message(kErrorTitle, "N° de compte incorrect!");
-        return false;
-    }
-    if (form.number.size() != 6) {
-        dialogs.message(kErrorTitle, "N° de compte incorrect! (6 chiffres obligatoires)");
+    // Six digits and nothing else: a sign, a point or a space would put the account outside every
+    // report's range and every statement's prefix.
+    if (!store::isSubAccountNumber(form.number)) {
+        const bool digitsOnly =
+            std::all_of(form.number.begin(), form.number.end(), [](char c) { return c >= '0' && c <= '9'; });
+        dialogs.message(kErrorTitle, digitsOnly ? "N° de compte incorrect! (6 chiffres obligatoires)"
+                                                : "N° de compte incorrect!");
         return false;
     }
     const std::string debit = openingCentimes(form.openingDebit);

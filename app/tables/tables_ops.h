@@ -13,6 +13,9 @@
 namespace tables {
 
 inline constexpr const char* kErrorTitle = "Erreur";
+// A sub-account whose number is not six digits, in the sub-account grid.
+inline constexpr ui::Rgb kNonConformingText{170, 0, 0};
+inline constexpr ui::Rgb kNonConformingBackground{255, 215, 215};
 
 // The four fields of an account tab (number, title, opening debit, opening credit) as typed.
 struct AccountForm {
@@ -48,13 +51,13 @@ std::optional<AccountForm> lookUpGeneralAccount(store::Db& db, const std::string
 // Deletes the account and removes its lines from `grid`; true when deleted (empty the four fields).
 bool deleteGeneralAccount(store::Db& db, ui::Dialogs& dialogs, const std::string& number, ui::GridRows& grid);
 
-// Sub-accounts by number, or by title when `sortByTitle`; opening balances grouped ("1 250.50").
+// Sub-accounts by number, or by title when `sortByTitle`; opening balances grouped ("1 250.50"). A number
+// that is not six digits (made before the rule) is marked in red.
 ui::GridRows loadSubAccountGrid(store::Db& db, bool sortByTitle);
 // The stored sub-account as the form shows it; nullopt when the number is unknown (a new sub-account).
 std::optional<AccountForm> lookUpSubAccount(store::Db& db, const std::string& number);
-// Creates or updates the sub-account; its number must be six characters that read as an amount
-// (so -40100 passes); an empty opening amount is zero, an unreadable one is refused. On success `grid`
-// is reloaded.
+// Creates or updates the sub-account; its number must be six digits; an empty opening amount is zero,
+// an unreadable one, or one with more than two decimals, is refused. On success `grid` is reloaded.
 bool saveSubAccount(store::Db& db, ui::Dialogs& dialogs, const AccountForm& form, bool sortByTitle,
                     ui::GridRows& grid);
 // Deletes the sub-account and removes its lines from `grid`; true when deleted (empty the four fields).

@@ -53,7 +53,7 @@ void TablesWindow::Form::clear() const {
 }
 
 TablesWindow::TablesWindow(ui::AppContext& context, int tab, QWidget* parent)
-    : ui::ModuleWindow(context, "Logiciel de comptabilité (normes ias-ifrs) - Mise à jour des tables",
+    : ui::ModuleWindow(context, "Logiciel de comptabilité (normes IAS-IFRS) - Mise à jour des tables",
                        kBackground, parent),
       db_(context.db), dialogs_(context.dialogs) {
     setObjectName("tablesWindow");
@@ -149,6 +149,12 @@ QWidget* TablesWindow::buildAccountTab(bool subAccounts) {
     form.grid = makeGrid(page, gridName.constData(), {10, 243, 830, 300}, accountColumns(subAccounts));
 
     if (subAccounts) {
+        nonConformingLegend_ =
+            ui::makeLabel(page,
+                          "En rouge : sous-compte dont le numéro n'a pas six chiffres (aucune écriture ne "
+                          "peut plus y être passée).",
+                          {10, 548, 830, 20}, nullptr, "nonConformingLegend");
+        ui::setTextColour(nonConformingLegend_, kNonConformingText);
         connect(save, &QPushButton::clicked, this, &TablesWindow::onSaveSubAccount);
         connect(remove, &QPushButton::clicked, this, &TablesWindow::onDeleteSubAccount);
     } else {
@@ -240,18 +246,26 @@ void TablesWindow::onLookUpSubAccount() {
 void TablesWindow::onSaveSubAccount() {
     ui::GridRows rows = subAccounts_.grid->rows();
     if (saveSubAccount(db_, dialogs_, subAccounts_.read(), sortByTitle_->isChecked(), rows))
-        subAccounts_.grid->setRows(std::move(rows));
+        showSubAccounts(std::move(rows));
 }
 
 void TablesWindow::onDeleteSubAccount() {
     ui::GridRows rows = subAccounts_.grid->rows();
     if (!deleteSubAccount(db_, dialogs_, ss(subAccounts_.key->text()), rows)) return;
     subAccounts_.clear();
-    subAccounts_.grid->setRows(std::move(rows));
+    showSubAccounts(std::move(rows));
 }
 
 void TablesWindow::reloadSubAccounts() {
-    subAccounts_.grid->setRows(loadSubAccountGrid(db_, sortByTitle_->isChecked()));
+    showSubAccounts(loadSubAccountGrid(db_, sortByTitle_->isChecked()));
+}
+
+void TablesWindow::showSubAccounts(ui::GridRows rows) {
+    bool marked = false;
+    for (std::size_t i = 0; i < rows.size() && !marked; ++i)
+        marked = rows.colours(i).background == kNonConformingBackground;
+    nonConformingLegend_->setVisible(marked);
+    subAccounts_.grid->setRows(std::move(rows));
 }
 
 void openTablesWindow(ui::AppContext& context, int tab) {

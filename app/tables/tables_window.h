@@ -4,6 +4,7 @@
 #include "ui/module_window.h"
 
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 
 namespace ui {
@@ -42,6 +43,8 @@ class TablesWindow : public ui::ModuleWindow {
     void onSaveSubAccount();
     void onDeleteSubAccount();
     void reloadSubAccounts();
+    // The sub-account grid, with the legend of its red rows when it has any.
+    void showSubAccounts(ui::GridRows rows);
 
     store::Db& db_;
     ui::Dialogs& dialogs_;
@@ -49,6 +52,7 @@ class TablesWindow : public ui::ModuleWindow {
     Form accounts_;
     Form subAccounts_;
     QCheckBox* sortByTitle_ = nullptr;
+    QLabel* nonConformingLegend_ = nullptr;
 };
 
 // Opens the window on `tab` and returns when it is closed.

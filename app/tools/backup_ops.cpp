@@ -104,7 +104,7 @@ bool backupData(ui::Dialogs& dialogs, const store::Session& session, const std::
         if (!dialogs.askYesNo(
                 "Dossier existant",
                 "Attention, Ce dossier a déjà été sauvegardé à la même date. Si vous sauvegardez "
-                "maintenant, il sera supprimé et remplacé par la base de données actuelle. Etes "
+                "maintenant, il sera supprimé et remplacé par la base de données actuelle. Êtes-"
                 "vous sûr de vouloir continuer ?",
                 ui::Answer::No))
             return false;
@@ -171,7 +171,7 @@ bool restoreBackup(store::Db& db, ui::Dialogs& dialogs, const store::Session& se
     }
     if (!dialogs.askYesNo(
             "Confirmation",
-            "Etes  vous sûr de vouloir restaurer la sauvegarde sélectionnée? (ATTENTION ! La base de "
+            "Êtes-vous sûr de vouloir restaurer la sauvegarde sélectionnée? (ATTENTION ! La base de "
             "données actuelle sera supprimée et remplacée par la sauvegarde que vous allez "
             "restaurer)",
             ui::Answer::No)) {

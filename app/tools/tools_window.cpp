@@ -96,6 +96,8 @@ ToolsWindow::ToolsWindow(ui::AppContext& context)
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     backupName_ = backupFolderName(store::today());
+    addHeader({ui::toQColor(defaultBackground()), QColor(108, 108, 108), QColor(50, 50, 50)},
+              context.fonts[16]);
     createTabs(QRect(10, 10, desktopWidth() - 350, desktopHeight() - 200));
     buildBackupTab(addPage("Sauvegarde générale", "backupPage"), false);
     buildBackupTab(addPage("Restaurer une sauvegarde", "restorePage"), true);
@@ -378,11 +380,13 @@ void ToolsWindow::fillBackupLists() {
 
 void ToolsWindow::backup() {
     backupData(context().dialogs, context().session, backupName_, statusOf(backupStatus_));
+    fillBackupLists(); // the new backup is listed at once
 }
 
 void ToolsWindow::restore() {
     restoreBackup(context().db, context().dialogs, context().session, ui::ss(restoreFolder_->text()),
                   statusOf(restoreStatus_));
+    fillBackupLists(); // as the folder holds them now
     showClosedPeriod();
     refreshHeader();
 }

@@ -29,6 +29,12 @@ class Dialogs {
     virtual std::optional<std::string> chooseFolder(const std::string& title, const std::string& start) = 0;
     // The printer dialog (one copy, pages from 1): a canvas on the chosen printer, nullptr when cancelled.
     virtual std::shared_ptr<PrintCanvas> choosePrinter() = 0;
+    // The same for the print of `document` ("Balance générale 2026"): printed to a file, it is proposed
+    // as « <document>.pdf » in the user's documents folder. Boxes without a file of their own print as
+    // choosePrinter does.
+    virtual std::shared_ptr<PrintCanvas> choosePrinterFor(const std::string& /*document*/) {
+        return choosePrinter();
+    }
     // A file to write, `suggested` proposed, `filter` as "Fichiers CSV (*.csv)"; nullopt when cancelled.
     // Boxes that cannot choose a file answer as cancelled.
     virtual std::optional<std::string> chooseSaveFile(const std::string& /*title*/,
@@ -43,6 +49,38 @@ class Dialogs {
                                                       const std::string& /*filter*/) {
         return std::nullopt;
     }
+};
+
+// The boxes of `inner`, whose printer dialog names the document printed: a window's « Imprimer » goes
+// through them so that a print to a file is proposed under the report's name.
+class NamedPrintDialogs : public Dialogs {
+  public:
+    NamedPrintDialogs(Dialogs& inner, std::string document) : inner_(inner), document_(std::move(document)) {}
+    void message(const std::string& title, const std::string& text) override { inner_.message(title, text); }
+    bool askYesNo(const std::string& title, const std::string& text,
+                  Answer defaultButton = Answer::No) override {
+        return inner_.askYesNo(title, text, defaultButton);
+    }
+    Answer askYesNoCancel(const std::string& title, const std::string& text,
+                          Answer defaultButton = Answer::No) override {
+        return inner_.askYesNoCancel(title, text, defaultButton);
+    }
+    std::optional<std::string> askText(const std::string& title, const std::string& prompt,
+                                       const std::string& defaultText) override {
+        return inner_.askText(title, prompt, defaultText);
+    }
+    std::optional<std::string> chooseFolder(const std::string& title, const std::string& start) override {
+        return inner_.chooseFolder(title, start);
+    }
+    std::optional<std::string> chooseSaveFile(const std::string& title, const std::string& suggested,
+                                              const std::string& filter) override {
+        return inner_.chooseSaveFile(title, suggested, filter);
+    }
+    std::shared_ptr<PrintCanvas> choosePrinter() override { return inner_.choosePrinterFor(document_); }
+
+  private:
+    Dialogs& inner_;
+    std::string document_;
 };
 
 } // namespace ui

@@ -1,6 +1,7 @@
 #include "ui/fonts.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 
 namespace ui {
 
@@ -8,6 +9,10 @@ QFont makeFont(const QString& face, int pointSize, bool bold) {
     QFont font(face, pointSize, bold ? QFont::Bold : QFont::Normal);
     font.setStyleHint(QFont::SansSerif);
     return font;
+}
+
+int widestAmountWidth(const QFont& font) {
+    return QFontMetrics(font).horizontalAdvance(QString::fromLatin1(kWidestAmount));
 }
 
 void applyApplicationFont() {

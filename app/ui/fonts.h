@@ -26,4 +26,10 @@ void applyApplicationFont();
 // Makes a font from a face, a size in points and a weight; a missing face falls back on the default.
 QFont makeFont(const QString& face, int pointSize, bool bold);
 
+// The widest amount a figure field or an amount column can hold: 15 integer digits and a sign.
+inline constexpr const char* kWidestAmount = "-999 999 999 999 999.99";
+// Its width in `font` as the machine renders it: every figure field and amount column is sized from
+// it, so that a substituted face never cuts a figure.
+int widestAmountWidth(const QFont& font);
+
 } // namespace ui

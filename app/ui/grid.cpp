@@ -1,9 +1,13 @@
 #include "ui/grid.h"
 
+#include "ui/fonts.h"
+
 #include <QHeaderView>
 #include <QResizeEvent>
 #include <QShowEvent>
 #include <QStyle>
+
+#include <optional>
 
 namespace ui {
 
@@ -124,9 +128,25 @@ GridView::GridView(QWidget* parent) : QTableView(parent), model_(new GridModel(t
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     connect(this, &QTableView::clicked, this,
             [this](const QModelIndex& index) { emit rowClicked(index.row()); });
+    // A tab page gets its size after its grid is first shown: the grid widens into it then.
+    if (parent) parent->installEventFilter(this);
+}
+
+bool GridView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parentWidget() && event->type() == QEvent::Resize && isVisible()) fitColumns();
+    return QTableView::eventFilter(watched, event);
+}
+
+int GridView::amountColumnWidth() const {
+    // The cell's text margins on both sides and the grid line, as the view draws a cell.
+    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    return widestAmountWidth(font()) + 2 * margin + 1;
 }
 
 void GridView::setColumns(std::vector<GridColumn> columns) {
+    // An amount column holds the widest amount in the grid's font, whatever face stands for it.
+    for (GridColumn& c : columns)
+        if (c.amount) c.width = std::max(c.width, amountColumnWidth());
     model_->setColumns(columns);
     for (int i = 0; i < int(columns.size()); ++i)
         setColumnWidth(i, columns[std::size_t(i)].width);
@@ -170,9 +190,16 @@ void GridView::fitColumns() {
         const int room = parentWidget()->width() - x() - 10;
         if (room > width()) resize(std::min(needed, room), height());
     }
-    std::size_t widest = 0;
-    for (std::size_t i = 1; i < columns.size(); ++i)
-        if (columns[i].width > columns[widest].width) widest = i;
+    // The widest text column gives up what is missing; an amount column never does (a horizontal
+    // scroll bar rather than a cut figure).
+    std::optional<std::size_t> text;
+    for (std::size_t i = 0; i < columns.size(); ++i)
+        if (!columns[i].amount && (!text || columns[i].width > columns[*text].width)) text = i;
+    if (!text) {
+        fitting_ = false;
+        return;
+    }
+    const std::size_t widest = *text;
     const int missing = std::max(0, needed - width());
     // A width the user dragged wider is kept while it fits.
     if (missing > 0 || columnWidth(int(widest)) < columns[widest].width)

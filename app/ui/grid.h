@@ -16,6 +16,8 @@ struct GridColumn {
     QString title;
     int width = 100;
     int alignment = 0; // 1 right, 2 centred, anything else left
+    bool amount =
+        false; // holds amounts: wide enough for the widest, converted in a CSV, printed from the right
 };
 
 class GridModel : public QAbstractTableModel {
@@ -72,6 +74,8 @@ class GridView : public QTableView {
     void setEditableCells(std::function<bool(int row, int column)> editable);
     // The cell being typed, if any, takes its text now.
     void commitTyping();
+    // The least width of an amount column: the widest amount (kWidestAmount) in the grid's font.
+    int amountColumnWidth() const;
 
   signals:
     // A click on a row (its index), as windows copy a row into their form.
@@ -79,6 +83,7 @@ class GridView : public QTableView {
 
   protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
   private:

@@ -42,8 +42,6 @@ std::optional<std::string> spreadsheetAmount(std::string_view text) {
     if (i < s.size() && s[i] == '-') {
         out += '-';
         ++i;
-        // groupThousands counts the minus as a digit of the first group: "- 123.45".
-        if (i < s.size() && s[i] == ' ') ++i;
     }
     // First group of one to three digits, then groups of a space and three digits.
     std::size_t group = 0;
@@ -62,10 +60,13 @@ std::optional<std::string> spreadsheetAmount(std::string_view text) {
     return out;
 }
 
-std::string spreadsheetCell(std::string_view text) {
-    if (auto amount = spreadsheetAmount(text)) return *amount;
+std::string spreadsheetCell(std::string_view text, bool amountColumn) {
+    if (amountColumn)
+        if (auto amount = spreadsheetAmount(text)) return *amount;
     std::string cell = store::trim(text);
-    if (!cell.empty() && (cell[0] == '=' || cell[0] == '+' || cell[0] == '-' || cell[0] == '@'))
+    // A spreadsheet runs a cell starting with any of these as a formula (a tab or a carriage return
+    // before the sign would be dropped on the way in).
+    if (!cell.empty() && std::string_view("=+-@\t\r").find(cell[0]) != std::string_view::npos)
         cell.insert(cell.begin(), '\'');
     return cell;
 }
@@ -75,8 +76,8 @@ void CsvWriter::start() {
     started_ = true;
     std::string head = "\xEF\xBB\xBF";
     cells_.clear();
-    for (const std::string& title : titles_)
-        cells_.push_back(store::trim(title));
+    for (const CsvColumn& column : columns_)
+        cells_.push_back(store::trim(column.title));
     appendLine(head, cells_);
     out_ << head;
 }
@@ -84,28 +85,28 @@ void CsvWriter::start() {
 void CsvWriter::row(const GridRow& row) {
     start();
     cells_.clear();
-    for (std::size_t c = 0; c < titles_.size(); ++c)
-        cells_.push_back(spreadsheetCell(row.cell(c)));
+    for (std::size_t c = 0; c < columns_.size(); ++c)
+        cells_.push_back(spreadsheetCell(row.cell(c), columns_[c].amount));
     line_.clear();
     appendLine(line_, cells_);
     out_ << line_;
 }
 
-std::string gridToCsv(const std::vector<std::string>& titles, const GridRows& rows) {
+std::string gridToCsv(const std::vector<CsvColumn>& columns, const GridRows& rows) {
     std::ostringstream out;
-    CsvWriter csv(out, titles);
+    CsvWriter csv(out, columns);
     for (const GridRow& row : rows)
         csv.row(row);
     csv.finish();
     return out.str();
 }
 
-std::string rowsToTabText(const GridRows& rows, std::size_t columns) {
+std::string rowsToTabText(const GridRows& rows, const std::vector<CsvColumn>& columns) {
     std::string out;
     for (const GridRow& row : rows) {
-        for (std::size_t c = 0; c < columns; ++c) {
+        for (std::size_t c = 0; c < columns.size(); ++c) {
             if (c) out += '\t';
-            for (char ch : spreadsheetCell(row.cell(c)))
+            for (char ch : spreadsheetCell(row.cell(c), columns[c].amount))
                 out += (ch == '\t' || ch == '\n' || ch == '\r') ? ' ' : ch;
         }
         out += '\n';

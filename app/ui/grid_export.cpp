@@ -93,18 +93,18 @@ QMenu* exportMenu(GridView* grid) {
     return menu;
 }
 
-std::vector<std::string> columnTitles(const GridView* grid) {
-    std::vector<std::string> titles;
-    for (const GridColumn& column : grid->gridModel()->columns())
-        titles.push_back(column.title.toStdString());
-    return titles;
+std::vector<CsvColumn> csvColumns(const std::vector<GridColumn>& columns) {
+    std::vector<CsvColumn> out;
+    for (const GridColumn& column : columns)
+        out.push_back({column.title.toStdString(), column.amount});
+    return out;
 }
 
 namespace {
 
 // Row by row: a year's grid is never copied whole into one text.
 void writeGridCsv(const GridView* grid, std::ostream& out) {
-    CsvWriter csv(out, columnTitles(grid));
+    CsvWriter csv(out, csvColumns(grid->gridModel()->columns()));
     for (const GridRow& row : grid->rows())
         csv.row(row);
     if (const GridExporter* exporter = exporterOf(grid); exporter && exporter->source.totalRows)
@@ -152,7 +152,7 @@ void copySelectedRows(GridView* grid) {
         if (index.row() < int(grid->rows().size())) rows.push_back(grid->rows()[std::size_t(index.row())]);
     if (rows.empty()) return;
     QApplication::clipboard()->setText(
-        QString::fromStdString(rowsToTabText(rows, grid->gridModel()->columns().size())));
+        QString::fromStdString(rowsToTabText(rows, csvColumns(grid->gridModel()->columns()))));
 }
 
 } // namespace ui

@@ -3,6 +3,7 @@
 // turns it on by giving the grid an export source; grids without one keep their usual behaviour.
 #include "ui/dialogs.h"
 #include "ui/grid.h"
+#include "ui/grid_csv.h"
 
 #include <functional>
 #include <string>
@@ -34,8 +35,8 @@ bool hasExport(const GridView* grid);
 // The menu as the right click shows it, actions enabled by what the grid holds; owned by the caller.
 QMenu* exportMenu(GridView* grid);
 
-// The column titles of the grid.
-std::vector<std::string> columnTitles(const GridView* grid);
+// The columns as the CSV takes them: titles, and which hold amounts.
+std::vector<CsvColumn> csvColumns(const std::vector<GridColumn>& columns);
 // The CSV of the grid: its titles, its rows, then the total rows of its source.
 std::string gridCsv(const GridView* grid);
 

@@ -47,8 +47,8 @@ bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-// Centimes as the grids write them: thousands grouped by spaces (the minus counting as a digit of the
-// first group, as the grids have it: "- 123.45"), a point and two decimals.
+// Centimes as the grids write them (formatCentimes): thousands grouped by spaces, the minus against the
+// first digit ("-123.45", "-654 321.00"), a point and two decimals.
 std::string amountText(std::int64_t centimes) {
     if (centimes == 0) return "0.00";
     const bool negative = centimes < 0;
@@ -57,10 +57,9 @@ std::string amountText(std::int64_t centimes) {
     std::string whole = digits.size() > 2 ? digits.substr(0, digits.size() - 2) : "0";
     std::string decimals =
         digits.size() > 2 ? digits.substr(digits.size() - 2) : std::string(2 - digits.size(), '0') + digits;
-    if (negative) whole.insert(whole.begin(), '-');
-    std::string out;
+    std::string out = negative ? "-" : "";
     const std::size_t head = whole.size() % 3 == 0 ? 3 : whole.size() % 3;
-    out = whole.substr(0, head);
+    out += whole.substr(0, head);
     for (std::size_t i = head; i < whole.size(); i += 3)
         out.append(" ").append(whole, i, 3);
     return out + "." + decimals;

@@ -9,30 +9,10 @@
 
 namespace ui {
 
-class PdfFileDialogs : public Dialogs {
+class PdfFileDialogs : public NamedPrintDialogs {
   public:
-    PdfFileDialogs(Dialogs& inner, std::string path) : inner_(inner), path_(std::move(path)) {}
+    PdfFileDialogs(Dialogs& inner, std::string path) : NamedPrintDialogs(inner, ""), path_(std::move(path)) {}
 
-    void message(const std::string& title, const std::string& text) override { inner_.message(title, text); }
-    bool askYesNo(const std::string& title, const std::string& text,
-                  Answer defaultButton = Answer::No) override {
-        return inner_.askYesNo(title, text, defaultButton);
-    }
-    Answer askYesNoCancel(const std::string& title, const std::string& text,
-                          Answer defaultButton = Answer::No) override {
-        return inner_.askYesNoCancel(title, text, defaultButton);
-    }
-    std::optional<std::string> askText(const std::string& title, const std::string& prompt,
-                                       const std::string& defaultText) override {
-        return inner_.askText(title, prompt, defaultText);
-    }
-    std::optional<std::string> chooseFolder(const std::string& title, const std::string& start) override {
-        return inner_.chooseFolder(title, start);
-    }
-    std::optional<std::string> chooseSaveFile(const std::string& title, const std::string& suggested,
-                                              const std::string& filter) override {
-        return inner_.chooseSaveFile(title, suggested, filter);
-    }
     // No dialog: an A4 PDF printer on the file.
     std::shared_ptr<PrintCanvas> choosePrinter() override;
 
@@ -40,7 +20,6 @@ class PdfFileDialogs : public Dialogs {
     bool printerChosen() const { return chosen_; }
 
   private:
-    Dialogs& inner_;
     std::string path_;
     bool chosen_ = false;
 };

@@ -3,6 +3,7 @@
 #include "ui/print_canvas.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -11,6 +12,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QStandardPaths>
 
 namespace ui {
 
@@ -109,12 +111,31 @@ std::optional<std::string> QtDialogs::chooseFolder(const std::string& title, con
     return folder.toStdString();
 }
 
+std::string proposedPrintFile(const std::string& document) {
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QDir(folder).exists()) folder = QDir::homePath();
+    QString name = q(document);
+    name.replace('/', '-'); // a name, never a path
+    return QDir(folder).filePath(name + ".pdf").toStdString();
+}
+
 std::shared_ptr<PrintCanvas> QtDialogs::choosePrinter() {
+    return choosePrinterFor("");
+}
+
+std::shared_ptr<PrintCanvas> QtDialogs::choosePrinterFor(const std::string& document) {
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     printer->setPageSize(QPageSize(QPageSize::A4));
     printer->setPageOrientation(QPageLayout::Portrait);
     printer->setCopyCount(1);
+    if (!document.empty()) {
+        printer->setDocName(q(document));
+        // The dialog shows this file for « Imprimer dans un fichier »; then the printer goes back to the
+        // system's, so that a real printer stays the one proposed.
+        printer->setOutputFileName(q(proposedPrintFile(document)));
+    }
     QPrintDialog dialog(printer.get(), owner());
+    if (!document.empty()) printer->setOutputFileName(QString());
     dialog.setMinMax(1, 9999);
     if (dialog.exec() != QDialog::Accepted) return nullptr;
     return std::make_shared<QPainterCanvas>(std::move(printer));

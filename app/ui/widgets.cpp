@@ -1,9 +1,11 @@
 #include "ui/widgets.h"
 
 #include "store/dates.h"
+#include "ui/fonts.h"
 
 #include <QComboBox>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -247,6 +249,28 @@ void setTextColour(QWidget* widget, const Rgb& colour) {
     p.setColor(QPalette::WindowText, QColor(colour.r, colour.g, colour.b));
     p.setColor(QPalette::Text, QColor(colour.r, colour.g, colour.b));
     widget->setPalette(p);
+}
+
+int figureWidth(const QFont& font) {
+    return widestAmountWidth(font) + 6;
+}
+
+QLabel* makeFigureLabel(QWidget* parent, const char* name, int right, int y, int height, const QFont* font) {
+    const int width = figureWidth(font ? *font : parent->font());
+    QLabel* label = makeLabel(parent, "", {right - width, y, width, height}, font, name);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return label;
+}
+
+void setFigureText(QLabel* label, const QString& text) {
+    // The label's own size is kept as a property: a shrunk size must not become the next one's start.
+    if (!label->property("figureFont").isValid()) label->setProperty("figureFont", label->font());
+    QFont font = label->property("figureFont").value<QFont>();
+    const int room = label->contentsRect().width();
+    while (QFontMetrics(font).horizontalAdvance(text) > room && font.pointSizeF() > 4)
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+    label->setFont(font);
+    label->setText(text);
 }
 
 } // namespace ui

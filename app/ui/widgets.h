@@ -38,6 +38,15 @@ QComboBox* makeComboBox(QWidget* parent, const char* name, const QRect& geometry
 DateField* makeDateField(QWidget* parent, const char* name, const QRect& geometry);
 QProgressBar* makeProgressBar(QWidget* parent, const char* name, const QRect& geometry, int maximum);
 
+// The width of a figure label in `font`: the widest amount (kWidestAmount) and a little room.
+int figureWidth(const QFont& font);
+// A right-aligned label for an amount, as wide as figureWidth of its font, ending at `right`.
+QLabel* makeFigureLabel(QWidget* parent, const char* name, int right, int y, int height,
+                        const QFont* font = nullptr);
+// Shows an amount in a figure label. A text wider than the label (a total of more than 15 digits) is
+// drawn in a smaller size until it fits: a figure is never cut.
+void setFigureText(QLabel* label, const QString& text);
+
 // Turns every typed letter into a capital as it is typed.
 void setCapitals(QLineEdit* field);
 void setCapitals(QComboBox* combo);

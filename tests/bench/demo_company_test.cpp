@@ -102,16 +102,17 @@ TEST(DemoCompany, BalancedProfitableYearUpToToday) {
         EXPECT_EQ(f.unknownAccounts, 0);
         EXPECT_EQ(f.outsideChart, 0);
         EXPECT_EQ(f.newDebit, f.newCredit);
-        // The trial balance of the year shows every sub-account and nets its new balances to nothing.
+        // The trial balance of the year shows every sub-account, and its debit and credit balances
+        // total the same.
         store::setToday(today);
         testing_support::ScriptedDialogs dialogs;
         const auto balance = reports::showTrialBalance(
-            db, dialogs, {"000000", "999999", "01/01/" + year, store::formatDate(today)});
+            db, dialogs, {year, "000000", "999999", "01/01/" + year, store::formatDate(today)});
         store::setToday({2020, 6, 15});
         EXPECT_TRUE(balance.shown);
         EXPECT_EQ(std::int64_t(balance.rows.size()), f.accounts);
-        EXPECT_EQ(balance.totals[6], "0.00 ");
-        EXPECT_EQ(balance.totals[7], "0.00 ");
+        EXPECT_EQ(balance.totals[6], balance.totals[7]);
+        EXPECT_NE(balance.totals[6], "0.00 ");
         EXPECT_NE(balance.totals[4], "0.00 ");
         EXPECT_GT(f.income, f.expenses) << "a profit";
         EXPECT_GT(f.expenses, 0);

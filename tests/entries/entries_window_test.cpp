@@ -113,8 +113,8 @@ TEST_F(EntriesWindowTest, KeyboardAloneTypesABalancedFolio) {
     press(window, Qt::Key_Return);
     EXPECT_EQ(window.focusWidget(), debit);
 
-    // Half a dinar in the debit is no debit: Return moves to the credit instead of recording.
-    QTest::keyClicks(debit, "0.50");
+    // A zero debit is no debit: Return moves to the credit instead of recording.
+    QTest::keyClicks(debit, "0.00");
     QTest::keyClick(debit, Qt::Key_Return);
     EXPECT_EQ(window.focusWidget(), credit);
     EXPECT_TRUE(stored().empty());

@@ -98,18 +98,14 @@ TEST_F(EntriesTest, RefusedLinesSayTheFirstFaultInOrderAndWriteNothing) {
              f.account = "12345a";
              f.label = "";
          },
-         "N° de compte incorrect ! "},
+         "N° de compte incorrect ! (6 chiffres obligatoires)"},
         {"no label",
          [](EntryForm& f) {
              f.label = "";
              f.debit = "";
          },
          "Libellé de l'opération incorrect ! "},
-        {"half a dinar only", [](EntryForm& f) { f.debit = "0.50"; },
-         "Montants incorrects ! Vous devez saisir soit un montant débit, soit un crédit "},
         {"both amounts", [](EntryForm& f) { f.credit = "5"; },
-         "Montants incorrects ! Vous devez saisir soit un montant débit, soit un crédit "},
-        {"no amount before a wrong one", [](EntryForm& f) { f.debit = "abc"; },
          "Montants incorrects ! Vous devez saisir soit un montant débit, soit un crédit "},
         {"wrong debit", [](EntryForm& f) { f.debit = "12a"; }, "Montant débit incorrect !"},
         {"wrong credit",
@@ -119,7 +115,7 @@ TEST_F(EntriesTest, RefusedLinesSayTheFirstFaultInOrderAndWriteNothing) {
          },
          "Montant crédit incorrect !"},
         {"account with a decimal point", [](EntryForm& f) { f.account = "1234.5"; },
-         "N° de compte inexistant dans la table des sous-comptes !"},
+         "N° de compte incorrect ! (6 chiffres obligatoires)"},
         {"unknown account before unknown journal",
          [](EntryForm& f) {
              f.account = "999999";
@@ -153,6 +149,63 @@ TEST_F(EntriesTest, RefusedLinesSayTheFirstFaultInOrderAndWriteNothing) {
         EXPECT_EQ(form.account + "|" + form.debit + "|" + form.credit + "|" + form.folio,
                   before.account + "|" + before.debit + "|" + before.credit + "|4");
         EXPECT_EQ(form.status, "");
+    }
+}
+
+// What is typed in the account and amount fields is what is stored, or it is refused: a number of six
+// digits, an amount of one or two decimals that is not zero on exactly one side.
+TEST_F(EntriesTest, TypedAccountsAndAmountsAreStoredAsTypedOrRefused) {
+    const char* const both = "Montants incorrects ! Vous devez saisir soit un montant débit, soit un crédit ";
+    const char* const sixDigits = "N° de compte incorrect ! (6 chiffres obligatoires)";
+    const char* const decimals = "Montant incorrect : deux décimales au plus !";
+    struct Case {
+        const char* account;
+        const char* debit;
+        const char* credit;
+        const char* message; // nullptr: recorded with these centimes
+        const char* storedDebit;
+        const char* storedCredit;
+    };
+    const Case cases[] = {
+        {"411001", "0.50", "", nullptr, "50", "0"}, // a rounding difference can be booked
+        {"411001", "", "0,01", nullptr, "0", "1"},
+        {"411001", "1.00", "", nullptr, "100", "0"},
+        {"411001", "1 234,5", "", nullptr, "123450", "0"},
+        {"411001", "-3.75", "", nullptr, "-375", "0"},
+        {"411001", "999 999 999 999 999.99", "", nullptr, "99999999999999999", "0"},
+        {"411001", "12.345", "", decimals, "", ""}, // never stored cut to 12.34
+        {"411001", "", "0.129", decimals, "", ""},
+        {"411001", "12.340", "", decimals, "", ""},
+        {"411001", "0.00", "", both, "", ""},
+        {"411001", "0.001", "", decimals, "", ""},
+        {"411001", "0.50", "0.50", both, "", ""},
+        {"411001", "", "", both, "", ""},
+        {"411001", "abc", "", "Montant débit incorrect !", "", ""},
+        {"411001", "1000000000000000", "", "Montant débit incorrect !", "", ""},
+        {"-40100", "5", "", sixDigits, "", ""},
+        {"4011.5", "5", "", sixDigits, "", ""},
+        {"12 345", "5", "", sixDigits, "", ""},
+        {"41100", "5", "", sixDigits, "", ""},
+        {"4110010", "5", "", sixDigits, "", ""},
+        {"", "5", "", "N° de compte incorrect ! ", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.account) + " | " + c.debit + " | " + c.credit);
+        dialogs.clear();
+        db.update(store::kEntries, "delete from fimp");
+        EntryForm form = line(c.account, c.debit, c.credit);
+        form.folio = "4";
+        EXPECT_EQ(recordLine(db, dialogs, form), c.message == nullptr);
+        if (c.message) {
+            EXPECT_EQ(dialogs.messages, (std::vector<Box>{{"Erreur", c.message}}));
+            EXPECT_TRUE(stored().empty());
+            EXPECT_EQ(form.debit + "|" + form.credit, std::string(c.debit) + "|" + c.credit);
+        } else {
+            EXPECT_TRUE(dialogs.messages.empty());
+            ASSERT_EQ(stored().size(), 1u);
+            EXPECT_EQ(stored()[0][8] + "|" + stored()[0][9],
+                      std::string(c.storedDebit) + "|" + c.storedCredit);
+        }
     }
 }
 
@@ -354,7 +407,7 @@ TEST_F(EntriesTest, ShowFolioListsLinesAsTypedAndANewNumberShowsAnEmptyFolio) {
     EXPECT_EQ(cellsOf(form.grid), (Rows{{"11/03/2020", "VTE", "B", "3", "411001", "VENTE", "200.00", "0.00"},
                                         {"10/03/2020", "VTE", "B", "7", "707000", "VENTE", "0.00", "200.00"},
                                         {"12/03/2020", "ACH", "Z", "9", "445700", "TVA", "0.00", "123.45"}}));
-    EXPECT_EQ(form.totals, (Totals{"200.00 ", "323.45 ", "", "- 123.45 "}));
+    EXPECT_EQ(form.totals, (Totals{"200.00 ", "323.45 ", "", "-123.45 "}));
     EXPECT_EQ(form.gap, "Écart : 123.45");
     form.status = kPendingFolio;
 
@@ -592,9 +645,10 @@ TEST(EntryHelpers, EscapeEmptiesTheLineButKeepsTheFolio) {
 }
 
 TEST(EntryHelpers, AmountGivenDatenumToDateAndNextFolio) {
-    const std::pair<const char*, bool> given[] = {{"0.50", false}, {"0", false},   {"", false},
-                                                  {"1", true},     {"-5", true},   {"- 123.45", true},
-                                                  {"12a", true},   {"abc", false}, {"0 500", true}};
+    const std::pair<const char*, bool> given[] = {{"0.50", true},  {"0.01", true},    {"0", false},
+                                                  {"0.00", false}, {"", false},       {"1", true},
+                                                  {"-5", true},    {"-123.45", true}, {"12a", false},
+                                                  {"abc", false},  {"0 500", true},   {"-0.00", false}};
     for (const auto& [text, expected] : given)
         EXPECT_EQ(amountGiven(text), expected) << text;
     for (const char* date : {"01/01/2015", "29/02/2020", "31/12/2019", "01/03/2100", "15/06/1970"})

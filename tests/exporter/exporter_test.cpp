@@ -237,14 +237,71 @@ TEST_F(ExporterTest, FieldsAreCheckedByTheTabsOwnOperationAndRefusalsWriteNoFile
         {{"--rapport", "flux-tresorerie", "--du", "01/07/2020", "--au", "30/06/2020"},
          "Date fin incorrecte ! "},
     };
-    for (const Case& c : cases) {
+    // Every report refuses a day outside the exercise, as the statements do: a period of another year
+    // gave the openings with no movement and looked like a quiet year.
+    std::vector<Case> outside;
+    for (std::vector<std::string> report : {std::vector<std::string>{"--rapport", "journal-auxiliaire"},
+                                            {"--rapport", "journal-centralise", "--journal", "AC"},
+                                            {"--rapport", "grand-livre"},
+                                            {"--rapport", "balance"},
+                                            {"--rapport", "balance-classe"}}) {
+        for (const auto& [period, message] :
+             {std::pair<std::vector<std::string>, std::string>{{"--du", "01/01/2016", "--au", "31/12/2016"},
+                                                               "Date début incorrecte ! "},
+              {{"--du", "31/12/2019"}, "Date début incorrecte ! "},
+              {{"--au", "01/01/2021"}, "Date fin incorrecte ! "}}) {
+            std::vector<std::string> args = report;
+            args.insert(args.end(), period.begin(), period.end());
+            outside.push_back({args, message});
+        }
+    }
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    all.insert(all.end(), outside.begin(), outside.end());
+    {
+        store::Db db; // journal AC exists: only the period can refuse
+        folder.openExercise(db, "1", "2020");
+        testing_support::addJournal(db, "AC", "Achats");
+    }
+    for (const Case& c : all) {
         std::vector<std::string> args = {"--dossier", "1", "--exercice", "2020", "--sortie", out};
         args.insert(args.end(), c.args.begin(), c.args.end());
         Outcome r = run(args);
-        EXPECT_EQ(r.status, kExitRefused) << c.message;
-        EXPECT_EQ(r.err, c.message + "\n");
+        EXPECT_EQ(r.status, kExitRefused) << c.message << " " << c.args[1];
+        EXPECT_EQ(r.err, c.message + "\n") << c.args[1];
         EXPECT_FALSE(fs::exists(out));
     }
+}
+
+// A sub-account made before six digits were required (-40100 sorts before 000000) is inside the
+// default range: the balance of the exporter and of the window hold its lines and still balance.
+TEST_F(ExporterTest, DefaultRangeIsEverySubAccountAndTheIntegrityCheckWarnsOfOddNumbers) {
+    {
+        store::Db db;
+        folder.openExercise(db, "1", "2020");
+        testing_support::addJournal(db, "OD", "Opérations diverses");
+        testing_support::addSubAccount(db, "-40100", "FOURNISSEUR SIGNE");
+        testing_support::addSubAccount(db, "607000", "ACHATS");
+        testing_support::addLine(db, 1, "10/03/2020", "OD", "1", 1, "607000", "ACHAT", 50000, 0);
+        testing_support::addLine(db, 1, "10/03/2020", "OD", "1", 2, "-40100", "ACHAT", 0, 50000);
+    }
+    Outcome r = run({"--dossier", "1", "--exercice", "2020", "--rapport", "balance"});
+    ASSERT_EQ(r.status, kExitOk) << r.err;
+    // A number that starts with a minus is a text a spreadsheet must not compute.
+    EXPECT_NE(r.out.find("\r\n'-40100;FOURNISSEUR SIGNE;"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(";TOTAUX;0,00;0,00;500,00;500,00;500,00;500,00;500,00;500,00\r\n"),
+              std::string::npos)
+        << r.out;
+
+    {
+        // Another company whose books hold nothing else: its trail is whole.
+        store::Db db;
+        folder.openExercise(db, "2", "2020");
+        testing_support::addSubAccount(db, "-40100", "FOURNISSEUR SIGNE");
+    }
+    r = run({"--dossier", "2", "--exercice", "2020", "--rapport", "controle-integrite"});
+    EXPECT_EQ(r.status, kExitOk) << r.err << r.out; // a warning, not an alteration
+    EXPECT_NE(r.out.find("Avertissements (1) :"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Sous-compte « -40100 » : le numéro n'a pas six chiffres"), std::string::npos);
 }
 
 TEST_F(ExporterTest, PdfIsTheTabsOwnPrintWrittenToTheFile) {
@@ -494,4 +551,24 @@ TEST_F(ExporterTest, StatementWarningsGoToStandardErrorAndTheExportSucceeds) {
     EXPECT_EQ(r.status, kExitOk);
     EXPECT_EQ(r.err, "Des écritures portent sur des comptes absents de la table des sous-comptes : 999999\n");
     EXPECT_TRUE(fs::exists(out));
+}
+
+// Only the amount columns are converted for the spreadsheet: a piece « 01.26 » and a label « 1 250.00 »
+// stay texts, and a label a spreadsheet would run as a formula, behind a tab too, gets its apostrophe.
+TEST_F(ExporterTest, CsvConvertsOnlyAmountColumns) {
+    {
+        store::Db db;
+        folder.openExercise(db, "1", "2020");
+        testing_support::addJournal(db, "OD", "Opérations diverses");
+        testing_support::addSubAccount(db, "607000", "ACHATS");
+        testing_support::addSubAccount(db, "401000", "FOURNISSEUR");
+        testing_support::addLine(db, 1, "10/03/2020", "OD", "01.26", 1, "607000", "1 250.00", 125000, 0);
+        testing_support::addLine(db, 1, "10/03/2020", "OD", "01.26", 2, "401000", "\t=1+1", 0, 125000);
+    }
+    const Outcome r = run({"--dossier", "1", "--exercice", "2020", "--rapport", "journal-auxiliaire"});
+    ASSERT_EQ(r.status, kExitOk) << r.err;
+    EXPECT_NE(r.out.find("\r\n1;10/03/2020;OD;01.26;1;607000;1 250.00;1250,00;0,00\r\n"), std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("\r\n1;10/03/2020;OD;01.26;2;401000;'\t=1+1;0,00;1250,00\r\n"), std::string::npos)
+        << r.out;
 }

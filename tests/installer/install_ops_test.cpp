@@ -85,7 +85,7 @@ TEST(Installing, TheRealBundleInstallsAndTheProgramStartsFromItsLauncher) {
                                  scratch.places(), dialogs, screen),
               InstallOutcome::Installed);
 
-    EXPECT_EQ(dialogs.messages, (std::vector<Box>{{"", "Installation terminée!"}}));
+    EXPECT_EQ(dialogs.messages, (std::vector<Box>{{"Installation", "Installation terminée!"}}));
     EXPECT_EQ(tree(folder), tree(scratch.bundle().dataFile()));
     EXPECT_TRUE(fs::is_directory(fs::path(folder) / "sauvegardes"));
     // Qt's French texts go with the program, which looks for them beside itself.
@@ -178,7 +178,7 @@ TEST(Installing, ACopyThatFailsIsReportedAndRecordsNothing) {
         EXPECT_EQ(installer::install(c.field, scratch.bundle(), scratch.places(), dialogs, screen),
                   InstallOutcome::Failed);
         ASSERT_EQ(dialogs.messages.size(), 1u) << c.field;
-        EXPECT_EQ(dialogs.messages[0].title, "Erreur");
+        EXPECT_EQ(dialogs.messages[0].title, "Installation");
         EXPECT_EQ(dialogs.messages[0].text.rfind(c.reason, 0), 0u) << dialogs.messages[0].text;
         EXPECT_EQ(readFile(scratch.bundle().pathFile()), "/earlier/Vexcalv13\r\n");
         EXPECT_FALSE(fs::exists(scratch.places().desktop / "Vexcalv13.desktop"));
@@ -200,8 +200,8 @@ TEST(Installing, ALauncherThatCannotBeWrittenIsReportedAndTheInstallationFinishe
     EXPECT_EQ(
         installer::install((scratch.root() / "Apps").string(), scratch.bundle(), places, dialogs, screen),
         InstallOutcome::Installed);
-    EXPECT_EQ(dialogs.messages, (std::vector<Box>{{"Erreur", "Le raccourci n'a pas pu être créé"},
-                                                  {"", "Installation terminée!"}}));
+    EXPECT_EQ(dialogs.messages, (std::vector<Box>{{"Installation", "Le raccourci n'a pas pu être créé"},
+                                                  {"Installation", "Installation terminée!"}}));
     EXPECT_EQ(readFile(scratch.bundle().pathFile()), (scratch.root() / "Apps/Vexcalv13").string() + "\r\n");
 }
 
@@ -269,5 +269,5 @@ TEST(Installing, AMissingDesktopFolderIsCreatedForTheLauncher) {
                                  dialogs, screen),
               InstallOutcome::Installed);
     EXPECT_TRUE(fs::is_regular_file(scratch.places().desktop / "Vexcalv13.desktop"));
-    EXPECT_EQ(dialogs.messages, (std::vector<Box>{{"", "Installation terminée!"}}));
+    EXPECT_EQ(dialogs.messages, (std::vector<Box>{{"Installation", "Installation terminée!"}}));
 }

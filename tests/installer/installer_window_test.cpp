@@ -113,11 +113,12 @@ TEST(InstallerWindow, ExistingFolderAsksAndOnlyYesInstalls) {
 
         QTest::mouseClick(t.find<QPushButton>("installButton"), Qt::LeftButton);
 
-        EXPECT_EQ(
-            t.dialogs.questions,
-            (std::vector<Box>{{"Dossier existant", "ATTENTION, le dossier (" + folder.string() +
-                                                       ") existe, s'il contient des fichiers ils seront "
-                                                       "écrasés. Voulez-vous continuer?"}}));
+        EXPECT_EQ(t.dialogs.questions,
+                  (std::vector<Box>{
+                      {"Installation", "ATTENTION, le dossier (" + folder.string() +
+                                           ") existe déjà. Le programme y sera remplacé ; les sociétés, les "
+                                           "paramètres et les sauvegardes qu'il contient seront conservés. "
+                                           "Voulez-vous continuer ?"}}));
         EXPECT_EQ(t.dialogs.defaultButtons, std::vector<ui::Answer>{ui::Answer::No});
         EXPECT_TRUE(t.buttonsEnabled());
         EXPECT_EQ(readFile(folder / "notes.txt"), "kept");
@@ -126,7 +127,7 @@ TEST(InstallerWindow, ExistingFolderAsksAndOnlyYesInstalls) {
             EXPECT_EQ(readFile(folder / "param.db"), "the user's parameters"); // kept on re-install
             EXPECT_EQ(readFile(folder / "Data" / "table.db"), "empty tables");
             EXPECT_EQ(readFile(t.scratch.bundle().pathFile()), folder.string() + "\r\n");
-            EXPECT_EQ(t.dialogs.messages, (std::vector<Box>{{"", "Installation terminée!"}}));
+            EXPECT_EQ(t.dialogs.messages, (std::vector<Box>{{"Installation", "Installation terminée!"}}));
             EXPECT_EQ(t.field()->text(), "");
             EXPECT_EQ(t.find<QProgressBar>("progressBar")->value(), 100);
             auto* status = t.find<QLabel>("statusLabel");
@@ -152,7 +153,7 @@ TEST(InstallerWindow, AFailedCopyLeavesTheWindowReadyForAnotherTry) {
     t.field()->setText(QString::fromStdString((t.scratch.root() / "Apps").string()));
     QTest::mouseClick(t.find<QPushButton>("installButton"), Qt::LeftButton);
     ASSERT_EQ(t.dialogs.messages.size(), 1u);
-    EXPECT_EQ(t.dialogs.messages[0].title, "Erreur");
+    EXPECT_EQ(t.dialogs.messages[0].title, "Installation");
     EXPECT_TRUE(t.buttonsEnabled());
     EXPECT_EQ(t.find<QProgressBar>("progressBar")->value(), 0);
     EXPECT_EQ(t.field()->text().toStdString(), (t.scratch.root() / "Apps").string());

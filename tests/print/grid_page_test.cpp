@@ -17,13 +17,11 @@ namespace {
 const QImage kLetterhead(997, 194, QImage::Format_RGB888);
 
 GridPage classPage(int rows) {
-    GridPage page{"BALANCE PAR CLASSE",
-                  periodLine("01/01/2020", "31/12/2020"),
-                  {"CLASSE", "DEBIT", "CREDIT"},
-                  {60, 85, 85},
-                  {}};
+    GridPage page{"BALANCE PAR CLASSE",          periodLine("01/01/2020", "31/12/2020"),
+                  {"CLASSE", "DEBIT", "CREDIT"}, {60, 85, 85},
+                  {false, true, true},           {}};
     for (int i = 0; i < rows; ++i)
-        page.rows.push_back(ui::GridRow({std::to_string(i % 8 + 1), "1 234.50", "- 5.00"}));
+        page.rows.push_back(ui::GridRow({std::to_string(i % 8 + 1), "1 234.50", "-5.00"}));
     ui::GridRow totals({"TOTAUX", "9 876.00", "0.00"});
     totals.background = ui::Rgb{204, 252, 252};
     page.rows.push_back(totals);
@@ -59,7 +57,7 @@ TEST(GridPage, HeaderBandAmountsFromTheRightAndRowsWithBackgroundOnAGreyBand) {
     // Columns 60/85/85 over 19 cm from 1 cm: boundaries at 1, 5.96, 12.98 and 20 cm (229, 1362, 2966,
     // 4571 px). An amount is one text that ends 0.12 cm (27 px) left of the boundary on its right.
     const int firstRowY = 1328 + 183 + 92; // band bottom (5.8 + 0.8 cm) + 0.4 cm
-    for (const auto& [text, boundary] : {std::pair<std::string, int>{"1 234.50", 2966}, {"- 5.00", 4571}}) {
+    for (const auto& [text, boundary] : {std::pair<std::string, int>{"1 234.50", 2966}, {"-5.00", 4571}}) {
         const CanvasCall* amount = canvas->findText(text);
         ASSERT_TRUE(amount) << text;
         EXPECT_EQ(amount->y, firstRowY);

@@ -243,7 +243,7 @@ TEST(PrintPage, TheLetterheadCarriesTheCompanyIdentityOnEveryPageAboveItsRule) {
         auto canvas = std::make_shared<RecordingCanvas>();
         ScriptedDialogs dialogs;
         dialogs.answerPrinter(canvas);
-        GridPage page{"BALANCE PAR CLASSE", "", {"CLASSE", "DEBIT"}, {60, 85}, {}};
+        GridPage page{"BALANCE PAR CLASSE", "", {"CLASSE", "DEBIT"}, {60, 85}, {false, true}, {}};
         for (int i = 0; i < 60; ++i)
             page.rows.push_back(ui::GridRow({std::to_string(i), "1.00"}));
         printGridPage(dialogs, Letterhead(QImage(997, 194, QImage::Format_RGB888), c.company), page);
@@ -270,7 +270,7 @@ TEST(PrintPage, EveryPageEndsWithItsNumberOutOfAllThePrintDateAndTheFingerprint)
     auto canvas = std::make_shared<RecordingCanvas>();
     ScriptedDialogs dialogs;
     dialogs.answerPrinter(canvas);
-    GridPage page{"BALANCE PAR CLASSE", "", {"CLASSE", "DEBIT"}, {60, 85}, {}};
+    GridPage page{"BALANCE PAR CLASSE", "", {"CLASSE", "DEBIT"}, {60, 85}, {false, true}, {}};
     for (int i = 0; i < 120; ++i)
         page.rows.push_back(ui::GridRow({std::to_string(i), "1.00"}));
     store::CompanyIdentity company;

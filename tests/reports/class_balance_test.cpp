@@ -25,7 +25,7 @@ namespace {
 struct ClassBalanceTest : testing_support::ReportsTest {
 
     BalanceDisplay show(std::string start = "01/03/2020", std::string end = "31/03/2020") {
-        return showClassBalance(db, dialogs, {start, end});
+        return showClassBalance(db, dialogs, {session.exercise, start, end});
     }
 };
 
@@ -88,9 +88,10 @@ TEST_F(ClassBalanceTest, RefusedDatesLeaveTheTableAlone) {
 // Each class equals the sum of its sub-accounts in the trial balance, netted within the class.
 TEST_F(ClassBalanceTest, ClassesAddUpTheTrialBalanceOfTheirAccounts) {
     testing_support::writeSampleYear(db, 230, 1500);
+    session.exercise = "2019";                                  // the sample year's
     addSubAccount(db, "455999", "Compte des lignes hors plan"); // every line now has its sub-account
     const BalanceDisplay accounts =
-        showTrialBalance(db, dialogs, {"100000", "899999", "01/03/2019", "30/09/2019"});
+        showTrialBalance(db, dialogs, {"2019", "100000", "899999", "01/03/2019", "30/09/2019"});
     std::int64_t sums[9][6] = {};
     db.query(store::kBalance, "select numcpte,AsD,AsC,Mvtd,MvtC,CumD,CumC from fbal");
     while (db.next(store::kBalance)) {
@@ -111,8 +112,14 @@ TEST_F(ClassBalanceTest, ClassesAddUpTheTrialBalanceOfTheirAccounts) {
 
     const BalanceDisplay classes = show("01/03/2019", "30/09/2019");
     EXPECT_EQ(cellsOf(classes.rows), expected);
-    for (int i = 0; i < 8; ++i)
+    for (int i = 0; i < 6; ++i)
         EXPECT_EQ(classes.totals[i] + " ", accounts.totals[i]) << i;
+    // New balances net within a class, not across accounts of it: the totals differ, their net does not.
+    const auto net = [](const Totals& t) {
+        return store::parseCentimes(store::amountToCentimes(t[kBalanceDebit])) -
+               store::parseCentimes(store::amountToCentimes(t[kBalanceCredit]));
+    };
+    EXPECT_EQ(net(classes.totals), net(accounts.totals));
 }
 
 TEST_F(ClassBalanceTest, PrintsWithTheTrialBalanceLayout) {

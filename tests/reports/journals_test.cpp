@@ -73,7 +73,7 @@ TEST_F(Journals, AuxiliaryNumbersLinesOnFromEachSubTotalAndClosesEveryJournal) {
     addLine(db, 4, "08/01/2020", "VT", "V1", 1, "411001", "Vente C1", 50, 0);
     addLine(db, 5, "08/07/2020", "VT", "V2", 1, "411001", "Hors période", 99, 0);
 
-    const JournalDisplay d = showAuxiliaryJournal(db, dialogs, "", "01/01/2020", "30/06/2020");
+    const JournalDisplay d = showAuxiliaryJournal(db, dialogs, "", {"2020", "01/01/2020", "30/06/2020"});
     EXPECT_EQ(column(d.rows, 4), (Strings{"1", "2", "3", "", "4", "5", "", "7", ""}));
     EXPECT_EQ(column(d.rows, 6),
               (Strings{"Achat A1", "Achat A2", "Achat A3", "SOUS-TOTAL JOURNAL...", "Banque B1", "Banque B2",
@@ -100,7 +100,7 @@ TEST_F(Journals, StreamedAuxiliaryPagesAreTheGridsPrint) {
         addLine(db, 100 + i, "06/01/2020", "BQ", "B" + std::to_string(i), 1, "512001", "Banque", 0, 5000);
     }
     const Letterhead letterhead(QImage(997, 194, QImage::Format_RGB888), {}, "0123456789abcdef");
-    const JournalDisplay d = showAuxiliaryJournal(db, dialogs, "", "01/01/2020", "31/01/2020");
+    const JournalDisplay d = showAuxiliaryJournal(db, dialogs, "", {"2020", "01/01/2020", "31/01/2020"});
     ASSERT_EQ(d.rows.size(), 82u);
     auto fromGrid = std::make_shared<RecordingCanvas>();
     dialogs.answerPrinter(fromGrid);
@@ -112,7 +112,7 @@ TEST_F(Journals, StreamedAuxiliaryPagesAreTheGridsPrint) {
     printPages(dialogs, d.rows.size(), letterhead, [&](PrintJob& job) {
         ++readings;
         AuxiliaryJournalPages pages(job, "", "01/01/2020", "31/01/2020");
-        const auto totals = listAuxiliaryJournal(db, dialogs, "", "01/01/2020", "31/01/2020",
+        const auto totals = listAuxiliaryJournal(db, dialogs, "", {"2020", "01/01/2020", "31/01/2020"},
                                                  [&pages](const ui::GridRow& row) { pages.add(row); });
         ASSERT_TRUE(totals);
         pages.finish(*totals);
@@ -157,7 +157,8 @@ TEST_F(Journals, AuxiliaryFilterSingleJournalAndOrdering) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.filter);
-        const JournalDisplay d = showAuxiliaryJournal(db, dialogs, c.filter, "01/01/2020", "31/03/2020");
+        const JournalDisplay d =
+            showAuxiliaryJournal(db, dialogs, c.filter, {"2020", "01/01/2020", "31/03/2020"});
         EXPECT_EQ(column(d.rows, 6), c.labels);
         EXPECT_EQ(d.totals, c.totals);
         Strings numbers;
@@ -166,7 +167,7 @@ TEST_F(Journals, AuxiliaryFilterSingleJournalAndOrdering) {
         EXPECT_EQ(column(d.rows, 4), numbers); // no sub-total row under a filter
     }
     // All journals but a period holding one journal: no sub-total row either.
-    const JournalDisplay one = showAuxiliaryJournal(db, dialogs, "", "01/01/2020", "02/01/2020");
+    const JournalDisplay one = showAuxiliaryJournal(db, dialogs, "", {"2020", "01/01/2020", "02/01/2020"});
     EXPECT_EQ(column(one.rows, 4), (Strings{"1", "2", "3", "4"}));
     EXPECT_EQ(one.totals, (JournalTotals{"1.00 ", "2.00 ", " ", "1.00 "}));
 }
@@ -187,8 +188,9 @@ TEST_F(Journals, BothJournalsRefuseAnInvalidPeriodBeforeReadingAnything) {
         for (bool centralised : {false, true}) {
             SCOPED_TRACE(c.start + " " + c.end);
             dialogs.clear();
-            const JournalDisplay d = centralised ? showCentralisedJournal(db, dialogs, "AC", c.start, c.end)
-                                                 : showAuxiliaryJournal(db, dialogs, "", c.start, c.end);
+            const JournalDisplay d = centralised
+                                         ? showCentralisedJournal(db, dialogs, "AC", {"2020", c.start, c.end})
+                                         : showAuxiliaryJournal(db, dialogs, "", {"2020", c.start, c.end});
             EXPECT_TRUE(d.rows.empty());
             EXPECT_EQ(d.totals, JournalTotals{});
             EXPECT_EQ(dialogs.messages, (std::vector<Box>{{"Erreur", c.message}}));
@@ -209,13 +211,13 @@ TEST_F(Journals, CentralisedListsTheAccountsTheJournalMovedInThePeriod) {
     addLine(db, 4, "10/07/2020", "AC", "", 1, "411001", "", 800, 0);  // outside the period
     addLine(db, 5, "11/01/2020", "AC", "", 1, "999999", "", 800, 0);  // not in the chart
 
-    const JournalDisplay d = showCentralisedJournal(db, dialogs, "AC", "01/01/2020", "30/06/2020");
+    const JournalDisplay d = showCentralisedJournal(db, dialogs, "AC", {"2020", "01/01/2020", "30/06/2020"});
     ASSERT_EQ(d.rows.size(), 2u);
     EXPECT_EQ(d.rows[0].cells, (Strings{"401001", "Fournisseur A", "0.00", "1 510.00"}));
     EXPECT_EQ(d.rows[1].cells, (Strings{"601001", "Achats", "1 525.50", "0.00"}));
     EXPECT_EQ(d.totals, (JournalTotals{"1 525.50 ", "1 510.00 ", "15.50 ", " "}));
 
-    const JournalDisplay none = showCentralisedJournal(db, dialogs, "", "01/01/2020", "30/06/2020");
+    const JournalDisplay none = showCentralisedJournal(db, dialogs, "", {"2020", "01/01/2020", "30/06/2020"});
     EXPECT_TRUE(none.rows.empty());
     EXPECT_EQ(none.totals, (JournalTotals{"0.00 ", "0.00 ", "0.00 ", " "}));
     EXPECT_TRUE(dialogs.messages.empty());

@@ -35,7 +35,7 @@ constexpr long long kFiftyMillion = 5'000'000'000LL; // 50 000 000.00, above 2^3
 struct LedgerTest : testing_support::ReportsTest {
     LedgerDisplay show(bool movedOnly, std::string first = "000000", std::string last = "999999",
                        std::string start = "01/03/2020", std::string end = "31/03/2020") {
-        shown = LedgerRequest{first, last, start, end, movedOnly};
+        shown = LedgerRequest{session.exercise, first, last, start, end, movedOnly};
         return showGeneralLedger(db, dialogs, shown, recordProgress(kLedgerProgressMax));
     }
     // What "Imprimer" writes into fglprint for the ledger last shown.
@@ -174,6 +174,7 @@ TEST_F(LedgerTest, RefusedFieldsShowTheirMessageAndKeepThePrintTable) {
 
 TEST_F(LedgerTest, GroupedReadingMatchesOneQueryPerAccount) {
     testing_support::writeSampleYear(db, 230, 1500);
+    session.exercise = "2019"; // the sample year's
     struct Case {
         const char *first, *last, *start, *end;
         bool movedOnly;
@@ -202,7 +203,7 @@ TEST_F(LedgerTest, GroupedReadingMatchesOneQueryPerAccount) {
         // The export's reading: the same rows and totals given one by one.
         ui::GridRows listed;
         const LedgerDisplay exported =
-            listGeneralLedger(db, dialogs, {c.first, c.last, c.start, c.end, c.movedOnly},
+            listGeneralLedger(db, dialogs, {session.exercise, c.first, c.last, c.start, c.end, c.movedOnly},
                               [&](const ui::GridRow& row) { listed.push_back(row); });
         EXPECT_EQ(listed, shown.rows) << c.first << c.start;
         EXPECT_EQ(exported.summary, plain.summary);
@@ -432,6 +433,7 @@ namespace {
 // back) and its grid is the ledger computed the plain way.
 TEST_F(LedgerTest, WholeChartOfOverTwoThousandAccountsDisplaysInTheWindow) {
     testing_support::writeSampleYear(db, 2100, 1200);
+    session.exercise = "2019"; // the sample year's
     ASSERT_GT(db.scalar(store::kTables, "select count(*) from fpcd"), 2000);
     testing_support::ReportsWindowHarness harness(db, dialogs, session);
     auto w = harness.open(2);

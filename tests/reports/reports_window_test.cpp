@@ -12,12 +12,14 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -100,7 +102,8 @@ TEST_F(ReportsWindowTest, OpensOnTheMenuTabWithListsFilledAndFieldsAtTheirOpenin
         titles.push_back(ui::ss(tabs->tabText(i)));
     EXPECT_EQ(titles, (Strings{"Journal auxiliaire", "Journal centralisé", "Grand livre", "Balance générale",
                                "Balance par classe", " FERMER "}));
-    EXPECT_EQ(tabs->geometry(), QRect(10, 10, w->desktopWidth() - 310, w->desktopHeight() - 150));
+    // As wide as the desktop: the trial balance's amount columns each hold the widest amount.
+    EXPECT_EQ(tabs->geometry(), QRect(10, 10, w->desktopWidth() - 20, w->desktopHeight() - 150));
 
     for (const char* name : {"auxCodes", "centralCodes"}) {
         auto* combo = find<QComboBox>(*w, name);
@@ -134,18 +137,19 @@ TEST_F(ReportsWindowTest, OpensOnTheMenuTabWithListsFilledAndFieldsAtTheirOpenin
     EXPECT_FALSE(w->isVisible());
 }
 
+// Each figure is as wide as the widest amount in its font and ends against its frame's right side;
+// its caption keeps the room left of it.
 TEST_F(ReportsWindowTest, FigureFramesHoldTheirCaptionsAndFiguresWhereTheTabsPlaceThem) {
     struct Case {
         const char* page;
         std::string prefix;
         int frameX[4];
         int frameY, frameWidth;
-        int figureX[4];
     };
     const Case cases[] = {
-        {"ledgerPage", "ledger", {10, 230, 450, 670}, 480, 200, {100, 310, 530, 750}},
-        {"balancePage", "balance", {10, 250, 490, 730}, 490, 230, {120, 350, 590, 830}},
-        {"classBalancePage", "class", {10, 250, 490, 730}, 430, 230, {120, 350, 590, 830}},
+        {"ledgerPage", "ledger", {10, 230, 450, 670}, 480, 200},
+        {"balancePage", "balance", {10, 250, 490, 730}, 490, 230},
+        {"classBalancePage", "class", {10, 250, 490, 730}, 430, 230},
     };
     const char* const figures[4] = {"Opening", "Period", "Cumulated", "Closing"};
     const auto byPosition = [](const QRect& a, const QRect& b) {
@@ -160,15 +164,19 @@ TEST_F(ReportsWindowTest, FigureFramesHoldTheirCaptionsAndFiguresWhereTheTabsPla
         for (auto* label : page->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
             if (label->text() == "DEBIT:" || label->text() == "CREDIT:")
                 captions.push_back(label->geometry());
+        const int width = ui::figureWidth(page->font());
+        EXPECT_GE(width, QFontMetrics(page->font()).horizontalAdvance("-999 999 999 999 999.99"));
         for (int i = 0; i < 4; ++i) {
+            const int right = c.frameX[i] + c.frameWidth - 8;
             expectedFrames.push_back({c.frameX[i], c.frameY, c.frameWidth, 60});
-            expectedCaptions.push_back({c.frameX[i] + 10, c.frameY + 15, 100, 20});
-            expectedCaptions.push_back({c.frameX[i] + 10, c.frameY + 35, 100, 20});
+            const int captionWidth = right - width - 4 - (c.frameX[i] + 10);
+            expectedCaptions.push_back({c.frameX[i] + 10, c.frameY + 15, captionWidth, 20});
+            expectedCaptions.push_back({c.frameX[i] + 10, c.frameY + 35, captionWidth, 20});
             const std::string figure = c.prefix + figures[i];
             EXPECT_EQ(find<QLabel>(*w, (figure + "Debit").c_str())->geometry(),
-                      QRect(c.figureX[i], c.frameY + 15, 100, 20));
+                      QRect(right - width, c.frameY + 15, width, 20));
             EXPECT_EQ(find<QLabel>(*w, (figure + "Credit").c_str())->geometry(),
-                      QRect(c.figureX[i], c.frameY + 35, 100, 20));
+                      QRect(right - width, c.frameY + 35, width, 20));
         }
         std::sort(frames.begin(), frames.end(), byPosition);
         std::sort(captions.begin(), captions.end(), byPosition);
@@ -335,5 +343,120 @@ TEST_F(ReportsWindowTest, EveryTabShowsItsControlsClearOfOneAnotherAndOfTheFrame
         w->tabs()->setCurrentIndex(tab);
         EXPECT_EQ(testing_support::layoutFaults(w->tabs()->widget(tab)), std::vector<std::string>{})
             << ui::ss(w->tabs()->tabText(tab));
+    }
+}
+
+namespace {
+
+// What a person reads in a grid cell: the view elides a text wider than its column.
+std::string shownCell(const ui::GridView* grid, int row, int column) {
+    const int margin = grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1;
+    return ui::ss(QFontMetrics(grid->font())
+                      .elidedText(grid->cellText(row, column), grid->textElideMode(),
+                                  grid->columnWidth(column) - 2 * margin));
+}
+
+// What a person reads in a right-aligned label: a text wider than it loses its first characters.
+std::string shownLabel(const QLabel* label) {
+    const QString text = label->text().trimmed();
+    const int room = label->contentsRect().width();
+    return QFontMetrics(label->font()).horizontalAdvance(text) <= room ? ui::ss(text) : "(cut)";
+}
+
+} // namespace
+
+// Every report refuses a day outside the exercise with its date's message, before it reads anything.
+TEST_F(ReportsWindowTest, EveryReportRefusesAPeriodOutsideTheExercise) {
+    addJournal(db, "VT", "Ventes");
+    addSubAccount(db, "411000", "Client");
+    addLine(db, 1, "10/03/2020", "VT", "F1", 1, "411000", "Vente", 10000, 0);
+    auto w = open(0);
+    find<QLineEdit>(*w, "centralCode")->setText("VT");
+    struct Report {
+        const char *start, *end, *show, *grid;
+    };
+    const Report reports[] = {{"auxStart", "auxEnd", "auxShow", "auxGrid"},
+                              {"centralStart", "centralEnd", "centralShow", "centralGrid"},
+                              {"ledgerStart", "ledgerEnd", "ledgerShow", "ledgerGrid"},
+                              {"balanceStart", "balanceEnd", "balanceShow", "balanceGrid"},
+                              {"classStart", "classEnd", "classShow", "classGrid"}};
+    struct Period {
+        const char *start, *end, *message;
+    };
+    const Period periods[] = {{"01/01/2016", "31/12/2016", "Date début incorrecte ! "},
+                              {"31/12/2019", "31/03/2020", "Date début incorrecte ! "},
+                              {"01/03/2020", "01/01/2021", "Date fin incorrecte ! "},
+                              {"01/03/2020", "31/12/2019", "Date fin incorrecte ! "}};
+    for (const Report& r : reports)
+        for (const Period& p : periods) {
+            SCOPED_TRACE(std::string(r.show) + " " + p.start + " " + p.end);
+            dialogs.clear();
+            ui::setDateText(find<ui::DateField>(*w, r.start), p.start);
+            ui::setDateText(find<ui::DateField>(*w, r.end), p.end);
+            QTest::mouseClick(find<QPushButton>(*w, r.show), Qt::LeftButton);
+            EXPECT_EQ(dialogs.messages, (std::vector<testing_support::Box>{{"Erreur", p.message}}));
+            EXPECT_EQ(find<ui::GridView>(*w, r.grid)->rowCountShown(), 0);
+        }
+    // Inside the exercise each shows its rows.
+    for (const Report& r : reports) {
+        dialogs.clear();
+        ui::setDateText(find<ui::DateField>(*w, r.start), "01/01/2020");
+        ui::setDateText(find<ui::DateField>(*w, r.end), "31/12/2020");
+        QTest::mouseClick(find<QPushButton>(*w, r.show), Qt::LeftButton);
+        EXPECT_TRUE(dialogs.messages.empty()) << r.show;
+        EXPECT_GT(find<ui::GridView>(*w, r.grid)->rowCountShown(), 0) << r.show;
+    }
+}
+
+// Totals of billions and negative amounts of every length are read whole, in the grid and the labels,
+// whatever face stands for the window's fonts; the print of the journal draws each amount whole
+// inside its column.
+TEST_F(ReportsWindowTest, LongAndNegativeAmountsShowEveryDigit) {
+    addJournal(db, "VT", "Ventes");
+    addSubAccount(db, "411000", "Client");
+    addSubAccount(db, "707000", "Ventes");
+    addLine(db, 1, "10/03/2020", "VT", "F1", 1, "411000", "Vente", 270171934704LL, 0);
+    addLine(db, 1, "10/03/2020", "VT", "F1", 2, "707000", "Vente", 0, 270171934704LL);
+    // Negative amounts of 3, 6, 9 and 12 integer digits: the sign stands against the first digit.
+    const std::pair<long long, std::string> negatives[] = {{-12345LL, "-123.45"},
+                                                           {-65432100LL, "-654 321.00"},
+                                                           {-99999999900LL, "-999 999 999.00"},
+                                                           {-99999999999900LL, "-999 999 999 999.00"}};
+    int line = 3;
+    for (const auto& [centimes, shown] : negatives)
+        addLine(db, 2, "11/03/2020", "VT", "F2", line++, "411000", "Avoir", centimes, 0);
+    auto w = open(0);
+    QTest::mouseClick(find<QPushButton>(*w, "auxShow"), Qt::LeftButton);
+    auto* grid = find<ui::GridView>(*w, "auxGrid");
+    ASSERT_EQ(grid->rowCountShown(), 6);
+    EXPECT_EQ(shownCell(grid, 0, 7), "2 701 719 347.04");
+    EXPECT_EQ(shownCell(grid, 1, 8), "2 701 719 347.04");
+    for (int r = 2; r < 6; ++r)
+        EXPECT_EQ(shownCell(grid, r, 7), negatives[r - 2].second);
+    // The widest amount a column can hold is shown whole too.
+    grid->gridModel()->setRows({ui::GridRow({"", "", "", "", "", "", "", "-999 999 999 999 999.99", ""})});
+    EXPECT_EQ(shownCell(grid, 0, 7), "-999 999 999 999 999.99");
+    EXPECT_EQ(shownLabel(find<QLabel>(*w, "auxTotalCredit")), "2 701 719 347.04");
+    // A label holds the widest amount of 15 digits whole.
+    auto* total = find<QLabel>(*w, "auxTotalDebit");
+    ui::setFigureText(total, "-999 999 999 999 999.99 ");
+    EXPECT_EQ(shownLabel(total), "-999 999 999 999 999.99");
+    EXPECT_EQ(total->font(), find<QLabel>(*w, "auxTotalCredit")->font());
+    // A total past 15 digits takes a smaller size rather than losing digits.
+    ui::setFigureText(total, "92 233 720 368 547 758.07 ");
+    EXPECT_EQ(shownLabel(total), "92 233 720 368 547 758.07");
+
+    QTest::mouseClick(find<QPushButton>(*w, "auxShow"), Qt::LeftButton);
+    auto canvas = std::make_shared<RecordingCanvas>();
+    dialogs.answerPrinter(canvas);
+    QTest::mouseClick(find<QPushButton>(*w, "auxPrint"), Qt::LeftButton);
+    // The print proposes its own name for a file.
+    EXPECT_EQ(dialogs.questions.back(), (testing_support::Box{"Imprimer", "Journal auxiliaire 2020"}));
+    const int debitLeft = canvas->width() * 14 / 21, debitRight = canvas->width() * 17 / 21;
+    for (const std::string& amount : {std::string("2 701 719 347.04"), negatives[3].second}) {
+        const testing_support::CanvasCall* drawn = canvas->findText(amount);
+        ASSERT_TRUE(drawn) << amount;
+        EXPECT_GT(drawn->x, debitLeft) << amount;
+        EXPECT_LE(drawn->x + canvas->textWidth(amount, drawn->font), debitRight) << amount;
     }
 }

@@ -170,9 +170,6 @@ PlainBalance plainTrialBalance(store::Db& db, const std::string& first, const st
         }
         out.rows.push_back(row);
     }
-    const std::int64_t net = t[6] - t[7];
-    t[6] = net >= 0 ? net : 0;
-    t[7] = net < 0 ? -net : 0;
     for (int i = 0; i < 8; ++i)
         out.totals[i] = formatCentimes(t[i]) + " ";
     return out;

@@ -35,7 +35,8 @@ struct TrialBalanceTest : testing_support::ReportsTest {
 
     BalanceDisplay show(std::string first = "100000", std::string last = "499999",
                         std::string start = "01/03/2020", std::string end = "31/03/2020") {
-        return showTrialBalance(db, dialogs, {first, last, start, end}, recordProgress(kBalanceProgressMax));
+        return showTrialBalance(db, dialogs, {session.exercise, first, last, start, end},
+                                recordProgress(kBalanceProgressMax));
     }
     Cells balanceTable() {
         Cells out;
@@ -58,7 +59,7 @@ struct TrialBalanceTest : testing_support::ReportsTest {
     }
 };
 
-TEST_F(TrialBalanceTest, OneLinePerSubAccountWithNettedTotals) {
+TEST_F(TrialBalanceTest, OneLinePerSubAccountAndTheSumOfEachColumn) {
     writeSmallYear();
     const BalanceDisplay shown = show();
     ASSERT_TRUE(shown.shown);
@@ -69,7 +70,7 @@ TEST_F(TrialBalanceTest, OneLinePerSubAccountWithNettedTotals) {
                                           {"411000", "Client", "1 000.00", "0.00", "500.00", "0.00", "500.00",
                                            "300.00", "1 200.00", "0.00"}}));
     EXPECT_EQ(shown.totals, (Totals{"1 000.00 ", "50 000 250.00 ", "500.00 ", "0.00 ", "500.00 ", "300.00 ",
-                                    "0.00 ", "49 999 050.00 "}));
+                                    "1 200.00 ", "50 000 250.00 "}));
     EXPECT_EQ(balanceTable()[2], (std::vector<std::string>{"411000", "Client", "100000", "0", "50000", "0",
                                                            "50000", "30000", "120000", "0"}));
     // 1, one step per account, one per grid line, seven for the totals, then full.
@@ -121,14 +122,16 @@ TEST_F(TrialBalanceTest, RefusalsComeInTheirOrderAndLeaveTheTableAlone) {
     }
 }
 
-TEST_F(TrialBalanceTest, NewBalanceTotalsAreNetted) {
+// Netted, the new-balance totals read 0.00 / 0.00 whatever the accounts hold; summed on each side
+// they show what is owed both ways and agree when the books balance.
+TEST_F(TrialBalanceTest, NewBalanceTotalsAreTheSumsOfDebitAndOfCreditBalances) {
     struct Case {
         long long clientDebit, supplierCredit;
         const char *debit, *credit;
     } cases[] = {
-        {1'050'000, 1'000'000, "500.00 ", "0.00 "},
-        {1'000'000, 1'000'000, "0.00 ", "0.00 "},
-        {900'000, 1'000'000, "0.00 ", "1 000.00 "},
+        {1'050'000, 1'000'000, "10 500.00 ", "10 000.00 "},
+        {1'000'000, 1'000'000, "10 000.00 ", "10 000.00 "},
+        {900'000, 1'000'000, "9 000.00 ", "10 000.00 "},
     };
     for (const Case& c : cases) {
         db.update(store::kTables, "delete from fpcd");
@@ -142,6 +145,7 @@ TEST_F(TrialBalanceTest, NewBalanceTotalsAreNetted) {
 
 TEST_F(TrialBalanceTest, GroupedSumsMatchOneQueryPerAccount) {
     testing_support::writeSampleYear(db, 230, 1500);
+    session.exercise = "2019"; // the sample year's
     struct Case {
         const char *first, *last, *start, *end;
     } cases[] = {
@@ -196,12 +200,12 @@ TEST_F(TrialBalancePrintTest, HeaderRowsAndTotalsBox) {
     print(show());
     ASSERT_EQ(canvas->pages(), 1);
     std::vector<std::string> expected = kBalanceHeader;
-    expected.insert(
-        expected.end(),
-        {// The title is cut to its first 28 characters.
-         "|404000|Fournisseurs d'immobilisatio|0.00|50 000 000.00|0.00|0.00|0.00|0.00|0.00|50 000 000.00|",
-         "|411000|Client|1 000.00|0.00|0.00|0.00|0.00|0.00|1 000.00|0.00|",
-         "||T O T A U X|1 000.00|50 000 000.00|0.00|0.00|0.00|0.00|0.00|49 999 000.00|"});
+    expected.insert(expected.end(),
+                    {"|404000|Fournisseurs d'immobilisations étrangères|0.00|50 000 "
+                     "000.00|0.00|0.00|0.00|0.00|0.00|50 000 "
+                     "000.00|",
+                     "|411000|Client|1 000.00|0.00|0.00|0.00|0.00|0.00|1 000.00|0.00|",
+                     "||T O T A U X|1 000.00|50 000 000.00|0.00|0.00|0.00|0.00|1 000.00|50 000 000.00|"});
     EXPECT_EQ(printedTexts(*canvas, 0, columns), expected);
 
     // Rows from 7.2 cm, 0.6 cm apart; a total's amount ends where the rows' amounts end, 0.1 cm left of
@@ -269,6 +273,55 @@ TEST_F(TrialBalancePrintTest, TwentyFiveRowsAPageAndTheTotalsBoxAfterThem) {
     }
 }
 
+// Two titles that differ past their 28th character print whole, on two lines, and the next row comes
+// below them; an amount too wide for its column shrinks the column's font instead of crossing its rule.
+TEST_F(TrialBalancePrintTest, LongTitlesWrapAndWideAmountsShrinkNeverCut) {
+    const std::string bureau = "Amortissement du matériel de bureau et du matériel informatique";
+    const std::string transport = "Amortissement du matériel de transport et de manutention lourds";
+    addSubAccount(db, "281820", bureau, 0, 123456789012345LL); // 1 234 567 890 123.45
+    addSubAccount(db, "281830", transport, 0, 100);
+    addSubAccount(db, "411000", "Client", 200, 0);
+    print(show("200000", "499999"));
+    ASSERT_EQ(canvas->pages(), 1);
+
+    const auto texts = canvas->ofKind(CanvasCall::Kind::Text);
+    const int titleX = canvasX(2.0) + canvasX(0.2);
+    const auto titleLines = [&](int rowY) {
+        std::vector<const CanvasCall*> lines;
+        for (const CanvasCall& c : canvas->calls)
+            if (c.kind == CanvasCall::Kind::Text && c.x == titleX && c.y >= rowY && c.y < rowY + canvasY(0.6))
+                lines.push_back(&c);
+        return lines;
+    };
+    int rowY = canvas->findText("281820")->y;
+    for (const std::string& title : {bureau, transport}) {
+        const auto lines = titleLines(rowY);
+        ASSERT_EQ(lines.size(), 2u) << title;
+        EXPECT_EQ(lines[0]->text + " " + lines[1]->text, title);
+        EXPECT_EQ(lines[1]->y, rowY + canvasY(0.25));
+        rowY += canvasY(0.25) + canvasY(0.6);
+    }
+    EXPECT_EQ(canvas->findText("411000")->y, rowY);
+
+    // The opening credit column: every amount whole, one smaller size for the whole column, between
+    // its boundaries.
+    std::vector<const CanvasCall*> column;
+    for (const CanvasCall& c : canvas->calls)
+        if (c.kind == CanvasCall::Kind::Text && c.x > columns[3] && c.x < columns[4] && c.y >= canvasY(7.2))
+            column.push_back(&c);
+    ASSERT_EQ(column.size(), 4u); // three rows and the totals
+    const ui::PrintFont rowFont = canvas->findText("Client")->font;
+    EXPECT_EQ(column[0]->text, "1 234 567 890 123.45");
+    for (const CanvasCall* c : column) {
+        EXPECT_LT(c->font.pixelHeight, rowFont.pixelHeight) << c->text;
+        EXPECT_GE(c->font.pixelHeight, int(rowFont.pixelHeight * 0.6)) << c->text;
+        EXPECT_EQ(c->x + canvas->textWidth(c->text, c->font), columns[4] - canvasX(0.1)) << c->text;
+    }
+    EXPECT_EQ(column[0]->font, column[1]->font);
+    // The neighbouring column keeps the usual size.
+    EXPECT_EQ(canvas->findText("2.00")->font, rowFont);
+}
+
 TEST_F(TrialBalancePrintTest, EmptyGridPrintsNothing) {
     const BalanceDisplay shown = show("200000", "299999");
     printTrialBalance(dialogs, letterhead, {shown.rows, shown.totals, "01/01/2020", "31/03/2020"});
@@ -292,8 +345,8 @@ TEST_F(TrialBalanceTest, WindowDisplaysAndPrintsWhatItShows) {
     EXPECT_EQ(testing_support::horizontalAlignment(grid, 1), Qt::AlignHCenter);
     EXPECT_EQ(testing_support::horizontalAlignment(grid, 2), Qt::AlignRight);
     EXPECT_EQ(child<QLabel>(*w, "balanceOpeningCredit")->text(), "50 000 250.00 ");
-    EXPECT_EQ(child<QLabel>(*w, "balanceClosingCredit")->text(), "49 999 050.00 ");
-    EXPECT_EQ(child<QLabel>(*w, "balanceClosingDebit")->text(), "0.00 ");
+    EXPECT_EQ(child<QLabel>(*w, "balanceClosingCredit")->text(), "50 000 250.00 ");
+    EXPECT_EQ(child<QLabel>(*w, "balanceClosingDebit")->text(), "1 200.00 ");
     EXPECT_EQ(child<QProgressBar>(*w, "balanceProgress")->value(), 300);
 
     auto canvas = std::make_shared<RecordingCanvas>();

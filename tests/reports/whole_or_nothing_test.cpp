@@ -49,26 +49,32 @@ struct WholeOrNothing : ::testing::Test {
         return {
             {"balance",
              [=, this] {
-                 const auto d = reports::showTrialBalance(db, dialogs, {"000000", "999999", from, to});
+                 const auto d =
+                     reports::showTrialBalance(db, dialogs, {"2020", "000000", "999999", from, to});
                  return d.shown && d.rows.empty() && d.totals == kNoTotals;
              },
              true},
             {"balance par classe",
              [=, this] {
-                 const auto d = reports::showClassBalance(db, dialogs, {from, to});
+                 const auto d = reports::showClassBalance(db, dialogs, {"2020", from, to});
                  return d.shown && d.rows.empty() && d.totals == kNoTotals;
              },
              true},
             {"grand livre",
              [=, this] {
-                 const auto d = reports::showGeneralLedger(db, dialogs, {"000000", "999999", from, to, true});
+                 const auto d =
+                     reports::showGeneralLedger(db, dialogs, {"2020", "000000", "999999", from, to, true});
                  return d.shown && d.rows.empty() && d.summary == kNoTotals;
              },
              true},
             {"journal auxiliaire",
-             [=, this] { return reports::showAuxiliaryJournal(db, dialogs, "", from, to).rows.empty(); }},
+             [=, this] {
+                 return reports::showAuxiliaryJournal(db, dialogs, "", {"2020", from, to}).rows.empty();
+             }},
             {"journal centralisé",
-             [=, this] { return reports::showCentralisedJournal(db, dialogs, "BQ", from, to).rows.empty(); }},
+             [=, this] {
+                 return reports::showCentralisedJournal(db, dialogs, "BQ", {"2020", from, to}).rows.empty();
+             }},
             {"soldes par journal",
              [=, this] { return entries::showJournalBalances(db, dialogs, from, to).empty(); }},
             {"soldes par folio",
@@ -146,7 +152,8 @@ TEST_F(WholeOrNothing, ADamagedIndexPageShowsNothingInsteadOfPartialFigures) {
     addSubAccount(db, "707000", "VENTES");
     db.update(store::kTables, "commit");
     const auto balance = [this] {
-        return reports::showTrialBalance(db, dialogs, {"000000", "999999", "01/01/2020", "31/12/2020"});
+        return reports::showTrialBalance(db, dialogs,
+                                         {"2020", "000000", "999999", "01/01/2020", "31/12/2020"});
     };
     const reports::BalanceDisplay before = balance();
     ASSERT_EQ(before.rows.size(), 41u);
@@ -200,7 +207,7 @@ TEST_F(WholeOrNothing, ScratchTableThatCannotBeWrittenStopsAtTheFirstFailure) {
         EXPECT_EQ(db.scalar(c.conn, std::string("select count(*) from ") + c.table), rows);
     }
     // The ledger's print refills fglprint: the first failure stops it, and fglprint stays as it was.
-    const reports::LedgerRequest ledger{"000000", "999999", "01/01/2020", "31/12/2020", true};
+    const reports::LedgerRequest ledger{"2020", "000000", "999999", "01/01/2020", "31/12/2020", true};
     ASSERT_TRUE(reports::refillLedgerPrint(db, ledger));
     const std::int64_t lines = db.scalar(store::kLedgerPrint, "select count(*) from fglprint");
     ASSERT_GT(lines, 0);

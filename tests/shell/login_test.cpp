@@ -145,7 +145,10 @@ struct LoginWindowTest : ParamsTest {
     void SetUp() override {
         ParamsTest::SetUp();
         ASSERT_TRUE(pictures.load());
-        window = std::make_unique<LoginWindow>(db, dialogs, pictures, ensureParamRow(db));
+        // Company files 1 and 3 exist; any other number is new.
+        for (const char* existing : {"Dossier 1", "Dossier 3"})
+            std::filesystem::create_directories(folder.path() / existing);
+        window = std::make_unique<LoginWindow>(db, dialogs, pictures, ensureParamRow(db), folder.path());
         window->show();
         QApplication::setActiveWindow(window.get());
         code = window->findChild<QLineEdit*>("accessCode");
@@ -165,35 +168,63 @@ struct LoginWindowTest : ParamsTest {
 
 TEST_F(LoginWindowTest, ReturnMovesFieldByFieldCheckingTheFieldLeft) {
     EXPECT_EQ(window->focusWidget(), code);
-    type(code, "123");
+    QTest::keyClicks(code, "123");
+    QTest::keyClick(code, Qt::Key_Return);
     EXPECT_EQ(dialogs.messages, (std::vector<Box>{{"Erreur...", "Code d'accès incorrect ! "}}));
+    // The wrong code is gone: the right one typed next is not appended to it.
+    EXPECT_EQ(code->text(), "");
     EXPECT_EQ(window->focusWidget(), code);
-    type(code, "407193");
+    QTest::keyClicks(code, "407193");
+    QTest::keyClick(code, Qt::Key_Return);
     EXPECT_EQ(window->focusWidget(), dossier);
     type(dossier, "00");
     EXPECT_EQ(dialogs.messages.back(), (Box{"Erreur...", "N° de dossier incorrect ! "}));
     EXPECT_EQ(window->focusWidget(), dossier);
-    type(dossier, "007");
+    type(dossier, "3");
     EXPECT_EQ(window->focusWidget(), exercise);
     type(exercise, "2015");
     EXPECT_EQ(dialogs.messages.back(), (Box{"Erreur...", "Exercice incorrect ! "}));
-    type(exercise, "2020");
-    // A valid year does not sign in: that takes "Valider".
-    EXPECT_EQ(window->focusWidget(), exercise);
     EXPECT_TRUE(window->isVisible());
+    // Return in a valid year signs in.
+    type(exercise, "2020");
+    EXPECT_EQ(window->result(), QDialog::Accepted);
+    EXPECT_EQ(window->dossier(), "3");
+    EXPECT_EQ(window->exercise(), "2020");
     EXPECT_EQ(dialogs.messages.size(), 3u);
+    EXPECT_TRUE(dialogs.questions.empty());
+}
 
+// A company file that does not exist yet is created only when the user says so: a mistyped number
+// used to start an empty company without a word.
+TEST_F(LoginWindowTest, ANewDossierIsCreatedOnlyAfterYes) {
+    code->setText("407193");
+    dossier->setText("12");
+    exercise->setText("2020");
+    dialogs.answerYesNo(false);
+    exercise->setFocus();
+    QTest::keyClick(exercise, Qt::Key_Return);
+    EXPECT_EQ(dialogs.questions,
+              (std::vector<Box>{{"Nouveau dossier", "Le dossier 12 n'existe pas. Voulez-vous le créer ?"}}));
+    EXPECT_EQ(dialogs.defaultButtons, std::vector<ui::Answer>{ui::Answer::No});
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->focusWidget(), dossier);
+    EXPECT_EQ(dossier->selectedText(), "12");
+
+    dialogs.answerYesNo(true);
     QTest::mouseClick(window->findChild<QPushButton*>("validate"), Qt::LeftButton);
     EXPECT_EQ(window->result(), QDialog::Accepted);
-    EXPECT_EQ(window->dossier(), "007");
-    EXPECT_EQ(window->exercise(), "2020");
+    EXPECT_EQ(window->dossier(), "12");
+    EXPECT_TRUE(dialogs.messages.empty());
 }
 
 TEST_F(LoginWindowTest, ValiderShowsTheFirstFailureAndStaysOpen) {
+    code->setText("4071");
     dossier->setText("5");
     exercise->setText("2021");
     QTest::mouseClick(window->findChild<QPushButton*>("validate"), Qt::LeftButton);
     EXPECT_EQ(dialogs.messages, (std::vector<Box>{{"Erreur...", "Code d'accès incorrect ! "}}));
+    EXPECT_EQ(code->text(), "");
+    EXPECT_EQ(window->focusWidget(), code);
     code->setText("407193");
     QTest::mouseClick(window->findChild<QPushButton*>("validate"), Qt::LeftButton);
     EXPECT_EQ(dialogs.messages.back(), (Box{"Erreur...", "Exercice incorrect ! "}));

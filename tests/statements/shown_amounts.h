@@ -8,7 +8,7 @@
 
 namespace statements_testing {
 
-// A shown amount back to centimes ("- 600 000.00" -> -60000000).
+// A shown amount back to centimes ("-600 000.00" -> -60000000).
 inline std::int64_t centimesOf(const std::string& shown) {
     std::string digits;
     for (char c : shown)

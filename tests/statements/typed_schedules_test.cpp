@@ -112,9 +112,9 @@ TEST_F(TypedSchedules, MaturitiesAreSavedShownAgainAndCheckedAgainstTheBalanceSh
     EXPECT_EQ(view.warning,
               "Echéances des créances et dettes différentes du bilan :\n"
               "Impôts : 0.00 au lieu de 9 500.00 (écart -9 500.00)\n"
-              "Emprunts et dettes financières : 3 500 000.00 au lieu de 4 000 000.00 (écart - 500 000.00)\n"
+              "Emprunts et dettes financières : 3 500 000.00 au lieu de 4 000 000.00 (écart -500 000.00)\n"
               "Impôts : 0.00 au lieu de 19 000.00 (écart -19 000.00)\n"
-              "Autres dettes : 0.00 au lieu de 300 000.00 (écart - 300 000.00)");
+              "Autres dettes : 0.00 au lieu de 300 000.00 (écart -300 000.00)");
     EXPECT_EQ(annexProblems(db), std::vector<std::string>{});
     EXPECT_EQ(db.scalar(store::kEntries, "select count(*) from fpiste where operation='ANNEXE'"), 1);
 
@@ -210,7 +210,7 @@ TEST_F(TypedSchedules, ResultPerShareAndStaffCostsComeFromTheBooks) {
     EXPECT_EQ(staff.rows[1].cell(4), "1 800 000.00");
     EXPECT_EQ(staff.warning,
               "Effectifs et salaires : la répartition des charges de personnel (1 700 000.00) diffère "
-              "du total des comptes 63 (1 800 000.00) de - 100 000.00.");
+              "du total des comptes 63 (1 800 000.00) de -100 000.00.");
 }
 
 // The next year shows this year's typed figures in its N - 1 column, as this year's folder keeps

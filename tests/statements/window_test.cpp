@@ -1,5 +1,6 @@
 // The statements window: its tabs and controls where the layout puts them, "Afficher" filling the
 // grid, and " FERMER " closing the window.
+#include "statements/statement_ops.h"
 #include "statements/statements_window.h"
 
 #include "statements/statement_ops.h"
@@ -23,6 +24,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 using namespace statements;
@@ -71,14 +73,17 @@ TEST_F(StatementsWindowTest, TabsAndControlsFollowTheLayout) {
             std::max(layout.gridWidth, std::min(grid->fullWidth(), window.tabs()->width() - 24));
         EXPECT_EQ(grid->geometry(), QRect(10, 110, gridWidth, 400));
         ASSERT_EQ(grid->model()->columnCount(), int(layout.columns.size()));
+        const std::vector<int> amounts = statements::amountColumnsOf(t);
         for (int c = 0; c < int(layout.columns.size()); ++c) {
             EXPECT_EQ(grid->model()->headerData(c, Qt::Horizontal).toString().toStdString(),
                       layout.columns[std::size_t(c)].title);
-            // The captions' column widens to its longest caption.
-            if (c == 0) {
-                EXPECT_GE(grid->columnWidth(c), layout.columns[0].width);
-            } else {
-                EXPECT_EQ(grid->columnWidth(c), layout.columns[std::size_t(c)].width);
+            // An amount column holds the widest amount; the captions' column widens to its longest
+            // caption where the page has room, another text column gives up room when it has too little.
+            const int width = layout.columns[std::size_t(c)].width;
+            if (std::find(amounts.begin(), amounts.end(), c) != amounts.end()) {
+                EXPECT_EQ(grid->columnWidth(c), std::max(width, grid->amountColumnWidth())) << t << " " << c;
+            } else if (c > 0) {
+                EXPECT_LE(grid->columnWidth(c), width) << t << " " << c;
             }
         }
         // Each caption fits, unless the columns already fill the tab (the test screen is small).

@@ -2,8 +2,8 @@
 // (worked_year.h): every value cell is checked, the ones not listed must show the formatted zero, or
 // nothing in the rows that head a group and in year N - 1 when it is not known (no year was closed
 // before). Equity, liabilities, products and charges read positive; in the cash flow receipts are
-// positive and payments negative. Negative amounts read as groupThousands writes them: the minus
-// counts as a digit of the first group ("- 600 000.00").
+// positive and payments negative. Negative amounts read as groupThousands writes them, the minus
+// against the first digit ("-600 000.00").
 #include "statements/statement_ops.h"
 
 #include "support/program_folder.h"
@@ -128,7 +128,7 @@ TEST_F(WorkedYear, IncomeStatement) {
                       {14, {"1 850 000.00", ""}},
                       {16, {"550 000.00", ""}},
                       {18, {"300 000.00", ""}},
-                      {19, {"- 300 000.00", ""}},
+                      {19, {"-300 000.00", ""}},
                       {20, {"250 000.00", ""}}, // V + VI
                       {22, {"-30 000.00", ""}},
                       {23, {"10 250 000.00", ""}},
@@ -148,27 +148,27 @@ TEST_F(WorkedYear, CashFlow) {
                   {
                       {1, {"9 119 000.00", ""}},  // 9 000 000.00 + the cash sale 119 000.00
                       {2, {"-8 619 500.00", ""}}, // suppliers, salaries, VAT settled, rent with its VAT
-                      {3, {"- 300 000.00", ""}},  // interest
+                      {3, {"-300 000.00", ""}},   // interest
                       {5, {"199 500.00", ""}},
                       {7, {"199 500.00", ""}},
                       {9, {"-4 000 000.00", ""}}, // the vehicle, paid to 404
                       {10, {"750 000.00", ""}},   // the vehicle sold
                       {15, {"-3 250 000.00", ""}},
                       {17, {"3 500 000.00", ""}}, // capital and premium, 1 000 000.00 through 456
-                      {18, {"- 500 000.00", ""}}, // dividends
+                      {18, {"-500 000.00", ""}},  // dividends
                       {19, {"300 000.00", ""}},   // the partner's loan
                       {20, {"-1 000 000.00", ""}},
                       {21, {"2 300 000.00", ""}},
-                      {23, {"- 750 500.00", ""}},
+                      {23, {"-750 500.00", ""}},
                       {24, {"11 200 000.00", ""}},
                       {25, {"10 449 500.00", ""}},
-                      {26, {"- 750 500.00", ""}},
+                      {26, {"-750 500.00", ""}},
                       {28, {"280 000.00", ""}},
                       {30, {"1 850 000.00", ""}}, // depreciation, impairments, the provision
                       {31, {"-30 000.00", ""}},
                       {33, {"-2 909 500.00", ""}}, // customers and deductible VAT up
                       {34, {"1 159 000.00", ""}},  // suppliers and collected VAT up
-                      {35, {"- 150 000.00", ""}},  // the gain on the vehicle
+                      {35, {"-150 000.00", ""}},   // the gain on the vehicle
                       {37, {"199 500.00", ""}},
                   },
                   {0, 8, 16, 27, 29}, {"0.00", ""});
@@ -183,7 +183,7 @@ TEST_F(WorkedYear, EquityChanges) {
         {
             {8, {"30 000 000.00", "0.00", "0.00", "2 000 000.00", "3 500 000.00", "35 500 000.00"}},
             {11, {"0.00", "0.00", "0.00", "500 000.00", "0.00", "500 000.00"}},
-            {13, {"0.00", "0.00", "0.00", "0.00", "- 500 000.00", "- 500 000.00"}},
+            {13, {"0.00", "0.00", "0.00", "0.00", "-500 000.00", "-500 000.00"}},
             {14, {"2 800 000.00", "700 000.00", "0.00", "0.00", "0.00", "3 500 000.00"}},
             {15, {"0.00", "0.00", "0.00", "0.00", "280 000.00", "280 000.00"}},
             {16, {"32 800 000.00", "700 000.00", "0.00", "2 500 000.00", "3 280 000.00", "39 280 000.00"}},

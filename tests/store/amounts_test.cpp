@@ -76,8 +76,12 @@ TEST(Amounts, GroupedForDisplay) {
         {"1000.00", "1 000.00"},
         {"7654321.80", "7 654 321.80"},
         {"-1234.50", "-1 234.50"},
-        {"-123.45", "- 123.45"},
-        {"-654321.00", "- 654 321.00"},
+        // The sign stays against the first digit, whatever the count of digits.
+        {"-123.45", "-123.45"},
+        {"-654321.00", "-654 321.00"},
+        {"-999999999.00", "-999 999 999.00"},
+        {"-999999999999.00", "-999 999 999 999.00"},
+        {"-1234567890.12", "-1 234 567 890.12"},
         {"0", "0.00"},
         {"1200000.50", "1 200 000.50"},
     };
@@ -106,7 +110,7 @@ TEST(Amounts, CentimeArithmeticIsExact) {
     // Far beyond 32 bits, still to the centime.
     EXPECT_EQ(formatCentimes(5000000000LL), "50 000 000.00");
     EXPECT_EQ(formatCentimes(99999999999999999LL), "999 999 999 999 999.99");
-    EXPECT_EQ(formatCentimes(-50000), "- 500.00");
+    EXPECT_EQ(formatCentimes(-50000), "-500.00");
     EXPECT_EQ(parseCentimes("abc"), 0);
     EXPECT_EQ(parseCentimes(" -375"), -375);
 }

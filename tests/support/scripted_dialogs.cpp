@@ -50,6 +50,10 @@ std::shared_ptr<ui::PrintCanvas> ScriptedDialogs::choosePrinter() {
     return take<PrinterAnswer>("Imprimer", "", PrinterAnswer{}).canvas;
 }
 
+std::shared_ptr<ui::PrintCanvas> ScriptedDialogs::choosePrinterFor(const std::string& document) {
+    return take<PrinterAnswer>("Imprimer", document, PrinterAnswer{}).canvas;
+}
+
 std::optional<std::string> ScriptedDialogs::chooseSaveFile(const std::string& title,
                                                            const std::string& suggested, const std::string&) {
     return take<SaveFileAnswer>(title, suggested, SaveFileAnswer{}).path;

@@ -57,8 +57,9 @@ class ScriptedDialogs : public ui::Dialogs {
     std::optional<std::string> askText(const std::string& title, const std::string& prompt,
                                        const std::string& defaultText) override;
     std::optional<std::string> chooseFolder(const std::string& title, const std::string& start) override;
-    // Recorded among the questions as {"Imprimer", ""}.
+    // Recorded among the questions as {"Imprimer", ""}, or {"Imprimer", document}.
     std::shared_ptr<ui::PrintCanvas> choosePrinter() override;
+    std::shared_ptr<ui::PrintCanvas> choosePrinterFor(const std::string& document) override;
     // Recorded among the questions as {title, suggested file}.
     std::optional<std::string> chooseSaveFile(const std::string& title, const std::string& suggested,
                                               const std::string& filter) override;

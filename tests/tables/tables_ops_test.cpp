@@ -136,7 +136,7 @@ TEST_F(TablesTest, NewSubAccountStoresCentimesAndShowsGroupedAmounts) {
     EXPECT_TRUE(dialogs.messages.empty());
 }
 
-TEST_F(TablesTest, SubAccountNumberMustReadAsAnAmountOfSixCharacters) {
+TEST_F(TablesTest, SubAccountNumberMustBeSixDigits) {
     const char* wrong = "N° de compte incorrect!";
     const char* length = "N° de compte incorrect! (6 chiffres obligatoires)";
     struct Case {
@@ -149,12 +149,16 @@ TEST_F(TablesTest, SubAccountNumberMustReadAsAnAmountOfSixCharacters) {
         {"4010000", "X", length},
         {"41100a", "X", wrong},
         {"40A100", "X", wrong},
-        {"4110a", "X", wrong}, // the amount check comes before the length
+        {"4110a", "X", wrong}, // anything but digits comes before the length
         {"", "X", wrong},
         {"411002", "", "Intitulé du compte incorrect ! "},
         {"", "", wrong},
         {"401000", "FOURNISSEUR", nullptr},
-        {"-40100", "MOINS", nullptr}, // six characters that read as an amount
+        // Six characters that read as an amount are no account: lines on them fell outside every range.
+        {"-40100", "MOINS", wrong},
+        {"4011.5", "POINT", wrong},
+        {"12 345", "ESPACE", wrong},
+        {"+40100", "PLUS", wrong},
     };
     for (const Case& c : cases) {
         dialogs.clear();
@@ -167,7 +171,35 @@ TEST_F(TablesTest, SubAccountNumberMustReadAsAnAmountOfSixCharacters) {
         EXPECT_EQ(listed, c.message == nullptr) << c.number;
     }
     EXPECT_EQ(stored("select numcpte, lib, SoldeouvD, SoldeOuvC from fpcd order by numcpte"),
-              (Cells{{"-40100", "MOINS", "1000", "2000"}, {"401000", "FOURNISSEUR", "1000", "2000"}}));
+              (Cells{{"401000", "FOURNISSEUR", "1000", "2000"}}));
+}
+
+// Sub-accounts made before six digits were required stay listed, marked, and the integrity check
+// names them as warnings: the books are intact.
+TEST_F(TablesTest, NonConformingSubAccountsAreMarkedAndWarnedOf) {
+    testing_support::addSubAccount(db, "-40100", "MOINS");
+    testing_support::addSubAccount(db, "401000", "FOURNISSEUR");
+    testing_support::addSubAccount(db, "4011.5", "POINT");
+    const ui::GridRows grid = loadSubAccountGrid(db, false);
+    ASSERT_EQ(grid.size(), 3u);
+    for (std::size_t i = 0; i < grid.size(); ++i) {
+        const bool marked = grid.cell(i, 0) != "401000";
+        EXPECT_EQ(grid.colours(i).background, marked ? std::optional(kNonConformingBackground) : std::nullopt)
+            << grid.cell(i, 0);
+        EXPECT_EQ(grid.colours(i).text, marked ? std::optional(kNonConformingText) : std::nullopt);
+    }
+    const store::IntegrityReport report = store::checkIntegrity(db);
+    EXPECT_TRUE(report.intact());
+    EXPECT_EQ(report.warnings,
+              (std::vector<std::string>{
+                  "Sous-compte « -40100 » : le numéro n'a pas six chiffres ; aucune écriture ne peut plus y "
+                  "être passée.",
+                  "Sous-compte « 4011.5 » : le numéro n'a pas six chiffres ; aucune écriture ne peut plus y "
+                  "être passée."}));
+    const std::string text = store::integrityReportText(report);
+    EXPECT_NE(text.find("aucune altération.\nAvertissements (2) :\nSous-compte « -40100 »"),
+              std::string::npos)
+        << text;
 }
 
 TEST_F(TablesTest, OpeningAmountsAreStoredExactlyAndEmptyMeansZero) {
@@ -180,7 +212,6 @@ TEST_F(TablesTest, OpeningAmountsAreStoredExactlyAndEmptyMeansZero) {
         {"", "0", "0.00"},
         {"  ", "0", "0.00"},
         {"7654321.8", "765432180", "7 654 321.80"},
-        {"0.129", "12", "0.12"},
         {"-3.75", "-375", "-3.75"},
         {"1 250, 50", "125050", "1 250.50"},
         {"999 999 999 999 999", "99999999999999900", "999 999 999 999 999.00"},
@@ -212,6 +243,9 @@ TEST_F(TablesTest, UnreadableOpeningAmountIsRefusedAndNothingWritten) {
         {"abc", "1.2.3", debitWrong},         // the debit is told first
         {"1234567890123456", "", debitWrong}, // could not be summed exactly
         {"-", "", debitWrong},
+        // A third decimal is refused, never dropped.
+        {"0.129", "", "Montant incorrect : deux décimales au plus !"},
+        {"", "12.345", "Montant incorrect : deux décimales au plus !"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.debit) + "|" + c.credit);
@@ -231,7 +265,7 @@ TEST_F(TablesTest, SubAccountUpdateLookUpAndRoundTripOfTheShownAmounts) {
     testing_support::addSubAccount(db, "401000", "FOURNISSEUR", 123456789, -12345);
     testing_support::addSubAccount(db, "411001", "CLIENT \"A\"", 5, 0);
     EXPECT_EQ(lookUpSubAccount(db, "401000"),
-              (AccountForm{"401000", "FOURNISSEUR", "1 234 567.89", "- 123.45"}));
+              (AccountForm{"401000", "FOURNISSEUR", "1 234 567.89", "-123.45"}));
     EXPECT_EQ(lookUpSubAccount(db, "411001"), (AccountForm{"411001", "CLIENT \"A\"", "0.05", "0.00"}));
     EXPECT_EQ(lookUpSubAccount(db, "999999"), std::nullopt);
 

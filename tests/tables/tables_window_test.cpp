@@ -91,7 +91,7 @@ struct TablesWindowTest : ::testing::Test {
 
 TEST_F(TablesWindowTest, WindowTabsAndControlsAtTheirPlaces) {
     open(0);
-    EXPECT_EQ(window->windowTitle(), "Logiciel de comptabilité (normes ias-ifrs) - Mise à jour des tables");
+    EXPECT_EQ(window->windowTitle(), "Logiciel de comptabilité (normes IAS-IFRS) - Mise à jour des tables");
     EXPECT_FALSE(window->windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_TRUE(window->windowFlags() & Qt::WindowMinimizeButtonHint);
     EXPECT_EQ(window->palette().color(QPalette::Window), QColor(184, 135, 166));

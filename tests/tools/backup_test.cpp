@@ -27,9 +27,9 @@ const std::vector<std::string> kCopyStatuses = {"Sauvegarde en cours...",
 const Box kBackupDone{"Terminé", "Sauvegarde terminée ! "};
 const std::string kSameDayQuestion =
     "Attention, Ce dossier a déjà été sauvegardé à la même date. Si vous sauvegardez maintenant, il sera "
-    "supprimé et remplacé par la base de données actuelle. Etes vous sûr de vouloir continuer ?";
+    "supprimé et remplacé par la base de données actuelle. Êtes-vous sûr de vouloir continuer ?";
 const std::string kRestoreQuestion =
-    "Etes  vous sûr de vouloir restaurer la sauvegarde sélectionnée? (ATTENTION ! La base de données "
+    "Êtes-vous sûr de vouloir restaurer la sauvegarde sélectionnée? (ATTENTION ! La base de données "
     "actuelle "
     "sera supprimée et remplacée par la sauvegarde que vous allez restaurer)";
 

@@ -34,45 +34,62 @@ const std::string kBom = "\xEF\xBB\xBF";
 
 } // namespace
 
-TEST(GridCsv, DisplayAmountsBecomeSpreadsheetNumbersAndOtherTextsStay) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"1 234.50", "1234,50"},
-        {"- 123.45", "-123,45"}, // the minus counts as a digit of the first group
-        {"-1 234.50", "-1234,50"},
-        {"0.00", "0,00"},
-        {"-0.05", "-0,05"},
-        {" 7 654 321.80 ", "7654321,80"}, // total labels end with a space
-        {"92 233 720 368 547 758.07", "92233720368547758,07"},
-        {"401000", "401000"}, // account numbers, folios, dates stay texts
-        {"01/02/2020", "01/02/2020"},
-        {"1234.50", "1234.50"}, // not grouped: not one of our amounts
-        {"1 23.45", "1 23.45"},
-        {"12.5", "12.5"},
-        {"1 234,50", "1 234,50"},
-        {" SOUS-TOTAL JOURNAL... ", "SOUS-TOTAL JOURNAL..."},
-        {"=HYPERLINK(\"x\")", "'=HYPERLINK(\"x\")"}, // a typed label never runs as a formula
-        {"+213 21", "'+213 21"},
-        {"- frais", "'- frais"},
-        {"@x", "'@x"},
-        {"-", "'-"},
-        {"", ""},
+// An amount column converts what reads as one of our amounts; a text column never converts, and any
+// text that a spreadsheet would run as a formula gets its apostrophe.
+TEST(GridCsv, AmountsConvertOnlyInAmountColumnsAndFormulasNeverRun) {
+    struct Case {
+        const char* text;
+        bool amountColumn;
+        const char* cell;
     };
-    for (const auto& [text, cell] : cases)
-        EXPECT_EQ(spreadsheetCell(text), cell) << "'" << text << "'";
+    const Case cases[] = {
+        {"1 234.50", true, "1234,50"},
+        {"-123.45", true, "-123,45"},
+        {"-1 234.50", true, "-1234,50"},
+        {"0.00", true, "0,00"},
+        {"-0.05", true, "-0,05"},
+        {" 7 654 321.80 ", true, "7654321,80"}, // total labels end with a space
+        {"92 233 720 368 547 758.07", true, "92233720368547758,07"},
+        {"1234.50", true, "1234.50"}, // not grouped: not one of our amounts
+        {"1 23.45", true, "1 23.45"},
+        {"12.5", true, "12.5"},
+        {"1 234,50", true, "1 234,50"},
+        {" TOTAUX ", true, "TOTAUX"},
+        // Texts stay texts, whatever they look like.
+        {"01.26", false, "01.26"}, // a piece number
+        {"1 250.00", false, "1 250.00"},
+        {"401000", false, "401000"},
+        {"01/02/2020", false, "01/02/2020"},
+        {" SOUS-TOTAL JOURNAL... ", false, "SOUS-TOTAL JOURNAL..."},
+        {"=HYPERLINK(\"x\")", false, "'=HYPERLINK(\"x\")"}, // a typed label never runs as a formula
+        {"+213 21", false, "'+213 21"},
+        {"- frais", false, "'- frais"},
+        {"-1 234.50", false, "'-1 234.50"},
+        {"@x", false, "'@x"},
+        {"\t=1+1", false, "'\t=1+1"},
+        {"\r=1+1", false, "'\r=1+1"},
+        {"-", true, "'-"},
+        {"", false, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(spreadsheetCell(c.text, c.amountColumn), c.cell) << "'" << c.text << "' " << c.amountColumn;
     EXPECT_FALSE(spreadsheetAmount("401000"));
-    EXPECT_EQ(spreadsheetAmount("- 123.45"), "-123,45");
+    EXPECT_EQ(spreadsheetAmount("-123.45"), "-123,45");
+    EXPECT_FALSE(spreadsheetAmount(std::string("- ") + "123.45")); // the sign stands against the digits
 }
 
 TEST(GridCsv, FileHasBomTitlesSemicolonsQuotedCellsAndCrLf) {
-    GridRows rows = {GridRow({"401000", "Fournisseur; \"A\"", "1 234.50", "- 5.00"}),
+    GridRows rows = {GridRow({"401000", "Fournisseur; \"A\"", "1 234.50", "-5.00"}),
                      GridRow({"", "deux\nlignes"}), // short rows give empty cells
-                     GridRow({"", "TOTAUX", "1 234.50", "- 5.00"})};
-    const std::string csv = gridToCsv({"N° CPTE", "  DESIGNATION  ", "DEBIT", "CREDIT"}, rows);
+                     GridRow({"", "TOTAUX", "1 234.50", "-5.00"})};
+    const std::vector<CsvColumn> columns{
+        {"N° CPTE", false}, {"  DESIGNATION  ", false}, {"DEBIT", true}, {"CREDIT", true}};
+    const std::string csv = gridToCsv(columns, rows);
     EXPECT_EQ(csv, kBom + "N° CPTE;DESIGNATION;DEBIT;CREDIT\r\n"
                           "401000;\"Fournisseur; \"\"A\"\"\";1234,50;-5,00\r\n"
                           ";\"deux\nlignes\";;\r\n"
                           ";TOTAUX;1234,50;-5,00\r\n");
-    EXPECT_EQ(rowsToTabText(rows, 3),
+    EXPECT_EQ(rowsToTabText(rows, {columns.begin(), columns.begin() + 3}),
               "401000\tFournisseur; \"A\"\t1234,50\n\tdeux lignes\t\n\tTOTAUX\t1234,50\n");
 }
 
@@ -80,9 +97,9 @@ class GridExportTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
-        grid.setColumns({{"N° CPTE", 60, 2}, {"DESIGNATION", 200, 0}, {"DEBIT", 85, 1}});
+        grid.setColumns({{"N° CPTE", 60, 2}, {"DESIGNATION", 200, 0}, {"DEBIT", 85, 1, true}});
         grid.setRows({GridRow({"401000", "Fournisseurs", "1 000.00"}),
-                      GridRow({"512000", "Banque", "- 250.00"}), GridRow({"530000", "Caisse", "12.00"})});
+                      GridRow({"512000", "Banque", "-250.00"}), GridRow({"530000", "Caisse", "12.00"})});
     }
     std::string path(const std::string& name) const { return dir.path().toStdString() + "/" + name; }
     ExportSource source(std::function<void(Dialogs&)> print = {}) {

@@ -31,7 +31,7 @@ TEST(GridRows, EveryCellComesBackAsItWentIn) {
                                       "0.00",
                                       "-0.05",
                                       "0.05",
-                                      "- 123.45",
+                                      "-123.45",
                                       "-123.45",
                                       "123.45",
                                       "1 234.50",
