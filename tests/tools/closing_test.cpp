@@ -318,6 +318,7 @@ TEST_F(ClosingTest, FailureAfterTheBalancesLeavesTheExerciseAsItWas) {
 
 // The program stopped short of the end (power cut, killed): the next start finds the exercise as it was.
 TEST_F(ClosingTest, InterruptionLeavesTheExerciseAsItWas) {
+    if (testing_support::kNoFork) GTEST_SKIP() << testing_support::kNoForkReason;
     const auto before = state();
     GTEST_FLAG_SET(death_test_style, "fast");
     EXPECT_EXIT(
