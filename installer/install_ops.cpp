@@ -1,6 +1,7 @@
 #include "installer/install_ops.h"
 
 #include "files/copy_folder.h"
+#include "files/system.h"
 
 #include <algorithm>
 #include <fstream>
@@ -117,7 +118,7 @@ InstallOutcome install(const std::string& fieldText, const Bundle& bundle, const
                        ui::Dialogs& dialogs, InstallScreen& screen) {
     const std::string folder = completeFolder(fieldText);
     std::error_code ec;
-    if (fs::is_directory(folder, ec) &&
+    if (fs::is_directory(files::utf8Path(folder), ec) &&
         dialogs.askYesNoCancel("Dossier existant",
                                "ATTENTION, le dossier (" + folder +
                                    ") existe, s'il contient des fichiers ils seront écrasés. "
@@ -134,7 +135,7 @@ InstallOutcome install(const std::string& fieldText, const Bundle& bundle, const
     screen.showStatus("Installation en cours...");
 
     std::string error;
-    if (!copyBundle(bundle.dataFile(), folder, error, progress, screen)) {
+    if (!copyBundle(bundle.dataFile(), files::utf8Path(folder), error, progress, screen)) {
         // Nothing is recorded for a copy that did not happen.
         dialogs.message("Erreur", error);
         screen.showStatus("");
@@ -149,7 +150,7 @@ InstallOutcome install(const std::string& fieldText, const Bundle& bundle, const
     progress.add(1);
 
     screen.showStatus("Création des icônes..");
-    if (!createDesktopShortcut(folder, places.desktop))
+    if (!createDesktopShortcut(files::utf8Path(folder), places.desktop))
         dialogs.message("Erreur", "Le raccourci n'a pas pu être créé");
     progress.add(1);
 
