@@ -257,7 +257,7 @@ TEST_F(ClosingTest, DamagedPageStopsTheClosingAndNothingChanges) {
 // Each file commits on its own in WAL: the closing would no longer be atomic, so it does not start.
 TEST_F(ClosingTest, FileSwitchedToWalBehindTheProgramStopsTheClosing) {
     sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open(exerciseFile("bal.db").c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_open(exerciseFile("bal.db").string().c_str(), &other), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(other, "pragma journal_mode=WAL", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(other);
     const auto before = state();
