@@ -1,6 +1,8 @@
 #include "exporter/export_command.h"
 
+#include "exporter/console.h"
 #include "exporter/report_catalogue.h"
+#include "files/system.h"
 #include "reports/account_sums.h"
 #include "reports/journal_ops.h"
 #include "shell/login_ops.h"
@@ -18,11 +20,6 @@
 #include <fstream>
 #include <iostream>
 #include <map>
-
-#if defined(__unix__) || defined(__APPLE__)
-#include <termios.h>
-#include <unistd.h>
-#endif
 
 namespace exporter {
 
@@ -84,20 +81,7 @@ std::string firstLine(std::istream& in) {
 
 // The code typed on a terminal is not shown.
 std::string readHiddenLine(std::istream& in) {
-#if defined(__unix__) || defined(__APPLE__)
-    termios saved{};
-    const bool terminal = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &saved) == 0;
-    if (terminal) {
-        termios quiet = saved;
-        quiet.c_lflag &= ~tcflag_t(ECHO);
-        tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
-    }
-    std::string line = firstLine(in);
-    if (terminal) tcsetattr(STDIN_FILENO, TCSANOW, &saved);
-    return line;
-#else
-    return firstLine(in);
-#endif
+    return readWithoutEcho([&in] { return firstLine(in); });
 }
 
 int refuse(std::ostream& err, const std::string& text) {
@@ -118,9 +102,9 @@ bool isSqliteFile(const fs::path& path) {
 class PrivateWorkTables {
   public:
     bool open(store::Db& db) {
-        std::string pattern = (fs::temp_directory_path() / "vexcal-export-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) return false;
-        folder_ = pattern;
+        std::error_code ec;
+        folder_ = files::makeTemporaryFolder("vexcal-export-", ec);
+        if (ec) return false;
         for (int conn : {store::kBalance, store::kLastSolde, store::kLedgerPrint})
             if (!db.createLike(conn, (folder_ / store::kExerciseFiles[conn]).string(), conn)) return false;
         return true;
@@ -138,7 +122,7 @@ class PrivateWorkTables {
 
 std::optional<std::string> forbiddenOutput(const std::string& output, const fs::path& programDir) {
     std::error_code ec;
-    const fs::path file = fs::weakly_canonical(fs::absolute(output, ec), ec);
+    const fs::path file = fs::weakly_canonical(fs::absolute(files::utf8Path(output), ec), ec);
     const fs::path program = fs::weakly_canonical(fs::absolute(programDir, ec), ec);
     const auto refused = "Fichier de sortie interdit : " + output + " !";
     if (fs::exists(file, ec) && fs::is_regular_file(file, ec) && isSqliteFile(file)) return refused;
@@ -273,7 +257,7 @@ int runExport(const std::vector<std::string>& args, const fs::path& programDir, 
 
     std::string typed;
     if (!options.accessFile.empty()) {
-        std::ifstream file(options.accessFile);
+        std::ifstream file(files::utf8Path(options.accessFile));
         if (!file) return refuse(err, "Fichier du code d'accès illisible : " + options.accessFile + " ");
         typed = firstLine(file);
     } else {

@@ -1,4 +1,5 @@
 // vexcal-export: exports a report or a statement of a company year, from the program folder.
+#include "exporter/console.h"
 #include "exporter/export_command.h"
 
 #include <QApplication>
@@ -7,13 +8,6 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
-
-#if defined(_WIN32)
-#include <fcntl.h>
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -31,13 +25,9 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler(quietQt);
     std::unique_ptr<QApplication> app;
-#if defined(_WIN32)
-    _setmode(_fileno(stdout), _O_BINARY);
-    const bool interactive = _isatty(_fileno(stdin));
-#else
-    const bool interactive = isatty(STDIN_FILENO);
-#endif
-    std::vector<std::string> args(argv + 1, argv + argc);
+    exporter::prepareConsole();
+    const bool interactive = exporter::inputIsTerminal();
+    const std::vector<std::string> args = exporter::utf8Arguments(argc, argv);
     return exporter::runExport(args, std::filesystem::current_path(),
                                {std::cin, std::cout, std::cerr, interactive, [&] {
                                     if (!app) app = std::make_unique<QApplication>(argc, argv);

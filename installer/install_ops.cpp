@@ -1,6 +1,7 @@
 #include "installer/install_ops.h"
 
 #include "files/copy_folder.h"
+#include "files/system.h"
 
 #include <algorithm>
 #include <fstream>
@@ -123,7 +124,7 @@ InstallOutcome install(const std::string& fieldText, const Bundle& bundle, const
                        ui::Dialogs& dialogs, InstallScreen& screen) {
     const std::string folder = completeFolder(fieldText);
     std::error_code ec;
-    if (fs::is_directory(folder, ec) &&
+    if (fs::is_directory(files::utf8Path(folder), ec) &&
         dialogs.askYesNoCancel(kInstallTitle, reinstallQuestion(folder), ui::Answer::No) != ui::Answer::Yes)
         return InstallOutcome::Declined;
 
@@ -136,7 +137,7 @@ InstallOutcome install(const std::string& fieldText, const Bundle& bundle, const
     screen.showStatus("Installation en cours...");
 
     std::string error;
-    if (!copyBundle(bundle.dataFile(), folder, error, progress, screen)) {
+    if (!copyBundle(bundle.dataFile(), files::utf8Path(folder), error, progress, screen)) {
         // Nothing is recorded for a copy that did not happen.
         dialogs.message(kInstallTitle, error);
         screen.showStatus("");
@@ -151,7 +152,7 @@ InstallOutcome install(const std::string& fieldText, const Bundle& bundle, const
     progress.add(1);
 
     screen.showStatus("Création des icônes..");
-    if (!createDesktopShortcut(folder, places.desktop))
+    if (!createDesktopShortcut(files::utf8Path(folder), places.desktop))
         dialogs.message(kInstallTitle, "Le raccourci n'a pas pu être créé");
     progress.add(1);
 

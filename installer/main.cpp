@@ -1,4 +1,5 @@
 // installer: copies the DataFile folder beside it into the chosen folder and puts a launcher on the desktop.
+#include "files/system.h"
 #include "installer/installer_window.h"
 #include "ui/qt_dialogs.h"
 #include "ui/translations.h"
@@ -17,7 +18,8 @@ int main(int argc, char** argv) {
     QApplication::setFont(face);
     ui::QtDialogs dialogs;
     // What gets installed lies beside the installer, wherever it was started from.
-    installer::InstallerWindow window(dialogs, {QCoreApplication::applicationDirPath().toStdString()},
+    installer::InstallerWindow window(dialogs,
+                                      {files::utf8Path(QCoreApplication::applicationDirPath().toStdString())},
                                       installer::systemPlaces());
     window.show();
     return app.exec();

@@ -10,6 +10,8 @@ namespace fs = std::filesystem;
 
 namespace installer {
 
+const char kSeparator = '/';
+
 namespace {
 
 fs::path homeFolder() {
@@ -82,6 +84,9 @@ Places systemPlaces() {
     return places;
 }
 
+namespace {
+
+// The freedesktop launcher for the program installed in `installFolder`.
 std::string launcherText(const fs::path& installFolder) {
     // A launcher with a relative path could not start anything.
     const fs::path folder = fs::absolute(installFolder);
@@ -106,8 +111,14 @@ std::string launcherText(const fs::path& installFolder) {
            "Categories=Office;Finance;\n";
 }
 
+} // namespace
+
+fs::path desktopShortcutPath(const fs::path& desktop) {
+    return desktop / (std::string(kProgramName) + ".desktop");
+}
+
 bool createDesktopShortcut(const fs::path& installFolder, const fs::path& desktop) {
-    const fs::path file = desktop / (std::string(kProgramName) + ".desktop");
+    const fs::path file = desktopShortcutPath(desktop);
     // A session that never opened its desktop has no folder for it yet.
     std::error_code made;
     fs::create_directories(desktop, made);

@@ -1,7 +1,9 @@
 // Draws the program's pictures (our own artwork) at their fixed sizes and formats:
 // make_artwork OUTDIR -> banner.jpg 637x261, background.bmp 1171x538, tools.jpg 32x32,
-// letterhead.bmp 997x194, icon.png 256x256.
+// letterhead.bmp 997x194, icon.png 256x256, icon.ico (twelve sizes from 16x16 to 64x64, for Windows).
+#include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QFont>
 #include <QGuiApplication>
 #include <QImage>
@@ -169,6 +171,46 @@ bool save(const QImage& img, const QString& path, const char* format) {
     return true;
 }
 
+// An icon file of PNG images, one per size: what Windows shows for the program and its shortcut.
+bool saveIcon(const QString& path) {
+    const int sizes[] = {16, 20, 24, 28, 32, 36, 40, 44, 48, 52, 60, 64};
+    QList<QByteArray> images;
+    for (int size : sizes) {
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        if (!toolsIcon(size).save(&buffer, "PNG")) return false;
+        images.append(png);
+    }
+    QByteArray out;
+    auto u16 = [&out](int v) { out.append(char(v & 0xff)).append(char((v >> 8) & 0xff)); };
+    auto u32 = [&](qint64 v) {
+        u16(int(v & 0xffff));
+        u16(int((v >> 16) & 0xffff));
+    };
+    u16(0); // reserved
+    u16(1); // an icon
+    u16(int(images.size()));
+    qint64 offset = 6 + 16 * images.size();
+    for (int i = 0; i < images.size(); ++i) {
+        out.append(char(sizes[i])).append(char(sizes[i])); // width, height
+        out.append(char(0)).append(char(0));               // no palette, reserved
+        u16(1);                                            // planes
+        u16(32);                                           // bits per pixel
+        u32(images[i].size());
+        u32(offset);
+        offset += images[i].size();
+    }
+    for (const QByteArray& png : images)
+        out.append(png);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(out) != out.size()) {
+        std::fprintf(stderr, "make_artwork: cannot write %s\n", qPrintable(path));
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -187,6 +229,7 @@ int main(int argc, char** argv) {
               save(background(), out.filePath("background.bmp"), "BMP") &&
               save(tools, out.filePath("tools.jpg"), "JPG") &&
               save(letterhead(), out.filePath("letterhead.bmp"), "BMP") &&
-              save(toolsIcon(256).copy(), out.filePath("icon.png"), "PNG");
+              save(toolsIcon(256).copy(), out.filePath("icon.png"), "PNG") &&
+              saveIcon(out.filePath("icon.ico"));
     return ok ? 0 : 1;
 }

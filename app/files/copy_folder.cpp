@@ -1,10 +1,8 @@
 #include "files/copy_folder.h"
 
+#include "files/system.h"
+
 #include <algorithm>
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -14,46 +12,8 @@ namespace files {
 namespace {
 
 bool failed(std::string& error, const std::string& what, const fs::path& path, const std::error_code& ec) {
-    error = what + " " + path.string() + " : " + ec.message();
+    error = what + " " + path.string() + " : " + reasonText(ec);
     return false;
-}
-
-// Copies one file and writes it to the disk before saying it is done. The system's own reason is kept
-// (a full disk says so; the library's copy turned it into an input/output error).
-std::error_code copyBytes(const fs::path& from, const fs::path& to, Sync sync) {
-    const auto lastError = [] { return std::error_code(errno, std::generic_category()); };
-    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) return lastError();
-    struct stat info {};
-    std::error_code ec;
-    const int out = ::fstat(in, &info) == 0
-                        ? ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, info.st_mode & 0777)
-                        : -1;
-    if (out < 0) {
-        ec = lastError();
-        ::close(in);
-        return ec;
-    }
-    std::vector<char> buffer(1 << 20);
-    for (;;) {
-        const ssize_t got = ::read(in, buffer.data(), buffer.size());
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) ec = lastError();
-        if (got <= 0) break;
-        for (ssize_t written = 0; written < got && !ec;) {
-            const ssize_t n = ::write(out, buffer.data() + written, std::size_t(got - written));
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0)
-                ec = lastError();
-            else
-                written += n;
-        }
-        if (ec) break;
-    }
-    if (!ec && sync == Sync::EachFile && ::fsync(out) != 0) ec = lastError();
-    if (::close(out) != 0 && !ec) ec = lastError();
-    ::close(in);
-    return ec;
 }
 
 } // namespace
@@ -63,7 +23,7 @@ bool copyFile(const fs::path& from, const fs::path& to, std::string& error, Sync
     // A read-only file in the way is made writable first, so that it can be replaced.
     if (fs::exists(fs::symlink_status(to, ec)))
         fs::permissions(to, fs::perms::owner_write, fs::perm_options::add, ec);
-    ec = copyBytes(from, to, sync);
+    ec = copyFileBytes(from, to, sync == Sync::EachFile);
     if (ec) return failed(error, "Impossible de copier le fichier", from, ec);
     return true;
 }
@@ -107,23 +67,16 @@ bool copyFolder(const fs::path& from, const fs::path& to, std::string& error, co
 }
 
 bool syncFolder(const fs::path& folder, std::string& error) {
-    const auto syncPath = [&error](const fs::path& path, int flags) {
-        const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
-        const bool done = fd >= 0 && ::fsync(fd) == 0;
-        const std::error_code ec(errno, std::generic_category());
-        if (fd >= 0) ::close(fd);
-        if (!done) failed(error, "Impossible d'écrire sur le disque", path, ec);
-        return done;
-    };
     std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(folder, ec))
-        if (entry.is_regular_file() && !syncPath(entry.path(), O_RDONLY)) return false;
+    for (const auto& entry : fs::directory_iterator(folder, ec)) {
+        if (!entry.is_regular_file()) continue;
+        if (const std::error_code failure = syncToDisk(entry.path(), false))
+            return failed(error, "Impossible d'écrire sur le disque", entry.path(), failure);
+    }
     if (ec) return failed(error, "Impossible de lire le dossier", folder, ec);
-#ifdef O_DIRECTORY
-    return syncPath(folder, O_RDONLY | O_DIRECTORY); // the folder's entries (a system without it keeps them)
-#else
+    if (const std::error_code failure = syncToDisk(folder, true))
+        return failed(error, "Impossible d'écrire sur le disque", folder, failure);
     return true;
-#endif
 }
 
 } // namespace files

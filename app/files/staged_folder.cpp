@@ -1,8 +1,6 @@
 #include "files/staged_folder.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <fcntl.h>
+#include "files/system.h"
 
 namespace fs = std::filesystem;
 
@@ -64,28 +62,24 @@ StagedFolder::~StagedFolder() {
 }
 
 bool StagedFolder::exchange(const fs::path& a, const fs::path& b) {
-#if defined(RENAME_EXCHANGE)
-    if (renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0) return true;
-    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) {
-        error_ = "Impossible de remplacer le dossier " + b.string() + " : " +
-                 std::generic_category().message(errno);
+    std::error_code ec = exchangeFolders(a, b);
+    if (!ec) return true;
+    if (ec != std::errc::not_supported) {
+        error_ = "Impossible de remplacer le dossier " + b.string() + " : " + reasonText(ec);
         return false;
     }
-#endif
     // Two renames: an interruption between them is mended by recoverReplacedFolder.
-    std::error_code ec;
     const fs::path aside = replacedPath(to_);
-    fs::rename(b, aside, ec);
+    ec = renameDurably(b, aside);
     if (!ec) {
-        fs::rename(a, b, ec);
+        ec = renameDurably(a, b);
         if (!ec) {
-            fs::rename(aside, a, ec);
+            renameDurably(aside, a);
             return true;
         }
-        std::error_code back;
-        fs::rename(aside, b, back);
+        renameDurably(aside, b);
     }
-    error_ = "Impossible de remplacer le dossier " + b.string() + " : " + ec.message();
+    error_ = "Impossible de remplacer le dossier " + b.string() + " : " + reasonText(ec);
     return false;
 }
 
@@ -96,9 +90,9 @@ bool StagedFolder::replace() {
         if (!exchange(copy_, to_)) return false;
     } else {
         fs::create_directories(to_.parent_path(), ec);
-        fs::rename(copy_, to_, ec);
+        ec = renameDurably(copy_, to_);
         if (ec) {
-            error_ = "Impossible de créer le dossier " + to_.string() + " : " + ec.message();
+            error_ = "Impossible de créer le dossier " + to_.string() + " : " + reasonText(ec);
             return false;
         }
     }
@@ -112,8 +106,7 @@ bool StagedFolder::undo() {
     if (fs::exists(copy_, ec)) {
         if (!exchange(copy_, to_)) return false;
     } else {
-        fs::rename(to_, copy_, ec);
-        if (ec) return false;
+        if (renameDurably(to_, copy_)) return false;
     }
     replaced_ = false;
     return true;
@@ -123,8 +116,7 @@ bool recoverReplacedFolder(const fs::path& folder) {
     std::error_code ec;
     const fs::path aside = StagedFolder::replacedPath(folder);
     if (fs::exists(folder, ec) || !fs::is_directory(aside, ec)) return false;
-    fs::rename(aside, folder, ec);
-    return !ec;
+    return !renameDurably(aside, folder);
 }
 
 } // namespace files

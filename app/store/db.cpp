@@ -2,6 +2,8 @@
 
 #include "store/checked.h"
 
+#include "files/system.h"
+
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -50,7 +52,7 @@ constexpr std::size_t kKeptStatements = 64;
 
 bool hasSqliteHeader(const std::string& path) {
     static constexpr char magic[] = "SQLite format 3"; // 16 bytes with its NUL, as in the file
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(files::utf8Path(path), std::ios::binary);
     char head[sizeof magic] = {};
     in.read(head, sizeof magic);
     return in.gcount() == sizeof magic && std::equal(magic, magic + sizeof magic, head);
@@ -102,7 +104,7 @@ bool Db::openReadOnly(int conn, const std::string& path) {
 bool Db::openFile(int conn, const std::string& path, bool readOnly) {
     close(conn);
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec) || !hasSqliteHeader(path)) return false;
+    if (!std::filesystem::is_regular_file(files::utf8Path(path), ec) || !hasSqliteHeader(path)) return false;
     sqlite3* handle = nullptr;
     // One thread uses a connection: SQLite need not lock it around every call (a twelfth of the time
     // of reading a large year column by column).
@@ -135,7 +137,7 @@ bool Db::openFile(int conn, const std::string& path, bool readOnly) {
 bool Db::createLike(int conn, const std::string& path, int like) {
     Connection* source = find(like);
     std::error_code ec;
-    if (!source || std::filesystem::exists(path, ec)) return false;
+    if (!source || std::filesystem::exists(files::utf8Path(path), ec)) return false;
     std::vector<std::string> schema;
     if (!firstColumn(source->handle,
                      "select sql from sqlite_master where sql is not null and name not like 'sqlite_%' "

@@ -2,6 +2,7 @@
 
 #include "files/staged_folder.h"
 #include "store/dates.h"
+#include "files/system.h"
 #include "store/exercise.h"
 #include "store/trail.h"
 #include "store/year_state.h"
@@ -180,10 +181,10 @@ bool restoreBackup(store::Db& db, ui::Dialogs& dialogs, const store::Session& se
     }
     status("Le programme est en train de restaurer la base de données...");
     files::StagedFolder copy(
-        source, session.exercisePath(),
+        files::utf8Path(source), session.exercisePath(),
         [&source](const fs::path& folder) -> std::optional<std::string> {
             if (auto damaged = damagedDatabase(folder, true))
-                return damagedBackupText(fs::path(source) / damaged->filename());
+                return damagedBackupText(files::utf8Path(source) / damaged->filename());
             return std::nullopt;
         },
         [&status](const fs::path& file) { status("Copie du fichier " + file.filename().string()); });

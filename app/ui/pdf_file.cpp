@@ -2,6 +2,8 @@
 
 #include "ui/print_canvas.h"
 
+#include "files/system.h"
+
 #include <QCoreApplication>
 
 #include <filesystem>
@@ -19,7 +21,7 @@ namespace {
 // /dev/stdout) is written through and never replaced: the PDF is made aside, in the temporary folder.
 bool replaceable(const std::string& path) {
     std::error_code error;
-    const fs::file_status status = fs::symlink_status(path, error);
+    const fs::file_status status = fs::symlink_status(files::utf8Path(path), error);
     return !fs::exists(status) || fs::is_regular_file(status);
 }
 
@@ -29,12 +31,12 @@ std::string partPath(const std::string& path) {
     const std::string unique =
         std::to_string(QCoreApplication::applicationPid()) + "-" + std::to_string(++counter) + ".part";
     if (!replaceable(path)) return (fs::temp_directory_path() / ("vexcal-export-" + unique)).string();
-    const fs::path file(path);
+    const fs::path file = files::utf8Path(path);
     return (file.parent_path() / ("." + file.filename().string() + "." + unique)).string();
 }
 
 bool writeThrough(const std::string& path, const std::string& content) {
-    std::ofstream out(path, std::ios::binary);
+    std::ofstream out(files::utf8Path(path), std::ios::binary);
     out.write(content.data(), std::streamsize(content.size()));
     out.flush();
     return bool(out);
@@ -45,13 +47,13 @@ bool moveOver(const std::string& part, const std::string& path) {
     std::error_code error;
     bool done;
     if (replaceable(path)) {
-        fs::rename(part, path, error);
+        fs::rename(files::utf8Path(part), files::utf8Path(path), error);
         done = !error;
     } else {
-        std::ifstream in(part, std::ios::binary);
+        std::ifstream in(files::utf8Path(part), std::ios::binary);
         done = writeThrough(path, std::string(std::istreambuf_iterator<char>(in), {}));
     }
-    fs::remove(part, error);
+    fs::remove(files::utf8Path(part), error);
     return done;
 }
 
@@ -66,15 +68,17 @@ WriteResult printToPdf(Dialogs& dialogs, const std::string& path, const std::fun
                        const std::function<bool()>& complete) {
     const std::string part = partPath(path);
     std::error_code error;
-    fs::remove(part, error);
+    const fs::path partFile = files::utf8Path(part);
+    fs::remove(partFile, error);
     PdfFileDialogs pdf(dialogs, part);
     print(pdf);
     if (!pdf.printerChosen()) {
-        fs::remove(part, error);
+        fs::remove(partFile, error);
         return WriteResult::NothingWritten;
     }
-    if ((complete && !complete()) || !fs::exists(part, error) || fs::file_size(part, error) == 0 || error) {
-        fs::remove(part, error);
+    if ((complete && !complete()) || !fs::exists(partFile, error) || fs::file_size(partFile, error) == 0 ||
+        error) {
+        fs::remove(partFile, error);
         return WriteResult::Failed;
     }
     return moveOver(part, path) ? WriteResult::Written : WriteResult::Failed;
@@ -93,7 +97,7 @@ WriteResult writeFileWith(const std::string& path, const std::function<bool(std:
     std::error_code error;
     bool finished = false, written = false;
     {
-        std::ofstream out(target, std::ios::binary | std::ios::trunc);
+        std::ofstream out(files::utf8Path(target), std::ios::binary | std::ios::trunc);
         if (!out) return WriteResult::Failed;
         finished = write(out);
         out.flush();
@@ -102,7 +106,7 @@ WriteResult writeFileWith(const std::string& path, const std::function<bool(std:
     if (through)
         return !finished ? WriteResult::NothingWritten : written ? WriteResult::Written : WriteResult::Failed;
     if (!finished || !written) {
-        fs::remove(target, error);
+        fs::remove(files::utf8Path(target), error);
         return finished ? WriteResult::Failed : WriteResult::NothingWritten;
     }
     return moveOver(target, path) ? WriteResult::Written : WriteResult::Failed;

@@ -1,10 +1,15 @@
 #include "files/copy_folder.h"
+#include "files/system.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
 #include <unistd.h>
+
+#if defined(_WIN32)
+#include <windows.h>
+#endif
 
 namespace fs = std::filesystem;
 
@@ -62,4 +67,41 @@ TEST_F(CopyFolderTest, MissingSourceAndUnwritableTargetAreReported) {
     write(root / "blocker", "a file where the target folder should be");
     EXPECT_FALSE(files::copyFolder(root / "from", root / "blocker", error));
     EXPECT_NE(error.find("Impossible de créer le dossier"), std::string::npos) << error;
+}
+
+// An antivirus or a second window holding the file: Windows refuses to open it, and the user is told why
+// in French.
+TEST_F(CopyFolderTest, AFileAnotherProgramHoldsIsSaidBusy) {
+#if !defined(_WIN32)
+    GTEST_SKIP() << "Linux files have no share modes: a file open elsewhere can still be replaced";
+#else
+    write(root / "from" / "a.db", "new a");
+    fs::create_directories(root / "to");
+    write(root / "to" / "a.db", "old a");
+    const HANDLE held = CreateFileW((root / "to" / "a.db").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    std::string error;
+    const bool copied = files::copyFolder(root / "from", root / "to", error);
+    CloseHandle(held);
+    EXPECT_FALSE(copied);
+    EXPECT_EQ(error, "Impossible de copier le fichier " + (root / "from" / "a.db").string() + " : " +
+                         files::kBusyReason);
+    EXPECT_EQ(read(root / "to" / "a.db"), "old a");
+#endif
+}
+
+// Names with accents reach the system as they are, on Windows through its wide-character calls.
+TEST_F(CopyFolderTest, FolderNamesWithAccentsAreCopiedUnderTheirNames) {
+    const fs::path company = root / "from" / files::utf8Path("Société Générale Béjaïa");
+    fs::create_directories(company);
+    write(company / files::utf8Path("écritures.db"), "lignes");
+    std::string error;
+    ASSERT_TRUE(files::copyFolder(root / "from", root / files::utf8Path("copie été"), error)) << error;
+    const fs::path copied = root / files::utf8Path("copie été") / files::utf8Path("Société Générale Béjaïa") /
+                            files::utf8Path("écritures.db");
+    EXPECT_EQ(read(files::utf8Path(copied.string())), "lignes");
+    // The same names through the folder listing, as UTF-8 text.
+    EXPECT_EQ(fs::directory_iterator(root / files::utf8Path("copie été"))->path().filename().string(),
+              "Société Générale Béjaïa");
 }

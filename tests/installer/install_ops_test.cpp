@@ -6,14 +6,23 @@
 #include <QProcess>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#if !defined(_WIN32)
 #include <unistd.h>
+#endif
 
 namespace fs = std::filesystem;
 using installer::InstallOutcome;
 using testing_support::Box;
 using testing_support::ScriptedDialogs;
 using namespace installer_testing;
+
+// The platform's separator: "D:/Apps" on Linux is "D:\Apps" on Windows.
+std::string native(std::string text) {
+    std::replace(text.begin(), text.end(), '/', installer::kSeparator);
+    return text;
+}
 
 TEST(InstallerFolders, CompletingEndsWithTheProgramName) {
     const struct {
@@ -27,7 +36,7 @@ TEST(InstallerFolders, CompletingEndsWithTheProgramName) {
         {"", "/Vexcalv13"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(installer::completeFolder(c.typed), c.folder) << c.typed;
+        EXPECT_EQ(installer::completeFolder(native(c.typed)), native(c.folder)) << c.typed;
 }
 
 TEST(InstallerFolders, ChoosingCompletesTheChoiceAndACancelGivesTheRootFolder) {
@@ -41,13 +50,17 @@ TEST(InstallerFolders, ChoosingCompletesTheChoiceAndACancelGivesTheRootFolder) {
     };
     for (const auto& c : cases) {
         ScriptedDialogs dialogs;
-        dialogs.answerFolder(c.chosen);
-        EXPECT_EQ(installer::chooseInstallFolder(dialogs), c.field);
+        dialogs.answerFolder(c.chosen ? std::optional(native(*c.chosen)) : std::nullopt);
+        EXPECT_EQ(installer::chooseInstallFolder(dialogs), native(c.field));
         EXPECT_EQ(dialogs.questions, (std::vector<Box>{{"Sélectionnez un dossier de destination...", ""}}));
     }
 }
 
 TEST(InstallerFolders, PlacesComeFromTheSessionAndXdgUserDirs) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "$HOME and xdg-user-dirs are Linux's; Windows' known folders are tested in "
+                    "windows_shortcut_test";
+#else
     Scratch scratch;
     const fs::path home = scratch.root() / "home";
     const std::string savedHome = std::getenv("HOME") ? std::getenv("HOME") : "";
@@ -69,11 +82,15 @@ TEST(InstallerFolders, PlacesComeFromTheSessionAndXdgUserDirs) {
     EXPECT_EQ(withoutXdgUserDirs.desktop, home / "Desktop");
     EXPECT_EQ(configured.programFiles, access("/opt", W_OK) == 0 ? fs::path("/opt") : home / ".local/opt");
     EXPECT_EQ(installer::defaultInstallFolder({"/opt", home, home}), "/opt/Vexcalv13");
+#endif
 }
 
 // The whole bundle the build makes, installed into a fresh folder whose path has a space, then started
 // the way a desktop starts it.
 TEST(Installing, TheRealBundleInstallsAndTheProgramStartsFromItsLauncher) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "the freedesktop launcher is Linux's; windows_shortcut_test installs the Windows bundle";
+#else
     Scratch scratch;
     scratch.fillRealBundle();
     writeFile(scratch.bundle().pathFile(), "/an/older/and/much/longer/installation/folder\r\n");
@@ -151,6 +168,7 @@ TEST(Installing, TheRealBundleInstallsAndTheProgramStartsFromItsLauncher) {
     EXPECT_EQ(exporter.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(exporter.exitCode(), 0);
     EXPECT_TRUE(exporter.readAllStandardOutput().startsWith("Utilisation : vexcal-export"));
+#endif
 }
 
 TEST(Installing, ACopyThatFailsIsReportedAndRecordsNothing) {
@@ -181,7 +199,7 @@ TEST(Installing, ACopyThatFailsIsReportedAndRecordsNothing) {
         EXPECT_EQ(dialogs.messages[0].title, "Installation");
         EXPECT_EQ(dialogs.messages[0].text.rfind(c.reason, 0), 0u) << dialogs.messages[0].text;
         EXPECT_EQ(readFile(scratch.bundle().pathFile()), "/earlier/Vexcalv13\r\n");
-        EXPECT_FALSE(fs::exists(scratch.places().desktop / "Vexcalv13.desktop"));
+        EXPECT_FALSE(fs::exists(installer::desktopShortcutPath(scratch.places().desktop)));
         EXPECT_EQ(screen.buttons, (std::vector<bool>{false, true}));
         EXPECT_EQ(screen.progress.back(), 0);
         EXPECT_FALSE(fs::exists(scratch.bundle().dataFile() / "sauvegardes" / "Vexcalv13"));
@@ -207,6 +225,9 @@ TEST(Installing, ALauncherThatCannotBeWrittenIsReportedAndTheInstallationFinishe
 
 // Folder names that need quoting still give a launcher that validates and starts exactly that program.
 TEST(Launcher, QuotesEveryFolderName) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "the freedesktop launcher and its quoting are Linux's";
+#else
     const std::string names[] = {"Mes Programmes", "a$b`c\"d\\e%f", "l'été; (2020) & *"};
     for (const std::string& name : names) {
         Scratch scratch;
@@ -230,6 +251,7 @@ TEST(Launcher, QuotesEveryFolderName) {
         ASSERT_TRUE(shell.waitForFinished(5000));
         EXPECT_EQ(shell.readAllStandardOutput().toStdString(), (folder / "Vexcalv13").string()) << name;
     }
+#endif
 }
 
 // Re-installing replaced param.db (a changed access code was lost).
@@ -268,6 +290,6 @@ TEST(Installing, AMissingDesktopFolderIsCreatedForTheLauncher) {
     ASSERT_EQ(installer::install((scratch.root() / "Apps").string(), scratch.bundle(), scratch.places(),
                                  dialogs, screen),
               InstallOutcome::Installed);
-    EXPECT_TRUE(fs::is_regular_file(scratch.places().desktop / "Vexcalv13.desktop"));
+    EXPECT_TRUE(fs::is_regular_file(installer::desktopShortcutPath(scratch.places().desktop)));
     EXPECT_EQ(dialogs.messages, (std::vector<Box>{{"Installation", "Installation terminée!"}}));
 }

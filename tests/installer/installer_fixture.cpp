@@ -1,5 +1,7 @@
 #include "installer_fixture.h"
 
+#include "files/system.h"
+
 #include <QProcess>
 #include <gtest/gtest.h>
 
@@ -10,7 +12,7 @@ namespace fs = std::filesystem;
 
 namespace installer_testing {
 
-Scratch::Scratch() : root_(dir_.path().toStdString()) {
+Scratch::Scratch() : root_(files::utf8Path(dir_.path().toStdString())) {
     fs::create_directories(root_ / "media");
     fs::create_directories(places().desktop);
 }

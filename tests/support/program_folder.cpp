@@ -1,6 +1,7 @@
 #include "support/program_folder.h"
 
 #include "files/copy_folder.h"
+#include "files/system.h"
 #include "store/dates.h"
 #include "store/exercise.h"
 #include "store/locks.h"
@@ -17,9 +18,11 @@ namespace testing_support {
 
 ProgramFolder::ProgramFolder(Tables tables) {
     static std::atomic<int> counter{0};
-    path_ = fs::temp_directory_path() /
+    root_ = fs::temp_directory_path() /
             ("vexcal-test-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
-    fs::remove_all(path_);
+    // A folder name with accents, as a company's own often has: every test goes through UTF-8 paths.
+    path_ = root_ / files::utf8Path("Société Générale Béjaïa");
+    fs::remove_all(root_);
     fs::create_directories(path_);
     const fs::path program = VX_TEMPLATE_ROOT;
     std::string error;
@@ -36,7 +39,7 @@ ProgramFolder::ProgramFolder(Tables tables) {
 ProgramFolder::~ProgramFolder() {
     std::error_code ec;
     fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(path_, ec);
+    fs::remove_all(root_, ec);
 }
 
 store::Session ProgramFolder::session(const std::string& dossier, const std::string& exercise) const {

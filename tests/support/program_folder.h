@@ -9,6 +9,16 @@
 
 namespace testing_support {
 
+// Tests that stop a process midway run the operation in a forked copy of the test, which shares its
+// program folder. Windows has no fork: its death tests start the test program anew, in a folder of its own.
+#if defined(_WIN32)
+inline constexpr bool kNoFork = true;
+#else
+inline constexpr bool kNoFork = false;
+#endif
+inline constexpr const char* kNoForkReason =
+    "Windows has no fork(): a process stopped midway would work in a program folder of its own";
+
 class ProgramFolder {
   public:
     // The template ships a general chart and journals; tests start without them and write the rows
@@ -29,7 +39,7 @@ class ProgramFolder {
                                 const std::string& exercise = "2020") const;
 
   private:
-    std::filesystem::path path_;
+    std::filesystem::path root_, path_;
 };
 
 // Rows written directly, as the windows would have written them.

@@ -5,11 +5,13 @@
 #include "store/trail.h"
 #include "tools_fixture.h"
 
-#include <csignal>
+#include <cstdlib>
 #include <cstring>
+
+#if !defined(_WIN32)
 #include <sys/mount.h>
-#include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 using namespace tools;
 using namespace tools_testing;
@@ -147,6 +149,9 @@ TEST_F(ToolsTest, ACopyLeftByAKilledBackupIsNeverListedAndTheNextBackupClearsIt)
 
 // A full disk midway used to leave a partial backup, listed like a good one.
 TEST_F(ToolsTest, BackupOntoAFullFileSystemLeavesNoBackupAndTheEarlierOneIntact) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "a small file system to fill is a Linux tmpfs mount; Windows has no such mount";
+#else
     if (geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs root";
     std::uintmax_t size = 0;
     for (const auto& [name, bytes] : folderBytes(session.exercisePath()))
@@ -177,6 +182,7 @@ TEST_F(ToolsTest, BackupOntoAFullFileSystemLeavesNoBackupAndTheEarlierOneIntact)
     EXPECT_EQ(folderBytes(backupFolderPath(session, "05032025")), first);
     EXPECT_EQ(entries(own), std::vector<std::string>{"05032025"});
     EXPECT_EQ(listBackups(session).size(), 1u);
+#endif
 }
 
 TEST_F(ToolsTest, RestoreWithoutSelectionOnlySaysSo) {
@@ -297,36 +303,28 @@ TEST_F(ToolsTest, BackupOfTheFormerLayoutIsRestorable) {
 // A restore killed midway used to leave zero-byte or mixed databases in the live year; signing in then
 // showed only « Ouverture … impossible! » and the restore window could no longer be reached.
 TEST_F(ToolsTest, RestoreKilledBetweenTwoFileCopiesLeavesTheExerciseAsItWas) {
+    if (testing_support::kNoFork) GTEST_SKIP() << testing_support::kNoForkReason;
     addLine(db, 1, "02/01/2020", "VTE", "1", 1, "411000", "VENTE", 500, 0);
     ASSERT_TRUE(backupData(dialogs, session, "05032025", status()));
     addLine(db, 2, "03/01/2020", "VTE", "2", 1, "411000", "VENTE", 700, 0);
     const auto live = folderBytes(session.exercisePath());
     const std::string source = backupFolderPath(session, "05032025").string();
 
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        struct Yes : testing_support::ScriptedDialogs {
-            bool askYesNo(const std::string&, const std::string&, ui::Answer) override { return true; }
-        } yes;
-        int copied = 0;
-        restoreBackup(db, yes, session, source, [&](const std::string& text) {
-            if (text.starts_with("Copie du fichier") && ++copied == 2) {
-                (void)!write(ready[1], "x", 1);
-                for (;;)
-                    ::pause(); // killed here, between the second and the third file
-            }
-        });
-        _exit(1);
-    }
-    char signal = 0;
-    ASSERT_EQ(read(ready[0], &signal, 1), 1);
-    kill(child, SIGKILL);
-    int how = 0;
-    waitpid(child, &how, 0);
-    EXPECT_TRUE(WIFSIGNALED(how));
+    // A forked copy of this process stops dead between the second and the third file: nothing of it
+    // runs after, as when it is killed.
+    GTEST_FLAG_SET(death_test_style, "fast");
+    EXPECT_EXIT(
+        {
+            struct Yes : testing_support::ScriptedDialogs {
+                bool askYesNo(const std::string&, const std::string&, ui::Answer) override { return true; }
+            } yes;
+            int copied = 0;
+            restoreBackup(db, yes, session, source, [&](const std::string& text) {
+                if (text.starts_with("Copie du fichier") && ++copied == 2) std::_Exit(9);
+            });
+            std::_Exit(1);
+        },
+        ::testing::ExitedWithCode(9), "");
 
     EXPECT_EQ(folderBytes(session.exercisePath()), live);
     std::string failure;

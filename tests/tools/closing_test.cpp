@@ -391,7 +391,7 @@ TEST_F(ClosingTest, DamagedPageStopsTheClosingsAndNothingChanges) {
 // Each file commits on its own in WAL: the closing would no longer be atomic, so it does not start.
 TEST_F(ClosingTest, FileSwitchedToWalBehindTheProgramStopsTheClosing) {
     sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open(exerciseFile("bal.db").c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_open(exerciseFile("bal.db").string().c_str(), &other), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(other, "pragma journal_mode=WAL", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(other);
     const auto before = state();
@@ -467,6 +467,7 @@ TEST_F(ClosingTest, FailureMidwayLeavesBothYearsAsTheyWere) {
 
 // The program stopped short of the end (power cut, killed): the next start finds the exercise as it was.
 TEST_F(ClosingTest, InterruptionLeavesTheExerciseAsItWas) {
+    if (testing_support::kNoFork) GTEST_SKIP() << testing_support::kNoForkReason;
     const auto before = state();
     GTEST_FLAG_SET(death_test_style, "fast");
     EXPECT_EXIT(

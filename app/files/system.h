@@ -1,0 +1,44 @@
+#pragma once
+// What the folder copy and the staged replacement need from the operating system, one implementation
+// per platform (system_posix.cpp, system_windows.cpp). Paths are UTF-8 on every platform.
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+namespace files {
+
+// A path from UTF-8 text. Texts hold paths in UTF-8 everywhere (path::string() gives UTF-8), but a path
+// made from a plain string reads it in the system's code page on Windows.
+inline std::filesystem::path utf8Path(std::string_view text) {
+    return std::filesystem::path(
+        std::u8string_view(reinterpret_cast<const char8_t*>(text.data()), text.size()));
+}
+
+// Copies the bytes of `from` over `to` (created or emptied) and, when `sync`, writes them to the disk
+// before returning (otherwise syncToDisk does it later).
+std::error_code copyFileBytes(const std::filesystem::path& from, const std::filesystem::path& to,
+                              bool sync = true);
+
+// Writes a file, or a folder's entries, to the disk. A folder's entries need nothing where the system's
+// renames write through.
+std::error_code syncToDisk(const std::filesystem::path& path, bool folder);
+
+// Renames a file or folder to a name that is free, the change written to the disk before returning.
+std::error_code renameDurably(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Swaps two folders in one step; std::errc::not_supported where the file system cannot.
+std::error_code exchangeFolders(const std::filesystem::path& a, const std::filesystem::path& b);
+
+// A new empty folder of a unique name beginning with `prefix` in the temporary folder; empty on failure.
+std::filesystem::path makeTemporaryFolder(const std::string& prefix, std::error_code& ec);
+
+// Why an operation failed, for a French message: a file another program holds open (an antivirus,
+// a second window) is said so in French, other reasons as the system words them.
+std::string reasonText(const std::error_code& ec);
+
+// The text said for a file or folder that another program holds open.
+inline constexpr const char* kBusyReason =
+    "fichier occupé par un autre programme, fermez-le puis recommencez";
+
+} // namespace files

@@ -1,0 +1,119 @@
+#include "files/system.h"
+
+#include <windows.h>
+
+#include <random>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace files {
+
+namespace {
+
+std::error_code lastError() {
+    return {int(GetLastError()), std::system_category()};
+}
+
+// Closes a handle when it goes out of scope.
+struct Handle {
+    HANDLE h;
+    explicit Handle(HANDLE handle) : h(handle) {}
+    ~Handle() {
+        if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+    }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    bool valid() const { return h != INVALID_HANDLE_VALUE; }
+};
+
+} // namespace
+
+std::error_code copyFileBytes(const fs::path& from, const fs::path& to, bool sync) {
+    // The source may be a database the program itself holds open for writing.
+    Handle in(CreateFileW(from.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                          nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (!in.valid()) return lastError();
+    Handle out(CreateFileW(to.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!out.valid()) return lastError();
+    std::vector<char> buffer(1 << 20);
+    for (;;) {
+        DWORD got = 0;
+        if (!ReadFile(in.h, buffer.data(), DWORD(buffer.size()), &got, nullptr)) return lastError();
+        if (got == 0) break;
+        for (DWORD written = 0; written < got;) {
+            DWORD n = 0;
+            if (!WriteFile(out.h, buffer.data() + written, got - written, &n, nullptr)) return lastError();
+            written += n;
+        }
+    }
+    if (sync && !FlushFileBuffers(out.h)) return lastError();
+    return {};
+}
+
+std::error_code syncToDisk(const fs::path& path, bool folder) {
+    if (folder) return {}; // renames are made with MOVEFILE_WRITE_THROUGH
+    Handle file(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid()) return lastError();
+    if (!FlushFileBuffers(file.h)) return lastError();
+    return {};
+}
+
+std::error_code renameDurably(const fs::path& from, const fs::path& to) {
+    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)) return {};
+    std::error_code ec = lastError();
+    // A folder cannot be renamed while another program has a file of it open: Windows says access denied.
+    std::error_code isFolder;
+    if (ec.value() == ERROR_ACCESS_DENIED && fs::is_directory(from, isFolder))
+        ec = std::error_code(ERROR_SHARING_VIOLATION, std::system_category());
+    return ec;
+}
+
+std::error_code exchangeFolders(const fs::path&, const fs::path&) {
+    return std::make_error_code(std::errc::not_supported);
+}
+
+fs::path makeTemporaryFolder(const std::string& prefix, std::error_code& ec) {
+    const fs::path temp = fs::temp_directory_path(ec);
+    if (ec) return {};
+    std::random_device seed;
+    std::mt19937_64 random(seed());
+    static constexpr char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = prefix;
+        for (int i = 0; i < 8; ++i)
+            name += digits[random() % 36];
+        const fs::path folder = temp / name;
+        if (CreateDirectoryW(folder.c_str(), nullptr)) return folder;
+        if (GetLastError() != ERROR_ALREADY_EXISTS) {
+            ec = lastError();
+            return {};
+        }
+    }
+    ec = std::make_error_code(std::errc::file_exists);
+    return {};
+}
+
+std::string reasonText(const std::error_code& ec) {
+    if (ec.category() == std::system_category() &&
+        (ec.value() == ERROR_SHARING_VIOLATION || ec.value() == ERROR_LOCK_VIOLATION ||
+         ec.value() == ERROR_USER_MAPPED_FILE))
+        return kBusyReason;
+    if (ec.category() != std::system_category()) return ec.message();
+    // In the system's language, as UTF-8 like every other text of the program.
+    wchar_t* text = nullptr;
+    const DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+        DWORD(ec.value()), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    if (length == 0 || !text) return ec.message();
+    std::wstring wide(text, length);
+    LocalFree(text);
+    while (!wide.empty() &&
+           (wide.back() == L'\n' || wide.back() == L'\r' || wide.back() == L' ' || wide.back() == L'.'))
+        wide.pop_back();
+    return fs::path(wide).string();
+}
+
+} // namespace files

@@ -1,0 +1,45 @@
+# Copies beside Windows programs every DLL they load, found by reading their imports (objdump -p) and
+# the imports of what those load in turn, and the Qt plugins they load by name at run time.
+#   cmake -DDIR=<folder of the programs> -DPROGRAMS=<a.exe|b.exe> -DPLUGINS=<platforms/qwindows.dll|...>
+#         -DPLUGIN_DIR=<Qt plugins> -DSEARCH=<dirs where DLLs may be> -DOBJDUMP=<objdump> -P deploy_dlls.cmake
+# (lists joined by "|").
+# DLLs found in none of the SEARCH folders are Windows' own (KERNEL32.dll, USER32.dll...).
+cmake_minimum_required(VERSION 3.25)
+foreach(list PROGRAMS PLUGINS SEARCH)
+    string(REPLACE "|" ";" ${list} "${${list}}")
+endforeach()
+
+set(pending)
+foreach(program IN LISTS PROGRAMS)
+    list(APPEND pending ${DIR}/${program})
+endforeach()
+foreach(plugin IN LISTS PLUGINS)
+    get_filename_component(sub ${plugin} DIRECTORY)
+    file(COPY ${PLUGIN_DIR}/${plugin} DESTINATION ${DIR}/${sub})
+    list(APPEND pending ${DIR}/${plugin})
+endforeach()
+
+set(seen)
+while(pending)
+    list(POP_FRONT pending file)
+    execute_process(COMMAND ${OBJDUMP} -p ${file} OUTPUT_VARIABLE dump RESULT_VARIABLE failed)
+    if(failed)
+        message(FATAL_ERROR "cannot read the imports of ${file}")
+    endif()
+    string(REGEX MATCHALL "DLL Name: [^\r\n]+" names "${dump}")
+    foreach(entry IN LISTS names)
+        string(REGEX REPLACE "DLL Name: " "" name "${entry}")
+        string(TOLOWER ${name} key)
+        if(key IN_LIST seen)
+            continue()
+        endif()
+        list(APPEND seen ${key})
+        foreach(dir IN LISTS SEARCH)
+            if(EXISTS ${dir}/${name})
+                file(COPY ${dir}/${name} DESTINATION ${DIR})
+                list(APPEND pending ${DIR}/${name})
+                break()
+            endif()
+        endforeach()
+    endforeach()
+endwhile()

@@ -1,0 +1,22 @@
+#pragma once
+// The terminal the exporter runs in: console_posix.cpp, console_windows.cpp.
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace exporter {
+
+// Standard input is a terminal (the code is then asked for).
+bool inputIsTerminal();
+
+// Standard output carries the export's bytes unchanged (no CR added before LF), and the terminal shows
+// the French messages' UTF-8 as such.
+void prepareConsole();
+
+// The command line's arguments in UTF-8 (Windows hands a program its arguments in its code page).
+std::vector<std::string> utf8Arguments(int argc, char** argv);
+
+// Runs `read` with the terminal's echo off, so that the typed code is not shown.
+std::string readWithoutEcho(const std::function<std::string()>& read);
+
+} // namespace exporter
