@@ -5,6 +5,7 @@
 #include "store/exercise.h"
 #include "ui/fonts.h"
 #include "ui/qt_dialogs.h"
+#include "ui/released_dialogs.h"
 #include "ui/translations.h"
 
 #include <QApplication>
@@ -19,8 +20,9 @@ int runProgram(int argc, char** argv, const ModuleOpeners& openers) {
     ui::installFrenchTranslations();
     ui::applyApplicationFont();
 
-    ui::QtDialogs dialogs;
+    ui::QtDialogs boxes;
     store::Db db;
+    ui::ReleasedDialogs dialogs(boxes, [&db] { db.releaseReads(); });
     db.setErrorReporter([&dialogs](const std::string& text) { dialogs.message("Erreur", text); });
 
     ui::AppContext context{db, dialogs, {}, {}, {}};

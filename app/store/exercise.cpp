@@ -277,7 +277,12 @@ bool openExerciseDatabases(Db& db, const Session& session, std::string& message)
     int conn = 0;
     for (const char* file : kExerciseFiles) {
         if (!db.open(conn, (session.exercisePath() / file).string())) {
-            message = openFailureText(session.relativeExerciseFile(file));
+            // The open waited the whole timeout for another program's write.
+            message = db.openFailure() == OpenFailure::Busy
+                          ? kYearBusyText
+                          : openFailureText(session.relativeExerciseFile(file));
+            for (int opened = 0; opened < conn; ++opened)
+                db.close(opened);
             return false;
         }
         ++conn;

@@ -47,5 +47,7 @@ bool openExerciseDatabases(Db& db, const Session& session, std::string& message)
 bool ensureEntryIndexes(Db& db);
 
 std::string openFailureText(const std::string& relativePath);
+inline constexpr const char* kYearBusyText =
+    "L'exercice est utilisé par un autre programme. Réessayez plus tard.";
 
 } // namespace store

@@ -379,3 +379,31 @@ TEST(ExerciseFolder, YearClosedTheFormerWayReadsAsClosed) {
     EXPECT_EQ(yearStateOf(folder.session("1", "2020").exercisePath(), 2020), YearState::Closed);
     EXPECT_EQ(yearStateOf(folder.path() / "Dossier 1" / "2018", 2018), YearState::Unreadable);
 }
+
+// Another program writing the year: the opening waits for it, and when the wait runs out it says the
+// year is busy (never that a file cannot be opened), leaving nothing open.
+TEST(ExerciseOpening, BusyYearIsWaitedForThenNamedBusy) {
+    ProgramFolder folder;
+    Db writer;
+    const Session session = folder.openExercise(writer);
+    ASSERT_TRUE(writer.update(kEntries, "begin exclusive"));
+
+    Db impatient;
+    impatient.setBusyWait(20);
+    std::string message;
+    EXPECT_FALSE(openExerciseDatabases(impatient, session, message));
+    EXPECT_EQ(message, kYearBusyText);
+    for (int conn = kTables; conn <= kLedgerPrint; ++conn)
+        EXPECT_FALSE(impatient.isOpen(conn)) << conn;
+
+    Db patient;
+    int waits = 0;
+    patient.setBusyWait(kBusyTimeoutMs, [&] {
+        ++waits;
+        if (writer.inTransaction(kEntries)) writer.update(kEntries, "commit");
+    });
+    message.clear();
+    EXPECT_TRUE(openExerciseDatabases(patient, session, message)) << message;
+    EXPECT_GE(waits, 1);
+    EXPECT_TRUE(patient.isOpen(kLedgerPrint));
+}
