@@ -1,6 +1,7 @@
 #pragma once
 // What the folder copy and the staged replacement need from the operating system, one implementation
 // per platform (system_posix.cpp, system_windows.cpp). Paths are UTF-8 on every platform.
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -36,6 +37,34 @@ std::filesystem::path makeTemporaryFolder(const std::string& prefix, std::error_
 // Why an operation failed, for a French message: a file another program holds open (an antivirus,
 // a second window) is said so in French, other reasons as the system words them.
 std::string reasonText(const std::error_code& ec);
+
+// An exclusive lock on a file (made when missing), held until release() or the end of the process, even
+// one that is killed. Two locks on one file conflict also inside one process.
+class ProcessLock {
+  public:
+    ProcessLock() = default;
+    ~ProcessLock() { release(); }
+    ProcessLock(const ProcessLock&) = delete;
+    ProcessLock& operator=(const ProcessLock&) = delete;
+    ProcessLock(ProcessLock&& other) noexcept : handle_(other.handle_) { other.handle_ = kNone; }
+    ProcessLock& operator=(ProcessLock&& other) noexcept {
+        if (this != &other) {
+            release();
+            handle_ = other.handle_;
+            other.handle_ = kNone;
+        }
+        return *this;
+    }
+
+    // Takes the lock without waiting; false when another holder has it (or the file cannot be made).
+    bool take(const std::filesystem::path& file);
+    void release();
+    bool held() const { return handle_ != kNone; }
+
+  private:
+    static constexpr std::intptr_t kNone = -1;
+    std::intptr_t handle_ = kNone;
+};
 
 // The text said for a file or folder that another program holds open.
 inline constexpr const char* kBusyReason =

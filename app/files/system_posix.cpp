@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -94,6 +95,25 @@ fs::path makeTemporaryFolder(const std::string& prefix, std::error_code& ec) {
         return {};
     }
     return pattern;
+}
+
+bool ProcessLock::take(const fs::path& file) {
+    release();
+    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    // flock belongs to this open file: a second open, in this process or another, is refused.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return false;
+    }
+    handle_ = fd;
+    return true;
+}
+
+void ProcessLock::release() {
+    if (handle_ == kNone) return;
+    ::close(int(handle_)); // lets go of the lock
+    handle_ = kNone;
 }
 
 std::string reasonText(const std::error_code& ec) {

@@ -96,6 +96,30 @@ fs::path makeTemporaryFolder(const std::string& prefix, std::error_code& ec) {
     return {};
 }
 
+bool ProcessLock::take(const fs::path& file) {
+    release();
+    HANDLE h = CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    // A byte far past the file's end: the lock then never stops a copy reading the (empty) file.
+    OVERLAPPED at{};
+    at.Offset = 0;
+    at.OffsetHigh = 1;
+    if (!LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
+        CloseHandle(h);
+        return false;
+    }
+    handle_ = reinterpret_cast<std::intptr_t>(h);
+    return true;
+}
+
+void ProcessLock::release() {
+    if (handle_ == kNone) return;
+    CloseHandle(reinterpret_cast<HANDLE>(handle_)); // the system lets go of the lock with the handle
+    handle_ = kNone;
+}
+
 std::string reasonText(const std::error_code& ec) {
     if (ec.category() == std::system_category() &&
         (ec.value() == ERROR_SHARING_VIOLATION || ec.value() == ERROR_LOCK_VIOLATION ||

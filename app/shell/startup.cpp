@@ -41,7 +41,9 @@ int runProgram(int argc, char** argv, const ModuleOpeners& openers) {
     context.session.dossier = login.dossier();
     context.session.exercise = login.exercise();
 
-    if (!signIn(db, dialogs, context.session)) return 0;
+    // Held until the program ends: a second window on this year opens it for reading only.
+    files::ProcessLock yearLock;
+    if (!signIn(db, dialogs, context.session, &yearLock)) return 0;
 
     MainWindow window(context, openers);
     QObject::connect(&window, &MainWindow::sessionClosed, &app, &QCoreApplication::quit,

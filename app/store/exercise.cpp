@@ -273,10 +273,11 @@ std::string followPreviousYear(Db& db, const Session& session) {
                               ", qui n'est pas clôturé : ils restent provisoires.";
 }
 
-bool openExerciseDatabases(Db& db, const Session& session, std::string& message) {
+bool openExerciseDatabases(Db& db, const Session& session, std::string& message, bool readOnly) {
     int conn = 0;
     for (const char* file : kExerciseFiles) {
-        if (!db.open(conn, (session.exercisePath() / file).string())) {
+        const std::string path = (session.exercisePath() / file).string();
+        if (!(readOnly ? db.openReadOnly(conn, path) : db.open(conn, path))) {
             // The open waited the whole timeout for another program's write.
             message = db.openFailure() == OpenFailure::Busy
                           ? kYearBusyText
@@ -287,6 +288,7 @@ bool openExerciseDatabases(Db& db, const Session& session, std::string& message)
         }
         ++conn;
     }
+    if (readOnly) return true;
     ensureClosedYearTable(db);
     ensureAnnexTable(db);
     startTrailIfMissing(db);

@@ -40,7 +40,8 @@ std::string followPreviousYear(Db& db, const Session& session);
 // `message` to the text of the box "Info" ("Ouverture Dossier 1/2020/imp.db impossible!").
 // The table of closed years' figures is created in bil.db when the folder predates it, books without
 // an audit trail start theirs, and imp.db gets the indexes added to the template since it was made.
-bool openExerciseDatabases(Db& db, const Session& session, std::string& message);
+// `readOnly`: the year another window holds, opened for reading only, as it is (nothing migrated).
+bool openExerciseDatabases(Db& db, const Session& session, std::string& message, bool readOnly = false);
 
 // Adds to imp.db (connection 1) the indexes of the template that a year made before them lacks; false
 // (reported) when one cannot be made. Instant when they are there.

@@ -82,7 +82,19 @@ std::string closedYearText(int year) {
     return "L'exercice " + std::to_string(year) + " est clôturé : il ne peut plus être modifié.";
 }
 
+fs::path yearLockFile(const fs::path& exerciseFolder) {
+    return exerciseFolder.parent_path() / ("." + exerciseFolder.filename().string() + ".verrou");
+}
+
+std::string nextYearOpenText(int year) {
+    return "L'exercice " + std::to_string(year + 1) +
+           " est ouvert dans une autre fenêtre : fermez-le avant de "
+           "clôturer " +
+           std::to_string(year) + ".";
+}
+
 std::optional<std::string> closedYearRefusal(Db& db) {
+    if (db.isReadOnly(kEntries)) return std::string(kReadOnlyRefusal);
     const int year = exerciseYearOf(db);
     switch (yearState(db, year)) {
     case YearState::Open:

@@ -1,8 +1,8 @@
 #include "tools/backup_ops.h"
 
 #include "files/staged_folder.h"
-#include "store/dates.h"
 #include "files/system.h"
+#include "store/dates.h"
 #include "store/exercise.h"
 #include "store/trail.h"
 #include "store/year_state.h"
@@ -58,7 +58,7 @@ std::string backupFolderName(const store::Date& day) {
 }
 
 fs::path exerciseBackups(const store::Session& session) {
-    return session.programDir / "sauvegardes" / ("Dossier " + session.dossier) / session.exercise;
+    return session.backupsPath();
 }
 
 fs::path backupFolderPath(const store::Session& session, const std::string& name) {
@@ -135,6 +135,8 @@ bool backupData(ui::Dialogs& dialogs, const store::Session& session, const std::
 std::optional<std::string> restoreRefusal(store::Db& db, const store::Session& session,
                                           const std::string& source) {
     const int year = int(store::leadingInteger(session.exercise));
+    // The restore swaps the year's folder: never under another window's feet.
+    if (db.isReadOnly(store::kEntries)) return std::string(store::kReadOnlyRefusal);
     const store::YearState current = store::yearState(db, year);
     if (current == store::YearState::Unreadable) return std::string();
     if (current == store::YearState::Open) return std::nullopt;

@@ -1,3 +1,4 @@
+#include "files/system.h"
 #include "tools/closing_ops.h"
 
 #include "files/copy_folder.h"
@@ -540,4 +541,26 @@ TEST_F(ClosingTest, AnExistingNextYearTakesTheClosingBalancesWhateverItHasClosed
     EXPECT_EQ(store::splitItems(next.text(store::kEntries, 1)).front(),
               "H|" + std::to_string(store::trailHead(db).seq) + "|" + store::trailHead(db).hash);
     releaseResult(next, store::kEntries);
+}
+
+// A window on the next year holds its lock: the closing that would carry openings into it is refused,
+// and nothing of either year changes; once that window is gone the closing goes on.
+TEST_F(ClosingTest, NextYearOpenInAnotherWindowIsNotClosedUnder) {
+    {
+        store::Db next;
+        folder.openExercise(next, "1", "2021");
+    }
+    const auto before = state();
+    files::ProcessLock otherWindow;
+    ASSERT_TRUE(otherWindow.take(store::yearLockFile(nextYear())));
+    EXPECT_FALSE(close());
+    EXPECT_EQ(dialogs.messages,
+              (std::vector<Box>{{"Erreur", "L'exercice 2021 est ouvert dans une autre fenêtre : fermez-le "
+                                           "avant de clôturer 2020."}}));
+    EXPECT_TRUE(dialogs.questions.empty());
+    EXPECT_EQ(state(), before);
+    otherWindow.release();
+    dialogs.clear();
+    dialogs.answerYesNoCancel(ui::Answer::Yes);
+    EXPECT_TRUE(close());
 }
