@@ -273,15 +273,16 @@ std::string followPreviousYear(Db& db, const Session& session) {
                               ", qui n'est pas clôturé : ils restent provisoires.";
 }
 
-bool openExerciseDatabases(Db& db, const Session& session, std::string& message, bool readOnly) {
+namespace {
+
+bool openYearFiles(Db& db, const fs::path& folder, bool readOnly,
+                   const std::function<std::string(const char* file)>& failureText, std::string& message) {
     int conn = 0;
     for (const char* file : kExerciseFiles) {
-        const std::string path = (session.exercisePath() / file).string();
+        const std::string path = (folder / file).string();
         if (!(readOnly ? db.openReadOnly(conn, path) : db.open(conn, path))) {
             // The open waited the whole timeout for another program's write.
-            message = db.openFailure() == OpenFailure::Busy
-                          ? kYearBusyText
-                          : openFailureText(session.relativeExerciseFile(file));
+            message = db.openFailure() == OpenFailure::Busy ? kYearBusyText : failureText(file);
             for (int opened = 0; opened < conn; ++opened)
                 db.close(opened);
             return false;
@@ -294,6 +295,20 @@ bool openExerciseDatabases(Db& db, const Session& session, std::string& message,
     startTrailIfMissing(db);
     ensureEntryIndexes(db);
     return true;
+}
+
+} // namespace
+
+bool openExerciseFolder(Db& db, const fs::path& folder, std::string& message) {
+    return openYearFiles(
+        db, folder, false, [&](const char* file) { return openFailureText((folder / file).string()); },
+        message);
+}
+
+bool openExerciseDatabases(Db& db, const Session& session, std::string& message, bool readOnly) {
+    return openYearFiles(
+        db, session.exercisePath(), readOnly,
+        [&](const char* file) { return openFailureText(session.relativeExerciseFile(file)); }, message);
 }
 
 bool ensureEntryIndexes(Db& db) {

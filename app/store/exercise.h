@@ -3,6 +3,7 @@
 #include "store/db.h"
 #include "store/session.h"
 
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -40,6 +41,9 @@ std::string followPreviousYear(Db& db, const Session& session);
 // `message` to the text of the box "Info" ("Ouverture Dossier 1/2020/imp.db impossible!").
 // The table of closed years' figures is created in bil.db when the folder predates it, books without
 // an audit trail start theirs, and imp.db gets the indexes added to the template since it was made.
+// The same on an exercise folder of any name (a copy about to take the year's place); `message` names
+// the file that does not open.
+bool openExerciseFolder(Db& db, const std::filesystem::path& folder, std::string& message);
 // `readOnly`: the year another window holds, opened for reading only, as it is (nothing migrated).
 bool openExerciseDatabases(Db& db, const Session& session, std::string& message, bool readOnly = false);
 

@@ -105,6 +105,32 @@ void damageIndexLeaf(const fs::path& file, const std::string& index) {
     ASSERT_TRUE(out.good());
 }
 
+void misfileIndexEntry(const fs::path& file, const std::string& index, const std::string& from,
+                       const std::string& to) {
+    ASSERT_EQ(from.size(), to.size());
+    std::vector<std::int64_t> leaves;
+    std::int64_t pageSize = 0;
+    {
+        store::Db db;
+        ASSERT_TRUE(db.open(0, file.string()));
+        pageSize = db.scalar(0, "pragma page_size");
+        ASSERT_TRUE(db.query(0, "select pageno from dbstat where name=? and pagetype='leaf'", {index}));
+        while (db.next(0))
+            leaves.push_back(db.integer(0, 0));
+    }
+    ASSERT_GE(leaves.size(), 3u) << "the index needs several leaves";
+    const std::int64_t start = (leaves[leaves.size() / 2] - 1) * pageSize;
+    std::fstream io(file, std::ios::in | std::ios::out | std::ios::binary);
+    std::string page(std::size_t(pageSize), '\0');
+    io.seekg(start);
+    io.read(page.data(), std::streamsize(page.size()));
+    const std::size_t at = page.find(from, page.size() / 2);
+    ASSERT_NE(at, std::string::npos) << from << " is not in the leaf";
+    io.seekp(start + std::int64_t(at));
+    io.write(to.data(), std::streamsize(to.size()));
+    ASSERT_TRUE(io.good());
+}
+
 } // namespace testing_support
 
 namespace testing_support {
