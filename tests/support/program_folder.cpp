@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <unistd.h>
@@ -119,16 +120,22 @@ void misfileIndexEntry(const fs::path& file, const std::string& index, const std
             leaves.push_back(db.integer(0, 0));
     }
     ASSERT_GE(leaves.size(), 3u) << "the index needs several leaves";
-    const std::int64_t start = (leaves[leaves.size() / 2] - 1) * pageSize;
+    // The middle leaf from its middle first, then every leaf whole.
+    std::rotate(leaves.begin(), leaves.begin() + std::ptrdiff_t(leaves.size() / 2), leaves.end());
     std::fstream io(file, std::ios::in | std::ios::out | std::ios::binary);
     std::string page(std::size_t(pageSize), '\0');
-    io.seekg(start);
-    io.read(page.data(), std::streamsize(page.size()));
-    const std::size_t at = page.find(from, page.size() / 2);
-    ASSERT_NE(at, std::string::npos) << from << " is not in the leaf";
-    io.seekp(start + std::int64_t(at));
-    io.write(to.data(), std::streamsize(to.size()));
-    ASSERT_TRUE(io.good());
+    for (std::size_t i = 0; i < leaves.size(); ++i) {
+        const std::int64_t start = (leaves[i] - 1) * pageSize;
+        io.seekg(start);
+        io.read(page.data(), std::streamsize(page.size()));
+        const std::size_t at = page.find(from, i == 0 ? page.size() / 2 : 0);
+        if (at == std::string::npos) continue;
+        io.seekp(start + std::int64_t(at));
+        io.write(to.data(), std::streamsize(to.size()));
+        ASSERT_TRUE(io.good());
+        return;
+    }
+    FAIL() << "no leaf of " << index << " holds the bytes";
 }
 
 } // namespace testing_support

@@ -57,9 +57,10 @@ void addLine(store::Db& db, int folio, const std::string& date, const std::strin
 // The file must not be open, or be opened again afterwards: open connections keep pages in memory.
 void damageIndexLeaf(const std::filesystem::path& file, const std::string& index);
 
-// A damage only a full check sees: in the middle leaf of `index`, the first key bytes `from` past the
-// page's middle become `to` (as long). The page stays well formed, but an entry is filed under another
-// key: reads through the index give other figures, and quick_check passes. Same conditions as above.
+// A damage only a full check sees: the first key bytes `from` in the leaves of `index` (from the middle
+// of its middle leaf, then every leaf) become `to` (as long). The page stays well formed, but an entry is
+// filed under another key: reads through the index give other figures, and quick_check passes. Same
+// conditions as above.
 void misfileIndexEntry(const std::filesystem::path& file, const std::string& index, const std::string& from,
                        const std::string& to);
 
