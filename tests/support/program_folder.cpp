@@ -86,19 +86,26 @@ void addLine(store::Db& db, int folio, const std::string& date, const std::strin
                    std::to_string(line), account, label, std::to_string(debit), std::to_string(credit)}));
 }
 
+namespace {
+
+// The leaf pages of `index` in key order (dbstat lists them so), and the page size.
+void indexLeaves(const fs::path& file, const std::string& index, std::vector<std::int64_t>& leaves,
+                 std::int64_t& pageSize) {
+    store::Db db;
+    ASSERT_TRUE(db.open(0, file.string()));
+    pageSize = db.scalar(0, "pragma page_size");
+    ASSERT_TRUE(db.query(0, "select pageno from dbstat where name=? and pagetype='leaf'", {index}));
+    while (db.next(0))
+        leaves.push_back(db.integer(0, 0));
+    ASSERT_GE(leaves.size(), 3u) << "the index needs several leaves";
+}
+
+} // namespace
+
 void damageIndexLeaf(const fs::path& file, const std::string& index) {
     std::vector<std::int64_t> leaves;
     std::int64_t pageSize = 0;
-    {
-        store::Db db;
-        ASSERT_TRUE(db.open(0, file.string()));
-        pageSize = db.scalar(0, "pragma page_size");
-        // dbstat lists the pages of a tree in key order.
-        ASSERT_TRUE(db.query(0, "select pageno from dbstat where name=? and pagetype='leaf'", {index}));
-        while (db.next(0))
-            leaves.push_back(db.integer(0, 0));
-    }
-    ASSERT_GE(leaves.size(), 3u) << "the index needs several leaves";
+    ASSERT_NO_FATAL_FAILURE(indexLeaves(file, index, leaves, pageSize));
     std::fstream out(file, std::ios::in | std::ios::out | std::ios::binary);
     out.seekp((leaves[leaves.size() / 2] - 1) * pageSize + 8);
     const std::string garbage(std::size_t(pageSize - 8), '\xff');
@@ -111,15 +118,7 @@ void misfileIndexEntry(const fs::path& file, const std::string& index, const std
     ASSERT_EQ(from.size(), to.size());
     std::vector<std::int64_t> leaves;
     std::int64_t pageSize = 0;
-    {
-        store::Db db;
-        ASSERT_TRUE(db.open(0, file.string()));
-        pageSize = db.scalar(0, "pragma page_size");
-        ASSERT_TRUE(db.query(0, "select pageno from dbstat where name=? and pagetype='leaf'", {index}));
-        while (db.next(0))
-            leaves.push_back(db.integer(0, 0));
-    }
-    ASSERT_GE(leaves.size(), 3u) << "the index needs several leaves";
+    ASSERT_NO_FATAL_FAILURE(indexLeaves(file, index, leaves, pageSize));
     // The middle leaf from its middle first, then every leaf whole.
     std::rotate(leaves.begin(), leaves.begin() + std::ptrdiff_t(leaves.size() / 2), leaves.end());
     std::fstream io(file, std::ios::in | std::ios::out | std::ios::binary);
