@@ -1,8 +1,8 @@
 #include "tools/backup_ops.h"
 
 #include "files/staged_folder.h"
-#include "store/dates.h"
 #include "files/system.h"
+#include "store/dates.h"
 #include "store/exercise.h"
 #include "store/trail.h"
 #include "store/year_state.h"
@@ -217,6 +217,9 @@ bool restoreBackup(store::Db& db, ui::Dialogs& dialogs, const store::Session& se
             store::encodeItem(store::ItemKind::Head, {std::to_string(abandoned.seq), abandoned.hash}), "");
         db.update(store::kEntries, recorded ? "commit" : "rollback");
     }
+    // The restored trail is the year's now: the register of trail heads follows it (its record moved it
+    // already; a closed year restored has none).
+    store::registerHead(db, true);
     dialogs.message("Terminé", "La sauvegarde a été restaurée ! ");
     status("");
     return true;

@@ -544,8 +544,11 @@ TEST_F(ClosingTest, AnExistingNextYearTakesTheClosingBalancesWhateverItHasClosed
     EXPECT_EQ(store::lockDate(next)->date, "31/01/2021");
     EXPECT_EQ(store::checkIntegrity(next).problems, std::vector<std::string>{});
     EXPECT_EQ(next.scalar(store::kSheet, "select count(*) from fcloture where exercice=2020"), 6);
-    // The new openings are recorded in 2021's own trail, naming the closing they come from.
-    next.query(store::kEntries, "select operation,avant from fpiste order by seq desc limit 1");
+    // The new openings are recorded in 2021's own trail, naming the closing they come from, then the
+    // N - 1 figures copied.
+    next.query(store::kEntries, "select operation,avant from fpiste order by seq desc limit 2");
+    ASSERT_TRUE(next.next(store::kEntries));
+    EXPECT_EQ(next.text(store::kEntries, 0), "CHIFFRES N-1");
     ASSERT_TRUE(next.next(store::kEntries));
     EXPECT_EQ(next.text(store::kEntries, 0), "REPORT");
     EXPECT_EQ(store::splitItems(next.text(store::kEntries, 1)).front(),
