@@ -251,8 +251,8 @@ int runExport(const std::vector<std::string>& args, const fs::path& programDir, 
         err << text << "\n";
         dbFailed = true;
     });
-    // Nothing is ever created here: Db::open refuses a missing file.
-    if (!db.open(store::kParams, (programDir / "param.db").string()))
+    // Nothing is ever created or written here: the files are opened read-only, a missing one refused.
+    if (!db.openReadOnly(store::kParams, (programDir / "param.db").string()))
         return refuse(err, store::openFailureText("param.db"));
 
     std::string typed;
@@ -265,7 +265,7 @@ int runExport(const std::vector<std::string>& args, const fs::path& programDir, 
         typed = console.interactive ? readHiddenLine(console.in) : firstLine(console.in);
         if (console.interactive) err << "\n";
     }
-    const std::string accessCode = shell::ensureParamRow(db);
+    const std::string accessCode = shell::storedAccessCode(db);
     for (auto field :
          {shell::LoginField::AccessCode, shell::LoginField::Dossier, shell::LoginField::Exercise}) {
         const std::string& text = field == shell::LoginField::AccessCode ? typed
@@ -283,7 +283,9 @@ int runExport(const std::vector<std::string>& args, const fs::path& programDir, 
                                (fs::path("Dossier " + options.dossier) / options.exercise).string() +
                                " n'existe pas (l'exporteur ne crée aucun dossier) ! ");
     std::string failure;
-    if (!store::openExerciseDatabases(db, session, failure)) return refuse(err, failure);
+    bool needsUpdate = false;
+    // A year the program has not brought up to date is refused (exit 2), as a file that does not open.
+    if (!store::openExerciseReadOnly(db, session, failure, needsUpdate)) return refuse(err, failure);
     PrivateWorkTables workTables;
     if (!workTables.open(db)) {
         err << "Tables de travail temporaires impossibles à créer ! \n";

@@ -9,6 +9,14 @@
 
 namespace shell {
 
+std::string storedAccessCode(store::Db& db) {
+    std::string code;
+    if (db.query(store::kParams, "SELECT * FROM FparamUser where username<>'x'") && db.next(store::kParams))
+        code = db.text(store::kParams, 9);
+    db.query(store::kParams, "select 1 where 0");
+    return code.empty() ? kDefaultAccessCode : code;
+}
+
 std::string ensureParamRow(store::Db& db) {
     std::string code = kDefaultAccessCode;
     db.query(store::kParams, "SELECT * FROM FparamUser where username<>'x'");

@@ -16,6 +16,8 @@ inline constexpr const char* kDefaultAccessCode = "407193";
 
 // Loads the access code from FparamUser, writing the default row, or the default code, when missing.
 std::string ensureParamRow(store::Db& db);
+// The same without writing anything: the default code when the row or its code is missing.
+std::string storedAccessCode(store::Db& db);
 
 // Only digits, and a value above 0 ("007" is company file 007).
 bool isValidDossier(std::string_view text);

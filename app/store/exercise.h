@@ -47,6 +47,14 @@ bool openExerciseFolder(Db& db, const std::filesystem::path& folder, std::string
 // `readOnly`: the year another window holds, opened for reading only, as it is (nothing migrated).
 bool openExerciseDatabases(Db& db, const Session& session, std::string& message, bool readOnly = false);
 
+// Opens connections 0 to 5 on the exercise folder for reading only (the exporter): nothing of the year
+// is written, not even what the sign-in adds to older books. False with `message` set when a file
+// cannot be opened, or, with `needsUpdate` set too, when the year lacks what the sign-in adds
+// (yearUpdateText).
+bool openExerciseReadOnly(Db& db, const Session& session, std::string& message, bool& needsUpdate);
+// « Exercice à mettre à jour : ouvrez-le une fois dans le programme. »
+std::string yearUpdateText();
+
 // Adds to imp.db (connection 1) the indexes of the template that a year made before them lacks; false
 // (reported) when one cannot be made. Instant when they are there.
 bool ensureEntryIndexes(Db& db);

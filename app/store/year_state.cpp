@@ -120,12 +120,14 @@ std::optional<std::string> markYearClosed(Db& db, const TrailPlace& place, int y
 }
 
 bool recordYearClosed(Db& db, const TrailPlace& place, int year, const std::string& date,
-                      const std::string& sealed) {
+                      const std::string& sealed, const std::vector<std::string>& figures) {
     const std::string lastDay = "31/12/" + std::to_string(year);
     const auto lock = lockDate(db, place);
     if ((!lock || lock->date != lastDay) && !recordLockDate(db, place, lastDay)) return false;
     const auto mark = markYearClosed(db, place, year, date);
-    return mark && appendTrail(db, place, trail_op::kYearEnd, "", joinItems({sealed, *mark}));
+    std::vector<std::string> after{sealed, *mark};
+    after.insert(after.end(), figures.begin(), figures.end());
+    return mark && appendTrail(db, place, trail_op::kYearEnd, "", joinItems(after));
 }
 
 std::optional<std::string> carriedOpeningsRefusal(const Db& db) {

@@ -55,7 +55,7 @@ std::optional<std::string> markYearClosed(Db& db, const TrailPlace& place, int y
 // 31/12, the mark, and last the CLOTURE record, which seals the lines with `sealed` (sealedLinesItem) and
 // names the mark. `date` is the day of the closing.
 bool recordYearClosed(Db& db, const TrailPlace& place, int year, const std::string& date,
-                      const std::string& sealed);
+                      const std::string& sealed, const std::vector<std::string>& figures = {});
 
 // When the previous year's folder exists, the openings of this year are its closing balances, carried by
 // its closing or by the sign-in: the refusal of a change typed here; nothing otherwise.

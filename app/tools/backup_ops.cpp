@@ -289,6 +289,8 @@ bool restoreBackup(store::Db& db, ui::Dialogs& dialogs, const store::Session& se
         dialogs.message("Erreur", replaced ? openFailure : copy.error());
         return false;
     }
+    // The restored trail is the year's now: the register of trail heads follows it back.
+    store::registerHead(db, true);
     dialogs.message("Terminé", "La sauvegarde a été restaurée ! ");
     status("");
     return true;

@@ -289,7 +289,8 @@ bool closeExercise(store::Db& db, ui::Dialogs& dialogs, const store::Session& se
         change.also([&] {
             const std::string seal = sealed.get(db);
             return db.failures() == failures &&
-                   store::recordYearClosed(db, trail, year, store::formatDate(store::today()), seal);
+                   store::recordYearClosed(db, trail, year, store::formatDate(store::today()), seal,
+                                           store::closedYearItems(db, store::kTables, "bil", year));
         });
         if (nextYearState == NextYear::Open) {
             status("Report des soldes sur l'exercice " + nextYear + "...");
@@ -301,9 +302,15 @@ bool closeExercise(store::Db& db, ui::Dialogs& dialogs, const store::Session& se
             });
             const std::string closed = store::kClosedYearTable;
             change.run(store::closedYearTableSql("nextbil"));
+            const std::vector<std::string> replaced =
+                store::closedYearItems(db, store::kTables, "nextbil", year);
             change.run("delete from nextbil." + closed + " where exercice=?", {session.exercise});
             change.run("insert into nextbil." + closed + " select * from bil." + closed + " where exercice=?",
                        {session.exercise});
+            change.also([&] {
+                return store::recordSavedFigures(db, store::kTables, "nextbil", {store::kTables, "nextimp"},
+                                                 year, replaced);
+            });
         }
         return true;
     };

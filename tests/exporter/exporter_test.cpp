@@ -572,3 +572,43 @@ TEST_F(ExporterTest, CsvConvertsOnlyAmountColumns) {
     EXPECT_NE(r.out.find("\r\n1;10/03/2020;OD;01.26;2;401000;'\t=1+1;0,00;1250,00\r\n"), std::string::npos)
         << r.out;
 }
+
+// The exporter reads the year and param.db as they are, and writes neither: a year the program has not
+// brought up to date (here, books older than the audit trail) is refused, not updated.
+TEST_F(ExporterTest, YearsAreReadOnlyAndAYearToUpdateIsRefused) {
+    const fs::path year = folder.path() / "Dossier 1" / "2020";
+    {
+        store::Db db;
+        folder.openExercise(db, "1", "2020");
+        testing_support::writeFixtureYear(db);
+        testing_support::restartTrail(db);
+    }
+    auto bytes = [&] {
+        std::map<std::string, std::string> out;
+        for (const auto& e : fs::directory_iterator(year)) {
+            std::ifstream in(e.path(), std::ios::binary);
+            out[e.path().filename().string()] = std::string(std::istreambuf_iterator<char>(in), {});
+        }
+        std::ifstream in(folder.path() / "param.db", std::ios::binary);
+        out["param.db"] = std::string(std::istreambuf_iterator<char>(in), {});
+        return out;
+    };
+    const auto before = bytes();
+    for (const char* report : {"balance", "controle-integrite", "piste-audit"}) {
+        Outcome r = run({"--dossier", "1", "--exercice", "2020", "--rapport", report});
+        EXPECT_EQ(r.status, kExitOk) << report << r.err << r.out;
+    }
+    EXPECT_EQ(bytes(), before);
+
+    {
+        store::Db db;
+        ASSERT_TRUE(db.open(store::kEntries, (year / "imp.db").string()));
+        ASSERT_TRUE(db.update(store::kEntries, "drop table fpiste"));
+    }
+    const auto old = bytes();
+    Outcome r = run({"--dossier", "1", "--exercice", "2020", "--rapport", "balance"});
+    EXPECT_EQ(r.status, kExitRefused);
+    EXPECT_EQ(r.err, "Exercice à mettre à jour : ouvrez-le une fois dans le programme.\n");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(bytes(), old);
+}

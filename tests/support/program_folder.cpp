@@ -5,6 +5,7 @@
 #include "store/dates.h"
 #include "store/exercise.h"
 #include "store/locks.h"
+#include "store/trail.h"
 
 #include <gtest/gtest.h>
 
@@ -62,6 +63,14 @@ store::Session ProgramFolder::openExercise(store::Db& db, const std::string& dos
     EXPECT_TRUE(store::prepareExerciseFolder(s, error)) << error;
     EXPECT_TRUE(store::openExerciseDatabases(db, s, error)) << error;
     return s;
+}
+
+void restartTrail(store::Db& db) {
+    ASSERT_TRUE(db.update(store::kEntries, "drop table fpiste"));
+    ASSERT_TRUE(db.update(store::kEntries, std::string("delete from ") + store::kRegisterSchema + "." +
+                                               store::kRegisterTable));
+    ASSERT_TRUE(store::startTrailIfMissing(db));
+    ASSERT_TRUE(store::registerHead(db, true));
 }
 
 void addJournal(store::Db& db, const std::string& code, const std::string& title) {
