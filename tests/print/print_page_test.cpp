@@ -7,7 +7,15 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include "files/output_file.h"
+#include "files/system.h"
+
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace fs = std::filesystem;
 
 using namespace printing;
 using testing_support::CanvasCall;
@@ -201,7 +209,7 @@ TEST(PrintPage, PainterCanvasWritesAnA4PdfOfOnePagePerPageBreak) {
     const std::string path = testing::TempDir() + "/canvas.pdf";
     std::remove(path.c_str());
     {
-        auto canvas = std::shared_ptr<PrintCanvas>(QPainterCanvas::toPdf(path));
+        auto canvas = std::shared_ptr<PrintCanvas>(QPainterCanvas::toPdf(path, true));
         // A4 portrait: the printable area keeps the sheet's proportions within the margins.
         EXPECT_GT(canvas->width(), 0);
         EXPECT_NEAR(double(canvas->height()) / canvas->width(), 29.7 / 21.0, 0.12);
@@ -294,4 +302,39 @@ TEST(PrintPage, EveryPageEndsWithItsNumberOutOfAllThePrintDateAndTheFingerprint)
                                          std::to_string(pages) + " – Empreinte : 0123456789abcdef"}))
             << p;
     }
+}
+
+// « Imprimer dans un fichier » on a disk that fills: one « Erreur » box with the reason, the earlier file
+// as it was, no part file; on a disk with room the file is replaced whole.
+TEST(PrintPage, PrintToAFileOnAFullDiskKeepsTheEarlierFileAndSaysSo) {
+    const fs::path folder =
+        fs::path(testing::TempDir()) / ("print-to-file-" + std::to_string(files::currentProcessId()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const std::string path = (folder / "balance.pdf").string();
+    GridPage page{"BALANCE PAR CLASSE", "", {"CLASSE", "DEBIT"}, {60, 85}, {false, true}, {}};
+    for (int i = 0; i < 60; ++i)
+        page.rows.push_back(ui::GridRow({std::to_string(i), "1.00"}));
+    for (const bool full : {true, false}) {
+        SCOPED_TRACE(full);
+        std::ofstream(path) << "earlier";
+        ScriptedDialogs dialogs;
+        dialogs.answerPrinter(std::shared_ptr<PrintCanvas>(QPainterCanvas::toPdf(path, true)));
+        if (full) files::simulateFullDisk(2000);
+        printGridPage(dialogs, Letterhead(QImage(997, 194, QImage::Format_RGB888)), page);
+        files::simulateFullDisk(std::nullopt);
+        std::ifstream in(path, std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+        if (full) {
+            EXPECT_EQ(dialogs.messages,
+                      (std::vector<testing_support::Box>{
+                          {"Erreur", "Impossible d'écrire le fichier " + path + " : Disque plein ! "}}));
+            EXPECT_EQ(bytes, "earlier");
+        } else {
+            EXPECT_TRUE(dialogs.messages.empty());
+            EXPECT_TRUE(bytes.starts_with("%PDF-"));
+        }
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+    }
+    fs::remove_all(folder);
 }

@@ -173,7 +173,9 @@ TEST_F(WholeOrNothing, ADamagedIndexPageShowsNothingInsteadOfPartialFigures) {
         errors.clear();
         EXPECT_TRUE(display.showsNothing());
         ASSERT_EQ(errors.size(), 1u);
-        EXPECT_TRUE(errors[0].starts_with("database disk image is malformed    Db=")) << errors[0];
+        EXPECT_TRUE(errors[0].starts_with("Fichier endommagé : ") &&
+                    errors[0].find("\ndatabase disk image is malformed    Db=") != std::string::npos)
+            << errors[0];
     }
 }
 
