@@ -27,6 +27,12 @@ bool replaceable(const fs::path& path) {
 
 int counter = 0;
 
+// A name as UTF-8 text, the way paths are read back with utf8Path.
+std::string nameText(const fs::path& path) {
+    const std::u8string name = path.filename().u8string();
+    return std::string(name.begin(), name.end());
+}
+
 } // namespace
 
 OutputFile::OutputFile(fs::path target) : target_(std::move(target)) {
@@ -34,8 +40,8 @@ OutputFile::OutputFile(fs::path target) : target_(std::move(target)) {
     const std::string unique = std::to_string(currentProcessId()) + "-" + std::to_string(++counter) + ".part";
     // Beside the file, so that the rename stays on its disk; a device's part waits in the temporary folder.
     std::error_code ec;
-    prefix_ = through_ ? "vexcal-export-" : "." + target_.filename().string() + ".";
-    part_ = (through_ ? fs::temp_directory_path(ec) : target_.parent_path()) / (prefix_ + unique);
+    prefix_ = through_ ? "vexcal-export-" : "." + nameText(target_) + ".";
+    part_ = (through_ ? fs::temp_directory_path(ec) : target_.parent_path()) / utf8Path(prefix_ + unique);
 }
 
 OutputFile::~OutputFile() {
@@ -149,7 +155,7 @@ void removeLeftovers(const fs::path& folder, const std::string& prefix) {
     std::vector<fs::path> gone;
     for (fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, ec), end; !ec && it != end;
          it.increment(ec)) {
-        const std::string name = it->path().filename().string();
+        const std::string name = nameText(it->path());
         if (!name.starts_with(prefix)) continue;
         std::size_t digits = prefix.size();
         while (digits < name.size() && name[digits] >= '0' && name[digits] <= '9')
