@@ -250,8 +250,8 @@ std::string helpText() {
         "                               ou dans un dossier qui ne contient que des exports\n"
         "                               (jamais Dossier N, Data, sauvegardes, oldata)\n"
         "  --code-acces-fichier FICHIER lit le code d'accès dans la première ligne du fichier\n"
-        "Chaque option ne se donne qu'une fois.\n"
         "  --help                       cette aide\n"
+        "Chaque option ne se donne qu'une fois.\n"
         "\n"
         "Rapports :\n";
     for (const ReportEntry& entry : reportCatalogue()) {
