@@ -49,7 +49,17 @@ class OutputDevice : public QIODevice {
     files::OutputFile& file_;
 };
 
-// A PDF cut short (the disk filled, the writer stopped) lacks the end-of-file mark of its trailer.
+QPageLayout a4Portrait(int& resolution) {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setPageOrientation(QPageLayout::Portrait);
+    resolution = printer.resolution();
+    return printer.pageLayout();
+}
+
+} // namespace
+
 std::optional<std::string> pdfTrailerMissing(const std::filesystem::path& part) {
     std::ifstream in(part, std::ios::binary | std::ios::ate);
     const std::streamoff size = in ? std::streamoff(in.tellg()) : 0;
@@ -61,17 +71,6 @@ std::optional<std::string> pdfTrailerMissing(const std::filesystem::path& part) 
     if (in && size > 0 && tail.ends_with("%%EOF")) return std::nullopt;
     return "fichier PDF incomplet";
 }
-
-QPageLayout a4Portrait(int& resolution) {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setPageSize(QPageSize(QPageSize::A4));
-    printer.setPageOrientation(QPageLayout::Portrait);
-    resolution = printer.resolution();
-    return printer.pageLayout();
-}
-
-} // namespace
 
 QPainterCanvas::QPainterCanvas(std::unique_ptr<QPrinter> printer)
     : printer_(std::move(printer)), device_(printer_.get()) {}

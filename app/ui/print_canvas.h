@@ -4,6 +4,7 @@
 // It lives beside the Dialogs seam because the printer dialog hands out the canvas of the chosen printer.
 #include "ui/grid_data.h"
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -58,6 +59,10 @@ class PrintCanvas {
     virtual void fillRect(int x, int y, int width, int height, const Rgb& colour) = 0;
     virtual void drawImage(int x, int y, int width, int height, const QImage& image) = 0;
 };
+
+// Why a finished PDF file is not whole: a PDF cut short (the disk filled, the writer stopped) lacks the
+// end-of-file mark of its trailer. nullopt when it is there.
+std::optional<std::string> pdfTrailerMissing(const std::filesystem::path& file);
 
 // Draws on a real printer: the one chosen in the printer dialog, or a PDF file.
 class QPainterCanvas : public PrintCanvas {

@@ -338,3 +338,27 @@ TEST(PrintPage, PrintToAFileOnAFullDiskKeepsTheEarlierFileAndSaysSo) {
     }
     fs::remove_all(folder);
 }
+
+// A PDF is whole only with its trailer's end-of-file mark: the same file cut anywhere short of it is not.
+TEST(PrintPage, PdfWithoutItsTrailerIsNotWhole) {
+    const fs::path folder =
+        fs::path(testing::TempDir()) / ("trailer-" + std::to_string(files::currentProcessId()));
+    fs::create_directories(folder);
+    const fs::path whole = folder / "whole.pdf";
+    {
+        auto canvas = QPainterCanvas::toPdf(whole.string(), true);
+        ASSERT_TRUE(canvas->begin("Print-Doc"));
+        canvas->drawText(100, 100, "BALANCE", {"arial", 80}, {2, 2, 2}, std::nullopt);
+        ASSERT_TRUE(canvas->end());
+    }
+    std::ifstream in(whole, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_EQ(ui::pdfTrailerMissing(whole), std::nullopt);
+    for (const std::size_t cut : {std::size_t(0), bytes.size() / 2, bytes.size() - 8, bytes.size() - 3}) {
+        SCOPED_TRACE(cut);
+        std::ofstream(folder / "cut.pdf", std::ios::binary) << bytes.substr(0, cut);
+        EXPECT_EQ(ui::pdfTrailerMissing(folder / "cut.pdf"), "fichier PDF incomplet");
+    }
+    EXPECT_EQ(ui::pdfTrailerMissing(folder / "absent.pdf"), "fichier PDF incomplet");
+    fs::remove_all(folder);
+}
