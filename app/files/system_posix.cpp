@@ -1,6 +1,7 @@
 #include "files/system.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -117,8 +118,26 @@ void ProcessLock::release() {
 }
 
 std::string reasonText(const std::error_code& ec) {
-    if (ec == std::errc::device_or_resource_busy || ec == std::errc::text_file_busy) return kBusyReason;
-    return ec.message();
+    return detail::genericReasonText(ec);
+}
+
+std::FILE* openForWriting(const fs::path& path) {
+    return std::fopen(path.c_str(), "wbe");
+}
+
+std::error_code syncOpenFile(std::FILE* file) {
+    if (std::fflush(file) != 0) return lastError();
+    if (::fsync(::fileno(file)) != 0) return lastError();
+    return {};
+}
+
+long currentProcessId() {
+    return long(::getpid());
+}
+
+bool processRuns(long pid) {
+    // EPERM: it runs, under another user.
+    return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
 }
 
 } // namespace files

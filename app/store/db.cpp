@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <unordered_map>
@@ -90,6 +91,56 @@ bool firstColumn(sqlite3* handle, const char* sql, std::vector<std::string>& out
 }
 
 constexpr int kBusyStepMs = 10;
+
+// What a failure code means to the user, before SQLite's own words and the statement.
+const char* frenchReason(int code) {
+    switch (code & 0xff) {
+    case SQLITE_FULL:
+        return "Disque plein";
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return "Base de données occupée";
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return "Fichier endommagé";
+    case SQLITE_PERM:
+    case SQLITE_READONLY:
+    case SQLITE_CANTOPEN:
+    case SQLITE_AUTH:
+        return "Accès refusé";
+    case SQLITE_IOERR:
+        return "Erreur de lecture ou d'écriture sur le disque";
+    default:
+        return nullptr;
+    }
+}
+
+// A file as the user knows it: from the program folder when it lies there.
+std::string shownFile(const char* name) {
+    std::error_code ec;
+    const std::filesystem::path file = files::utf8Path(name);
+    const std::filesystem::path relative = file.lexically_relative(std::filesystem::current_path(ec));
+    if (!ec && !relative.empty() && *relative.begin() != "..") return relative.string();
+    return file.string();
+}
+
+// The connection's files: SQLite does not say which of several attached files a failure came from.
+std::string shownFiles(sqlite3* handle) {
+    std::vector<std::string> names;
+    for (int i = 0; const char* schema = sqlite3_db_name(handle, i); ++i)
+        if (const char* name = sqlite3_db_filename(handle, schema); name && *name)
+            names.push_back(shownFile(name));
+    std::string text;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == names.size() ? " ou " : ", ") + names[i];
+    return text;
+}
+
+bool isRollback(std::string_view sql) {
+    return sql.size() == 8 && std::equal(sql.begin(), sql.end(), "rollback", [](char a, char b) {
+               return std::tolower(static_cast<unsigned char>(a)) == b;
+           });
+}
 
 } // namespace
 
@@ -259,10 +310,15 @@ void Db::report(int conn, std::string_view sql, const Params& params, const std:
     ++failures_;
     if (!reporter_) return;
     // A sum past 64 bits is not a fault of the statement: the user is told the total is too large.
-    if (message == "integer overflow")
+    if (message == "integer overflow") {
         reporter_(kTotalTooLarge);
-    else
-        reporter_(errorBoxText(message, conn, expand(sql, params)));
+        return;
+    }
+    std::string reason;
+    if (Connection* c = find(conn))
+        if (const char* french = frenchReason(sqlite3_errcode(c->handle)))
+            reason = std::string(french) + " : " + shownFiles(c->handle) + "\n";
+    reporter_(reason + errorBoxText(message, conn, expand(sql, params)));
 }
 
 void Db::fail(const std::string& text) {
@@ -322,6 +378,9 @@ bool Db::query(int conn, std::string_view sql, const Params& params) {
 }
 
 bool Db::update(int conn, std::string_view sql, const Params& params) {
+    // A failed write may have rolled its transaction back already: the caller's rollback then has
+    // nothing to do, and its « no transaction is active » would be a second box for one failure.
+    if (Connection* c = find(conn); c && isRollback(sql) && sqlite3_get_autocommit(c->handle)) return true;
     sqlite3_stmt* stmt = prepare(conn, sql, params, true);
     if (!stmt) return false;
     int rc;

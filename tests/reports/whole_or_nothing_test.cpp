@@ -193,7 +193,9 @@ TEST_F(WholeOrNothing, ADamagedIndexPageShowsNothingInsteadOfPartialFigures) {
         }
         EXPECT_TRUE(nothing);
         ASSERT_EQ(errors.size(), 1u);
-        EXPECT_TRUE(errors[0].starts_with("database disk image is malformed    Db=")) << errors[0];
+        EXPECT_TRUE(errors[0].starts_with("Fichier endommagé : ") &&
+                    errors[0].find("\ndatabase disk image is malformed    Db=") != std::string::npos)
+            << errors[0];
     }
 }
 
@@ -222,7 +224,9 @@ TEST_F(WholeOrNothing, ScratchTableThatCannotBeWrittenStopsAtTheFirstFailure) {
         errors.clear();
         EXPECT_TRUE(display->showsNothing());
         ASSERT_EQ(errors.size(), 1u);
-        EXPECT_TRUE(errors[0].starts_with("attempt to write a readonly database")) << errors[0];
+        EXPECT_TRUE(errors[0].starts_with("Accès refusé : ") &&
+                    errors[0].find("\nattempt to write a readonly database") != std::string::npos)
+            << errors[0];
         db.update(c.conn, "pragma query_only=0");
         EXPECT_EQ(db.scalar(c.conn, std::string("select count(*) from ") + c.table), rows);
     }
@@ -235,7 +239,9 @@ TEST_F(WholeOrNothing, ScratchTableThatCannotBeWrittenStopsAtTheFirstFailure) {
     errors.clear();
     EXPECT_FALSE(reports::refillLedgerPrint(db, ledger));
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_TRUE(errors[0].starts_with("attempt to write a readonly database")) << errors[0];
+    EXPECT_TRUE(errors[0].starts_with("Accès refusé : ") &&
+                errors[0].find("\nattempt to write a readonly database") != std::string::npos)
+        << errors[0];
     db.update(store::kLedgerPrint, "pragma query_only=0");
     EXPECT_EQ(db.scalar(store::kLedgerPrint, "select count(*) from fglprint"), lines);
     // The ledger's print has nothing to print then, rather than the previous lines under a new header.

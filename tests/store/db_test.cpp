@@ -127,8 +127,9 @@ TEST_F(DbTest, ReadThatBreaksOffMidwayIsReportedAndCounted) {
     EXPECT_LT(rows, 40); // ...then the read broke off
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0],
-              "database disk image is malformed    Db=1 query$= select numcpte,sum(debit) from fimp "
-              "where numcpte>=\"000000\" group by numcpte");
+              "Fichier endommagé : " + file.string() +
+                  "\ndatabase disk image is malformed    Db=1 query$= select numcpte,sum(debit) from fimp "
+                  "where numcpte>=\"000000\" group by numcpte");
     EXPECT_EQ(db.failures(), before + 1);
     EXPECT_FALSE(db.next(kEntries));
 }
@@ -298,4 +299,24 @@ TEST_F(DbTest, ReadsLetGoOfTheFileForAnotherProgramsWrite) {
     EXPECT_EQ(db.scalar(kEntries, "select folio from fimp order by folio"), 1);
     EXPECT_TRUE(writes());
     EXPECT_EQ(writeErrors.size(), 1u);
+}
+
+// A full disk is said in French with the file named, once: the rollback that follows a failure SQLite
+// already rolled back adds no « cannot rollback » box.
+TEST_F(DbTest, FullDiskIsOneFrenchBoxNamingTheFile) {
+    const std::int64_t pages = db.scalar(kEntries, "pragma page_count");
+    ASSERT_TRUE(db.query(kEntries, "pragma max_page_count=" + std::to_string(pages)));
+    db.update(kEntries, "begin");
+    bool written = true;
+    for (int i = 0; i < 2000 && written; ++i)
+        written = db.update(kEntries, "insert into fimp (folio, libop) values (?, ?)",
+                            {std::to_string(i), std::string(200, 'x')});
+    EXPECT_FALSE(written);
+    EXPECT_TRUE(db.update(kEntries, "rollback"));
+    EXPECT_TRUE(db.update(kEntries, "rollback")); // nothing left to roll back: no box
+    ASSERT_EQ(errors.size(), 1u);
+    const std::string imp = (folder.session().exercisePath() / "imp.db").string();
+    EXPECT_TRUE(
+        errors[0].starts_with("Disque plein : " + imp + "\ndatabase or disk is full    Db=1 query$= insert"))
+        << errors[0];
 }

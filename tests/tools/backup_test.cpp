@@ -177,8 +177,7 @@ TEST_F(ToolsTest, BackupOntoAFullFileSystemLeavesNoBackupAndTheEarlierOneIntact)
     EXPECT_EQ(dialogs.messages[0].title, "Erreur");
     EXPECT_TRUE(dialogs.messages[0].text.starts_with("Impossible de copier le fichier "))
         << dialogs.messages[0].text;
-    EXPECT_NE(dialogs.messages[0].text.find(std::strerror(ENOSPC)), std::string::npos)
-        << dialogs.messages[0].text;
+    EXPECT_TRUE(dialogs.messages[0].text.ends_with(" : Disque plein")) << dialogs.messages[0].text;
     EXPECT_EQ(folderBytes(backupFolderPath(session, "05032025")), first);
     EXPECT_EQ(entries(own), std::vector<std::string>{"05032025"});
     EXPECT_EQ(listBackups(session).size(), 1u);

@@ -384,7 +384,9 @@ TEST_F(ClosingTest, DamagedPageStopsTheClosingsAndNothingChanges) {
     EXPECT_FALSE(closeExercise(db, dialogs, session, status(), bar()));
     EXPECT_EQ(dialogs.messages, std::vector<Box>{kNotClosed});
     ASSERT_FALSE(errors.empty());
-    EXPECT_TRUE(errors[0].starts_with("database disk image is malformed")) << errors[0];
+    EXPECT_TRUE(errors[0].starts_with("Fichier endommagé : ") &&
+                errors[0].find("\ndatabase disk image is malformed") != std::string::npos)
+        << errors[0];
 
     errors.clear();
     dialogs.clear();
@@ -392,7 +394,9 @@ TEST_F(ClosingTest, DamagedPageStopsTheClosingsAndNothingChanges) {
     EXPECT_EQ(dialogs.messages, (std::vector<Box>{{"Erreur", "La clôture de la période n'a pas abouti : rien "
                                                              "n'a été modifié."}}));
     ASSERT_FALSE(errors.empty());
-    EXPECT_TRUE(errors[0].starts_with("database disk image is malformed")) << errors[0];
+    EXPECT_TRUE(errors[0].starts_with("Fichier endommagé : ") &&
+                errors[0].find("\ndatabase disk image is malformed") != std::string::npos)
+        << errors[0];
 
     EXPECT_EQ(rows(store::kTables, "fpcd"), tables);
     EXPECT_FALSE(store::hasClosedYear(db, 2020));
