@@ -44,7 +44,7 @@ std::optional<std::string> chooseFile(GridView* grid, const std::string& title, 
     GridExporter* exporter = exporterOf(grid);
     if (!exporter || !exporter->source.dialogs) return std::nullopt;
     Dialogs& dialogs = *exporter->source.dialogs;
-    if (grid->rows().empty()) {
+    if (grid->shownRows().size() == 0) {
         dialogs.message("Erreur", kNothingToExport);
         return std::nullopt;
     }
@@ -78,7 +78,7 @@ bool hasExport(const GridView* grid) {
 QMenu* exportMenu(GridView* grid) {
     auto* menu = new QMenu(grid);
     menu->setObjectName("exportMenu");
-    const bool filled = !grid->rows().empty();
+    const bool filled = grid->shownRows().size() > 0;
     QAction* csv = menu->addAction(QString::fromUtf8(kExportCsvText), grid, [grid] { exportCsv(grid); });
     csv->setObjectName("exportCsv");
     csv->setEnabled(filled);
@@ -105,8 +105,9 @@ namespace {
 // Row by row: a year's grid is never copied whole into one text.
 void writeGridCsv(const GridView* grid, std::ostream& out) {
     CsvWriter csv(out, csvColumns(grid->gridModel()->columns()));
-    for (const GridRow& row : grid->rows())
-        csv.row(row);
+    const RowSource& rows = grid->shownRows();
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        csv.row(rows.row(i));
     if (const GridExporter* exporter = exporterOf(grid); exporter && exporter->source.totalRows)
         for (const GridRow& row : exporter->source.totalRows())
             csv.row(row);
@@ -147,9 +148,10 @@ void copySelectedRows(GridView* grid) {
     QModelIndexList selected = grid->selectionModel()->selectedRows();
     std::sort(selected.begin(), selected.end(),
               [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    const RowSource& shown = grid->shownRows();
     GridRows rows;
     for (const QModelIndex& index : selected)
-        if (index.row() < int(grid->rows().size())) rows.push_back(grid->rows()[std::size_t(index.row())]);
+        if (index.row() < int(shown.size())) rows.push_back(shown.row(std::size_t(index.row())));
     if (rows.empty()) return;
     QApplication::clipboard()->setText(
         QString::fromStdString(rowsToTabText(rows, csvColumns(grid->gridModel()->columns()))));
