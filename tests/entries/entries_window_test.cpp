@@ -6,6 +6,7 @@
 #include "support/layout_check.h"
 #include "support/recording_canvas.h"
 #include "support/shown_text.h"
+#include "ui/fonts.h"
 #include "ui/grid.h"
 #include "ui/widgets.h"
 
@@ -701,6 +702,18 @@ TEST_F(EntriesWindowTest, LongTotalsShowEveryDigit) {
         ui::setFigureText(debit, "92 233 720 368 547 758.07 ");
         EXPECT_EQ(shownLabel(debit), "92 233 720 368 547 758.07");
     }
+    // The amounts typed show whole up to the widest one, grouped or not.
+    for (const char* name : {"debit", "credit"})
+        for (const char* amount : {ui::kWidestAmount, "-999999999999999.99"}) {
+            auto* field = child<QLineEdit>(window, name);
+            field->setText(amount);
+            EXPECT_EQ(testing_support::shownField(field), amount) << name;
+            // The former 90 pixels showed part of it.
+            const QSize wide = field->size();
+            field->resize(90, wide.height());
+            EXPECT_EQ(testing_support::shownField(field), "(cut)") << name;
+            field->resize(wide);
+        }
 }
 
 TEST_F(EntriesWindowTest, EveryTabShowsItsControlsClearOfOneAnotherAndOfTheFrameLines) {
