@@ -54,6 +54,7 @@ class ConsultationRows final : public ui::RowSource {
     ui::RowColours colours(std::size_t i) const override;
     bool atHand(std::size_t i) const override;
     void fetch(std::size_t first, std::size_t last) const override;
+    bool whole() const override { return failed_.empty() && !booksChanged(); }
 
     // Whether imp.db was written since the rows were counted (by this program or another): the rows are
     // then no longer the books', and the consultation is to be shown again.

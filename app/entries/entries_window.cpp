@@ -586,6 +586,8 @@ void EntriesWindow::printConsultationGrid() {
 
 void EntriesWindow::printConsultationWith(ui::Dialogs& dialogs) {
     const TotalLabels& t = consultationTotals_;
+    // Kept alive through the print's boxes, during which the consultation may be shown again.
+    const std::shared_ptr<ConsultationRows> held = consultation_;
     printing::printConsultation(dialogs, printing::letterheadOf(context()), consultedFrom_, consultedTo_,
                                 consultationGrid_->shownRows(),
                                 printedTotals(t.debit, t.credit, t.debitBalance, t.creditBalance));

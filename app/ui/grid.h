@@ -37,6 +37,8 @@ class GridModel : public QAbstractTableModel {
     void setSource(std::shared_ptr<const RowSource> source);
     // The rows shown, held or read: what a CSV, a copy or a print takes.
     const RowSource& shownRows() const { return source_ ? *source_ : held_; }
+    // The source shown, if any: held by whoever reads it across a box, during which it may be replaced.
+    std::shared_ptr<const RowSource> source() const { return source_; }
     const std::vector<GridColumn>& columns() const { return columns_; }
 
     // The cells the user may type in (none by default); a typed text replaces the cell's and is told by

@@ -222,6 +222,9 @@ class RowSource {
     virtual bool atHand(std::size_t) const { return true; }
     // Reads rows first to last (both included) so that they are at hand.
     virtual void fetch(std::size_t, std::size_t) const {}
+    // Whether every row given so far is what the books held when the rows were counted: a file made of
+    // rows read after a change or a failed read would mix two states, or hold empty rows.
+    virtual bool whole() const { return true; }
 };
 
 // Held rows seen as a source, for code that takes either (a print).

@@ -102,16 +102,18 @@ std::vector<CsvColumn> csvColumns(const std::vector<GridColumn>& columns) {
 
 namespace {
 
-// Row by row: a year's grid is never copied whole into one text.
-void writeGridCsv(const GridView* grid, std::ostream& out) {
+// Row by row: a year's grid is never copied whole into one text. False when the rows read were not whole.
+bool writeGridCsv(const GridView* grid, std::ostream& out) {
     CsvWriter csv(out, csvColumns(grid->gridModel()->columns()));
-    const RowSource& rows = grid->shownRows();
+    const std::shared_ptr<const RowSource> source = grid->gridModel()->source();
+    const RowSource& rows = source ? *source : grid->shownRows();
     for (std::size_t i = 0; i < rows.size(); ++i)
         csv.row(rows.row(i));
     if (const GridExporter* exporter = exporterOf(grid); exporter && exporter->source.totalRows)
         for (const GridRow& row : exporter->source.totalRows())
             csv.row(row);
     csv.finish();
+    return rows.whole();
 }
 
 } // namespace
@@ -125,12 +127,14 @@ std::string gridCsv(const GridView* grid) {
 void exportCsv(GridView* grid) {
     auto path = chooseFile(grid, "Exporter en CSV", "Fichiers CSV (*.csv)", ".csv");
     if (!path) return;
-    const WriteResult written = writeFileWith(*path, [grid](std::ostream& out) {
-        writeGridCsv(grid, out);
-        return true;
+    bool whole = true;
+    const WriteResult written = writeFileWith(*path, [grid, &whole](std::ostream& out) {
+        whole = writeGridCsv(grid, out);
+        return whole;
     });
     if (written != WriteResult::Written)
-        exporterOf(grid)->source.dialogs->message("Erreur", writeFailureText(*path));
+        exporterOf(grid)->source.dialogs->message("Erreur",
+                                                  whole ? writeFailureText(*path) : kRowsChangedText);
 }
 
 void exportPdf(GridView* grid) {
@@ -139,8 +143,11 @@ void exportPdf(GridView* grid) {
     auto path = chooseFile(grid, "Exporter en PDF", "Fichiers PDF (*.pdf)", ".pdf");
     if (!path) return;
     Dialogs& dialogs = *exporter->source.dialogs;
-    if (printToPdf(dialogs, *path, exporter->source.print) == WriteResult::Failed)
-        dialogs.message("Erreur", writeFailureText(*path));
+    const std::shared_ptr<const RowSource> source = grid->gridModel()->source();
+    const RowSource& rows = source ? *source : grid->shownRows();
+    if (printToPdf(dialogs, *path, exporter->source.print, [&rows] { return rows.whole(); }) ==
+        WriteResult::Failed)
+        dialogs.message("Erreur", rows.whole() ? writeFailureText(*path) : kRowsChangedText);
 }
 
 void copySelectedRows(GridView* grid) {
