@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,8 @@ struct Context {
 
     // Shows rows in a real list grid (offscreen), as a window would after the operation.
     void showInGrid(ui::GridRows rows);
+    // Shows rows read on demand: the grid reads those in view.
+    void showInGrid(std::shared_ptr<const ui::RowSource> rows);
 };
 
 struct Operation {

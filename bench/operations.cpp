@@ -135,8 +135,13 @@ std::int64_t generalLedger(Context& c) {
                         .rows);
 }
 
+// Counted, then the rows in view read, as the window shows them.
 std::int64_t consultation(Context& c) {
-    return shown(c, entries::showConsultation(c.db, c.dialogs, c.firstDay, c.lastDay).rows);
+    auto rows = entries::showConsultation(c.db, c.dialogs, c.firstDay, c.lastDay).rows;
+    if (!rows) throw std::runtime_error("consultation refusée");
+    const auto count = std::int64_t(rows->size());
+    c.showInGrid(std::move(rows));
+    return count;
 }
 
 std::int64_t journalBalances(Context& c) {

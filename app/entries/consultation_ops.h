@@ -1,33 +1,99 @@
 #pragma once
 // Tab 1 of the entries window: every line of a period, grouped by folio, with a subtotal and a balance
-// after each folio and the period's totals.
+// after each folio and the period's totals. A year is millions of rows: they are counted when the
+// consultation is shown and read from the database as the grid (or a CSV, a print) wants them.
 #include "entries/totals.h"
 #include "store/db.h"
 #include "ui/dialogs.h"
 #include "ui/grid_data.h"
 
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace entries {
-
-struct Consultation {
-    ui::GridRows rows;            // empty when the period was refused or a read failed
-    std::optional<Totals> totals; // none when the period was refused: the labels keep their texts;
-                                  // empty texts when a read failed
-};
 
 inline constexpr ui::Rgb kSubtotalKeyColour{150, 108, 146};
 inline constexpr ui::Rgb kSubtotalLabelColour{222, 239, 131};
 inline constexpr ui::Rgb kSubtotalAmountColour{169, 201, 253};
 
-// The period's lines (?1 first datenum, ?2 last), folio by folio, in the order of the index
-// fimp_consultation with the period checked in it: the unary + keeps SQLite from reading the period by
-// date and sorting a whole year in a temporary tree (and takes the column's affinity with it, hence the
-// casts of the bound texts).
-inline constexpr const char* kConsultationQuery =
-    "select folio,datefolio,jl,piece,numcpte,libop,debit,credit from fimp "
-    "where +datenum>=cast(? as integer) and +datenum<=cast(? as integer) order by folio,jl,piece,credit";
+// Which lines the consultation lists: one condition on fimp and the values bound to it. The count and
+// the reading of the rows both take it, so a further condition is added here and nowhere else.
+struct ConsultationFilter {
+    std::string where;
+    store::Params params;
+};
+
+// The lines dated from `first` to `last` (datenums). The unary + keeps SQLite from reading the period by
+// date and sorting a whole year: the lines are read in folio order with the period checked in the index
+// (and the + takes the column's affinity with it, hence the casts of the bound texts).
+ConsultationFilter periodFilter(std::int64_t first, std::int64_t last);
+
+// Lines and sums of each folio of the filter, in folio order: a covering index, no table page.
+std::string consultationCountQuery(const ConsultationFilter& filter);
+// The lines of the folios from ?1 to ?2 (then the filter's values), in the consultation's order, which
+// is the order of the index fimp_consultation.
+std::string consultationRowsQuery(const ConsultationFilter& filter);
+
+// The consultation's rows: a line per row, then « SOUS-TOTAL FOLIO n » and « SOLDE FOLIO n » after each
+// folio. Only where each run of a few hundred rows starts is kept; a run is read when one of its rows is
+// wanted, and the last runs read are kept at hand.
+class ConsultationRows final : public ui::RowSource {
+  public:
+    // Counts the rows of `filter` and sums the period; throws store::TotalTooLarge past 64 bits.
+    ConsultationRows(store::Db& db, ConsultationFilter filter, Totals& totals);
+
+    std::size_t size() const override { return rows_; }
+    ui::GridRow row(std::size_t i) const override;
+    std::string cell(std::size_t i, std::size_t column) const override;
+    ui::RowColours colours(std::size_t i) const override;
+    bool atHand(std::size_t i) const override;
+    void fetch(std::size_t first, std::size_t last) const override;
+    bool whole() const override { return failed_.empty() && !booksChanged(); }
+
+    // Whether imp.db was written since the rows were counted (by this program or another): the rows are
+    // then no longer the books', and the consultation is to be shown again.
+    bool booksChanged() const;
+    // Called once, when a read finds the books changed.
+    void whenBooksChange(std::function<void()> told) { told_ = std::move(told); }
+
+  private:
+    struct Run {
+        std::int64_t firstFolio = 0, lastFolio = 0;
+        std::size_t firstRow = 0;
+    };
+    struct Read {
+        std::size_t run;
+        ui::GridRows rows;
+    };
+    std::pair<std::int64_t, std::int64_t> changeMark() const;
+    std::size_t runOf(std::size_t row) const;
+    std::size_t rowsOf(std::size_t run) const;
+    // The rows of `run`, read when they are not at hand.
+    const Read& rowsAt(std::size_t run) const;
+    ui::GridRows readRun(std::size_t run) const;
+
+    store::Db& db_;
+    ConsultationFilter filter_;
+    std::vector<Run> runs_;
+    std::size_t rows_ = 0;
+    std::pair<std::int64_t, std::int64_t> mark_;
+    mutable std::list<Read> read_; // most recently wanted first
+    mutable std::set<std::size_t> failed_;
+    mutable bool changed_ = false;
+    std::function<void()> told_;
+};
+
+struct Consultation {
+    std::shared_ptr<ConsultationRows> rows; // none when the period was refused or a read failed
+    std::optional<Totals> totals;           // none when the period was refused: the labels keep their
+                                            // texts; empty texts when a read failed
+};
 
 Consultation showConsultation(store::Db& db, ui::Dialogs& dialogs, const std::string& from,
                               const std::string& to);

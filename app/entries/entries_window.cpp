@@ -29,9 +29,8 @@
 #include <QSignalBlocker>
 #include <QStandardItemModel>
 #include <QTabBar>
-
 #include <QTabWidget>
-#include <algorithm>
+#include <QTimer>
 
 #include <algorithm>
 #include <type_traits>
@@ -124,6 +123,7 @@ EntriesWindow::EntriesWindow(ui::AppContext& context, QWidget* parent)
         // The other tabs wait on the start of their period.
         const Period* periods[] = {&consultationPeriod_, &journalPeriod_, &folioPeriod_};
         if (tab >= 1 && tab <= 3) periods[tab - 1]->from->setFocus(Qt::OtherFocusReason);
+        if (tab == 1) refreshConsultation();
         if (tab != 0) return;
         // The first time it shows, the tab waits on its first field.
         if (!listsFilled_) folio_->setFocus(Qt::OtherFocusReason);
@@ -170,7 +170,7 @@ void EntriesWindow::buildEntryTab(QWidget* page) {
     journalTitle_->setFont(*f2);
     ui::setCapitals(journalTitle_);
     ui::setBackground(journalTitle_, kTitleFieldColour);
-    makeLabel(page, "N° DE PIECE:", {750, 110, 80, 20});
+    QLabel* pieceCaption = makeLabel(page, "N° DE PIECE:", {750, 110, 80, 20});
     piece_ = ui::makeLineEdit(page, "piece", {840, 110, 90, 20});
 
     makeLabel(page, "N° De COMPTE:", {20, 139, 90, 20});
@@ -180,16 +180,23 @@ void EntriesWindow::buildEntryTab(QWidget* page) {
     accountTitle_->setFont(*f2);
     ui::setCapitals(accountTitle_);
     ui::setBackground(accountTitle_, kTitleFieldColour);
-    makeLabel(page, "Mnt DEBIT:", {750, 139, 100, 20});
+    QLabel* debitCaption = makeLabel(page, "Mnt DEBIT:", {750, 139, 100, 20});
     debit_ = ui::makeLineEdit(page, "debit", {840, 139, 90, 20});
     debit_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
     makeLabel(page, "LIBELLE DE L'OPERATION :", {20, 168, 150, 20});
     label_ = ui::makeLineEdit(page, "label", {230, 168, 400, 20});
     ui::setCapitals(label_);
-    makeLabel(page, "Mnt CREDIT:", {750, 168, 100, 20});
+    QLabel* creditCaption = makeLabel(page, "Mnt CREDIT:", {750, 168, 100, 20});
     credit_ = ui::makeLineEdit(page, "credit", {840, 168, 90, 20});
     credit_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // The amounts hold the widest one whole, and the piece above them takes the same width; their
+    // captions stand just left of them.
+    const int amountsX = 930 - ui::figureFieldWidth(debit_);
+    for (QLineEdit* field : {piece_, debit_, credit_})
+        field->setGeometry(std::min(840, amountsX), field->y(), 930 - std::min(840, amountsX), 20);
+    for (QLabel* caption : {pieceCaption, debitCaption, creditCaption})
+        caption->setGeometry(std::min(750, amountsX - 90), caption->y(), 90, 20);
 
     connect(makeButton(page, "Imprimer", "printFolio", {10, 218, 100, 30}), &QPushButton::clicked, this,
             &EntriesWindow::printFolioGrid);
@@ -218,9 +225,9 @@ void EntriesWindow::buildEntryTab(QWidget* page) {
     connect(f9, &QShortcut::activated, this, [this, validate] {
         if (tabs()->currentIndex() == 0) validate->click();
     });
-    entryTotals_ = makeTotals(page, 530, 468, "entry");
+    entryTotals_ = makeTotals(page, 960, 468, "entry");
     // Under the balance, the difference that keeps the folio from balancing.
-    gap_ = makeLabel(page, "", {530, 522, 340, 20}, &c.fonts[3], "entryGap");
+    gap_ = makeLabel(page, "", {620, 522, 340, 20}, &c.fonts[3], "entryGap");
     gap_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     ui::setTextColour(gap_, kStatusColour);
     status_ = makeLabel(page, "", {20, 518, 400, 30}, f2, "folioStatus");
@@ -328,25 +335,27 @@ void EntriesWindow::buildEntryTab(QWidget* page) {
     ui::onKey(entryGrid_, Qt::Key_Delete, [this] { deleteRow(); });
 }
 
-EntriesWindow::TotalLabels EntriesWindow::makeTotals(QWidget* page, int x, int y, const char* prefix) {
+EntriesWindow::TotalLabels EntriesWindow::makeTotals(QWidget* page, int right, int y, const char* prefix) {
     const ui::AppContext& c = context();
+    // Each figure holds the widest amount in its font, whatever face stands for it; the captions sit
+    // just left of them.
+    const int width = ui::figureWidth(c.fonts[3]);
+    const int debitRight = right - width - 10;
     auto caption = [&](const QString& text, int top) {
-        makeLabel(page, text, {x, top, 110, 20}, &c.fonts[2])->setAlignment(Qt::AlignCenter);
+        makeLabel(page, text, {debitRight - width - 110, top, 110, 20}, &c.fonts[2])
+            ->setAlignment(Qt::AlignCenter);
     };
-    auto amount = [&](const char* name, int left, int top, const ui::Rgb& colour) {
+    auto amount = [&](const char* name, int end, int top, const ui::Rgb& colour) {
         QLabel* label =
-            makeLabel(page, "", {left, top, 110, 20}, &c.fonts[3], (std::string(prefix) + name).c_str());
-        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            ui::makeFigureLabel(page, (std::string(prefix) + name).c_str(), end, top, 20, &c.fonts[3]);
         ui::setBackground(label, colour);
         return label;
     };
     caption("T O T A L :", y);
     caption("S O L D E :", y + 30);
-    TotalLabels labels{amount("TotalDebit", x + 110, y, kTotalColour),
-                       amount("TotalCredit", x + 230, y, kTotalColour),
-                       amount("DebitBalance", x + 110, y + 30, kBalanceColour),
-                       amount("CreditBalance", x + 230, y + 30, kBalanceColour)};
-    return labels;
+    return {amount("TotalDebit", debitRight, y, kTotalColour), amount("TotalCredit", right, y, kTotalColour),
+            amount("DebitBalance", debitRight, y + 30, kBalanceColour),
+            amount("CreditBalance", right, y + 30, kBalanceColour)};
 }
 
 void EntriesWindow::buildConsultationTab(QWidget* page) {
@@ -374,20 +383,41 @@ void EntriesWindow::buildConsultationTab(QWidget* page) {
                                    {"LIBELLE DE L'OPERATION", 300, 2},
                                    {"Mnt DEBIT", 120, 1, true},
                                    {"Mnt CREDIT", 120, 1, true}});
-    consultationTotals_ = makeTotals(page, 590, 445, "consultation");
+    consultationTotals_ = makeTotals(page, 930, 445, "consultation");
 
     // Return in the period displays it, as in the reports.
     for (ui::DateField* field : {consultationPeriod_.from, consultationPeriod_.to})
         ui::onReturn(field, [show] { show->click(); });
     connect(show, &QPushButton::clicked, this, [this] {
-        consultationGrid_->clearRows();
-        Consultation shown = showConsultation(db_, dialogs_, ui::dateText(consultationPeriod_.from),
-                                              ui::dateText(consultationPeriod_.to));
-        consultationGrid_->setRows(std::move(shown.rows));
-        consultedFrom_ = ui::dateText(consultationPeriod_.from);
-        consultedTo_ = ui::dateText(consultationPeriod_.to);
-        if (shown.totals) showTotals(consultationTotals_, *shown.totals);
+        showConsultationOf(ui::dateText(consultationPeriod_.from), ui::dateText(consultationPeriod_.to));
     });
+}
+
+void EntriesWindow::showConsultationOf(const std::string& from, const std::string& to, bool again) {
+    const int top = consultationGrid_->rowAt(0);
+    consultationGrid_->clearRows();
+    consultation_.reset();
+    Consultation shown = showConsultation(db_, dialogs_, from, to);
+    if (shown.rows) {
+        // Lines changed since (in this window or by another program) are shown at once: the rows are
+        // read from the books as they are scrolled to.
+        shown.rows->whenBooksChange(
+            [this] { QTimer::singleShot(0, this, [this] { refreshConsultation(); }); });
+        consultation_ = shown.rows;
+        consultationGrid_->setSource(std::move(shown.rows));
+    }
+    consultedFrom_ = from;
+    consultedTo_ = to;
+    if (shown.totals) showTotals(consultationTotals_, *shown.totals);
+    if (again && top > 0)
+        QTimer::singleShot(0, consultationGrid_, [grid = consultationGrid_, top] {
+            grid->scrollTo(grid->model()->index(top, 0), QAbstractItemView::PositionAtTop);
+        });
+}
+
+void EntriesWindow::refreshConsultation() {
+    if (consultation_ && consultation_->booksChanged())
+        showConsultationOf(consultedFrom_, consultedTo_, true);
 }
 
 ui::GridView* EntriesWindow::buildBalanceTab(QWidget* page, const QString& title, int separatorWidth,
@@ -445,8 +475,8 @@ void EntriesWindow::buildValidationTab(QWidget* page) {
     validationGrid_->setColumns({{"N° FOLIO", 80, 2},
                                  {"D A T E", 90, 2},
                                  {"JOURNAL", 80, 2},
-                                 {"D E B I T", 130, 1},
-                                 {"C R E D I T", 130, 1},
+                                 {"D E B I T", 130, 1, true},
+                                 {"C R E D I T", 130, 1, true},
                                  {"E T A T", 220, 2}});
     validationCount_ = makeLabel(page, "", {10, 490, 560, 20}, &c.fonts[2], "validationCount");
     validationProgress_ = ui::makeProgressBar(page, "validationProgress", {10, 522, 560, 15}, 100);
@@ -544,10 +574,8 @@ printing::JournalTotals printedTotals(QLabel* debit, QLabel* credit, QLabel* deb
 
 void EntriesWindow::printFolioGrid() {
     const TotalLabels& t = entryTotals_;
-    ui::NamedPrintDialogs named(dialogs_,
-                                "Folio " + ss(folio_->text()) + " " + context().session.exercise);
-    printing::printFolio(named, printing::letterheadOf(context()), ss(folio_->text()),
-                         entryGrid_->rows(),
+    ui::NamedPrintDialogs named(dialogs_, "Folio " + ss(folio_->text()) + " " + context().session.exercise);
+    printing::printFolio(named, printing::letterheadOf(context()), ss(folio_->text()), entryGrid_->rows(),
                          printedTotals(t.debit, t.credit, t.debitBalance, t.creditBalance));
 }
 
@@ -558,8 +586,10 @@ void EntriesWindow::printConsultationGrid() {
 
 void EntriesWindow::printConsultationWith(ui::Dialogs& dialogs) {
     const TotalLabels& t = consultationTotals_;
+    // Kept alive through the print's boxes, during which the consultation may be shown again.
+    const std::shared_ptr<ConsultationRows> held = consultation_;
     printing::printConsultation(dialogs, printing::letterheadOf(context()), consultedFrom_, consultedTo_,
-                                consultationGrid_->rows(),
+                                consultationGrid_->shownRows(),
                                 printedTotals(t.debit, t.credit, t.debitBalance, t.creditBalance));
 }
 
@@ -594,10 +624,10 @@ void EntriesWindow::enableExports() {
 }
 
 void EntriesWindow::showTotals(const TotalLabels& labels, const Totals& totals) {
-    labels.debit->setText(qs(totals.debit));
-    labels.credit->setText(qs(totals.credit));
-    labels.debitBalance->setText(qs(totals.debitBalance));
-    labels.creditBalance->setText(qs(totals.creditBalance));
+    ui::setFigureText(labels.debit, qs(totals.debit));
+    ui::setFigureText(labels.credit, qs(totals.credit));
+    ui::setFigureText(labels.debitBalance, qs(totals.debitBalance));
+    ui::setFigureText(labels.creditBalance, qs(totals.creditBalance));
 }
 
 void EntriesWindow::focusField(Field field) {

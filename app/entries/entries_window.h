@@ -2,6 +2,7 @@
 // The entries window: typing lines into folios (tab 0), consulting a period (tab 1), checking the
 // balances by journal (tab 2) and by folio (tab 3), and validating the folios of a period (tab 4). Every rule
 // lives in the operations; the window copies its fields into an EntryForm, calls one, and shows the result.
+#include "entries/consultation_ops.h"
 #include "entries/entry_ops.h"
 #include "entries/totals.h"
 #include "ui/app_context.h"
@@ -9,6 +10,7 @@
 #include "ui/module_window.h"
 
 #include <functional>
+#include <memory>
 
 class QCloseEvent;
 class QComboBox;
@@ -50,6 +52,10 @@ class EntriesWindow : public ui::ModuleWindow {
 
     void buildEntryTab(QWidget* page);
     void buildConsultationTab(QWidget* page);
+    // Shows the consultation of a period; `again` keeps the rows in view where they were.
+    void showConsultationOf(const std::string& from, const std::string& to, bool again = false);
+    // Shows the consultation's period again when the books changed since it was shown.
+    void refreshConsultation();
     ui::GridView* buildBalanceTab(QWidget* page, const QString& title, int separatorWidth, const char* prefix,
                                   const ui::Rgb& background, std::vector<ui::GridColumn> columns,
                                   Period& period);
@@ -57,7 +63,8 @@ class EntriesWindow : public ui::ModuleWindow {
     // « Afficher » of the validation tab; false when its fields are refused.
     bool showFoliosToValidate();
     void validateShownFolios();
-    TotalLabels makeTotals(QWidget* page, int x, int y, const char* prefix);
+    // The total and balance figures with their captions, the figures ending at `right`.
+    TotalLabels makeTotals(QWidget* page, int right, int y, const char* prefix);
     void printFolioGrid();
     void printConsultationGrid();
     // The consultation's print with other boxes: "Exporter en PDF…" answers the printer choice with a file.
@@ -118,7 +125,8 @@ class EntriesWindow : public ui::ModuleWindow {
     Period consultationPeriod_{};
     ui::GridView* consultationGrid_ = nullptr;
     TotalLabels consultationTotals_{};
-    std::string consultedFrom_, consultedTo_; // the period the consultation grid shows
+    std::shared_ptr<ConsultationRows> consultation_; // the rows the grid shows
+    std::string consultedFrom_, consultedTo_;        // the period the consultation grid shows
 
     Period journalPeriod_{};
     ui::GridView* journalGrid_ = nullptr;

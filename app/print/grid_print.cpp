@@ -73,12 +73,12 @@ void printFolio(ui::Dialogs& dialogs, const Letterhead& letterhead, const std::s
                       {5, "Libellé de l'opération"},
                       {6, "Débit", true},
                       {7, "Crédit", true}},
-                     rows,
+                     ui::HeldRows(rows),
                      totals});
 }
 
 void printConsultation(ui::Dialogs& dialogs, const Letterhead& letterhead, const std::string& start,
-                       const std::string& end, const ui::GridRows& rows, const JournalTotals& totals) {
+                       const std::string& end, const ui::RowSource& rows, const JournalTotals& totals) {
     printGridReport(dialogs, letterhead,
                     {"CONSULTATION DES ECRITURES ",
                      "Période du: " + start + " au " + end,

@@ -26,7 +26,7 @@ struct GridPrint {
     std::string subtitle;                 // at (1.2 cm, 5.4 cm) when not empty
     std::vector<double> boundariesCm;     // one more than the columns; the last three columns are the
     std::vector<GridPrintColumn> columns; // label, debit and credit that the totals box sits under
-    const ui::GridRows& rows;
+    const ui::RowSource& rows;
     JournalTotals totals;
 };
 
@@ -37,6 +37,6 @@ void printFolio(ui::Dialogs& dialogs, const Letterhead& letterhead, const std::s
                 const ui::GridRows& rows, const JournalTotals& totals);
 // The consultation grid: folio, date, JL, piece, account, label, debit, credit.
 void printConsultation(ui::Dialogs& dialogs, const Letterhead& letterhead, const std::string& start,
-                       const std::string& end, const ui::GridRows& rows, const JournalTotals& totals);
+                       const std::string& end, const ui::RowSource& rows, const JournalTotals& totals);
 
 } // namespace printing

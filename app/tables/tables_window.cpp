@@ -28,8 +28,8 @@ std::vector<ui::GridColumn> accountColumns(bool subAccounts) {
     // Sub-accounts: number centred, balances on the right; the general chart keeps every column left.
     return {{"N° COMPTE", 80, subAccounts ? 2 : 0},
             {"I N T I T U L E   D U   C O M P T E", 500, 0},
-            {"SOLDE OUV. DEBIT", 120, subAccounts ? 1 : 0},
-            {"SOLDE OUV. CREDIT", 120, subAccounts ? 1 : 0}};
+            {"SOLDE OUV. DEBIT", 120, subAccounts ? 1 : 0, true},
+            {"SOLDE OUV. CREDIT", 120, subAccounts ? 1 : 0, true}};
 }
 
 ui::GridView* makeGrid(QWidget* parent, const char* name, const QRect& geometry,
@@ -137,6 +137,9 @@ QWidget* TablesWindow::buildAccountTab(bool subAccounts) {
     form.debit = ui::makeLineEdit(page, debitName.constData(), {160, 133, 80, 20});
     ui::makeLabel(page, "Solde d'ouverture (crédit):", {320, 133, 150, 20});
     form.credit = ui::makeLineEdit(page, creditName.constData(), {470, 133, 100, 20});
+    // An opening balance shows whole, up to the widest amount.
+    for (QLineEdit* field : {form.debit, form.credit})
+        field->resize(std::max(field->width(), ui::figureFieldWidth(field)), field->height());
     auto* save = ui::makeButton(page, "Valider", saveName.constData(), {740, 193, 100, 30});
     if (subAccounts) {
         sortByTitle_ = new QCheckBox("Trier sur le libellé du compte", page);

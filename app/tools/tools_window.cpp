@@ -271,10 +271,10 @@ void ToolsWindow::buildImportTab(QWidget* page) {
     importGrid_->setBackground(ui::toQColor(kListBackground));
     importGrid_->setColumns({{QString::fromUtf8("N° de cpte"), 70, 2},
                              {QString::fromUtf8("Intitulé"), 240, 0},
-                             {QString::fromUtf8("Solde débit N-1"), 110, 1},
-                             {QString::fromUtf8("Solde crédit N-1"), 110, 1},
-                             {QString::fromUtf8("Ouverture débit"), 110, 1},
-                             {QString::fromUtf8("Ouverture crédit"), 110, 1},
+                             {QString::fromUtf8("Solde débit N-1"), 110, 1, true},
+                             {QString::fromUtf8("Solde crédit N-1"), 110, 1, true},
+                             {QString::fromUtf8("Ouverture débit"), 110, 1, true},
+                             {QString::fromUtf8("Ouverture crédit"), 110, 1, true},
                              {"Sous-compte", 80, 2}});
     importSummary_ = ui::makeLabel(page, "", QRect(10, 392, 870, 36), &fonts[2], "importSummary");
     importSummary_->setWordWrap(true);

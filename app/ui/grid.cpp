@@ -7,6 +7,7 @@
 #include <QShowEvent>
 #include <QStyle>
 
+#include <algorithm>
 #include <optional>
 
 namespace ui {
@@ -39,16 +40,56 @@ void GridModel::setColumns(std::vector<GridColumn> columns) {
 void GridModel::setAlignment(int column, int kind) {
     if (column < 0 || column >= int(columns_.size())) return;
     columns_[std::size_t(column)].alignment = kind;
-    if (!rows_.empty()) emit dataChanged(index(0, column), index(int(rows_.size()) - 1, column));
+    if (rowCount() > 0) emit dataChanged(index(0, column), index(rowCount() - 1, column));
 }
 
 void GridModel::setRows(GridRows rows) {
     beginResetModel();
     rows_ = std::move(rows);
+    source_.reset();
+    wanted_.clear();
     endResetModel();
 }
 
+void GridModel::setSource(std::shared_ptr<const RowSource> source) {
+    beginResetModel();
+    rows_.clear();
+    source_ = std::move(source);
+    wanted_.clear();
+    endResetModel();
+}
+
+void GridModel::want(int row) const {
+    if (wanted_.empty() || wanted_.back() != row) wanted_.push_back(row);
+    // Rows painted long ago are out of view by now: only the latest are read.
+    if (wanted_.size() > 4096) wanted_.erase(wanted_.begin(), wanted_.begin() + 2048);
+    if (fetchQueued_) return;
+    fetchQueued_ = true;
+    auto* self = const_cast<GridModel*>(this);
+    QMetaObject::invokeMethod(
+        self, [self] { self->fetchWanted(); }, Qt::QueuedConnection);
+}
+
+void GridModel::fetchWanted() {
+    fetchQueued_ = false;
+    std::vector<int> rows;
+    rows.swap(wanted_);
+    if (!source_ || rows.empty()) return;
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    // The source may be replaced while it reads (the books changed): its rows are then no longer shown.
+    const std::shared_ptr<const RowSource> reading = source_;
+    const int count = rowCount();
+    for (int row : rows)
+        if (row < count && !reading->atHand(std::size_t(row)))
+            reading->fetch(std::size_t(row), std::size_t(row));
+    if (source_ == reading && !columns_.empty() && rows.front() < count)
+        emit dataChanged(index(rows.front(), 0),
+                         index(std::min(rows.back(), count - 1), int(columns_.size()) - 1));
+}
+
 void GridModel::appendRow(GridRow row) {
+    if (source_) setRows({});
     int at = int(rows_.size());
     beginInsertRows({}, at, at);
     rows_.push_back(row);
@@ -56,7 +97,7 @@ void GridModel::appendRow(GridRow row) {
 }
 
 int GridModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(rows_.size());
+    return parent.isValid() ? 0 : int(shownRows().size());
 }
 
 int GridModel::columnCount(const QModelIndex& parent) const {
@@ -64,28 +105,35 @@ int GridModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant GridModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= int(rows_.size())) return {};
+    const RowSource& rows = shownRows();
+    if (!index.isValid() || index.row() >= int(rows.size())) return {};
     const std::size_t row = std::size_t(index.row());
+    if (role == Qt::TextAlignmentRole)
+        return QVariant::fromValue(alignmentOf(columns_[std::size_t(index.column())].alignment));
+    if (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::ForegroundRole &&
+        role != Qt::BackgroundRole)
+        return {};
+    if (!rows.atHand(row)) {
+        want(index.row());
+        return {};
+    }
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:
-        return QString::fromStdString(rows_.cell(row, std::size_t(index.column())));
-    case Qt::TextAlignmentRole:
-        return QVariant::fromValue(alignmentOf(columns_[std::size_t(index.column())].alignment));
+        return QString::fromStdString(rows.cell(row, std::size_t(index.column())));
     case Qt::ForegroundRole:
-        if (auto c = rows_.colours(row).textColour(index.column())) return toQColor(*c);
-        return {};
-    case Qt::BackgroundRole:
-        if (auto c = rows_.colours(row).backgroundColour(index.column())) return toQColor(*c);
+        if (auto c = rows.colours(row).textColour(index.column())) return toQColor(*c);
         return {};
     default:
+        if (auto c = rows.colours(row).backgroundColour(index.column())) return toQColor(*c);
         return {};
     }
 }
 
 Qt::ItemFlags GridModel::flags(const QModelIndex& index) const {
     Qt::ItemFlags f = QAbstractTableModel::flags(index);
-    if (index.isValid() && editable_ && editable_(index.row(), index.column())) f |= Qt::ItemIsEditable;
+    if (index.isValid() && !source_ && editable_ && editable_(index.row(), index.column()))
+        f |= Qt::ItemIsEditable;
     return f;
 }
 
@@ -224,8 +272,8 @@ void GridView::commitTyping() {
 }
 
 QString GridView::cellText(int row, int column) const {
-    if (row < 0 || row >= int(rows().size())) return {};
-    return QString::fromStdString(rows().cell(std::size_t(row), std::size_t(column)));
+    if (row < 0 || row >= rowCountShown()) return {};
+    return QString::fromStdString(shownRows().cell(std::size_t(row), std::size_t(column)));
 }
 
 void GridView::setBackground(const QColor& colour) {

@@ -8,6 +8,7 @@
 #include <QTableView>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace ui {
@@ -30,7 +31,14 @@ class GridModel : public QAbstractTableModel {
     void setRows(GridRows rows);
     void appendRow(GridRow row);
     void clearRows() { setRows({}); }
+    // The rows it holds (none while it shows a source).
     const GridRows& rows() const { return rows_; }
+    // Shows rows read on demand in place of held ones (until the next setRows).
+    void setSource(std::shared_ptr<const RowSource> source);
+    // The rows shown, held or read: what a CSV, a copy or a print takes.
+    const RowSource& shownRows() const { return source_ ? *source_ : held_; }
+    // The source shown, if any: held by whoever reads it across a box, during which it may be replaced.
+    std::shared_ptr<const RowSource> source() const { return source_; }
     const std::vector<GridColumn>& columns() const { return columns_; }
 
     // The cells the user may type in (none by default); a typed text replaces the cell's and is told by
@@ -48,8 +56,16 @@ class GridModel : public QAbstractTableModel {
     void cellEdited(int row, int column);
 
   private:
+    // A source's rows that a paint found missing are read just after it, then shown.
+    void want(int row) const;
+    void fetchWanted();
+
     std::vector<GridColumn> columns_;
     GridRows rows_;
+    HeldRows held_{rows_};
+    std::shared_ptr<const RowSource> source_;
+    mutable std::vector<int> wanted_;
+    mutable bool fetchQueued_ = false;
     std::function<bool(int, int)> editable_;
 };
 
@@ -63,6 +79,8 @@ class GridView : public QTableView {
     void appendRow(GridRow row) { model_->appendRow(std::move(row)); }
     void clearRows() { model_->clearRows(); }
     const GridRows& rows() const { return model_->rows(); }
+    void setSource(std::shared_ptr<const RowSource> source) { model_->setSource(std::move(source)); }
+    const RowSource& shownRows() const { return model_->shownRows(); }
     int rowCountShown() const { return model_->rowCount(); }
     QString cellText(int row, int column) const;
     void setBackground(const QColor& colour);

@@ -204,4 +204,40 @@ class GridRows {
     std::vector<Sharing> sharing_;
 };
 
+// Rows read when they are wanted instead of held (a year's lines stay in the database): a grid asks
+// for the rows it shows, a CSV or a print reads them one after another.
+class RowSource {
+  public:
+    virtual ~RowSource() = default;
+    virtual std::size_t size() const = 0;
+    // The row at `i`, read first when it is not at hand.
+    virtual GridRow row(std::size_t i) const = 0;
+    virtual std::string cell(std::size_t i, std::size_t column) const { return row(i).cell(column); }
+    virtual RowColours colours(std::size_t i) const {
+        const GridRow r = row(i);
+        return {r.text, r.background, r.cellColours};
+    }
+    // Whether row `i` is given without a read. A grid paints only such rows and reads the others just
+    // after: a read that fails tells it in a box, which must not open in the middle of a paint.
+    virtual bool atHand(std::size_t) const { return true; }
+    // Reads rows first to last (both included) so that they are at hand.
+    virtual void fetch(std::size_t, std::size_t) const {}
+    // Whether every row given so far is what the books held when the rows were counted: a file made of
+    // rows read after a change or a failed read would mix two states, or hold empty rows.
+    virtual bool whole() const { return true; }
+};
+
+// Held rows seen as a source, for code that takes either (a print).
+class HeldRows final : public RowSource {
+  public:
+    explicit HeldRows(const GridRows& rows) : rows_(rows) {}
+    std::size_t size() const override { return rows_.size(); }
+    GridRow row(std::size_t i) const override { return rows_[i]; }
+    std::string cell(std::size_t i, std::size_t column) const override { return rows_.cell(i, column); }
+    RowColours colours(std::size_t i) const override { return rows_.colours(i); }
+
+  private:
+    const GridRows& rows_;
+};
+
 } // namespace ui

@@ -44,7 +44,7 @@ std::optional<std::string> chooseFile(GridView* grid, const std::string& title, 
     GridExporter* exporter = exporterOf(grid);
     if (!exporter || !exporter->source.dialogs) return std::nullopt;
     Dialogs& dialogs = *exporter->source.dialogs;
-    if (grid->rows().empty()) {
+    if (grid->shownRows().size() == 0) {
         dialogs.message("Erreur", kNothingToExport);
         return std::nullopt;
     }
@@ -78,7 +78,7 @@ bool hasExport(const GridView* grid) {
 QMenu* exportMenu(GridView* grid) {
     auto* menu = new QMenu(grid);
     menu->setObjectName("exportMenu");
-    const bool filled = !grid->rows().empty();
+    const bool filled = grid->shownRows().size() > 0;
     QAction* csv = menu->addAction(QString::fromUtf8(kExportCsvText), grid, [grid] { exportCsv(grid); });
     csv->setObjectName("exportCsv");
     csv->setEnabled(filled);
@@ -102,15 +102,18 @@ std::vector<CsvColumn> csvColumns(const std::vector<GridColumn>& columns) {
 
 namespace {
 
-// Row by row: a year's grid is never copied whole into one text.
-void writeGridCsv(const GridView* grid, std::ostream& out) {
+// Row by row: a year's grid is never copied whole into one text. False when the rows read were not whole.
+bool writeGridCsv(const GridView* grid, std::ostream& out) {
     CsvWriter csv(out, csvColumns(grid->gridModel()->columns()));
-    for (const GridRow& row : grid->rows())
-        csv.row(row);
+    const std::shared_ptr<const RowSource> source = grid->gridModel()->source();
+    const RowSource& rows = source ? *source : grid->shownRows();
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        csv.row(rows.row(i));
     if (const GridExporter* exporter = exporterOf(grid); exporter && exporter->source.totalRows)
         for (const GridRow& row : exporter->source.totalRows())
             csv.row(row);
     csv.finish();
+    return rows.whole();
 }
 
 } // namespace
@@ -124,17 +127,19 @@ std::string gridCsv(const GridView* grid) {
 void exportCsv(GridView* grid) {
     auto path = chooseFile(grid, "Exporter en CSV", "Fichiers CSV (*.csv)", ".csv");
     if (!path) return;
+    bool whole = true;
     std::string failure;
     const WriteResult written = writeFileWith(
         *path,
-        [grid](std::ostream& out) {
-            writeGridCsv(grid, out);
-            return true;
+        [grid, &whole](std::ostream& out) {
+            whole = writeGridCsv(grid, out);
+            return whole;
         },
         &failure);
     if (written != WriteResult::Written)
-        exporterOf(grid)->source.dialogs->message("Erreur",
-                                                  failure.empty() ? writeFailureText(*path) : failure);
+        exporterOf(grid)->source.dialogs->message("Erreur", !whole            ? kRowsChangedText
+                                                            : failure.empty() ? writeFailureText(*path)
+                                                                              : failure);
 }
 
 void exportPdf(GridView* grid) {
@@ -143,9 +148,15 @@ void exportPdf(GridView* grid) {
     auto path = chooseFile(grid, "Exporter en PDF", "Fichiers PDF (*.pdf)", ".pdf");
     if (!path) return;
     Dialogs& dialogs = *exporter->source.dialogs;
+    const std::shared_ptr<const RowSource> source = grid->gridModel()->source();
+    const RowSource& rows = source ? *source : grid->shownRows();
     std::string failure;
-    if (printToPdf(dialogs, *path, exporter->source.print, {}, &failure) == WriteResult::Failed)
-        dialogs.message("Erreur", failure.empty() ? writeFailureText(*path) : failure);
+    if (printToPdf(
+            dialogs, *path, exporter->source.print, [&rows] { return rows.whole(); }, &failure) ==
+        WriteResult::Failed)
+        dialogs.message("Erreur", !rows.whole()     ? kRowsChangedText
+                                  : failure.empty() ? writeFailureText(*path)
+                                                    : failure);
 }
 
 void copySelectedRows(GridView* grid) {
@@ -153,9 +164,10 @@ void copySelectedRows(GridView* grid) {
     QModelIndexList selected = grid->selectionModel()->selectedRows();
     std::sort(selected.begin(), selected.end(),
               [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    const RowSource& shown = grid->shownRows();
     GridRows rows;
     for (const QModelIndex& index : selected)
-        if (index.row() < int(grid->rows().size())) rows.push_back(grid->rows()[std::size_t(index.row())]);
+        if (index.row() < int(shown.size())) rows.push_back(shown.row(std::size_t(index.row())));
     if (rows.empty()) return;
     QApplication::clipboard()->setText(
         QString::fromStdString(rowsToTabText(rows, csvColumns(grid->gridModel()->columns()))));

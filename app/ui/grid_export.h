@@ -27,6 +27,9 @@ inline constexpr const char* kExportCsvText = "Exporter en CSV…";
 inline constexpr const char* kExportPdfText = "Exporter en PDF…";
 inline constexpr const char* kCopyText = "Copier";
 inline constexpr const char* kNothingToExport = "Il n'y a rien à exporter ! ";
+inline constexpr const char* kRowsChangedText =
+    "Les écritures ont changé ou n'ont pas pu être lues pendant l'export : le fichier n'a pas été écrit. "
+    "Affichez de nouveau puis recommencez.";
 
 // Turns the menu on (and several-row selection, and Ctrl+C) for `grid`.
 void enableExport(GridView* grid, ExportSource source);

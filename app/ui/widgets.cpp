@@ -14,6 +14,8 @@
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
 
 namespace ui {
 
@@ -260,6 +262,20 @@ QLabel* makeFigureLabel(QWidget* parent, const char* name, int right, int y, int
     QLabel* label = makeLabel(parent, "", {right - width, y, width, height}, font, name);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return label;
+}
+
+int figureFieldWidth(const QLineEdit* field) {
+    // As the field lays its text out: its margins, 2 pixels a side and the cursor, then the style's frame.
+    QStyleOptionFrame option;
+    option.initFrom(field);
+    option.lineWidth =
+        field->hasFrame() ? field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, field) : 0;
+    const QMargins text = field->textMargins(), contents = field->contentsMargins();
+    const int inner = widestAmountWidth(field->font()) + 2 * 2 + 1 + text.left() + text.right() +
+                      contents.left() + contents.right();
+    return field->style()
+        ->sizeFromContents(QStyle::CT_LineEdit, &option, QSize(inner, field->height()), field)
+        .width();
 }
 
 void setFigureText(QLabel* label, const QString& text) {

@@ -43,6 +43,8 @@ int figureWidth(const QFont& font);
 // A right-aligned label for an amount, as wide as figureWidth of its font, ending at `right`.
 QLabel* makeFigureLabel(QWidget* parent, const char* name, int right, int y, int height,
                         const QFont* font = nullptr);
+// The width of a text field in which the widest amount (kWidestAmount) shows whole, frame included.
+int figureFieldWidth(const QLineEdit* field);
 // Shows an amount in a figure label. A text wider than the label (a total of more than 15 digits) is
 // drawn in a smaller size until it fits: a figure is never cut.
 void setFigureText(QLabel* label, const QString& text);

@@ -4,6 +4,7 @@
 #include "entries_fixture.h"
 #include "ui/grid.h"
 #include "ui/grid_export.h"
+#include "ui/pdf_file.h"
 #include "ui/widgets.h"
 
 #include <QPushButton>
@@ -15,6 +16,7 @@
 using namespace entries;
 using entries_testing::EntriesTest;
 using testing_support::addLine;
+using testing_support::Box;
 
 namespace {
 
@@ -76,4 +78,30 @@ TEST_F(EntriesExportTest, BalanceCheckPdfIsAPageInTheReportsStyle) {
         EXPECT_EQ(head(path, 5), "%PDF-") << prefix;
     }
     EXPECT_TRUE(dialogs.messages.empty());
+}
+
+// The consultation's rows are read from the books as they are written out: once the books changed
+// since « Afficher », a file would mix two states, so none replaces the earlier one until it is shown again.
+TEST_F(EntriesExportTest, ConsultationFilesAreRefusedWhenTheBooksChangedSinceShown) {
+    QTemporaryDir dir;
+    EntriesWindow window(context);
+    ui::GridView* grid = shown(window, "consultation");
+    addLine(db, 2, "06/01/2020", "ACH", "A1", 2, "512000", "Déséquilibre", 0, 2500);
+    for (const std::string name : {"changed.csv", "changed.pdf"}) {
+        SCOPED_TRACE(name);
+        const std::string path = dir.path().toStdString() + "/" + name;
+        ASSERT_TRUE(ui::writeWholeFile(path, "earlier"));
+        dialogs.clear();
+        dialogs.answerSaveFile(path);
+        name.ends_with(".csv") ? ui::exportCsv(grid) : ui::exportPdf(grid);
+        EXPECT_EQ(dialogs.messages, (std::vector<Box>{{"Erreur", ui::kRowsChangedText}}));
+        EXPECT_EQ(head(path, 100), "earlier");
+    }
+    dialogs.clear();
+    grid = shown(window, "consultation");
+    const std::string path = dir.path().toStdString() + "/again.csv";
+    dialogs.answerSaveFile(path);
+    ui::exportCsv(grid);
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_NE(head(path, 4000).find("512000"), std::string::npos);
 }

@@ -64,4 +64,11 @@ inline Rows cellsOf(const ui::GridRows& rows) {
     return out;
 }
 
+inline Rows cellsOf(const ui::RowSource& rows) {
+    Rows out;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        out.push_back(rows.row(i).cells);
+    return out;
+}
+
 } // namespace entries_testing

@@ -5,6 +5,8 @@
 #include "store/locks.h"
 #include "support/layout_check.h"
 #include "support/recording_canvas.h"
+#include "support/shown_text.h"
+#include "ui/fonts.h"
 #include "ui/grid.h"
 #include "ui/widgets.h"
 
@@ -647,6 +649,71 @@ TEST_F(EntriesWindowTest, ImprimerPrintsTheFolioAndTheConsultationShown) {
     EXPECT_NE(std::find(texts.begin(), texts.end(), "Période du: 01/03/2020 au 31/03/2020"), texts.end());
     EXPECT_NE(std::find(texts.begin(), texts.end(), "VENTE COMPTOIR"), texts.end());
     EXPECT_TRUE(dialogs.allAnswered());
+}
+
+// The consultation's grid reads the rows it paints just after the paint, from the books: a line recorded
+// since it was shown is there when its tab shows again, with the totals.
+TEST_F(EntriesWindowTest, ConsultationReadsItsRowsFromTheBooksAsTheyAreShown) {
+    addLine(db, 1, "10/03/2020", "VTE", "F1", 1, "411001", "VENTE", 100, 0);
+    EntriesWindow window(context);
+    window.show();
+    window.showTab(1);
+    QTest::mouseClick(child<QPushButton>(window, "consultationShow"), Qt::LeftButton);
+    auto* grid = child<ui::GridView>(window, "consultationGrid");
+    ASSERT_EQ(grid->rowCountShown(), 3);
+    const QModelIndex label = grid->model()->index(0, 5);
+    EXPECT_FALSE(grid->model()->data(label, Qt::DisplayRole).isValid()); // not read yet: painted empty
+    QApplication::processEvents();
+    EXPECT_EQ(grid->model()->data(label, Qt::DisplayRole).toString(), "VENTE");
+
+    window.tabs()->setCurrentIndex(0);
+    addLine(db, 1, "10/03/2020", "VTE", "F1", 2, "707000", "VENTE", 0, 100);
+    window.tabs()->setCurrentIndex(1);
+    ASSERT_EQ(grid->rowCountShown(), 4);
+    EXPECT_EQ(grid->cellText(1, 4), "707000");
+    EXPECT_EQ(labelText(window, "consultationTotalCredit"), "1.00 ");
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+// Totals of a billion dinars and more show every digit, under the folio and under the consultation;
+// the figures hold the widest amount, and a total past it takes a smaller size rather than losing digits.
+TEST_F(EntriesWindowTest, LongTotalsShowEveryDigit) {
+    using testing_support::shownLabel;
+    addLine(db, 1, "10/03/2020", "VTE", "F1", 1, "411001", "VENTE", 270171934704LL, 0);
+    addLine(db, 1, "10/03/2020", "VTE", "F1", 2, "707000", "VENTE", 0, 270171934704LL);
+    EntriesWindow window(context);
+    openOnEntries(window);
+    type(window, "1");
+    press(window, Qt::Key_Return);
+    window.tabs()->setCurrentIndex(1);
+    QTest::mouseClick(child<QPushButton>(window, "consultationShow"), Qt::LeftButton);
+    auto* grid = child<ui::GridView>(window, "consultationGrid");
+    EXPECT_EQ(testing_support::shownCell(grid, 0, 6), "2 701 719 347.04");
+    for (const std::string prefix : {"entry", "consultation"}) {
+        SCOPED_TRACE(prefix);
+        auto* debit = child<QLabel>(window, (prefix + "TotalDebit").c_str());
+        EXPECT_EQ(shownLabel(debit), "2 701 719 347.04");
+        EXPECT_EQ(shownLabel(child<QLabel>(window, (prefix + "TotalCredit").c_str())), "2 701 719 347.04");
+        EXPECT_EQ(shownLabel(child<QLabel>(window, (prefix + "DebitBalance").c_str())), "0.00");
+        const QFont usual = debit->font();
+        ui::setFigureText(debit, "-999 999 999 999 999.99 ");
+        EXPECT_EQ(shownLabel(debit), "-999 999 999 999 999.99");
+        EXPECT_EQ(debit->font(), usual);
+        ui::setFigureText(debit, "92 233 720 368 547 758.07 ");
+        EXPECT_EQ(shownLabel(debit), "92 233 720 368 547 758.07");
+    }
+    // The amounts typed show whole up to the widest one, grouped or not.
+    for (const char* name : {"debit", "credit"})
+        for (const char* amount : {ui::kWidestAmount, "-999999999999999.99"}) {
+            auto* field = child<QLineEdit>(window, name);
+            field->setText(amount);
+            EXPECT_EQ(testing_support::shownField(field), amount) << name;
+            // The former 90 pixels showed part of it.
+            const QSize wide = field->size();
+            field->resize(90, wide.height());
+            EXPECT_EQ(testing_support::shownField(field), "(cut)") << name;
+            field->resize(wide);
+        }
 }
 
 TEST_F(EntriesWindowTest, EveryTabShowsItsControlsClearOfOneAnotherAndOfTheFrameLines) {

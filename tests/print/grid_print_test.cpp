@@ -42,7 +42,7 @@ TEST(GridPrint, FolioAndConsultationPrintEveryCellWithHeaderPagesAndTotals) {
         if (c.folio)
             printFolio(dialogs, QImage(), "12", rows, totals);
         else
-            printConsultation(dialogs, QImage(), "01/01/2020", "31/01/2020", rows, totals);
+            printConsultation(dialogs, QImage(), "01/01/2020", "31/01/2020", ui::HeldRows(rows), totals);
 
         const CanvasCall* title = canvas->findText(c.title);
         const CanvasCall* line = canvas->findText(c.line);

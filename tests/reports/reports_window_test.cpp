@@ -9,6 +9,7 @@
 #include "support/program_folder.h"
 #include "support/recording_canvas.h"
 #include "support/scripted_dialogs.h"
+#include "support/shown_text.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -346,24 +347,8 @@ TEST_F(ReportsWindowTest, EveryTabShowsItsControlsClearOfOneAnotherAndOfTheFrame
     }
 }
 
-namespace {
-
-// What a person reads in a grid cell: the view elides a text wider than its column.
-std::string shownCell(const ui::GridView* grid, int row, int column) {
-    const int margin = grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1;
-    return ui::ss(QFontMetrics(grid->font())
-                      .elidedText(grid->cellText(row, column), grid->textElideMode(),
-                                  grid->columnWidth(column) - 2 * margin));
-}
-
-// What a person reads in a right-aligned label: a text wider than it loses its first characters.
-std::string shownLabel(const QLabel* label) {
-    const QString text = label->text().trimmed();
-    const int room = label->contentsRect().width();
-    return QFontMetrics(label->font()).horizontalAdvance(text) <= room ? ui::ss(text) : "(cut)";
-}
-
-} // namespace
+using testing_support::shownCell;
+using testing_support::shownLabel;
 
 // Every report refuses a day outside the exercise with its date's message, before it reads anything.
 TEST_F(ReportsWindowTest, EveryReportRefusesAPeriodOutsideTheExercise) {

@@ -82,7 +82,7 @@ struct WholeOrNothing : ::testing::Test {
             {"consultation",
              [=, this] {
                  const auto c = entries::showConsultation(db, dialogs, from, to);
-                 return c.rows.empty() && c.totals == entries::Totals{};
+                 return !c.rows && c.totals == entries::Totals{};
              }},
             {"folio",
              [this] {

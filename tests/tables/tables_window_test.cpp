@@ -3,7 +3,10 @@
 #include "support/layout_check.h"
 #include "support/program_folder.h"
 #include "support/scripted_dialogs.h"
+#include "support/shown_text.h"
+#include "ui/fonts.h"
 #include "ui/grid.h"
+#include "ui/widgets.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -127,11 +130,9 @@ TEST_F(TablesWindowTest, WindowTabsAndControlsAtTheirPlaces) {
         {"journalSave", {660, 193, 100, 30}},     {"journalDelete", {10, 193, 100, 30}},
         {"journalGrid", {10, 243, 750, 250}},     {"journalsTitle", {20, 30, 244, 30}},
         {"accountNumber", {160, 108, 80, 20}},    {"accountTitle", {470, 108, 350, 20}},
-        {"accountDebit", {160, 133, 80, 20}},     {"accountCredit", {470, 133, 100, 20}},
         {"accountSave", {740, 193, 100, 30}},     {"accountDelete", {10, 193, 100, 30}},
         {"accountGrid", {10, 243, 830, 300}},     {"accountsTitle", {20, 30, 600, 30}},
         {"subAccountNumber", {160, 108, 80, 20}}, {"subAccountTitle", {470, 108, 350, 20}},
-        {"subAccountDebit", {160, 133, 80, 20}},  {"subAccountCredit", {470, 133, 100, 20}},
         {"subAccountSave", {740, 193, 100, 30}},  {"subAccountDelete", {10, 193, 100, 30}},
         {"subAccountGrid", {10, 243, 830, 300}},  {"subAccountsTitle", {20, 30, 350, 30}},
     };
@@ -139,6 +140,21 @@ TEST_F(TablesWindowTest, WindowTabsAndControlsAtTheirPlaces) {
         auto* widget = child<QWidget>(name);
         ASSERT_TRUE(widget);
         EXPECT_EQ(widget->geometry(), rect) << name;
+    }
+    // Opening balances are as wide as the widest amount needs in the face at hand, never narrower than
+    // their place: the widest one shows whole.
+    const std::pair<const char*, QRect> balances[] = {{"accountDebit", {160, 133, 80, 20}},
+                                                      {"accountCredit", {470, 133, 100, 20}},
+                                                      {"subAccountDebit", {160, 133, 80, 20}},
+                                                      {"subAccountCredit", {470, 133, 100, 20}}};
+    for (const auto& [name, rect] : balances) {
+        auto* field = child<QLineEdit>(name);
+        EXPECT_EQ(field->geometry().topLeft(), rect.topLeft()) << name;
+        EXPECT_EQ(field->height(), rect.height()) << name;
+        EXPECT_EQ(field->width(), std::max(rect.width(), ui::figureFieldWidth(field))) << name;
+        field->setText(QString::fromUtf8(ui::kWidestAmount));
+        EXPECT_EQ(testing_support::shownField(field), ui::kWidestAmount) << name;
+        field->clear();
     }
     // The check box may be wider than its place when the face needs it, never narrower.
     const QRect sort = child<QWidget>("sortByTitle")->geometry();
@@ -178,7 +194,18 @@ TEST_F(TablesWindowTest, WindowTabsAndControlsAtTheirPlaces) {
         auto* grid = child<ui::GridView>(c.grid);
         auto* model = grid->model();
         EXPECT_EQ(model->headerData(c.column, Qt::Horizontal).toString(), c.title);
-        EXPECT_EQ(grid->columnWidth(c.column), c.width) << c.grid << c.column;
+        // Accounts' balances are amount columns, at least the widest amount's width; the title gives up
+        // the room they take, so that the grid needs no horizontal scroll bar.
+        const bool accounts = std::string(c.grid) != "journalGrid";
+        if (accounts && c.column == 1) {
+            EXPECT_LE(grid->columnWidth(c.column), c.width);
+            EXPECT_LE(grid->horizontalHeader()->length(), grid->viewport()->width()) << c.grid;
+        } else {
+            const bool amount = accounts && c.column >= 2;
+            EXPECT_EQ(grid->columnWidth(c.column),
+                      amount ? std::max(c.width, grid->amountColumnWidth()) : c.width)
+                << c.grid << c.column;
+        }
         EXPECT_EQ(model->headerData(c.column, Qt::Horizontal, Qt::TextAlignmentRole).value<Qt::Alignment>() &
                       Qt::AlignHorizontal_Mask,
                   c.align)
