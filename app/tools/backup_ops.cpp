@@ -1,8 +1,8 @@
 #include "tools/backup_ops.h"
 
 #include "files/staged_folder.h"
-#include "store/dates.h"
 #include "files/system.h"
+#include "store/dates.h"
 #include "store/exercise.h"
 #include "store/trail.h"
 #include "store/year_state.h"
@@ -141,9 +141,10 @@ std::optional<std::string> restoreRefusal(store::Db& db, const store::Session& s
     // Over a closed year, only the year as it stood before its closing comes back, and only while no next
     // year opens on its closing.
     std::string error;
-    switch (store::yearStateOf(source, year, &error)) {
+    const fs::path folder = files::utf8Path(source);
+    switch (store::yearStateOf(folder, year, &error)) {
     case store::YearState::Unreadable:
-        return damagedBackupText(source);
+        return damagedBackupText(folder);
     case store::YearState::Closed:
         return store::closedYearText(year);
     case store::YearState::Open:

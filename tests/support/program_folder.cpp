@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <unistd.h>
@@ -61,6 +62,11 @@ store::Session ProgramFolder::openExercise(store::Db& db, const std::string& dos
     EXPECT_TRUE(store::prepareExerciseFolder(s, error)) << error;
     EXPECT_TRUE(store::openExerciseDatabases(db, s, error)) << error;
     return s;
+}
+
+std::string nativePath(std::string path) {
+    std::replace(path.begin(), path.end(), '/', char(fs::path::preferred_separator));
+    return path;
 }
 
 void addJournal(store::Db& db, const std::string& code, const std::string& title) {

@@ -3,6 +3,7 @@
 #include "ui/pdf_file.h"
 #include "ui/print_canvas.h"
 
+#include "support/program_folder.h"
 #include "support/scripted_dialogs.h"
 
 #include <QAction>
@@ -230,6 +231,7 @@ TEST_F(GridExportTest, CopyPutsTheSelectedRowsInGridOrderOnTheClipboard) {
 
 TEST_F(GridExportTest, AFileNamedThroughALinkIsWrittenThroughAndTheLinkStays) {
     // As with --sortie /dev/stdout: the link (or device) is never replaced by the new file.
+    if (testing_support::kNoSymlinks) GTEST_SKIP() << testing_support::kNoSymlinksReason;
     enableExport(&grid, source([](Dialogs& d) {
         auto canvas = d.choosePrinter();
         ASSERT_TRUE(canvas->begin("Print-Doc"));
