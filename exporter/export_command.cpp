@@ -2,6 +2,7 @@
 
 #include "exporter/console.h"
 #include "exporter/report_catalogue.h"
+#include "files/output_file.h"
 #include "files/system.h"
 #include "reports/account_sums.h"
 #include "reports/journal_ops.h"
@@ -16,10 +17,12 @@
 #include "ui/pictures.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <set>
 
 namespace exporter {
 
@@ -72,9 +75,15 @@ const std::map<std::string, std::string Options::*>& valueOptions() {
     return options;
 }
 
+// The access code's line, at most this long: an endless input (a pipe without a newline) never holds
+// the run.
+constexpr std::size_t kCodeLineLimit = 64;
+
 std::string firstLine(std::istream& in) {
     std::string line;
-    std::getline(in, line);
+    char ch;
+    while (line.size() < kCodeLineLimit && in.get(ch) && ch != '\n')
+        line += ch;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     return line;
 }
@@ -89,6 +98,11 @@ int refuse(std::ostream& err, const std::string& text) {
     return kExitRefused;
 }
 
+int stdoutFailed(std::ostream& err) {
+    err << "Écriture impossible sur la sortie standard\n";
+    return kExitFailed;
+}
+
 bool isSqliteFile(const fs::path& path) {
     static constexpr char magic[] = "SQLite format 3";
     std::ifstream in(path, std::ios::binary);
@@ -97,13 +111,17 @@ bool isSqliteFile(const fs::path& path) {
     return in.gcount() == sizeof magic && std::equal(magic, magic + sizeof magic, head);
 }
 
+constexpr const char* kWorkPrefix = "vexcal-export-";
+
 // Work tables of the export's own, in a temporary folder removed at the end: the window's scratch tables
 // (fbal, flastsolde, fglprint) hold what an open window shows and prints.
 class PrivateWorkTables {
   public:
     bool open(store::Db& db) {
         std::error_code ec;
-        folder_ = files::makeTemporaryFolder("vexcal-export-", ec);
+        // Named with the process so that the next run knows a killed export's folder from a running one's.
+        folder_ =
+            files::makeTemporaryFolder(kWorkPrefix + std::to_string(files::currentProcessId()) + "-", ec);
         if (ec) return false;
         for (int conn : {store::kBalance, store::kLastSolde, store::kLedgerPrint})
             if (!db.createLike(conn, (folder_ / store::kExerciseFiles[conn]).string(), conn)) return false;
@@ -120,6 +138,27 @@ class PrivateWorkTables {
 
 } // namespace
 
+namespace {
+
+bool isExportName(const fs::path& path) {
+    std::string extension = path.extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    return extension == ".csv" || extension == ".pdf";
+}
+
+// A folder of the user's for exports: it holds nothing but exports and such folders (the program's own
+// folders hold its databases, translations, libraries).
+bool holdsOnlyExports(const fs::path& folder) {
+    std::error_code ec;
+    if (!fs::exists(folder, ec)) return true;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        if (!it->is_directory(ec) && !isExportName(it->path())) return false;
+    return !ec;
+}
+
+} // namespace
+
 std::optional<std::string> forbiddenOutput(const std::string& output, const fs::path& programDir) {
     std::error_code ec;
     const fs::path file = fs::weakly_canonical(fs::absolute(files::utf8Path(output), ec), ec);
@@ -128,16 +167,27 @@ std::optional<std::string> forbiddenOutput(const std::string& output, const fs::
     if (fs::exists(file, ec) && fs::is_regular_file(file, ec) && isSqliteFile(file)) return refused;
     // The path inside the program folder, when it is there.
     const auto [programEnd, fileAt] = std::mismatch(program.begin(), program.end(), file.begin(), file.end());
-    if (programEnd != program.end() || fileAt == file.end()) return std::nullopt;
+    if (programEnd != program.end()) return std::nullopt;
+    if (fileAt == file.end()) return refused; // the program folder itself
     const std::string first = fileAt->string();
     if (first.starts_with("Dossier ") || first == "Data" || first == "sauvegardes" || first == "oldata" ||
         (first == "param.db" && std::next(fileAt) == file.end()))
         return refused;
+    // Inside the program folder only exports are written: a .csv or .pdf file, beside the program or in a
+    // folder that holds nothing else. The program's own files (itself, its translations, its libraries)
+    // never end so, nor live in such a folder.
+    if (!isExportName(file)) return refused;
+    fs::path folder = program;
+    for (auto part = fileAt; std::next(part) != file.end(); ++part) {
+        folder /= *part;
+        if (!holdsOnlyExports(folder)) return refused;
+    }
     return std::nullopt;
 }
 
 Parsed parseArguments(const std::vector<std::string>& args) {
     Options options;
+    std::set<std::string> given;
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string name = args[i];
         std::optional<std::string> value;
@@ -157,6 +207,8 @@ Parsed parseArguments(const std::vector<std::string>& args) {
             if (i + 1 >= args.size()) return {std::nullopt, "Valeur manquante après " + name + " "};
             value = args[++i];
         }
+        // The last one winning silently would export what the user did not mean.
+        if (!given.insert(name).second) return {std::nullopt, "Option donnée deux fois : " + name + " "};
         options.*(option->second) = *value;
     }
     if (options.help) return {options, ""};
@@ -193,10 +245,13 @@ std::string helpText() {
         "                               pour journal-centralise)\n"
         "  --format csv|pdf             csv par défaut\n"
         "  --sortie FICHIER             fichier à écrire (sortie standard par défaut en csv) ;\n"
-        "                               jamais dans les dossiers des sociétés, Data, sauvegardes,\n"
-        "                               oldata, ni param.db ou une base SQLite\n"
+        "                               jamais une base SQLite ; dans le dossier du programme,\n"
+        "                               seulement un fichier .csv ou .pdf, à côté du programme\n"
+        "                               ou dans un dossier qui ne contient que des exports\n"
+        "                               (jamais Dossier N, Data, sauvegardes, oldata)\n"
         "  --code-acces-fichier FICHIER lit le code d'accès dans la première ligne du fichier\n"
         "  --help                       cette aide\n"
+        "Chaque option ne se donne qu'une fois.\n"
         "\n"
         "Rapports :\n";
     for (const ReportEntry& entry : reportCatalogue()) {
@@ -239,9 +294,13 @@ int runExport(const std::vector<std::string>& args, const fs::path& programDir, 
     if (!parsed.options) return refuse(err, parsed.error + "\nVoir : vexcal-export --help");
     Options options = *parsed.options;
     if (options.help) {
-        console.out << helpText();
-        return kExitOk;
+        console.out << helpText() << std::flush;
+        return console.out ? kExitOk : stdoutFailed(err);
     }
+    // Work folders and part files of exports killed midway (their process is gone) go first.
+    std::error_code tempError;
+    if (const fs::path temp = fs::temp_directory_path(tempError); !tempError)
+        files::removeLeftovers(temp, kWorkPrefix);
     if (!options.output.empty())
         if (auto refusal = forbiddenOutput(options.output, programDir)) return refuse(err, *refusal);
 
@@ -251,21 +310,26 @@ int runExport(const std::vector<std::string>& args, const fs::path& programDir, 
         err << text << "\n";
         dbFailed = true;
     });
-    // Nothing is ever created here: Db::open refuses a missing file.
-    if (!db.open(store::kParams, (programDir / "param.db").string()))
+    // Nothing is ever created or written here: the files are opened read-only, a missing one refused.
+    if (!db.openReadOnly(store::kParams, (programDir / "param.db").string()))
         return refuse(err, store::openFailureText("param.db"));
 
     std::string typed;
     if (!options.accessFile.empty()) {
-        std::ifstream file(files::utf8Path(options.accessFile));
-        if (!file) return refuse(err, "Fichier du code d'accès illisible : " + options.accessFile + " ");
+        const fs::path codeFile = files::utf8Path(options.accessFile);
+        const std::string unreadable = "Fichier du code d'accès illisible : " + options.accessFile + " ";
+        std::error_code ec;
+        if (fs::is_directory(codeFile, ec)) return refuse(err, unreadable);
+        std::ifstream file(codeFile, std::ios::binary);
+        if (!file) return refuse(err, unreadable);
         typed = firstLine(file);
+        if (file.bad()) return refuse(err, unreadable);
     } else {
         if (console.interactive) err << "Code d'accès : " << std::flush;
         typed = console.interactive ? readHiddenLine(console.in) : firstLine(console.in);
         if (console.interactive) err << "\n";
     }
-    const std::string accessCode = shell::ensureParamRow(db);
+    const std::string accessCode = shell::storedAccessCode(db);
     for (auto field :
          {shell::LoginField::AccessCode, shell::LoginField::Dossier, shell::LoginField::Exercise}) {
         const std::string& text = field == shell::LoginField::AccessCode ? typed
@@ -283,7 +347,9 @@ int runExport(const std::vector<std::string>& args, const fs::path& programDir, 
                                (fs::path("Dossier " + options.dossier) / options.exercise).string() +
                                " n'existe pas (l'exporteur ne crée aucun dossier) ! ");
     std::string failure;
-    if (!store::openExerciseDatabases(db, session, failure)) return refuse(err, failure);
+    bool needsUpdate = false;
+    // A year the program has not brought up to date is refused (exit 2), as a file that does not open.
+    if (!store::openExerciseReadOnly(db, session, failure, needsUpdate)) return refuse(err, failure);
     PrivateWorkTables workTables;
     if (!workTables.open(db)) {
         err << "Tables de travail temporaires impossibles à créer ! \n";
@@ -342,11 +408,13 @@ int runExport(const std::vector<std::string>& args, const fs::path& programDir, 
             return true;
         };
         if (options.output.empty()) {
-            if (!writeCsv(console.out)) return exitStatus();
+            const bool written = writeCsv(console.out);
             console.out << std::flush;
-            return console.out ? done() : kExitFailed;
+            if (!console.out) return stdoutFailed(err);
+            return written ? done() : exitStatus();
         }
-        switch (ui::writeFileWith(options.output, writeCsv)) {
+        failure.clear();
+        switch (ui::writeFileWith(options.output, writeCsv, &failure)) {
         case ui::WriteResult::Written:
             return done();
         case ui::WriteResult::NothingWritten:
@@ -354,7 +422,7 @@ int runExport(const std::vector<std::string>& args, const fs::path& programDir, 
         case ui::WriteResult::Failed:
             break;
         }
-        err << ui::writeFailureText(options.output) << "\n";
+        err << (failure.empty() ? ui::writeFailureText(options.output) : failure) << "\n";
         return kExitFailed;
     }
 
@@ -363,9 +431,10 @@ int runExport(const std::vector<std::string>& args, const fs::path& programDir, 
     pictures.load();
     request.letterhead = {pictures[ui::kLetterheadPicture], store::loadCompanyIdentity(db),
                           store::trailHead(db).hash.substr(0, 16), store::provisionalOpeningsNotice(db)};
+    failure.clear();
     const ui::WriteResult printed = ui::printToPdf(
         dialogs, options.output, [&](ui::Dialogs& pdf) { ran(entry.print(db, dialogs, request, pdf)); },
-        finished);
+        finished, &failure);
     if (!finished()) return exitStatus(); // the part file is gone
     switch (printed) {
     case ui::WriteResult::Written:
@@ -375,7 +444,7 @@ int runExport(const std::vector<std::string>& args, const fs::path& programDir, 
     case ui::WriteResult::Failed:
         break;
     }
-    err << ui::writeFailureText(options.output) << "\n";
+    err << (failure.empty() ? ui::writeFailureText(options.output) : failure) << "\n";
     return kExitFailed;
 }
 

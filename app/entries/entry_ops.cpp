@@ -199,6 +199,11 @@ bool recordLine(store::Db& db, ui::Dialogs& dialogs, EntryForm& form) {
                    store::appendTrail(db, store::trail_op::kLineReplaced, store::joinItems(before),
                                       store::joinItems(lineItems(db, kOneLine, key)));
         }
+        // The number of a folio shown empty was only proposed: another program may have written to it
+        // since, and its lines are not ours. Taken here, under the write lock, it cannot be shared.
+        if (form.grid.empty() &&
+            db.scalar(kEntries, "select count(*) from fimp where folio=?", {form.folio}) > 0)
+            form.folio = std::to_string(nextFolioNumber(db));
         // A new line takes the folio's largest number plus one: numbers never repeat in a folio, also
         // after a deletion.
         return db.update(

@@ -2,6 +2,8 @@
 
 #include "files/system.h"
 
+#include <vector>
+
 namespace fs = std::filesystem;
 
 namespace files {
@@ -117,6 +119,30 @@ bool recoverReplacedFolder(const fs::path& folder) {
     const fs::path aside = StagedFolder::replacedPath(folder);
     if (fs::exists(folder, ec) || !fs::is_directory(aside, ec)) return false;
     return !renameDurably(aside, folder);
+}
+
+} // namespace files
+
+namespace files {
+
+void settleLeftovers(const fs::path& folder) {
+    recoverReplacedFolder(folder);
+    std::error_code ec;
+    fs::remove_all(StagedFolder::copyPath(folder), ec);
+    if (fs::is_directory(folder, ec)) fs::remove_all(StagedFolder::replacedPath(folder), ec);
+}
+
+void settleLeftoversIn(const fs::path& parent) {
+    std::vector<fs::path> folders;
+    std::error_code ec;
+    for (fs::directory_iterator it(parent, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        for (const std::string suffix : {".copie", ".ancien"})
+            if (name.size() > suffix.size() + 1 && name.starts_with(".") && name.ends_with(suffix))
+                folders.push_back(parent / name.substr(1, name.size() - 1 - suffix.size()));
+    }
+    for (const fs::path& folder : folders)
+        settleLeftovers(folder);
 }
 
 } // namespace files

@@ -56,4 +56,11 @@ class StagedFolder {
 // `folder` is missing and its former content waits beside it: it is put back. True when it did.
 bool recoverReplacedFolder(const std::filesystem::path& folder);
 
+// What an interrupted replacement of `folder` left beside it, settled: a replaced folder without
+// successor is put back, a copy never put in place and a replaced folder that has its successor go.
+// Only for a folder no other program is replacing now.
+void settleLeftovers(const std::filesystem::path& folder);
+// The same for every folder of `parent` that has leftovers beside it.
+void settleLeftoversIn(const std::filesystem::path& parent);
+
 } // namespace files

@@ -1,6 +1,8 @@
 #pragma once
 // What the folder copy and the staged replacement need from the operating system, one implementation
 // per platform (system_posix.cpp, system_windows.cpp). Paths are UTF-8 on every platform.
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -33,12 +35,55 @@ std::error_code exchangeFolders(const std::filesystem::path& a, const std::files
 // A new empty folder of a unique name beginning with `prefix` in the temporary folder; empty on failure.
 std::filesystem::path makeTemporaryFolder(const std::string& prefix, std::error_code& ec);
 
-// Why an operation failed, for a French message: a file another program holds open (an antivirus,
-// a second window) is said so in French, other reasons as the system words them.
+// Why an operation failed, in French: « Disque plein », « Accès refusé », a file another program holds
+// open (an antivirus, a second window)... A reason without its own text gives the system's number and words.
 std::string reasonText(const std::error_code& ec);
+
+// An exclusive lock on a file (made when missing), held until release() or the end of the process, even
+// one that is killed. Two locks on one file conflict also inside one process.
+class ProcessLock {
+  public:
+    ProcessLock() = default;
+    ~ProcessLock() { release(); }
+    ProcessLock(const ProcessLock&) = delete;
+    ProcessLock& operator=(const ProcessLock&) = delete;
+    ProcessLock(ProcessLock&& other) noexcept : handle_(other.handle_) { other.handle_ = kNone; }
+    ProcessLock& operator=(ProcessLock&& other) noexcept {
+        if (this != &other) {
+            release();
+            handle_ = other.handle_;
+            other.handle_ = kNone;
+        }
+        return *this;
+    }
+
+    // Takes the lock without waiting; false when another holder has it (or the file cannot be made).
+    bool take(const std::filesystem::path& file);
+    void release();
+    bool held() const { return handle_ != kNone; }
+
+  private:
+    static constexpr std::intptr_t kNone = -1;
+    std::intptr_t handle_ = kNone;
+};
+// Opens a file for writing (created or emptied) with a UTF-8-safe path; nullptr with errno set on failure.
+std::FILE* openForWriting(const std::filesystem::path& path);
+
+// Writes a file's buffered bytes and then the file itself to the disk.
+std::error_code syncOpenFile(std::FILE* file);
+
+// This process's number, and whether a process of that number runs (work files left by one that died
+// are removed).
+long currentProcessId();
+bool processRuns(long pid);
 
 // The text said for a file or folder that another program holds open.
 inline constexpr const char* kBusyReason =
     "fichier occupé par un autre programme, fermez-le puis recommencez";
+
+namespace detail {
+// The French words for the portable reasons, shared by both systems' reasonText.
+std::string genericReasonText(const std::error_code& ec);
+} // namespace detail
 
 } // namespace files

@@ -1,9 +1,11 @@
 #include "files/system.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -96,9 +98,46 @@ fs::path makeTemporaryFolder(const std::string& prefix, std::error_code& ec) {
     return pattern;
 }
 
+bool ProcessLock::take(const fs::path& file) {
+    release();
+    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    // flock belongs to this open file: a second open, in this process or another, is refused.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return false;
+    }
+    handle_ = fd;
+    return true;
+}
+
+void ProcessLock::release() {
+    if (handle_ == kNone) return;
+    ::close(int(handle_)); // lets go of the lock
+    handle_ = kNone;
+}
+
 std::string reasonText(const std::error_code& ec) {
-    if (ec == std::errc::device_or_resource_busy || ec == std::errc::text_file_busy) return kBusyReason;
-    return ec.message();
+    return detail::genericReasonText(ec);
+}
+
+std::FILE* openForWriting(const fs::path& path) {
+    return std::fopen(path.c_str(), "wbe");
+}
+
+std::error_code syncOpenFile(std::FILE* file) {
+    if (std::fflush(file) != 0) return lastError();
+    if (::fsync(::fileno(file)) != 0) return lastError();
+    return {};
+}
+
+long currentProcessId() {
+    return long(::getpid());
+}
+
+bool processRuns(long pid) {
+    // EPERM: it runs, under another user.
+    return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
 }
 
 } // namespace files

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <io.h>
+
 #include <random>
 #include <vector>
 
@@ -96,12 +98,51 @@ fs::path makeTemporaryFolder(const std::string& prefix, std::error_code& ec) {
     return {};
 }
 
+bool ProcessLock::take(const fs::path& file) {
+    release();
+    HANDLE h = CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    // A byte far past the file's end: the lock then never stops a copy reading the (empty) file.
+    OVERLAPPED at{};
+    at.Offset = 0;
+    at.OffsetHigh = 1;
+    if (!LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
+        CloseHandle(h);
+        return false;
+    }
+    handle_ = reinterpret_cast<std::intptr_t>(h);
+    return true;
+}
+
+void ProcessLock::release() {
+    if (handle_ == kNone) return;
+    CloseHandle(reinterpret_cast<HANDLE>(handle_)); // the system lets go of the lock with the handle
+    handle_ = kNone;
+}
+
 std::string reasonText(const std::error_code& ec) {
     if (ec.category() == std::system_category() &&
         (ec.value() == ERROR_SHARING_VIOLATION || ec.value() == ERROR_LOCK_VIOLATION ||
          ec.value() == ERROR_USER_MAPPED_FILE))
         return kBusyReason;
-    if (ec.category() != std::system_category()) return ec.message();
+    if (ec.category() == std::system_category()) {
+        switch (ec.value()) {
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL:
+            return detail::genericReasonText(std::make_error_code(std::errc::no_space_on_device));
+        case ERROR_ACCESS_DENIED:
+        case ERROR_WRITE_PROTECT:
+            return detail::genericReasonText(std::make_error_code(std::errc::permission_denied));
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+            return detail::genericReasonText(std::make_error_code(std::errc::no_such_file_or_directory));
+        default:
+            break;
+        }
+    }
+    if (ec.category() != std::system_category()) return detail::genericReasonText(ec);
     // In the system's language, as UTF-8 like every other text of the program.
     wchar_t* text = nullptr;
     const DWORD length = FormatMessageW(
@@ -114,6 +155,30 @@ std::string reasonText(const std::error_code& ec) {
            (wide.back() == L'\n' || wide.back() == L'\r' || wide.back() == L' ' || wide.back() == L'.'))
         wide.pop_back();
     return fs::path(wide).string();
+}
+
+std::FILE* openForWriting(const fs::path& path) {
+    return _wfopen(path.c_str(), L"wb");
+}
+
+std::error_code syncOpenFile(std::FILE* file) {
+    if (std::fflush(file) != 0) return {errno, std::generic_category()};
+    if (_commit(_fileno(file)) != 0) return {errno, std::generic_category()};
+    return {};
+}
+
+long currentProcessId() {
+    return long(GetCurrentProcessId());
+}
+
+bool processRuns(long pid) {
+    if (pid <= 0) return false;
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, DWORD(pid));
+    if (!process) return GetLastError() == ERROR_ACCESS_DENIED; // it runs, under another user
+    DWORD code = 0;
+    const bool running = GetExitCodeProcess(process, &code) && code == STILL_ACTIVE;
+    CloseHandle(process);
+    return running;
 }
 
 } // namespace files

@@ -17,7 +17,7 @@ class PageCounter : public PrintCanvas {
     explicit PageCounter(const PrintCanvas& printer)
         : printer_(printer), width_(printer.width()), height_(printer.height()), dpi_(printer.screenDpi()) {}
     bool begin(const std::string&) override { return true; }
-    void end() override {}
+    bool end() override { return true; }
     void newPage() override { ++pages_; }
     int width() const override { return width_; }
     int height() const override { return height_; }
@@ -234,11 +234,12 @@ void PrintJob::drawFooterBar(int left, int width) {
     canvas_->fillRect(left, pageY(28.0), width, pageY(0.2), kFooterBarColour);
 }
 
-void PrintJob::endPrintJob() {
-    if (ended_) return;
+bool PrintJob::endPrintJob() {
+    if (ended_) return endedWell_;
     ended_ = true;
     drawPageFoot();
-    canvas_->end();
+    endedWell_ = canvas_->end();
+    return endedWell_;
 }
 
 void drawRows(PrintJob& job, std::size_t count, double rowHeightCm,
@@ -270,7 +271,8 @@ std::shared_ptr<PrintCanvas> startJob(ui::Dialogs& dialogs, std::size_t rowCount
     std::shared_ptr<PrintCanvas> canvas = dialogs.choosePrinter();
     if (!canvas) return nullptr;
     if (!canvas->begin(kPrintJobName)) {
-        canvas->end();
+        if (!canvas->end() && !canvas->failureText().empty())
+            dialogs.message("Erreur", canvas->failureText());
         return nullptr;
     }
     return canvas;
@@ -298,11 +300,14 @@ bool printPages(ui::Dialogs& dialogs, std::size_t rowCount, const Letterhead& le
         foot.pages = counter->pages();
         widest = dry.amountColumns();
     }
-    PrintJob job(std::move(canvas), letterhead, foot);
+    PrintJob job(canvas, letterhead, foot);
     job.knowAmountColumns(std::move(widest));
     draw(job);
-    job.endPrintJob();
-    return true;
+    if (job.endPrintJob()) return true;
+    // A print to a file that did not get whole onto the disk: the earlier file stands.
+    if (const std::string failure = canvas->failureText(); !failure.empty())
+        dialogs.message("Erreur", failure);
+    return false;
 }
 
 std::vector<std::string> utf8Characters(const std::string& text) {

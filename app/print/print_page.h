@@ -156,7 +156,8 @@ class PrintJob {
     void newPage();
     // The grey bar that closes the last page: at 28 cm, 0.2 cm high.
     void drawFooterBar(int left, int width);
-    void endPrintJob();
+    // False when the pages did not all reach the printer or the file.
+    bool endPrintJob();
 
     int page() const { return page_; } // 0-based
     PrintCanvas& canvas() { return *canvas_; }
@@ -180,6 +181,7 @@ class PrintJob {
     PrintFont font_;
     int page_ = 0;
     bool ended_ = false;
+    bool endedWell_ = true;
 };
 
 // Draws `count` rows, each by `drawRow(i)` at the current y, then moves down `rowHeightCm`. When
@@ -197,7 +199,8 @@ std::unique_ptr<PrintJob> beginPrintJob(ui::Dialogs& dialogs, std::size_t rowCou
 
 // A report's "Imprimer": the start of beginPrintJob, then `draw` runs twice, first on a canvas that
 // only counts the pages, then on the chosen printer, where every page gets its foot with its number
-// out of that count. Returns whether the report was drawn.
+// out of that count. Returns whether the report was drawn and reached the printer or the file (a print
+// to a file that failed says why in an « Erreur » box).
 bool printPages(ui::Dialogs& dialogs, std::size_t rowCount, const Letterhead& letterhead,
                 const std::function<void(PrintJob& job)>& draw);
 

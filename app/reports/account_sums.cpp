@@ -4,6 +4,14 @@
 #include "store/amounts.h"
 #include "store/checked.h"
 #include "store/dates.h"
+#include "store/year_state.h"
+
+#include "files/system.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
 
 namespace reports {
 
@@ -18,6 +26,92 @@ std::vector<SubAccount> readSubAccounts(store::Db& db, const std::string& first,
         accounts.push_back({db.text(store::kTables, 0), db.text(store::kTables, 1),
                             db.integer(store::kTables, 2), db.integer(store::kTables, 3)});
     return accounts;
+}
+
+namespace {
+
+// The groups come in account order through the index: an account that comes twice means entries filed
+// out of their order, and figures that would be wrong.
+std::unordered_map<std::string, AccountSums>
+repeatedAccount(store::Db& db, std::unordered_map<std::string, AccountSums>& sums) {
+    db.releaseReads();
+    db.fail(kEntriesIndexDamaged);
+    sums.clear();
+    return sums;
+}
+
+// What identifies the state of imp.db: its size, its last write and the commit counter of its header.
+std::string entriesFileState(const fs::path& file) {
+    std::error_code ec;
+    const auto size = fs::file_size(file, ec);
+    if (ec) return {};
+    const auto written = fs::last_write_time(file, ec).time_since_epoch().count();
+    if (ec) return {};
+    std::ifstream in(file, std::ios::binary);
+    unsigned char counter[4] = {};
+    in.seekg(24);
+    in.read(reinterpret_cast<char*>(counter), 4);
+    if (in.gcount() != 4) return {};
+    return std::to_string(size) + " " + std::to_string(written) + " " +
+           std::to_string((counter[0] << 24) | (counter[1] << 16) | (counter[2] << 8) | counter[3]);
+}
+
+std::string readWhole(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+} // namespace
+
+bool entriesAgreeWithTable(store::Db& db, const std::string& first, const std::string& last, std::int64_t end,
+                           const std::unordered_map<std::string, AccountSums>& sums) {
+    const fs::path file = files::utf8Path(db.fileName(store::kEntries));
+    const fs::path year = store::exerciseFolderOf(db);
+    const fs::path mark = year.parent_path() / ("." + year.filename().string() + ".controle");
+    const std::string fileState = entriesFileState(file);
+    const std::string checked = fileState + " " + first + " " + last + " " + std::to_string(end) + "\n";
+    if (!fileState.empty() && readWhole(mark) == checked) return true;
+
+    std::int64_t debit = 0, credit = 0;
+    for (const auto& entry : sums) {
+        debit = store::add(debit, entry.second.cumulatedDebit);
+        credit = store::add(credit, entry.second.cumulatedCredit);
+    }
+    const std::uint64_t failures = db.failures();
+    std::int64_t scannedDebit = 0, scannedCredit = 0;
+    // The table itself, every page of it, whatever its indexes say.
+    if (db.query(store::kEntries,
+                 "select coalesce(sum(debit),0),coalesce(sum(credit),0) from fimp not indexed "
+                 "where numcpte>=? and numcpte<=? and datenum<=cast(? as integer)",
+                 {first, last, std::to_string(end)}) &&
+        db.next(store::kEntries)) {
+        scannedDebit = db.integer(store::kEntries, 0);
+        scannedCredit = db.integer(store::kEntries, 1);
+    }
+    db.releaseReads();
+    if (db.failures() != failures) return false;
+    if (scannedDebit != debit || scannedCredit != credit) {
+        db.fail(kEntriesIndexDamaged);
+        return false;
+    }
+    // Noted beside the year (where it can be written) so that the next balance of the same books, in
+    // this program or another, spares the full read; written whole or not at all.
+    std::error_code ec;
+    const fs::path part = mark.string() + ".part";
+    {
+        std::ofstream out(part, std::ios::binary | std::ios::trunc);
+        out << checked;
+        out.close();
+        if (!out) {
+            fs::remove(part, ec);
+            return true;
+        }
+    }
+    fs::rename(part, mark, ec);
+    if (ec) fs::remove(part, ec);
+    return true;
 }
 
 std::unordered_map<std::string, AccountSums> sumEntries(store::Db& db, const std::string& first,
@@ -42,8 +136,10 @@ std::unordered_map<std::string, AccountSums> sumEntries(store::Db& db, const std
         while (db.next(store::kEntries)) {
             const std::int64_t debit = db.integer(store::kEntries, 2),
                                credit = db.integer(store::kEntries, 3);
-            sums[db.text(store::kEntries, 0)] = {db.integer(store::kEntries, 1), debit, credit, debit,
-                                                 credit};
+            if (!sums.emplace(db.text(store::kEntries, 0),
+                              AccountSums{db.integer(store::kEntries, 1), debit, credit, debit, credit})
+                     .second)
+                return repeatedAccount(db, sums);
         }
         return sums;
     }
@@ -58,9 +154,12 @@ std::unordered_map<std::string, AccountSums> sumEntries(store::Db& db, const std
             {from, from, from, first, last, to}))
         return sums;
     while (db.next(store::kEntries))
-        sums[db.text(store::kEntries, 0)] = {db.integer(store::kEntries, 1), db.integer(store::kEntries, 2),
-                                             db.integer(store::kEntries, 3), db.integer(store::kEntries, 4),
-                                             db.integer(store::kEntries, 5)};
+        if (!sums.emplace(db.text(store::kEntries, 0),
+                          AccountSums{db.integer(store::kEntries, 1), db.integer(store::kEntries, 2),
+                                      db.integer(store::kEntries, 3), db.integer(store::kEntries, 4),
+                                      db.integer(store::kEntries, 5)})
+                 .second)
+            return repeatedAccount(db, sums);
     return sums;
 }
 

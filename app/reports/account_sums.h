@@ -38,6 +38,17 @@ std::unordered_map<std::string, AccountSums> sumEntries(store::Db& db, const std
                                                         const std::string& last, std::int64_t start,
                                                         std::int64_t end);
 
+// Said instead of figures when the account index of fimp does not give the table's lines.
+inline constexpr const char* kEntriesIndexDamaged =
+    "Fichier endommagé : imp.db, index fimp_account. Les écritures lues par cet index diffèrent de celles "
+    "du fichier : les chiffres ne sont pas affichés. Restaurez une sauvegarde saine.";
+
+// Whether the cumulated movements of `sums` (read through the index, accounts first to last, lines up to
+// `end`) equal those of a full read of fimp; a difference is reported (db.fail). The full read runs once
+// per state of imp.db and request: a mark beside the year notes the books it found sound.
+bool entriesAgreeWithTable(store::Db& db, const std::string& first, const std::string& last, std::int64_t end,
+                           const std::unordered_map<std::string, AccountSums>& sums);
+
 // The eight figures under a ledger or a trial balance, in the order of the tab's frames.
 enum TotalIndex {
     kOpeningDebit,

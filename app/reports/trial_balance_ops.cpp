@@ -90,6 +90,12 @@ BalanceDisplay showTrialBalance(store::Db& db, ui::Dialogs& dialogs, const Trial
                 readSubAccounts(db, request.firstAccount, request.lastAccount);
             const auto sums = sumEntries(db, request.firstAccount, request.lastAccount, start, end);
             if (db.failures() != failures) return shown; // fbal keeps what it held
+            // The whole chart's totals are the figures a damaged index would change unseen: they are
+            // checked against the table itself.
+            const auto every = everySubAccount(db);
+            if (request.firstAccount <= every.first && request.lastAccount >= every.second &&
+                !entriesAgreeWithTable(db, request.firstAccount, request.lastAccount, end, sums))
+                return shown;
             {
                 ScratchTransaction transaction(db, store::kBalance);
                 // The first failed write stops the refill: one box, not one per account.

@@ -1,11 +1,21 @@
 #include "shell/login_ops.h"
 
+#include "files/staged_folder.h"
+#include "files/system.h"
 #include "store/company.h"
 #include "store/dates.h"
 #include "store/exercise.h"
 #include "store/year_state.h"
 
 namespace shell {
+
+std::string storedAccessCode(store::Db& db) {
+    std::string code;
+    if (db.query(store::kParams, "SELECT * FROM FparamUser where username<>'x'") && db.next(store::kParams))
+        code = db.text(store::kParams, 9);
+    db.query(store::kParams, "select 1 where 0");
+    return code.empty() ? kDefaultAccessCode : code;
+}
 
 std::string ensureParamRow(store::Db& db) {
     std::string code = kDefaultAccessCode;
@@ -107,16 +117,28 @@ std::optional<std::string> changeAccessCode(store::Db& db, ui::Dialogs& dialogs,
     return accessCode;
 }
 
-bool signIn(store::Db& db, ui::Dialogs& dialogs, const store::Session& session) {
-    std::string error, information;
-    if (!store::prepareExerciseFolder(session, error, &information)) dialogs.message("Erreur", error);
-    if (!information.empty()) dialogs.message("Information", information);
+bool signIn(store::Db& db, ui::Dialogs& dialogs, const store::Session& session,
+            files::ProcessLock* yearLock) {
+    files::ProcessLock ownLock;
+    files::ProcessLock& lock = yearLock ? *yearLock : ownLock;
+    std::error_code ec;
+    std::filesystem::create_directories(session.exercisePath().parent_path(), ec);
+    // Another window holds the year: this one reads it only, and touches nothing of it.
+    const bool readOnly = !lock.take(store::yearLockFile(session.exercisePath()));
+    if (!readOnly) {
+        // What an interrupted restore or backup left is settled, now that no other window works on it.
+        files::settleLeftovers(session.exercisePath());
+        files::settleLeftoversIn(session.backupsPath());
+        std::string error, information;
+        if (!store::prepareExerciseFolder(session, error, &information)) dialogs.message("Erreur", error);
+        if (!information.empty()) dialogs.message("Information", information);
+    }
     std::string failure;
-    if (!store::openExerciseDatabases(db, session, failure)) {
+    if (!store::openExerciseDatabases(db, session, failure, readOnly)) {
         dialogs.message("Info", failure);
         return false;
     }
-    if (!store::closedYearRefusal(db)) {
+    if (!readOnly && !store::closedYearRefusal(db)) {
         store::ensureCompanyIdentity(db); // a year made before the company's identity table gets it
         if (const std::string followed = store::followPreviousYear(db, session); !followed.empty())
             dialogs.message("Information", followed);

@@ -1,5 +1,6 @@
 #pragma once
 // The rules of the sign-in: access code, company-file number, year, and the change of access code.
+#include "files/system.h"
 #include "store/db.h"
 #include "store/session.h"
 #include "ui/dialogs.h"
@@ -15,6 +16,8 @@ inline constexpr const char* kDefaultAccessCode = "407193";
 
 // Loads the access code from FparamUser, writing the default row, or the default code, when missing.
 std::string ensureParamRow(store::Db& db);
+// The same without writing anything: the default code when the row or its code is missing.
+std::string storedAccessCode(store::Db& db);
 
 // Only digits, and a value above 0 ("007" is company file 007).
 bool isValidDossier(std::string_view text);
@@ -43,10 +46,13 @@ inline constexpr const char* kNewDossierTitle = "Nouveau dossier";
 std::optional<std::string> changeAccessCode(store::Db& db, ui::Dialogs& dialogs, const std::string& typed,
                                             std::string& accessCode);
 
-// After a successful login: makes the year when it is new, opens its databases and, unless the year is
-// closed (a closed year is never written, not even by its sign-in), migrates what an older year lacks and
-// brings openings that follow an open previous year up to date. Every box goes through `dialogs`. False
-// when the year cannot be opened: the box "Info" said why and the program ends.
-bool signIn(store::Db& db, ui::Dialogs& dialogs, const store::Session& session);
+// After a successful login: takes the year's lock (`yearLock`, held by the caller for the whole run),
+// settles what an interrupted restore or backup left, makes the year when it is new, opens its databases
+// and, unless the year is closed (a closed year is never written, not even by its sign-in), migrates what
+// an older year lacks and brings openings that follow an open previous year up to date. When another
+// window holds the year, it is opened for reading only and nothing of it is written. Every box goes
+// through `dialogs`. False when the year cannot be opened: the box "Info" said why and the program ends.
+bool signIn(store::Db& db, ui::Dialogs& dialogs, const store::Session& session,
+            files::ProcessLock* yearLock = nullptr);
 
 } // namespace shell

@@ -5,6 +5,7 @@
 #include "store/exercise.h"
 #include "ui/fonts.h"
 #include "ui/qt_dialogs.h"
+#include "ui/released_dialogs.h"
 #include "ui/translations.h"
 
 #include <QApplication>
@@ -19,8 +20,9 @@ int runProgram(int argc, char** argv, const ModuleOpeners& openers) {
     ui::installFrenchTranslations();
     ui::applyApplicationFont();
 
-    ui::QtDialogs dialogs;
+    ui::QtDialogs boxes;
     store::Db db;
+    ui::ReleasedDialogs dialogs(boxes, [&db] { db.releaseReads(); });
     db.setErrorReporter([&dialogs](const std::string& text) { dialogs.message("Erreur", text); });
 
     ui::AppContext context{db, dialogs, {}, {}, {}};
@@ -39,7 +41,9 @@ int runProgram(int argc, char** argv, const ModuleOpeners& openers) {
     context.session.dossier = login.dossier();
     context.session.exercise = login.exercise();
 
-    if (!signIn(db, dialogs, context.session)) return 0;
+    // Held until the program ends: a second window on this year opens it for reading only.
+    files::ProcessLock yearLock;
+    if (!signIn(db, dialogs, context.session, &yearLock)) return 0;
 
     MainWindow window(context, openers);
     QObject::connect(&window, &MainWindow::sessionClosed, &app, &QCoreApplication::quit,

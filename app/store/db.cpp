@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <unordered_map>
@@ -26,6 +27,11 @@ struct Db::Connection {
     // The statements of `update`, kept prepared: a refill runs one insert for every row, and preparing
     // it each time cost more than running it.
     std::unordered_map<std::string, sqlite3_stmt*> kept;
+
+    // The wait for another program's lock.
+    int busyTimeoutMs = kBusyTimeoutMs;
+    std::function<void()> busyWaiting;
+    bool readOnly = false;
 
     void dropResult() {
         sqlite3_finalize(current);
@@ -84,6 +90,58 @@ bool firstColumn(sqlite3* handle, const char* sql, std::vector<std::string>& out
     return rc == SQLITE_DONE;
 }
 
+constexpr int kBusyStepMs = 10;
+
+// What a failure code means to the user, before SQLite's own words and the statement.
+const char* frenchReason(int code) {
+    switch (code & 0xff) {
+    case SQLITE_FULL:
+        return "Disque plein";
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return "Base de données occupée";
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return "Fichier endommagé";
+    case SQLITE_PERM:
+    case SQLITE_READONLY:
+    case SQLITE_CANTOPEN:
+    case SQLITE_AUTH:
+        return "Accès refusé";
+    case SQLITE_IOERR:
+        return "Erreur de lecture ou d'écriture sur le disque";
+    default:
+        return nullptr;
+    }
+}
+
+// A file as the user knows it: from the program folder when it lies there.
+std::string shownFile(const char* name) {
+    std::error_code ec;
+    const std::filesystem::path file = files::utf8Path(name);
+    const std::filesystem::path relative = file.lexically_relative(std::filesystem::current_path(ec));
+    if (!ec && !relative.empty() && *relative.begin() != "..") return relative.string();
+    return file.string();
+}
+
+// The connection's files: SQLite does not say which of several attached files a failure came from.
+std::string shownFiles(sqlite3* handle) {
+    std::vector<std::string> names;
+    for (int i = 0; const char* schema = sqlite3_db_name(handle, i); ++i)
+        if (const char* name = sqlite3_db_filename(handle, schema); name && *name)
+            names.push_back(shownFile(name));
+    std::string text;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == names.size() ? " ou " : ", ") + names[i];
+    return text;
+}
+
+bool isRollback(std::string_view sql) {
+    return sql.size() == 8 && std::equal(sql.begin(), sql.end(), "rollback", [](char a, char b) {
+               return std::tolower(static_cast<unsigned char>(a)) == b;
+           });
+}
+
 } // namespace
 
 std::string errorBoxText(const std::string& dbMessage, int conn, const std::string& statement) {
@@ -101,35 +159,61 @@ bool Db::openReadOnly(int conn, const std::string& path) {
     return openFile(conn, path, true);
 }
 
+void Db::setBusyWait(int timeoutMs, std::function<void()> waiting) {
+    busyTimeoutMs_ = timeoutMs;
+    busyWaiting_ = std::move(waiting);
+}
+
 bool Db::openFile(int conn, const std::string& path, bool readOnly) {
     close(conn);
+    openFailure_ = OpenFailure::None;
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(files::utf8Path(path), ec) || !hasSqliteHeader(path)) return false;
-    sqlite3* handle = nullptr;
+    if (!std::filesystem::is_regular_file(files::utf8Path(path), ec)) {
+        openFailure_ = OpenFailure::Missing;
+        return false;
+    }
+    if (!hasSqliteHeader(path)) {
+        openFailure_ = OpenFailure::NotDatabase;
+        return false;
+    }
+    auto c = std::make_unique<Connection>();
+    c->busyTimeoutMs = busyTimeoutMs_;
+    c->busyWaiting = busyWaiting_;
+    c->readOnly = readOnly;
     // One thread uses a connection: SQLite need not lock it around every call (a twelfth of the time
     // of reading a large year column by column).
     const int mode = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
-    if (sqlite3_open_v2(path.c_str(), &handle, mode | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK ||
-        // A damaged file shows itself on the first read of its schema.
-        sqlite3_exec(handle, "select count(*) from sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK) {
-        lastError_ = sqlite3_errmsg(handle);
-        sqlite3_close_v2(handle);
+    const auto failed = [&](const std::string& prefix) {
+        const int code = sqlite3_errcode(c->handle) & 0xff;
+        openFailure_ = code == SQLITE_BUSY || code == SQLITE_LOCKED      ? OpenFailure::Busy
+                       : code == SQLITE_NOTADB || code == SQLITE_CORRUPT ? OpenFailure::NotDatabase
+                                                                         : OpenFailure::Other;
+        lastError_ = prefix + sqlite3_errmsg(c->handle);
         return false;
-    }
-    sqlite3_busy_timeout(handle, 2000);
-    if (!readOnly && !useRollbackJournal(handle)) {
-        lastError_ = "journal mode: " + std::string(sqlite3_errmsg(handle));
-        sqlite3_close_v2(handle);
-        return false;
-    }
+    };
+    if (sqlite3_open_v2(path.c_str(), &c->handle, mode | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
+        return failed("");
+    // The wait comes before the first read: another program writing the year is waited for, not
+    // taken for a damaged file.
+    // Waits in small steps, telling the test hook each time, until the timeout.
+    const auto waitWhileBusy = [](void* data, int count) -> int {
+        auto* waiting = static_cast<Connection*>(data);
+        if (count * kBusyStepMs >= waiting->busyTimeoutMs) return 0;
+        if (waiting->busyWaiting) waiting->busyWaiting();
+        sqlite3_sleep(kBusyStepMs);
+        return 1;
+    };
+    sqlite3_busy_handler(c->handle, waitWhileBusy, c.get());
+    // A damaged file shows itself on the first read of its schema.
+    if (sqlite3_exec(c->handle, "select count(*) from sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return failed("");
+    if (!readOnly && !useRollbackJournal(c->handle)) return failed("journal mode: ");
     // No memory map: every page of a year read through one would count in the program's memory (a
     // 3-million-line year's ledger peaked near 1 GiB), and the reads it sped up are ordered by indexes now.
-    sqlite3_exec(handle, "pragma mmap_size=0", nullptr, nullptr, nullptr);
+    sqlite3_exec(c->handle, "pragma mmap_size=0", nullptr, nullptr, nullptr);
     // Every page is checked as it is read: a damaged page then fails the read instead of yielding
     // made-up rows (a full scan of a damaged index otherwise returned wrong sums without an error).
-    sqlite3_exec(handle, "pragma cell_size_check=ON", nullptr, nullptr, nullptr);
-    auto c = std::make_unique<Connection>();
-    c->handle = handle;
+    sqlite3_exec(c->handle, "pragma cell_size_check=ON", nullptr, nullptr, nullptr);
     connections_[conn] = std::move(c);
     return true;
 }
@@ -174,10 +258,20 @@ bool Db::isOpen(int conn) const {
     return find(conn) != nullptr;
 }
 
-std::string Db::fileName(int conn) const {
+std::string Db::fileName(int conn, const std::string& schema) const {
     const Connection* c = find(conn);
-    const char* file = c ? sqlite3_db_filename(c->handle, "main") : nullptr;
+    const char* file = c ? sqlite3_db_filename(c->handle, schema.c_str()) : nullptr;
     return file ? file : "";
+}
+
+bool Db::isReadOnly(int conn) const {
+    const Connection* c = find(conn);
+    return c && c->readOnly;
+}
+
+void Db::releaseReads() {
+    for (auto& entry : connections_)
+        entry.second->dropResult();
 }
 
 bool Db::inTransaction(int conn) const {
@@ -216,10 +310,15 @@ void Db::report(int conn, std::string_view sql, const Params& params, const std:
     ++failures_;
     if (!reporter_) return;
     // A sum past 64 bits is not a fault of the statement: the user is told the total is too large.
-    if (message == "integer overflow")
+    if (message == "integer overflow") {
         reporter_(kTotalTooLarge);
-    else
-        reporter_(errorBoxText(message, conn, expand(sql, params)));
+        return;
+    }
+    std::string reason;
+    if (Connection* c = find(conn))
+        if (const char* french = frenchReason(sqlite3_errcode(c->handle)))
+            reason = std::string(french) + " : " + shownFiles(c->handle) + "\n";
+    reporter_(reason + errorBoxText(message, conn, expand(sql, params)));
 }
 
 void Db::fail(const std::string& text) {
@@ -279,6 +378,9 @@ bool Db::query(int conn, std::string_view sql, const Params& params) {
 }
 
 bool Db::update(int conn, std::string_view sql, const Params& params) {
+    // A failed write may have rolled its transaction back already: the caller's rollback then has
+    // nothing to do, and its « no transaction is active » would be a second box for one failure.
+    if (Connection* c = find(conn); c && isRollback(sql) && sqlite3_get_autocommit(c->handle)) return true;
     sqlite3_stmt* stmt = prepare(conn, sql, params, true);
     if (!stmt) return false;
     int rc;
@@ -346,7 +448,10 @@ std::int64_t Db::integer(int conn, int column) const {
 
 std::int64_t Db::scalar(int conn, std::string_view sql, const Params& params) {
     if (!query(conn, sql, params) || !next(conn)) return 0;
-    return integer(conn, 0);
+    const std::int64_t value = integer(conn, 0);
+    // A statement left on its row keeps its read lock: another program could not commit meanwhile.
+    find(conn)->dropResult();
+    return value;
 }
 
 int Db::changes(int conn) const {

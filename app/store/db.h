@@ -27,6 +27,12 @@ enum Conn : int {
 
 using Params = std::vector<std::string>;
 
+// Why an open failed.
+enum class OpenFailure { None, Missing, NotDatabase, Busy, Other };
+
+// How long a connection waits for a lock another program holds before it says the file is busy.
+inline constexpr int kBusyTimeoutMs = 5000;
+
 class Db {
   public:
     // Receives the full error text of a failed statement (the application shows it in a box "Erreur").
@@ -39,6 +45,11 @@ class Db {
 
     void setErrorReporter(ErrorReporter reporter) { reporter_ = std::move(reporter); }
 
+    // The wait for a lock held by another program, for connections opened from now on: `timeoutMs` in
+    // all; `waiting`, when given, is told each time the connection waits (tests hold the other
+    // program until then).
+    void setBusyWait(int timeoutMs, std::function<void()> waiting = {});
+
     // Opens an existing SQLite file read-write as connection `conn`; a missing file, or one that is
     // not an SQLite database, is refused and nothing is created. The file is put in the rollback
     // journal mode: changes that attach several exercise files commit atomically only in that mode.
@@ -46,6 +57,8 @@ class Db {
     // Opens an existing SQLite file for reading only, as it is (another year's books, read beside the
     // open one): nothing of it can be changed through this connection.
     bool openReadOnly(int conn, const std::string& path);
+    // Why the last open failed (None after a success).
+    OpenFailure openFailure() const { return openFailure_; }
     // Creates the database file `path` (which must not exist yet) with the tables and indexes of
     // connection `like`, empty, and opens it as connection `conn`: work tables of one's own, never
     // synced to the disk (they do not outlive the process).
@@ -53,8 +66,11 @@ class Db {
     void close(int conn);
     void closeAll();
     bool isOpen(int conn) const;
-    // The file of the connection's main database ("" when it has none, or it is not open).
-    std::string fileName(int conn) const;
+    // The file of the connection's main database, or of an attached one ("" when it has none, or it is
+    // not open).
+    std::string fileName(int conn, const std::string& schema = "main") const;
+    // Whether the connection was opened for reading only.
+    bool isReadOnly(int conn) const;
     // Whether the connection is inside a transaction it began (its changes are not yet the file's).
     bool inTransaction(int conn) const;
 
@@ -63,6 +79,9 @@ class Db {
     bool query(int conn, std::string_view sql, const Params& params = {});
     // Runs a write statement to its end; the current result set is kept.
     bool update(int conn, std::string_view sql, const Params& params = {});
+    // Ends every connection's current result set, so that no read holds a file while a question waits
+    // for the user.
+    void releaseReads();
 
     // Advances the current result set; false when there is no further row, and also when the read
     // failed on its way (a damaged page): that failure is reported like a failed statement.
@@ -75,7 +94,8 @@ class Db {
     // reading it so spares SQLite's conversion to text.
     std::optional<std::int64_t> storedInteger(int conn, int column) const;
     std::int64_t integer(int conn, int column) const;
-    // The first column of the first row of a query, read as an integer (0 when there is no row).
+    // The first column of the first row of a query, read as an integer (0 when there is no row); the
+    // read is ended at once.
     std::int64_t scalar(int conn, std::string_view sql, const Params& params = {});
 
     // Rows changed by the last write statement on the connection.
@@ -102,6 +122,9 @@ class Db {
     std::string lastError_ = "not an error";
     ErrorReporter reporter_;
     std::uint64_t failures_ = 0;
+    OpenFailure openFailure_ = OpenFailure::None;
+    int busyTimeoutMs_ = kBusyTimeoutMs;
+    std::function<void()> busyWaiting_;
 };
 
 // Text of the error box for a failed statement.

@@ -152,7 +152,10 @@ bool buildFromPreviousYear(const fs::path& copy, const fs::path& template_, cons
     if (next.update(kTables, "update fpcd set SoldeouvD=0, SoldeOuvC=0") &&
         appendGenesis(next, BooksPlace{kTables, "main", trail}, from->head) &&
         carryForward(next, kTables, "main", trail, from->openings, head) &&
-        insertSavedFigures(next, kTables, "bil", from->figures) && next.update(kTables, "commit")) {
+        insertSavedFigures(next, kTables, "bil", from->figures) &&
+        (from->figures.empty() ||
+         recordSavedFigures(next, kTables, "bil", trail, int(leadingInteger(from->figures[0][0])))) &&
+        next.update(kTables, "commit")) {
         next.closeAll();
         step("disque");
         return files::syncFolder(copy, error);
@@ -257,7 +260,9 @@ std::string followPreviousYear(Db& db, const Session& session) {
     if (ok) {
         ok = (*same || carryForward(db, kTables, "main", TrailPlace{kTables, "imp"}, from->openings,
                                     from->head.value_or(TrailHead{}))) &&
-             (!figuresMissing || insertSavedFigures(db, kTables, "bil", from->figures)) &&
+             (!figuresMissing ||
+              (insertSavedFigures(db, kTables, "bil", from->figures) &&
+               recordSavedFigures(db, kTables, "bil", TrailPlace{kTables, "imp"}, year - 1))) &&
              db.update(kTables, "commit");
         if (!ok) db.update(kTables, "rollback");
     }
@@ -273,19 +278,84 @@ std::string followPreviousYear(Db& db, const Session& session) {
                               ", qui n'est pas clôturé : ils restent provisoires.";
 }
 
-bool openExerciseDatabases(Db& db, const Session& session, std::string& message) {
+namespace {
+
+// `param`: the program's param.db, whose register of trail heads follows this year's records ("" for a
+// copy that is not the year yet).
+bool openYearFiles(Db& db, const fs::path& folder, bool readOnly, const fs::path& param,
+                   const std::function<std::string(const char* file)>& failureText, std::string& message) {
     int conn = 0;
     for (const char* file : kExerciseFiles) {
-        if (!db.open(conn, (session.exercisePath() / file).string())) {
+        const std::string path = (folder / file).string();
+        if (!(readOnly ? db.openReadOnly(conn, path) : db.open(conn, path))) {
+            // The open waited the whole timeout for another program's write.
+            message = db.openFailure() == OpenFailure::Busy ? kYearBusyText : failureText(file);
+            for (int opened = 0; opened < conn; ++opened)
+                db.close(opened);
+            return false;
+        }
+        ++conn;
+    }
+    if (readOnly) return true;
+    ensureClosedYearTable(db);
+    ensureAnnexTable(db);
+    // Each record from here on moves the year's entry in the register of trail heads with it.
+    std::error_code ec;
+    const bool registered = !param.empty() && fs::is_regular_file(param, ec) &&
+                            attachRegister(db, param.string(), yearKeyOf(db.fileName(kEntries)));
+    startTrailIfMissing(db);
+    if (registered) registerHead(db, false);
+    ensureEntryIndexes(db);
+    return true;
+}
+
+} // namespace
+
+bool openExerciseFolder(Db& db, const fs::path& folder, std::string& message) {
+    return openYearFiles(
+        db, folder, false, {}, [&](const char* file) { return openFailureText((folder / file).string()); },
+        message);
+}
+
+bool openExerciseDatabases(Db& db, const Session& session, std::string& message, bool readOnly) {
+    return openYearFiles(
+        db, session.exercisePath(), readOnly, session.programDir / "param.db",
+        [&](const char* file) { return openFailureText(session.relativeExerciseFile(file)); }, message);
+}
+
+std::string yearUpdateText() {
+    return "Exercice à mettre à jour : ouvrez-le une fois dans le programme.";
+}
+
+bool openExerciseReadOnly(Db& db, const Session& session, std::string& message, bool& needsUpdate) {
+    needsUpdate = false;
+    int conn = 0;
+    for (const char* file : kExerciseFiles) {
+        if (!db.openReadOnly(conn, (session.exercisePath() / file).string())) {
             message = openFailureText(session.relativeExerciseFile(file));
             return false;
         }
         ++conn;
     }
-    ensureClosedYearTable(db);
-    ensureAnnexTable(db);
-    startTrailIfMissing(db);
-    ensureEntryIndexes(db);
+    // What openExerciseDatabases adds to older books: a year without it is read only once the program
+    // has opened it (and recorded what it added).
+    auto has = [&](int c, const char* type, const char* name) {
+        const bool found =
+            db.scalar(c, "select count(*) from sqlite_master where type=? and name=?", {type, name}) != 0;
+        db.query(c, "select 1 where 0");
+        return found;
+    };
+    const bool current =
+        has(kSheet, "table", kClosedYearTable) && has(kSheet, "table", kAnnexTable) &&
+        has(kEntries, "table", kTrailTable) && has(kEntries, "table", kValidationTable) &&
+        has(kEntries, "table", kLockTable) && has(kEntries, "index", "fimp_consultation") &&
+        db.scalar(kEntries, std::string("select exists (select 1 from ") + kTrailTable + ")");
+    db.query(kEntries, "select 1 where 0");
+    if (!current) {
+        needsUpdate = true;
+        message = yearUpdateText();
+        return false;
+    }
     return true;
 }
 

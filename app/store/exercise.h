@@ -3,6 +3,7 @@
 #include "store/db.h"
 #include "store/session.h"
 
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -40,12 +41,26 @@ std::string followPreviousYear(Db& db, const Session& session);
 // `message` to the text of the box "Info" ("Ouverture Dossier 1/2020/imp.db impossible!").
 // The table of closed years' figures is created in bil.db when the folder predates it, books without
 // an audit trail start theirs, and imp.db gets the indexes added to the template since it was made.
-bool openExerciseDatabases(Db& db, const Session& session, std::string& message);
+// The same on an exercise folder of any name (a copy about to take the year's place); `message` names
+// the file that does not open.
+bool openExerciseFolder(Db& db, const std::filesystem::path& folder, std::string& message);
+// `readOnly`: the year another window holds, opened for reading only, as it is (nothing migrated).
+bool openExerciseDatabases(Db& db, const Session& session, std::string& message, bool readOnly = false);
+
+// Opens connections 0 to 5 on the exercise folder for reading only (the exporter): nothing of the year
+// is written, not even what the sign-in adds to older books. False with `message` set when a file
+// cannot be opened, or, with `needsUpdate` set too, when the year lacks what the sign-in adds
+// (yearUpdateText).
+bool openExerciseReadOnly(Db& db, const Session& session, std::string& message, bool& needsUpdate);
+// « Exercice à mettre à jour : ouvrez-le une fois dans le programme. »
+std::string yearUpdateText();
 
 // Adds to imp.db (connection 1) the indexes of the template that a year made before them lacks; false
 // (reported) when one cannot be made. Instant when they are there.
 bool ensureEntryIndexes(Db& db);
 
 std::string openFailureText(const std::string& relativePath);
+inline constexpr const char* kYearBusyText =
+    "L'exercice est utilisé par un autre programme. Réessayez plus tard.";
 
 } // namespace store

@@ -8,7 +8,12 @@
 #include "store/year_end.h"
 #include "store/year_state.h"
 
+#include "files/system.h"
+#include "store/exercise.h"
+
 #include <algorithm>
+#include <filesystem>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <optional>
@@ -20,6 +25,13 @@ namespace store {
 
 namespace {
 
+// The check's own connection: imp.db read-only, the year's other files attached to it.
+constexpr int kView = 8;
+
+void release(Db& db, int conn) {
+    db.query(conn, "select 1 where 0");
+}
+
 using Items = std::multiset<std::string>;
 using Lines = std::vector<std::string>; // the line items of one folio, in no order
 
@@ -30,7 +42,9 @@ struct Books {
     std::map<std::string, std::string> annexes;   // by exercise, schedule, row and column
     Items journals;
     Items validations;
+    std::unordered_set<std::string> validatedFolios;
     std::optional<std::string> lock;
+    std::int64_t lockDatenum = 0;         // the closed period's last day, 0 when none
     std::optional<std::string> closed;    // the closing's mark
     std::map<std::string, Items> figures; // closed years' figures that records carried, by year
 
@@ -105,31 +119,114 @@ bool eraseOne(Lines& lines, std::string_view item) {
     return true;
 }
 
+// What a record of one kind may carry and touch, judged on the books as the records before it left
+// them: a record that is well formed and well chained is still an alteration when the program could
+// not have written it.
+struct ReplayRule {
+    std::string_view items; // the item kinds its before and after may hold
+    // Lines of a validated folio or of the closed period may not be among its items.
+    bool openLinesOnly = false;
+    // Opening balances may change only while no period is closed (they come before every line).
+    bool openingsBeforeLock = false;
+    bool noValidatedFolio = false; // refused once any folio is validated
+    bool firstOnly = false;        // only the trail's first record
+};
+
+const std::unordered_map<std::string_view, ReplayRule>& replayRules() {
+    using namespace trail_op;
+    static const std::unordered_map<std::string_view, ReplayRule> rules = {
+        {kGenesis, {"HJOLA", false, false, false, true}},
+        {kLineAdded, {"L", true}},
+        {kLineReplaced, {"L", true}},
+        {kLineDeleted, {"L", true}},
+        {kFolioCancelled, {"L", true}},
+        {kReversal, {"L", true}},
+        {kFolioValidated, {"V"}},
+        {kPeriodClosed, {"P"}},
+        {kOpening, {"O", false, true}},
+        {trail_op::kJournal, {"J"}},
+        {kYearEnd, {"SCF"}},
+        // The openings carried from the previous year's closing, also into a closed period.
+        {kCarriedForward, {"HOF"}},
+        {kRestore, {"H"}},
+        {kInitialisation, {"DO", false, true, true}},
+        {kBalanceImport, {"OKF", false, true}},
+        {kAnnex, {"A"}},
+        {kSavedFigures, {"F"}},
+    };
+    return rules;
+}
+
 class Replay {
   public:
     Books books;
     std::vector<std::string> problems;
 
     void apply(const TrailRecord& r) {
+        const std::string name = "Enregistrement n° " + std::to_string(r.seq) + " (" + r.operation + ")";
         // A closed year's trail ends with its closing.
-        if (books.closed)
-            problems.push_back("Enregistrement n° " + std::to_string(r.seq) + " (" + r.operation +
-                               ") : ajouté après la clôture de l'exercice.");
+        if (books.closed) problems.push_back(name + " : ajouté après la clôture de l'exercice.");
+        const auto rule = replayRules().find(r.operation);
+        if (rule == replayRules().end()) {
+            problems.push_back(name + " : opération inconnue du programme.");
+            return;
+        }
+        judge(name, r, rule->second);
         if (r.operation == trail_op::kGenesis) books = {};
         bool consistent = true, sealed = true;
         forEachItem(r.before, [&](std::string_view text) { consistent = remove(text) && consistent; });
         forEachItem(r.after, [&](std::string_view text) { sealed = add(text) && sealed; });
         if (!consistent)
             problems.push_back(
-                "Enregistrement n° " + std::to_string(r.seq) + " (" + r.operation +
-                ") : les valeurs avant ne correspondent pas aux enregistrements qui le précèdent.");
+                name + " : les valeurs avant ne correspondent pas aux enregistrements qui le précèdent.");
         if (!sealed)
-            problems.push_back("Enregistrement n° " + std::to_string(r.seq) + " (" + r.operation +
-                               ") : les lignes scellées ne correspondent pas aux enregistrements qui le "
-                               "précèdent.");
+            problems.push_back(
+                name + " : les lignes scellées ne correspondent pas aux enregistrements qui le précèdent.");
     }
 
   private:
+    void judge(const std::string& name, const TrailRecord& r, const ReplayRule& rule) {
+        if (rule.firstOnly && r.seq != 1)
+            problems.push_back(name + " : une genèse au milieu de la piste d'audit.");
+        if (rule.noValidatedFolio && !books.validatedFolios.empty())
+            problems.push_back(name + " : des folios étaient validés.");
+        bool foreign = false, validated = false, closedPeriod = false, openings = false;
+        std::set<std::string> folios;
+        auto look = [&](std::string_view text) {
+            if (text.empty() || rule.items.find(text[0]) == std::string_view::npos) {
+                foreign = true;
+                return;
+            }
+            if (ItemKind(text[0]) == ItemKind::Opening) openings = true;
+            if (!rule.openLinesOnly || ItemKind(text[0]) != ItemKind::Line) return;
+            const Item line = *decodeItem(text);
+            if (books.validatedFolios.count(field(line, kFolio))) {
+                validated = true;
+                folios.insert(field(line, kFolio));
+            }
+            if (books.lock && leadingInteger(field(line, kDatenum)) <= books.lockDatenum) closedPeriod = true;
+        };
+        forEachItem(r.before, look);
+        forEachItem(r.after, look);
+        // The program refuses to validate a validated folio.
+        forEachItem(r.after, [&](std::string_view text) {
+            if (!text.empty() && ItemKind(text[0]) == ItemKind::Validation &&
+                books.validatedFolios.count(firstField(text)))
+                problems.push_back(name + " : valide de nouveau le folio " + firstField(text) + ".");
+        });
+        if (foreign) problems.push_back(name + " : contient des éléments étrangers à cette opération.");
+        for (const std::string& folio : folios)
+            problems.push_back(name + " : change le folio " + folio + ", qui était validé.");
+        if (closedPeriod)
+            problems.push_back(name + " : change une ligne de la période clôturée (jusqu'au " + lockText() +
+                               ").");
+        if (rule.openingsBeforeLock && openings && books.lock)
+            problems.push_back(name + " : change les soldes d'ouverture d'une période clôturée (jusqu'au " +
+                               lockText() + ").");
+    }
+
+    std::string lockText() const { return books.lock ? field(*decodeItem(*books.lock), 0) : std::string(); }
+
     bool remove(std::string_view text) {
         if (text.empty()) return false;
         switch (ItemKind(text[0])) {
@@ -144,10 +241,13 @@ class Replay {
         case ItemKind::Journal:
             return eraseOne(books.journals, text);
         case ItemKind::Validation:
-            return eraseOne(books.validations, text);
+            if (!eraseOne(books.validations, text)) return false;
+            books.validatedFolios.erase(firstField(text));
+            return true;
         case ItemKind::Lock:
             if (books.lock != text) return false;
             books.lock.reset();
+            books.lockDatenum = 0;
             return true;
         case ItemKind::Lines: {
             // Every line goes at once; they must be those the records gave.
@@ -187,11 +287,14 @@ class Replay {
             books.journals.emplace(text);
             break;
         case ItemKind::Validation:
+            books.validatedFolios.insert(firstField(text));
             books.validations.emplace(text);
             break;
-        case ItemKind::Lock:
+        case ItemKind::Lock: {
             books.lock = std::string(text);
+            books.lockDatenum = leadingInteger(field(*decodeItem(text), 1));
             break;
+        }
         case ItemKind::Sealed:
             return sealedLinesItem(books.lines) == text;
         case ItemKind::Closed:
@@ -284,11 +387,11 @@ void compareLines(Db& db, const Books& books, std::vector<std::string>& problems
         stored.clear();
     };
     std::vector<std::string> fields(10);
-    if (db.query(kEntries, std::string("select ") + kLineColumns + " from fimp order by folio")) {
+    if (db.query(kView, std::string("select ") + kLineColumns + " from fimp order by folio")) {
         bool first = true;
-        while (db.next(kEntries)) {
+        while (db.next(kView)) {
             for (int c = 0; c < 10; ++c)
-                fields[std::size_t(c)] = db.text(kEntries, c);
+                fields[std::size_t(c)] = db.text(kView, c);
             if (first || fields[0] != folio) {
                 if (!first) flush();
                 folio = fields[0];
@@ -298,7 +401,7 @@ void compareLines(Db& db, const Books& books, std::vector<std::string>& problems
         }
         if (!first) flush();
     }
-    db.query(kEntries, "select 1 where 0");
+    db.query(kView, "select 1 where 0");
     std::vector<std::string> gone;
     for (const auto& [f, items] : books.lines)
         if (!items.empty() && !seen.count(f)) gone.push_back(f);
@@ -361,27 +464,26 @@ std::map<std::string, std::string> keyed(const Items& items) {
     return out;
 }
 
-void compareTables(Db& db, const Books& books, std::vector<std::string>& problems) {
+void compareTables(Db& db, bool hasSheet, const Books& books, std::vector<std::string>& problems) {
     std::map<std::string, std::string> openings;
     Items journals, validations;
     std::optional<std::string> lock;
-    if (db.query(kTables, "select numcpte,SoldeouvD,SoldeOuvC from fpcd"))
-        while (db.next(kTables))
-            if (hasOpening(db.text(kTables, 1), db.text(kTables, 2)))
-                openings[db.text(kTables, 0)] =
-                    openingItem(db.text(kTables, 0), db.text(kTables, 1), db.text(kTables, 2));
-    if (db.query(kTables, "select codejl,lib from fjl"))
-        while (db.next(kTables))
-            journals.insert(journalItem(db.text(kTables, 0), db.text(kTables, 1)));
-    db.query(kTables, "select 1 where 0");
-    if (db.query(kEntries, "select folio,numero,datevalid from fvalidation"))
-        while (db.next(kEntries))
-            validations.insert(
-                validationItem(db.text(kEntries, 0), db.text(kEntries, 1), db.text(kEntries, 2)));
-    if (db.query(kEntries, "select datecloture,datenum from fverrou"))
-        while (db.next(kEntries))
-            lock = lockItem(db.text(kEntries, 0), db.text(kEntries, 1));
-    db.query(kEntries, "select 1 where 0");
+    if (db.query(kView, "select numcpte,SoldeouvD,SoldeOuvC from tab.fpcd"))
+        while (db.next(kView))
+            if (hasOpening(db.text(kView, 1), db.text(kView, 2)))
+                openings[db.text(kView, 0)] =
+                    openingItem(db.text(kView, 0), db.text(kView, 1), db.text(kView, 2));
+    if (db.query(kView, "select codejl,lib from tab.fjl"))
+        while (db.next(kView))
+            journals.insert(journalItem(db.text(kView, 0), db.text(kView, 1)));
+    db.query(kView, "select 1 where 0");
+    if (db.query(kView, "select folio,numero,datevalid from fvalidation"))
+        while (db.next(kView))
+            validations.insert(validationItem(db.text(kView, 0), db.text(kView, 1), db.text(kView, 2)));
+    if (db.query(kView, "select datecloture,datenum from fverrou"))
+        while (db.next(kView))
+            lock = lockItem(db.text(kView, 0), db.text(kView, 1));
+    db.query(kView, "select 1 where 0");
 
     compareKeyed(books.openings, openings, "Compte ", "solde d'ouverture", describeOpening, problems);
     compareKeyed(keyed(books.journals), keyed(journals), "Journal ", "journal", describeJournal, problems);
@@ -394,12 +496,12 @@ void compareTables(Db& db, const Books& books, std::vector<std::string>& problem
 
     std::map<std::string, std::string> recordedMark, storedMark;
     if (books.closed) recordedMark[""] = *books.closed;
-    if (db.scalar(kEntries, "select count(*) from sqlite_master where type='table' and name=?",
+    if (db.scalar(kView, "select count(*) from sqlite_master where type='table' and name=?",
                   {kClosedMarkTable}) > 0 &&
-        db.query(kEntries, std::string("select exercice,datecloture from ") + kClosedMarkTable))
-        while (db.next(kEntries))
-            storedMark[""] = closedItem(db.text(kEntries, 0), db.text(kEntries, 1));
-    db.query(kEntries, "select 1 where 0");
+        db.query(kView, std::string("select exercice,datecloture from ") + kClosedMarkTable))
+        while (db.next(kView))
+            storedMark[""] = closedItem(db.text(kView, 0), db.text(kView, 1));
+    db.query(kView, "select 1 where 0");
     compareKeyed(recordedMark, storedMark, "Clôture de l'exercice", "marque de clôture", describeMark,
                  problems);
 
@@ -412,8 +514,8 @@ void compareTables(Db& db, const Books& books, std::vector<std::string>& problem
     };
     for (const auto& [year, recorded] : books.figures) {
         const std::vector<std::string> stored =
-            db.isOpen(kSheet) ? closedYearItems(db, kSheet, "main", int(leadingInteger(year)))
-                              : std::vector<std::string>{};
+            hasSheet ? closedYearItems(db, kView, "bil", int(leadingInteger(year)))
+                     : std::vector<std::string>{};
         compareKeyed(bySubAccount(recorded), bySubAccount(stored), "Compte ", "solde de clôture " + year,
                      describeFigures, problems);
     }
@@ -425,7 +527,7 @@ void compareTables(Db& db, const Books& books, std::vector<std::string>& problem
         return "Exercice " + field(item, 0) + ", " + field(item, 1) + ", ligne " + field(item, 2) +
                ", colonne " + field(item, 3);
     };
-    for (const std::string& text : annexItems(db))
+    for (const std::string& text : hasSheet ? annexItems(db, {kView, "bil"}) : std::vector<std::string>{})
         annexes[named(text)] = text;
     for (const auto& [key, text] : books.annexes)
         recordedAnnexes[named(text)] = text;
@@ -440,26 +542,123 @@ namespace {
 // or statement prefix reads them as the chart means.
 std::vector<std::string> nonConformingSubAccounts(Db& db) {
     std::vector<std::string> warnings;
-    if (db.query(kTables, "select numcpte from fpcd order by numcpte"))
-        while (db.next(kTables))
-            if (!isSubAccountNumber(db.text(kTables, 0)))
-                warnings.push_back(nonConformingSubAccountText(db.text(kTables, 0)));
+    if (db.query(kView, "select numcpte from tab.fpcd order by numcpte"))
+        while (db.next(kView))
+            if (!isSubAccountNumber(db.text(kView, 0)))
+                warnings.push_back(nonConformingSubAccountText(db.text(kView, 0)));
     return warnings;
 }
 
 } // namespace
 
-IntegrityReport checkIntegrity(Db& db) {
+namespace {
+
+std::function<void()>& betweenReads() {
+    static std::function<void()> hook;
+    return hook;
+}
+
+// `pragma integrity_check` of each file: a damaged index reads as other figures without an error, and
+// only this full check sees it (quick_check does not compare an index with its table).
+void checkFiles(Db& db, const std::vector<std::pair<std::string, std::string>>& files,
+                std::vector<std::string>& problems) {
+    for (const auto& [schema, file] : files) {
+        std::vector<std::string> found;
+        if (db.query(kView, "pragma " + schema + ".integrity_check"))
+            while (db.next(kView))
+                if (const std::string text = db.text(kView, 0); text != "ok") found.push_back(text);
+        release(db, kView);
+        for (const std::string& text : found) {
+            // SQLite names the index at the end of its sentence ("… missing from index fimp_account").
+            const std::size_t at = text.rfind("index ");
+            const std::string index = at == std::string::npos ? "" : text.substr(at + 6);
+            problems.push_back("Fichier " + file + " endommagé" +
+                               (index.empty() ? "" : " (index " + index + ")") + " : " + text + ".");
+        }
+    }
+}
+
+struct Totals {
+    std::int64_t debit = 0, credit = 0, lines = 0;
+    bool operator==(const Totals&) const = default;
+};
+
+// Each account's totals read through the index the reports use, against a full scan of the table.
+void compareAccountTotals(Db& db, std::vector<std::string>& problems) {
+    const bool index =
+        db.scalar(kView, "select count(*) from sqlite_master where type='index' and name='fimp_account'");
+    release(db, kView);
+    if (!index) return;
+    std::map<std::string, Totals> indexed, scanned;
+    if (db.query(kView, "select numcpte,sum(debit),sum(credit),count(*) from fimp indexed by fimp_account "
+                        "group by numcpte"))
+        while (db.next(kView))
+            indexed[db.text(kView, 0)] = {db.integer(kView, 1), db.integer(kView, 2), db.integer(kView, 3)};
+    // Summed here rather than grouped by SQLite: one pass in table order, no sort.
+    std::unordered_map<std::string, Totals> byAccount;
+    if (db.query(kView, "select numcpte,debit,credit from fimp not indexed"))
+        while (db.next(kView)) {
+            Totals& t = byAccount[std::string(db.textView(kView, 0))];
+            t.debit += db.integer(kView, 1);
+            t.credit += db.integer(kView, 2);
+            ++t.lines;
+        }
+    release(db, kView);
+    scanned.insert(byAccount.begin(), byAccount.end());
+    if (indexed == scanned) return;
+    std::set<std::string> accounts;
+    for (const auto& [a, t] : indexed)
+        accounts.insert(a);
+    for (const auto& [a, t] : scanned)
+        accounts.insert(a);
+    for (const std::string& a : accounts) {
+        const Totals i = indexed.count(a) ? indexed.at(a) : Totals{};
+        const Totals s = scanned.count(a) ? scanned.at(a) : Totals{};
+        if (i == s) continue;
+        problems.push_back("Compte " + a + " : l'index fimp_account donne " + std::to_string(i.lines) +
+                           " ligne(s), débit " + formatCentimes(i.debit) + ", crédit " +
+                           formatCentimes(i.credit) + " ; la table " + std::to_string(s.lines) +
+                           " ligne(s), débit " + formatCentimes(s.debit) + ", crédit " +
+                           formatCentimes(s.credit) + ".");
+    }
+}
+
+// The trail against its entry in the register: cut short, or rewritten from the registered record on.
+void compareRegister(const std::optional<TrailHead>& registered, std::int64_t last,
+                     const std::optional<std::string>& hashThere, IntegrityReport& report) {
+    const std::string name = "Registre des pistes d'audit : ";
+    if (!registered) {
+        report.warnings.push_back(name + "exercice non enregistré sur ce poste.");
+        return;
+    }
+    if (registered->seq > last)
+        report.problems.push_back(name + "la piste s'arrête à l'enregistrement n° " + std::to_string(last) +
+                                  ", le registre en connaît " + std::to_string(registered->seq) +
+                                  " : sa fin a été coupée hors du programme.");
+    else if (hashThere != registered->hash)
+        report.problems.push_back(name + "l'enregistrement n° " + std::to_string(registered->seq) +
+                                  " n'est plus celui que le registre a gardé (" +
+                                  fingerprintText({registered->seq, hashThere.value_or("")}) +
+                                  " au lieu de " + registered->hash.substr(0, 16) +
+                                  ") : la piste a été réécrite hors du programme.");
+}
+
+IntegrityReport checkView(Db& db, bool hasSheet,
+                          const std::vector<std::pair<std::string, std::string>>& files, bool withRegister,
+                          const std::optional<TrailHead>& registered) {
     IntegrityReport report;
+    checkFiles(db, files, report.problems);
+    compareAccountTotals(db, report.problems);
     report.warnings = nonConformingSubAccounts(db);
     Replay replay;
     std::vector<std::string> chain;
     std::string previousHash;
-    std::int64_t expected = 1;
-    if (db.query(kEntries, "select seq,horodatage,operation,avant,apres,empreinte from fpiste order by seq"))
-        while (db.next(kEntries)) {
-            TrailRecord r{db.integer(kEntries, 0), db.text(kEntries, 1), db.text(kEntries, 2),
-                          db.text(kEntries, 3),    db.text(kEntries, 4), db.text(kEntries, 5)};
+    std::int64_t expected = 1, last = 0;
+    std::optional<std::string> hashThere;
+    if (db.query(kView, "select seq,horodatage,operation,avant,apres,empreinte from fpiste order by seq"))
+        while (db.next(kView)) {
+            TrailRecord r{db.integer(kView, 0), db.text(kView, 1), db.text(kView, 2),
+                          db.text(kView, 3),    db.text(kView, 4), db.text(kView, 5)};
             ++report.records;
             if (r.seq == 1 && r.operation != trail_op::kGenesis)
                 chain.push_back("Enregistrement n° 1 : la piste d'audit ne commence pas par sa genèse.");
@@ -479,24 +678,91 @@ IntegrityReport checkIntegrity(Db& db) {
             }
             previousHash = r.hash;
             expected = r.seq + 1;
+            last = r.seq;
+            if (registered && r.seq == registered->seq) hashThere = r.hash;
             replay.apply(r);
         }
-    db.query(kEntries, "select 1 where 0");
+    release(db, kView);
+    if (betweenReads()) betweenReads()();
+    if (withRegister) compareRegister(registered, last, hashThere, report);
 
     if (report.records == 0) {
         const bool locked =
-            db.scalar(kEntries, "select (select count(*) from fvalidation)+(select count(*) from fverrou)");
-        db.query(kEntries, "select 1 where 0");
+            db.scalar(kView, "select (select count(*) from fvalidation)+(select count(*) from fverrou)");
+        release(db, kView);
         report.problems.push_back(
             std::string("La piste d'audit est vide") +
             (locked ? " alors que des folios sont validés ou qu'une période est clôturée." : "."));
         return report;
     }
-    report.problems = chain;
+    report.problems.insert(report.problems.end(), chain.begin(), chain.end());
     report.problems.insert(report.problems.end(), replay.problems.begin(), replay.problems.end());
     compareLines(db, replay.books, report.problems);
-    compareTables(db, replay.books, report.problems);
+    compareTables(db, hasSheet, replay.books, report.problems);
     return report;
+}
+
+} // namespace
+
+IntegrityReport checkIntegrity(Db& db) {
+    // Every file is read through one connection in one read transaction: a line another process
+    // records meanwhile is either wholly seen (with its record) or not at all.
+    const std::string imp = db.fileName(kEntries);
+    IntegrityReport report;
+    const std::uint64_t failures = db.failures();
+    std::vector<std::pair<std::string, std::string>> files{{"main", "imp.db"}};
+    bool hasSheet = false, withRegister = false, ok = db.openReadOnly(kView, imp);
+    if (ok) {
+        const std::filesystem::path folder = files::utf8Path(imp).parent_path();
+        static const std::pair<int, const char*> attached[] = {{kTables, "tab"},
+                                                               {kSheet, "bil"},
+                                                               {kBalance, "bal"},
+                                                               {kLastSolde, "lastsolde"},
+                                                               {kLedgerPrint, "glprint"}};
+        for (const auto& [conn, schema] : attached) {
+            const std::string file = db.fileName(conn);
+            // The windows' scratch files are checked when they are the year's own (the exporter's are
+            // its work files).
+            if (file.empty() ||
+                (conn != kTables && conn != kSheet && files::utf8Path(file).parent_path() != folder))
+                continue;
+            if (!db.update(kView, std::string("attach database ? as ") + schema, {file})) {
+                ok = false;
+                break;
+            }
+            files.emplace_back(schema, kExerciseFiles[conn]);
+            hasSheet = hasSheet || conn == kSheet;
+        }
+        ok = ok && files.size() > 1 && files[1].first == "tab";
+        // The register of trail heads of this machine, beside the program folder's company files.
+        const std::filesystem::path param = folder.parent_path().parent_path() / "param.db";
+        std::error_code ec;
+        if (ok && std::filesystem::is_regular_file(param, ec))
+            ok = db.update(kView, std::string("attach database ? as ") + kRegisterSchema, {param.string()});
+        withRegister = ok && std::filesystem::is_regular_file(param, ec);
+    }
+    if (ok && db.update(kView, "begin")) {
+        // Read once from every file now: each holds its shared lock from here to the end.
+        std::string touch = "select 0";
+        for (const auto& [schema, file] : files)
+            touch += "+(select count(*) from " + schema + ".sqlite_master)";
+        db.scalar(kView, touch);
+        release(db, kView);
+        const std::optional<TrailHead> registered =
+            withRegister ? registeredHead(db, kView, kRegisterSchema, yearKeyOf(imp)) : std::nullopt;
+        report = checkView(db, hasSheet, files, withRegister, registered);
+        db.update(kView, "commit");
+    }
+    db.close(kView);
+    if (!ok || db.failures() != failures)
+        report.problems.insert(report.problems.begin(),
+                               "Les fichiers de l'exercice n'ont pas pu être lus en entier : le contrôle est "
+                               "incomplet.");
+    return report;
+}
+
+void setIntegrityPauseForTests(std::function<void()> pause) {
+    betweenReads() = std::move(pause);
 }
 
 std::string integrityVerifiedText(std::int64_t records) {

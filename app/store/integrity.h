@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,9 +23,13 @@ struct IntegrityReport {
     bool intact() const { return problems.empty(); }
 };
 
-// Reads connections 0 (table.db), 1 (imp.db) and 3 (bil.db, the closed years' figures a record brought);
-// writes nothing.
+// Reads the files of connections 0 (table.db), 1 (imp.db) and 3 (bil.db, the closed years' figures a
+// record brought), and the windows' scratch files beside them, through a connection of its own (8) in
+// one read transaction; writes nothing. Each file gets SQLite's full integrity check, and each account's
+// totals through the reports' index are compared with a full scan of the lines.
 IntegrityReport checkIntegrity(Db& db);
+// Tests: called inside the check's read transaction, between the trail's reading and the books'.
+void setIntegrityPauseForTests(std::function<void()> pause);
 
 // « Intégrité vérifiée : <n> enregistrement(s), aucune altération. »
 std::string integrityVerifiedText(std::int64_t records);

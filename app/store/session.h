@@ -10,6 +10,10 @@ struct Session {
     std::string dossier;              // company-file number exactly as typed
     std::string exercise;             // four-digit year as typed
     std::filesystem::path exercisePath() const { return programDir / ("Dossier " + dossier) / exercise; }
+    // Where the year's backups go.
+    std::filesystem::path backupsPath() const {
+        return programDir / "sauvegardes" / ("Dossier " + dossier) / exercise;
+    }
     // The relative path as messages show it ("Dossier 1/2020/imp.db").
     std::string relativeExerciseFile(const std::string& file) const {
         return (std::filesystem::path("Dossier " + dossier) / exercise / file).string();

@@ -6,6 +6,7 @@
 // removed outside the program breaks the chain, and replaying the records gives back the books as
 // the program left them (integrity.h).
 #include "store/db.h"
+#include "store/session.h"
 
 #include <atomic>
 #include <cstdint>
@@ -40,6 +41,7 @@ inline constexpr const char* kRestore = "RESTAURATION";
 inline constexpr const char* kInitialisation = "INITIALISATION";
 inline constexpr const char* kBalanceImport = "REPRISE";
 inline constexpr const char* kAnnex = "ANNEXE";
+inline constexpr const char* kSavedFigures = "CHIFFRES N-1";
 } // namespace trail_op
 
 // A record's "before" and "after" are lists of items, one per line of text: a kind letter, then its
@@ -152,6 +154,7 @@ class TrailWriter {
     Db& db_;
     TrailPlace place_;
     TrailHead head_;
+    bool registered_;
 };
 
 // The trail, validation and lock tables, created when missing (folders made before them).
@@ -176,9 +179,32 @@ std::string booksItems(Db& db, const BooksPlace& place);
 bool appendGenesis(Db& db, const BooksPlace& place, const std::optional<TrailHead>& previous);
 
 // At the opening of an exercise: an exercise without a trail (books from before it) gets a genesis
-// over its current state. A missing or emptied trail beside validated folios or a closed period is
-// left as it is: that is an alteration, which the integrity check reports.
+// over its current state, once: a year the register knows, or that has validated folios or a closed
+// period, keeps its missing or emptied trail, an alteration the integrity check reports.
 bool startTrailIfMissing(Db& db);
+
+// The register of trail heads in param.db: for each company file and year, the last record the program
+// appended on this machine. It is written in the transaction of each record (param.db attached as
+// "registre" to connections 0 and 1 at the sign-in), so a trail whose end was cut off, or whose chain was
+// recomputed, no longer reaches its entry. It cannot see a register rewritten too, nor books brought
+// from another machine (their year is "non enregistré" here).
+inline constexpr const char* kRegisterTable = "fregistre_pistes";
+inline constexpr const char* kRegisterSchema = "registre";
+// The register's key of the year whose imp.db is `impFile` (its folder's names).
+struct YearKey {
+    std::string dossier, exercise;
+};
+YearKey yearKeyOf(const std::string& impFile);
+// Attaches param.db (`paramFile`) to connections 0 and 1 as "registre", with the year's key; the
+// register table is created when missing. Without it (false) records are written unregistered.
+bool attachRegister(Db& db, const std::string& paramFile, const YearKey& key);
+// The year's entry, read on `conn` where param.db is attached under `schema`.
+std::optional<TrailHead> registeredHead(Db& db, int conn, const std::string& schema, const YearKey& key);
+// The register takes the year's head: at the sign-in for a year it does not know yet, or whose trail
+// grew by records appended where the register was not attached (a new year's creation) while still
+// holding the registered record; after a restore, whatever the head is (`force`). Outside a
+// transaction, on connection 1 with the register attached.
+bool registerHead(Db& db, bool force);
 
 // Runs `change` in one transaction on connection 0 (table.db) with imp.db attached as "imp": a change
 // to the reference tables and its record commit together or not at all. False when it was rolled back.

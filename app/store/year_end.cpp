@@ -145,6 +145,13 @@ std::optional<bool> openingsAre(Db& db, int conn, const std::string& tables,
     return same && found >= wanted.size();
 }
 
+bool recordSavedFigures(Db& db, int conn, const std::string& bil, const TrailPlace& trail, int year,
+                        const std::vector<std::string>& replaced) {
+    const std::vector<std::string> saved = closedYearItems(db, conn, bil, year);
+    return saved == replaced ||
+           appendTrail(db, trail, trail_op::kSavedFigures, joinItems(replaced), joinItems(saved));
+}
+
 bool carryForward(Db& db, int conn, const std::string& tables, const TrailPlace& trail,
                   const std::vector<CarriedBalance>& balances, const TrailHead& from) {
     std::vector<std::string> before{encodeItem(ItemKind::Head, {std::to_string(from.seq), from.hash})};

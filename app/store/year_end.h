@@ -62,6 +62,10 @@ std::optional<bool> openingsAre(Db& db, int conn, const std::string& tables,
 // Inside the caller's transaction: the openings of `tables`.fpcd on `conn` become `balances` (sub-accounts
 // the year lacks are created with their titles, the others open at zero; nothing else of the year
 // changes), with a REPORT record in `trail` naming `from`, the head of the year they come from.
+// Records the figures of `year` saved in `bil`.fcloture on `conn` (the previous year's, in a next year's
+// bil.db), with those they replaced: the statements' N - 1 columns are then checked like the books.
+bool recordSavedFigures(Db& db, int conn, const std::string& bil, const TrailPlace& trail, int year,
+                        const std::vector<std::string>& replaced = {});
 bool carryForward(Db& db, int conn, const std::string& tables, const TrailPlace& trail,
                   const std::vector<CarriedBalance>& balances, const TrailHead& from);
 

@@ -83,7 +83,19 @@ std::string closedYearText(int year) {
     return "L'exercice " + std::to_string(year) + " est clôturé : il ne peut plus être modifié.";
 }
 
+fs::path yearLockFile(const fs::path& exerciseFolder) {
+    return exerciseFolder.parent_path() / ("." + exerciseFolder.filename().string() + ".verrou");
+}
+
+std::string nextYearOpenText(int year) {
+    return "L'exercice " + std::to_string(year + 1) +
+           " est ouvert dans une autre fenêtre : fermez-le avant de "
+           "clôturer " +
+           std::to_string(year) + ".";
+}
+
 std::optional<std::string> closedYearRefusal(Db& db) {
+    if (db.isReadOnly(kEntries)) return std::string(kReadOnlyRefusal);
     const int year = exerciseYearOf(db);
     switch (yearState(db, year)) {
     case YearState::Open:
@@ -109,12 +121,14 @@ std::optional<std::string> markYearClosed(Db& db, const TrailPlace& place, int y
 }
 
 bool recordYearClosed(Db& db, const TrailPlace& place, int year, const std::string& date,
-                      const std::string& sealed) {
+                      const std::string& sealed, const std::vector<std::string>& figures) {
     const std::string lastDay = "31/12/" + std::to_string(year);
     const auto lock = lockDate(db, place);
     if ((!lock || lock->date != lastDay) && !recordLockDate(db, place, lastDay)) return false;
     const auto mark = markYearClosed(db, place, year, date);
-    return mark && appendTrail(db, place, trail_op::kYearEnd, "", joinItems({sealed, *mark}));
+    std::vector<std::string> after{sealed, *mark};
+    after.insert(after.end(), figures.begin(), figures.end());
+    return mark && appendTrail(db, place, trail_op::kYearEnd, "", joinItems(after));
 }
 
 std::optional<std::string> carriedOpeningsRefusal(const Db& db) {

@@ -21,6 +21,16 @@ int exerciseYearOf(const Db& db);
 // The folder of `year` beside the exercise folder `folder`.
 std::filesystem::path siblingYear(const std::filesystem::path& folder, int year);
 
+// The file a program that has the year open holds locked (files::ProcessLock): beside the year's folder,
+// since a restore swaps that folder whole, and a folder holding an open file cannot be renamed everywhere.
+std::filesystem::path yearLockFile(const std::filesystem::path& exerciseFolder);
+// The header of a window whose year another window holds: it opened it for reading only.
+inline constexpr const char* kReadOnlyNotice = "LECTURE SEULE : exercice ouvert dans une autre fenêtre";
+inline constexpr const char* kReadOnlyRefusal =
+    "L'exercice est ouvert dans une autre fenêtre : cette fenêtre ne peut que le consulter.";
+// « L'exercice 2026 est ouvert dans une autre fenêtre : fermez-le avant de clôturer 2025. »
+std::string nextYearOpenText(int year);
+
 enum class YearState { Open, Closed, Unreadable };
 
 // Whether the books on connections 1 (imp.db) and 3 (bil.db) are those of a closed year: the closing's
@@ -34,7 +44,8 @@ YearState yearStateOf(const std::filesystem::path& folder, int year, std::string
 // « L'exercice 2025 est clôturé : il ne peut plus être modifié. »
 std::string closedYearText(int year);
 // What every change to the open exercise asks first: nullopt when it may change; otherwise the text of
-// the box "Erreur" that refuses it, empty when a read broke off (the error box already told it).
+// the box "Erreur" that refuses it (a year opened for reading only, a closed year), empty when a read
+// broke off (the error box already told it).
 std::optional<std::string> closedYearRefusal(Db& db);
 
 // Leaves the closing's mark in the imp.db of `place`, inside the caller's transaction; returns the item
@@ -44,7 +55,7 @@ std::optional<std::string> markYearClosed(Db& db, const TrailPlace& place, int y
 // 31/12, the mark, and last the CLOTURE record, which seals the lines with `sealed` (sealedLinesItem) and
 // names the mark. `date` is the day of the closing.
 bool recordYearClosed(Db& db, const TrailPlace& place, int year, const std::string& date,
-                      const std::string& sealed);
+                      const std::string& sealed, const std::vector<std::string>& figures = {});
 
 // When the previous year's folder exists, the openings of this year are its closing balances, carried by
 // its closing or by the sign-in: the refusal of a change typed here; nothing otherwise.

@@ -58,7 +58,7 @@ std::string backupFolderName(const store::Date& day) {
 }
 
 fs::path exerciseBackups(const store::Session& session) {
-    return session.programDir / "sauvegardes" / ("Dossier " + session.dossier) / session.exercise;
+    return session.backupsPath();
 }
 
 fs::path backupFolderPath(const store::Session& session, const std::string& name) {
@@ -73,23 +73,66 @@ ui::GridRows listBackups(const store::Session& session) {
     return rows;
 }
 
-std::optional<fs::path> damagedDatabase(const fs::path& folder, bool quickCheck) {
+namespace {
+
+// What SQLite's full check says first of a damaged file, with the index or table it names: « row 3
+// missing from index fimp_account », or « Tree 7 page 34 … » whose tree is looked up by its root page.
+std::string damageDetail(store::Db& probe, const std::vector<std::string>& rows) {
+    // The tree that holds a page, or the tree of a root page.
+    const auto treeOf = [&probe](const std::string& sql, const std::string& page) {
+        std::string named;
+        if (probe.query(0, sql, {page}) && probe.next(0)) named = probe.text(0, 0) + " " + probe.text(0, 1);
+        probe.releaseReads();
+        return named;
+    };
+    std::vector<std::string> lines;
+    for (const std::string& row : rows)
+        for (std::size_t from = 0; from <= row.size();) {
+            const std::size_t end = std::min(row.find('\n', from), row.size());
+            if (end > from && row.compare(from, 3, "***") != 0) lines.push_back(row.substr(from, end - from));
+            from = end + 1;
+        }
+    for (const std::string& line : lines) {
+        std::string named;
+        if (const auto at = line.find(" index "); at != std::string::npos)
+            named = "index " + line.substr(at + 7, line.find(' ', at + 7) - at - 7);
+        else if (line.starts_with("Tree "))
+            named = treeOf("select type,name from sqlite_master where rootpage=cast(? as integer)",
+                           line.substr(5, line.find(' ', 5) - 5));
+        else if (line.starts_with("Page "))
+            named = treeOf("select m.type,m.name from dbstat d join sqlite_master m on m.name=d.name "
+                           "where d.pageno=cast(? as integer)",
+                           line.substr(5, line.find_first_of(": ", 5) - 5));
+        if (!named.empty()) return named;
+    }
+    return lines.empty() ? std::string() : lines.front();
+}
+
+} // namespace
+
+std::optional<fs::path> damagedDatabase(const fs::path& folder, bool fullCheck, std::string* detail) {
     for (const char* file : store::kExerciseFiles) {
         const fs::path path = folder / file;
         store::Db probe;
         bool sound = probe.open(0, path.string());
-        if (sound && quickCheck) {
+        if (sound && fullCheck) {
+            // quick_check does not compare an index with its table: a damaged index leaf passes it and
+            // gives other figures.
             const std::uint64_t failures = probe.failures();
-            sound = probe.query(0, "pragma quick_check") && probe.next(0) && probe.text(0, 0) == "ok" &&
-                    !probe.next(0) && probe.failures() == failures;
+            std::vector<std::string> lines;
+            if (probe.query(0, "pragma integrity_check(20)"))
+                while (probe.next(0))
+                    lines.push_back(probe.text(0, 0));
+            sound = probe.failures() == failures && lines == std::vector<std::string>{"ok"};
+            if (!sound && detail) *detail = damageDetail(probe, lines);
         }
         if (!sound) return path;
     }
     return std::nullopt;
 }
 
-std::string damagedBackupText(const fs::path& file) {
-    return "Sauvegarde endommagée : " + file.string() + " !";
+std::string damagedBackupText(const fs::path& file, const std::string& detail) {
+    return "Sauvegarde endommagée : " + file.string() + (detail.empty() ? "" : " (" + detail + ")") + " !";
 }
 
 bool backupData(ui::Dialogs& dialogs, const store::Session& session, const std::string& name,
@@ -135,6 +178,8 @@ bool backupData(ui::Dialogs& dialogs, const store::Session& session, const std::
 std::optional<std::string> restoreRefusal(store::Db& db, const store::Session& session,
                                           const std::string& source) {
     const int year = int(store::leadingInteger(session.exercise));
+    // The restore swaps the year's folder: never under another window's feet.
+    if (db.isReadOnly(store::kEntries)) return std::string(store::kReadOnlyRefusal);
     const store::YearState current = store::yearState(db, year);
     if (current == store::YearState::Unreadable) return std::string();
     if (current == store::YearState::Open) return std::nullopt;
@@ -157,6 +202,33 @@ std::optional<std::string> restoreRefusal(store::Db& db, const store::Session& s
                " d'avant sa clôture changerait ses soldes d'ouverture.";
     return std::nullopt;
 }
+
+namespace {
+
+// The RESTAURATION record, naming the abandoned head, appended to the trail of the year in `copy`; a
+// closed year's trail ends with its closing and gets none.
+bool recordRestore(const fs::path& copy, int year, const store::TrailHead& abandoned, std::string& failure) {
+    store::Db staged;
+    staged.setErrorReporter([&failure](const std::string& text) {
+        if (failure.empty()) failure = text;
+    });
+    if (!store::openExerciseFolder(staged, copy, failure)) return false;
+    const store::YearState state = store::yearState(staged, year);
+    if (state == store::YearState::Closed) return true;
+    bool recorded = state == store::YearState::Open && staged.update(store::kEntries, "begin immediate");
+    if (recorded) {
+        recorded = store::appendTrail(staged, store::trail_op::kRestore,
+                                      store::encodeItem(store::ItemKind::Head,
+                                                        {std::to_string(abandoned.seq), abandoned.hash}),
+                                      "") &&
+                   staged.update(store::kEntries, "commit");
+        if (!recorded) staged.update(store::kEntries, "rollback");
+    }
+    if (!recorded && failure.empty()) failure = damagedBackupText(copy / "imp.db");
+    return recorded;
+}
+
+} // namespace
 
 bool restoreBackup(store::Db& db, ui::Dialogs& dialogs, const store::Session& session,
                    const std::string& source, const Status& status) {
@@ -184,8 +256,9 @@ bool restoreBackup(store::Db& db, ui::Dialogs& dialogs, const store::Session& se
     files::StagedFolder copy(
         files::utf8Path(source), session.exercisePath(),
         [&source](const fs::path& folder) -> std::optional<std::string> {
-            if (auto damaged = damagedDatabase(folder, true))
-                return damagedBackupText(files::utf8Path(source) / damaged->filename());
+            std::string detail;
+            if (auto damaged = damagedDatabase(folder, true, &detail))
+                return damagedBackupText(files::utf8Path(source) / damaged->filename(), detail);
             return std::nullopt;
         },
         [&status](const fs::path& file) { status("Copie du fichier " + file.filename().string()); });
@@ -194,8 +267,15 @@ bool restoreBackup(store::Db& db, ui::Dialogs& dialogs, const store::Session& se
         dialogs.message("Erreur", copy.error());
         return false;
     }
-    // The trail being abandoned is named in the restored one.
+    // The trail being abandoned is named in the restored one, by a record committed in the copy before
+    // it takes the year's place: the year is restored exactly when its record is there.
     const store::TrailHead abandoned = store::trailHead(db);
+    std::string failure;
+    if (!recordRestore(files::StagedFolder::copyPath(session.exercisePath()), year, abandoned, failure)) {
+        status("");
+        dialogs.message("Erreur", failure);
+        return false;
+    }
     // The connections let go of the files for the swap, then read the restored ones; if these cannot
     // be opened the exercise goes back as it was.
     for (int conn = store::kTables; conn <= store::kLedgerPrint; ++conn)
@@ -210,14 +290,8 @@ bool restoreBackup(store::Db& db, ui::Dialogs& dialogs, const store::Session& se
         dialogs.message("Erreur", replaced ? openFailure : copy.error());
         return false;
     }
-    // A closed year's trail ends with its closing: a closed year restored gets no record after it.
-    if (store::yearState(db, year) == store::YearState::Open &&
-        db.update(store::kEntries, "begin immediate")) {
-        const bool recorded = store::appendTrail(
-            db, store::trail_op::kRestore,
-            store::encodeItem(store::ItemKind::Head, {std::to_string(abandoned.seq), abandoned.hash}), "");
-        db.update(store::kEntries, recorded ? "commit" : "rollback");
-    }
+    // The restored trail is the year's now: the register of trail heads follows it back.
+    store::registerHead(db, true);
     dialogs.message("Terminé", "La sauvegarde a été restaurée ! ");
     status("");
     return true;

@@ -35,10 +35,12 @@ inline constexpr const char* kOldLayout = " (ancien format)";
 ui::GridRows listBackups(const store::Session& session);
 
 // The first of the six exercise databases of `folder` that is missing, does not open or, with
-// `quickCheck`, fails SQLite's quick_check: its path; nullopt when all six are sound.
-std::optional<std::filesystem::path> damagedDatabase(const std::filesystem::path& folder, bool quickCheck);
-// « Sauvegarde endommagée : <fichier> ! »
-std::string damagedBackupText(const std::filesystem::path& file);
+// `fullCheck`, fails SQLite's integrity_check (`detail` then names the damaged index or table): its path;
+// nullopt when all six are sound.
+std::optional<std::filesystem::path> damagedDatabase(const std::filesystem::path& folder, bool fullCheck,
+                                                     std::string* detail = nullptr);
+// « Sauvegarde endommagée : <fichier> ! », or « Sauvegarde endommagée : <fichier> (index fimp_account) ! »
+std::string damagedBackupText(const std::filesystem::path& file, const std::string& detail = "");
 
 // Copies the open exercise's folder into the backup folder `name` (an earlier backup of that day is
 // replaced only after a yes, and only once the new one is complete); true when the backup is complete.
@@ -52,7 +54,8 @@ std::optional<std::string> restoreRefusal(store::Db& db, const store::Session& s
                                           const std::string& source);
 
 // Restores the backup folder `source` over the open exercise: the backup is copied beside the exercise,
-// each database must open and pass quick_check, then the two folders are swapped by renaming.
+// each database must open and pass integrity_check, the RESTAURATION record is committed in the copy,
+// then the two folders are swapped by renaming.
 // Connections 0 to 5 are closed for the swap and opened again on the restored files.
 bool restoreBackup(store::Db& db, ui::Dialogs& dialogs, const store::Session& session,
                    const std::string& source, const Status& status);

@@ -1,5 +1,7 @@
 #include "tools/closing_ops.h"
 
+#include "files/system.h"
+
 #include "files/staged_folder.h"
 #include "statements/engine.h"
 #include "store/checked.h"
@@ -143,6 +145,7 @@ namespace {
 // The rules; the lines and folios are read only when `readBooks` (the others cost nothing).
 std::optional<std::string> refusal(store::Db& db, const store::Session& session, bool readBooks) {
     const int year = yearOf(session);
+    if (db.isReadOnly(store::kEntries)) return std::string(store::kReadOnlyRefusal);
     switch (store::yearState(db, year)) {
     case store::YearState::Unreadable:
         return std::string();
@@ -189,6 +192,13 @@ bool closeExercise(store::Db& db, ui::Dialogs& dialogs, const store::Session& se
         return false;
     };
     if (const auto refusal = closingRefusal(db, session)) return refuse(*refusal);
+    // A window on the next year would read openings that change under it, and its sign-in could carry
+    // them meanwhile: the closing holds that year's lock to its end.
+    files::ProcessLock nextYearLock;
+    std::error_code lockEc;
+    if (fs::is_directory(yearFolder(session, year + 1), lockEc) &&
+        !nextYearLock.take(store::yearLockFile(yearFolder(session, year + 1))))
+        return refuse(store::nextYearOpenText(year));
     const auto checked = booksVersion(db);
     const std::string nextYear = std::to_string(year + 1);
     if (dialogs.askYesNoCancel("ATTENTION", "Clôturer définitivement l'exercice " + session.exercise +
@@ -279,7 +289,8 @@ bool closeExercise(store::Db& db, ui::Dialogs& dialogs, const store::Session& se
         change.also([&] {
             const std::string seal = sealed.get(db);
             return db.failures() == failures &&
-                   store::recordYearClosed(db, trail, year, store::formatDate(store::today()), seal);
+                   store::recordYearClosed(db, trail, year, store::formatDate(store::today()), seal,
+                                           store::closedYearItems(db, store::kTables, "bil", year));
         });
         if (nextYearState == NextYear::Open) {
             status("Report des soldes sur l'exercice " + nextYear + "...");
@@ -291,9 +302,15 @@ bool closeExercise(store::Db& db, ui::Dialogs& dialogs, const store::Session& se
             });
             const std::string closed = store::kClosedYearTable;
             change.run(store::closedYearTableSql("nextbil"));
+            const std::vector<std::string> replaced =
+                store::closedYearItems(db, store::kTables, "nextbil", year);
             change.run("delete from nextbil." + closed + " where exercice=?", {session.exercise});
             change.run("insert into nextbil." + closed + " select * from bil." + closed + " where exercice=?",
                        {session.exercise});
+            change.also([&] {
+                return store::recordSavedFigures(db, store::kTables, "nextbil", {store::kTables, "nextimp"},
+                                                 year, replaced);
+            });
         }
         return true;
     };

@@ -1,6 +1,10 @@
 #include "ui/company_header.h"
 
+#include "store/year_state.h"
+
 #include <QLabel>
+
+#include <algorithm>
 
 namespace ui {
 
@@ -14,9 +18,13 @@ void place(const std::vector<QLabel*>& labels, const store::Session& session, co
     year->setText(QString::fromStdString(exerciseHeaderText(session.exercise, marks)));
     year->resize(marks.closed ? 160 : 100, 30);
     QLabel* notice = labels[kNoticeLabel];
-    notice->setText(QString::fromStdString(marks.provisional));
+    std::string text = marks.provisional;
+    if (marks.readOnly)
+        text = text.empty() ? store::kReadOnlyNotice : store::kReadOnlyNotice + (" — " + text);
+    notice->setText(QString::fromStdString(text));
     notice->move(year->x() + year->width() + 20, notice->y());
-    notice->setVisible(!marks.provisional.empty());
+    notice->resize(std::max(480, notice->fontMetrics().horizontalAdvance(notice->text()) + 10), 30);
+    notice->setVisible(!text.empty());
 }
 
 } // namespace

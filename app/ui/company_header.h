@@ -25,6 +25,7 @@ struct HeaderColours {
 struct ExerciseMarks {
     bool closed = false;
     std::string provisional; // « Soldes d'ouverture provisoires (exercice 2025 non clôturé) », or empty
+    bool readOnly = false;   // another window holds the year
     bool operator==(const ExerciseMarks&) const = default;
 };
 // « 2025 » or « 2025 (clôturé) ».

@@ -124,12 +124,17 @@ std::string gridCsv(const GridView* grid) {
 void exportCsv(GridView* grid) {
     auto path = chooseFile(grid, "Exporter en CSV", "Fichiers CSV (*.csv)", ".csv");
     if (!path) return;
-    const WriteResult written = writeFileWith(*path, [grid](std::ostream& out) {
-        writeGridCsv(grid, out);
-        return true;
-    });
+    std::string failure;
+    const WriteResult written = writeFileWith(
+        *path,
+        [grid](std::ostream& out) {
+            writeGridCsv(grid, out);
+            return true;
+        },
+        &failure);
     if (written != WriteResult::Written)
-        exporterOf(grid)->source.dialogs->message("Erreur", writeFailureText(*path));
+        exporterOf(grid)->source.dialogs->message("Erreur",
+                                                  failure.empty() ? writeFailureText(*path) : failure);
 }
 
 void exportPdf(GridView* grid) {
@@ -138,8 +143,9 @@ void exportPdf(GridView* grid) {
     auto path = chooseFile(grid, "Exporter en PDF", "Fichiers PDF (*.pdf)", ".pdf");
     if (!path) return;
     Dialogs& dialogs = *exporter->source.dialogs;
-    if (printToPdf(dialogs, *path, exporter->source.print) == WriteResult::Failed)
-        dialogs.message("Erreur", writeFailureText(*path));
+    std::string failure;
+    if (printToPdf(dialogs, *path, exporter->source.print, {}, &failure) == WriteResult::Failed)
+        dialogs.message("Erreur", failure.empty() ? writeFailureText(*path) : failure);
 }
 
 void copySelectedRows(GridView* grid) {

@@ -45,7 +45,7 @@ void ModuleWindow::refreshHeader() {
 
 ExerciseMarks exerciseMarks(store::Db& db) {
     return {store::yearState(db, store::exerciseYearOf(db)) == store::YearState::Closed,
-            store::provisionalOpeningsNotice(db)};
+            store::provisionalOpeningsNotice(db), db.isReadOnly(store::kEntries)};
 }
 
 void ModuleWindow::resizeEvent(QResizeEvent* event) {

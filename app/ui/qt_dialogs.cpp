@@ -140,6 +140,9 @@ std::shared_ptr<PrintCanvas> QtDialogs::choosePrinterFor(const std::string& docu
     if (!document.empty()) printer->setOutputFileName(QString());
     dialog.setMinMax(1, 9999);
     if (dialog.exec() != QDialog::Accepted) return nullptr;
+    // « Imprimer dans un fichier »: the file takes its place only when whole, like an export.
+    if (printer->outputFormat() == QPrinter::PdfFormat && !printer->outputFileName().isEmpty())
+        return QPainterCanvas::toPdfLike(*printer, printer->outputFileName().toStdString());
     return std::make_shared<QPainterCanvas>(std::move(printer));
 }
 

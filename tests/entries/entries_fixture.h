@@ -53,8 +53,7 @@ struct EntriesTest : ::testing::Test {
 struct TrailedEntriesTest : EntriesTest {
     void SetUp() override {
         EntriesTest::SetUp();
-        ASSERT_TRUE(db.update(store::kEntries, "drop table fpiste"));
-        ASSERT_TRUE(store::startTrailIfMissing(db));
+        testing_support::restartTrail(db);
     }
 };
 

@@ -678,3 +678,32 @@ TEST_F(EntriesTest, UnreadableLocksTakeNoLine) {
         ASSERT_TRUE(outside.update(store::kEntries, std::string("alter table hidden rename to ") + table));
     }
 }
+
+// Two programs proposed the same new folio: the first line recorded takes it, the other's goes to the
+// next free number instead of mixing into it. A folio shown with its lines keeps its number.
+TEST_F(EntriesTest, NewFolioNumberIsTakenUnderTheWriteLock) {
+    store::Db other;
+    folder.openExercise(other);
+    testing_support::ScriptedDialogs otherDialogs;
+    EntryForm mine = line("411001", "10", ""), theirs = line("707000", "", "10");
+    for (auto [form, proposer] : {std::pair{&mine, &db}, std::pair{&theirs, &other}}) {
+        EntryForm proposed = *form;
+        newFolio(*proposer, proposed);
+        form->folio = proposed.folio;
+    }
+    ASSERT_EQ(mine.folio, "1");
+    ASSERT_EQ(theirs.folio, "1");
+    ASSERT_TRUE(recordLine(other, otherDialogs, theirs));
+    ASSERT_TRUE(recordLine(db, dialogs, mine));
+    EXPECT_EQ(theirs.folio, "1");
+    EXPECT_EQ(mine.folio, "2");
+    EXPECT_EQ(mine.grid.size(), 1u);
+    // A second line of a folio shown with its lines stays in it.
+    mine.account = "445700";
+    mine.credit = "10";
+    ASSERT_TRUE(recordLine(db, dialogs, mine));
+    EXPECT_EQ(mine.folio, "2");
+    const Rows rows = stored();
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0][0] + rows[1][0] + rows[2][0], "122");
+}

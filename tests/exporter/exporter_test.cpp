@@ -1,5 +1,7 @@
 #include "exporter/export_command.h"
 
+#include "files/output_file.h"
+#include "files/system.h"
 #include "fixture_year.h"
 #include "support/program_folder.h"
 
@@ -71,6 +73,11 @@ TEST_F(ExporterTest, WrongArgumentsAreRefusedBeforeAnythingIsRead) {
         {{"--dossier", "1", "--exercice", "2020", "--rapport", "balance", "2020"},
          "Argument inattendu : 2020 "},
         {{"--dossier", "1", "--exercice", "2020", "--rapport"}, "Valeur manquante après --rapport "},
+        {{"--dossier", "1", "--exercice", "2020", "--rapport", "balance", "--sortie", "a.csv", "--sortie",
+          "b.csv"},
+         "Option donnée deux fois : --sortie "},
+        {{"--dossier", "1", "--exercice", "2020", "--format=pdf", "--rapport", "balance", "--format", "csv"},
+         "Option donnée deux fois : --format "},
     };
     const auto before = tree(folder.path());
     for (const auto& [args, message] : cases) {
@@ -151,6 +158,9 @@ TEST_F(ExporterTest, SignInRefusalsCreateNothing) {
         {with({"--dossier", "1", "--exercice", "2020", "--code-acces-fichier",
                (folder.path() / "absent.txt").string()}),
          "407193\n", "Fichier du code d'accès illisible : " + (folder.path() / "absent.txt").string() + " "},
+        {with({"--dossier", "1", "--exercice", "2020", "--code-acces-fichier",
+               (folder.path() / "Data").string()}),
+         "407193\n", "Fichier du code d'accès illisible : " + (folder.path() / "Data").string() + " "},
         {with({"--dossier", "0", "--exercice", "2020"}), "407193\n", "N° de dossier incorrect ! "},
         {with({"--dossier", "1a", "--exercice", "2020"}), "407193\n", "N° de dossier incorrect ! "},
         {with({"--dossier", "1", "--exercice", "2015"}), "407193\n", "Exercice incorrect ! "},
@@ -347,11 +357,21 @@ TEST_F(ExporterTest, OutputOverTheProgramsDataIsRefusedAndNothingIsWritten) {
         (p / "oldata" / "Dossier 1" / "balance.pdf").string(),
         (p / "param.db").string(),
         elsewhere.string(), // any SQLite file, wherever it is
+        // The program's own files, and anything but an export in its folder.
+        p.string(),
+        (p / "Vexcalv13").string(),
+        (p / "vexcal-export").string(),
+        (p / "translations" / "qtbase_fr.qm").string(),
+        (p / "translations" / "balance.csv").string(), // a folder of the program's
+        (p / "balance.txt").string(),
     };
     if (!testing_support::kNoSymlinks) {
         fs::create_symlink(imp, p / "lien.csv");
         forbidden.push_back((p / "lien.csv").string()); // a link to a database
     }
+    fs::create_directories(p / "translations");
+    std::ofstream(p / "translations" / "qtbase_fr.qm") << "qm";
+    std::ofstream(p / "Vexcalv13") << "program";
     const auto before = tree(p);
     const std::string impBytes = [&] {
         std::ifstream in(imp, std::ios::binary);
@@ -376,6 +396,13 @@ TEST_F(ExporterTest, OutputOverTheProgramsDataIsRefusedAndNothingIsWritten) {
                      (p / "balance.csv").string()});
     EXPECT_EQ(r.status, kExitOk) << r.err;
     EXPECT_EQ(forbiddenOutput((p / "param.db.csv").string(), p), std::nullopt);
+    // A folder the user made for exports: it holds nothing else (or does not exist yet).
+    fs::create_directories(p / "exports" / "2020");
+    std::ofstream(p / "exports" / "2020" / "bilan.PDF") << "%PDF-";
+    EXPECT_EQ(forbiddenOutput((p / "exports" / "2020" / "balance.csv").string(), p), std::nullopt);
+    EXPECT_EQ(forbiddenOutput((p / "nouveau" / "balance.pdf").string(), p), std::nullopt);
+    std::ofstream(p / "exports" / "notes.txt") << "x";
+    EXPECT_NE(forbiddenOutput((p / "exports" / "2020" / "balance.csv").string(), p), std::nullopt);
 }
 
 // The same, by the program itself run from its folder with the path of the report of the fault.
@@ -421,7 +448,10 @@ TEST_F(ExporterTest, DamagedPageInImpDbExitsOneWithTheMessageAndWritesNothing) {
         if (toFile) args.insert(args.end(), {"--sortie", out.string()});
         Outcome r = run(args);
         EXPECT_EQ(r.status, kExitFailed);
-        EXPECT_TRUE(r.err.starts_with("database disk image is malformed    Db=1 query$= ")) << r.err;
+        const std::string imp = (folder.path() / "Dossier 1" / "2020" / "imp.db").string();
+        EXPECT_TRUE(r.err.starts_with("Fichier endommagé : " + imp +
+                                      "\ndatabase disk image is malformed    Db=1 query$= "))
+            << r.err;
         EXPECT_EQ(r.out, "");
     }
     EXPECT_EQ(tree(folder.path()).count("balance.csv"), 0u);
@@ -468,7 +498,11 @@ TEST_F(ExporterTest, ReadBreakingOffMidwayInAStreamedReportExitsOne) {
 
         const Outcome broken = exportWith({});
         EXPECT_EQ(broken.status, kExitFailed);
-        EXPECT_TRUE(broken.err.starts_with("database disk image is malformed    Db=")) << broken.err;
+        // The ledger reads the year's files attached to its work file: each is named.
+        const std::string imp = (own.path() / "Dossier 1" / "2020" / "imp.db").string();
+        EXPECT_TRUE(broken.err.starts_with("Fichier endommagé : ")) << broken.err.substr(0, 300);
+        EXPECT_NE(broken.err.substr(0, broken.err.find('\n')).find(imp), std::string::npos);
+        EXPECT_NE(broken.err.find("\ndatabase disk image is malformed    Db="), std::string::npos);
         EXPECT_LT(broken.out.size(), whole.out.size());
         EXPECT_TRUE(whole.out.starts_with(broken.out));
 
@@ -576,4 +610,124 @@ TEST_F(ExporterTest, CsvConvertsOnlyAmountColumns) {
         << r.out;
     EXPECT_NE(r.out.find("\r\n1;10/03/2020;OD;01.26;2;401000;'\t=1+1;0,00;1250,00\r\n"), std::string::npos)
         << r.out;
+}
+
+// The exporter reads the year and param.db as they are, and writes neither: a year the program has not
+// brought up to date (here, books older than the audit trail) is refused, not updated.
+TEST_F(ExporterTest, YearsAreReadOnlyAndAYearToUpdateIsRefused) {
+    const fs::path year = folder.path() / "Dossier 1" / "2020";
+    {
+        store::Db db;
+        folder.openExercise(db, "1", "2020");
+        testing_support::writeFixtureYear(db);
+        testing_support::restartTrail(db);
+    }
+    auto bytes = [&] {
+        std::map<std::string, std::string> out;
+        for (const auto& e : fs::directory_iterator(year)) {
+            std::ifstream in(e.path(), std::ios::binary);
+            out[e.path().filename().string()] = std::string(std::istreambuf_iterator<char>(in), {});
+        }
+        std::ifstream in(folder.path() / "param.db", std::ios::binary);
+        out["param.db"] = std::string(std::istreambuf_iterator<char>(in), {});
+        return out;
+    };
+    const auto before = bytes();
+    for (const char* report : {"balance", "controle-integrite", "piste-audit"}) {
+        Outcome r = run({"--dossier", "1", "--exercice", "2020", "--rapport", report});
+        EXPECT_EQ(r.status, kExitOk) << report << r.err << r.out;
+    }
+    EXPECT_EQ(bytes(), before);
+
+    {
+        store::Db db;
+        ASSERT_TRUE(db.open(store::kEntries, (year / "imp.db").string()));
+        ASSERT_TRUE(db.update(store::kEntries, "drop table fpiste"));
+    }
+    const auto old = bytes();
+    Outcome r = run({"--dossier", "1", "--exercice", "2020", "--rapport", "balance"});
+    EXPECT_EQ(r.status, kExitRefused);
+    EXPECT_EQ(r.err, "Exercice à mettre à jour : ouvrez-le une fois dans le programme.\n");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(bytes(), old);
+}
+
+// A disk that fills while the file is written: status 1 with the reason, the earlier file as it was, no
+// part file beside it.
+TEST_F(ExporterTest, FullDiskExitsOneAndKeepsTheEarlierFile) {
+    {
+        store::Db db;
+        folder.openExercise(db, "1", "2020");
+        testing_support::addLine(db, 1, "05/01/2020", "AC", "F1", 1, "601000", "Achat", 15000000, 0);
+        testing_support::addLine(db, 1, "05/01/2020", "AC", "F1", 2, "401000", "Achat", 0, 15000000);
+        testing_support::addSubAccount(db, "601000", "ACHATS");
+        testing_support::addSubAccount(db, "401000", "FOURNISSEURS");
+    }
+    for (const char* format : {"csv", "pdf"}) {
+        SCOPED_TRACE(format);
+        const fs::path out = folder.path() / (std::string("balance.") + format);
+        std::ofstream(out) << "earlier";
+        const auto before = tree(folder.path());
+        files::simulateFullDisk(100);
+        Outcome r = run({"--dossier", "1", "--exercice", "2020", "--rapport", "balance", "--format", format,
+                         "--sortie", out.string()});
+        files::simulateFullDisk(std::nullopt);
+        EXPECT_EQ(r.status, kExitFailed);
+        EXPECT_EQ(r.err, "Impossible d'écrire le fichier " + out.string() + " : Disque plein ! \n");
+        std::ifstream in(out);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "earlier");
+        EXPECT_EQ(tree(folder.path()), before);
+
+        r = run({"--dossier", "1", "--exercice", "2020", "--rapport", "balance", "--format", format,
+                 "--sortie", out.string()});
+        EXPECT_EQ(r.status, kExitOk) << r.err;
+    }
+}
+
+// Standard output that cannot be written (a full device, a closed pipe) is said, with status 1; the code
+// is read as one line of at most 64 bytes, so an endless input does not hold the run.
+TEST_F(ExporterTest, StandardStreamsThatFailOrNeverEndAreBounded) {
+    std::ostream closed(nullptr); // every write fails
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--dossier", "1", "--exercice", "2020", "--rapport", "balance"},
+          std::vector<std::string>{"--help"}}) {
+        std::istringstream in("407193\n");
+        std::ostringstream err;
+        EXPECT_EQ(runExport(args, folder.path(), {in, closed, err, false}), kExitFailed);
+        EXPECT_EQ(err.str(), "Écriture impossible sur la sortie standard\n");
+    }
+
+    std::istringstream endless("407193" + std::string(1 << 20, '7'));
+    std::ostringstream out, err;
+    EXPECT_EQ(runExport({"--dossier", "1", "--exercice", "2020", "--rapport", "balance"}, folder.path(),
+                        {endless, out, err, false}),
+              kExitRefused);
+    EXPECT_EQ(err.str(), "Code d'accès incorrect ! \n");
+    EXPECT_EQ(endless.tellg(), 64);
+
+    if (!fs::exists("/dev/full")) return; // the device that is always full, where the system has it
+    QProcess process;
+    process.setWorkingDirectory(QString::fromStdString(folder.path().string()));
+    process.setStandardOutputFile("/dev/full");
+    process.start(VX_EXPORTER, {"--dossier", "1", "--exercice", "2020", "--rapport", "balance"});
+    ASSERT_TRUE(process.waitForStarted());
+    process.write("407193\n");
+    process.closeWriteChannel();
+    ASSERT_TRUE(process.waitForFinished(30000));
+    EXPECT_EQ(process.exitCode(), kExitFailed);
+    EXPECT_EQ(process.readAllStandardError().toStdString(), "Écriture impossible sur la sortie standard\n");
+}
+
+// Work folders of an export killed midway are removed by the next run; a running export's stay.
+TEST_F(ExporterTest, WorkFoldersOfAKilledExportAreRemovedAtTheNextRun) {
+    const fs::path temp = fs::temp_directory_path();
+    const fs::path dead = temp / "vexcal-export-999999999-k1ll3d";
+    const fs::path running = temp / ("vexcal-export-" + std::to_string(files::currentProcessId()) + "-runs");
+    fs::create_directories(dead / "inner");
+    fs::create_directories(running);
+    Outcome r = run({"--dossier", "1", "--exercice", "2020", "--rapport", "balance"});
+    EXPECT_EQ(r.status, kExitOk) << r.err;
+    EXPECT_FALSE(fs::exists(dead));
+    EXPECT_TRUE(fs::exists(running));
+    fs::remove_all(running);
 }

@@ -9,6 +9,9 @@
 
 #if defined(_WIN32)
 #include <windows.h>
+#else
+#include <csignal>
+#include <sys/wait.h>
 #endif
 
 namespace fs = std::filesystem;
@@ -104,4 +107,51 @@ TEST_F(CopyFolderTest, FolderNamesWithAccentsAreCopiedUnderTheirNames) {
     // The same names through the folder listing, as UTF-8 text.
     EXPECT_EQ(fs::directory_iterator(root / files::utf8Path("copie été"))->path().filename().string(),
               "Société Générale Béjaïa");
+}
+
+// The year's lock: one holder at a time, also inside one process; released by release(), by the end
+// of the holder, and by the death of its process, even a killed one.
+TEST_F(CopyFolderTest, ProcessLockHasOneHolderAndDiesWithItsProcess) {
+    const fs::path file = root / ".2026.verrou";
+    {
+        files::ProcessLock first, second;
+        ASSERT_TRUE(first.take(file));
+        EXPECT_TRUE(first.held());
+        EXPECT_FALSE(second.take(file));
+        EXPECT_FALSE(second.held());
+        first.release();
+        EXPECT_TRUE(second.take(file));
+        files::ProcessLock moved = std::move(second);
+        EXPECT_TRUE(moved.held());
+        EXPECT_FALSE(first.take(file));
+    }
+    files::ProcessLock afterScope;
+    EXPECT_TRUE(afterScope.take(file));
+    afterScope.release();
+#if defined(_WIN32)
+    GTEST_SKIP() << "Windows has no fork(): the killed holder is tried on Linux";
+#else
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        files::ProcessLock held;
+        const char got = held.take(file) ? 'y' : 'n';
+        (void)!::write(ready[1], &got, 1);
+        for (;;)
+            pause();
+    }
+    char got = 0;
+    ASSERT_EQ(::read(ready[0], &got, 1), 1);
+    ASSERT_EQ(got, 'y');
+    files::ProcessLock parent;
+    EXPECT_FALSE(parent.take(file));
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(parent.take(file));
+    ::close(ready[0]);
+    ::close(ready[1]);
+#endif
 }

@@ -7,7 +7,15 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include "files/output_file.h"
+#include "files/system.h"
+
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace fs = std::filesystem;
 
 using namespace printing;
 using testing_support::CanvasCall;
@@ -201,7 +209,7 @@ TEST(PrintPage, PainterCanvasWritesAnA4PdfOfOnePagePerPageBreak) {
     const std::string path = testing::TempDir() + "/canvas.pdf";
     std::remove(path.c_str());
     {
-        auto canvas = std::shared_ptr<PrintCanvas>(QPainterCanvas::toPdf(path));
+        auto canvas = std::shared_ptr<PrintCanvas>(QPainterCanvas::toPdf(path, true));
         // A4 portrait: the printable area keeps the sheet's proportions within the margins.
         EXPECT_GT(canvas->width(), 0);
         EXPECT_NEAR(double(canvas->height()) / canvas->width(), 29.7 / 21.0, 0.12);
@@ -294,4 +302,63 @@ TEST(PrintPage, EveryPageEndsWithItsNumberOutOfAllThePrintDateAndTheFingerprint)
                                          std::to_string(pages) + " – Empreinte : 0123456789abcdef"}))
             << p;
     }
+}
+
+// « Imprimer dans un fichier » on a disk that fills: one « Erreur » box with the reason, the earlier file
+// as it was, no part file; on a disk with room the file is replaced whole.
+TEST(PrintPage, PrintToAFileOnAFullDiskKeepsTheEarlierFileAndSaysSo) {
+    const fs::path folder =
+        fs::path(testing::TempDir()) / ("print-to-file-" + std::to_string(files::currentProcessId()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const std::string path = (folder / "balance.pdf").string();
+    GridPage page{"BALANCE PAR CLASSE", "", {"CLASSE", "DEBIT"}, {60, 85}, {false, true}, {}};
+    for (int i = 0; i < 60; ++i)
+        page.rows.push_back(ui::GridRow({std::to_string(i), "1.00"}));
+    for (const bool full : {true, false}) {
+        SCOPED_TRACE(full);
+        std::ofstream(path) << "earlier";
+        ScriptedDialogs dialogs;
+        dialogs.answerPrinter(std::shared_ptr<PrintCanvas>(QPainterCanvas::toPdf(path, true)));
+        if (full) files::simulateFullDisk(2000);
+        printGridPage(dialogs, Letterhead(QImage(997, 194, QImage::Format_RGB888)), page);
+        files::simulateFullDisk(std::nullopt);
+        std::ifstream in(path, std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+        if (full) {
+            EXPECT_EQ(dialogs.messages,
+                      (std::vector<testing_support::Box>{
+                          {"Erreur", "Impossible d'écrire le fichier " + path + " : Disque plein ! "}}));
+            EXPECT_EQ(bytes, "earlier");
+        } else {
+            EXPECT_TRUE(dialogs.messages.empty());
+            EXPECT_TRUE(bytes.starts_with("%PDF-"));
+        }
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+    }
+    fs::remove_all(folder);
+}
+
+// A PDF is whole only with its trailer's end-of-file mark: the same file cut anywhere short of it is not.
+TEST(PrintPage, PdfWithoutItsTrailerIsNotWhole) {
+    const fs::path folder =
+        fs::path(testing::TempDir()) / ("trailer-" + std::to_string(files::currentProcessId()));
+    fs::create_directories(folder);
+    const fs::path whole = folder / "whole.pdf";
+    {
+        auto canvas = QPainterCanvas::toPdf(whole.string(), true);
+        ASSERT_TRUE(canvas->begin("Print-Doc"));
+        canvas->drawText(100, 100, "BALANCE", {"arial", 80}, {2, 2, 2}, std::nullopt);
+        ASSERT_TRUE(canvas->end());
+    }
+    std::ifstream in(whole, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_EQ(ui::pdfTrailerMissing(whole), std::nullopt);
+    for (const std::size_t cut : {std::size_t(0), bytes.size() / 2, bytes.size() - 8, bytes.size() - 3}) {
+        SCOPED_TRACE(cut);
+        std::ofstream(folder / "cut.pdf", std::ios::binary) << bytes.substr(0, cut);
+        EXPECT_EQ(ui::pdfTrailerMissing(folder / "cut.pdf"), "fichier PDF incomplet");
+    }
+    EXPECT_EQ(ui::pdfTrailerMissing(folder / "absent.pdf"), "fichier PDF incomplet");
+    fs::remove_all(folder);
 }

@@ -193,7 +193,9 @@ TEST_F(WholeOrNothing, ADamagedIndexPageShowsNothingInsteadOfPartialFigures) {
         }
         EXPECT_TRUE(nothing);
         ASSERT_EQ(errors.size(), 1u);
-        EXPECT_TRUE(errors[0].starts_with("database disk image is malformed    Db=")) << errors[0];
+        EXPECT_TRUE(errors[0].starts_with("Fichier endommagé : ") &&
+                    errors[0].find("\ndatabase disk image is malformed    Db=") != std::string::npos)
+            << errors[0];
     }
 }
 
@@ -222,7 +224,9 @@ TEST_F(WholeOrNothing, ScratchTableThatCannotBeWrittenStopsAtTheFirstFailure) {
         errors.clear();
         EXPECT_TRUE(display->showsNothing());
         ASSERT_EQ(errors.size(), 1u);
-        EXPECT_TRUE(errors[0].starts_with("attempt to write a readonly database")) << errors[0];
+        EXPECT_TRUE(errors[0].starts_with("Accès refusé : ") &&
+                    errors[0].find("\nattempt to write a readonly database") != std::string::npos)
+            << errors[0];
         db.update(c.conn, "pragma query_only=0");
         EXPECT_EQ(db.scalar(c.conn, std::string("select count(*) from ") + c.table), rows);
     }
@@ -235,7 +239,9 @@ TEST_F(WholeOrNothing, ScratchTableThatCannotBeWrittenStopsAtTheFirstFailure) {
     errors.clear();
     EXPECT_FALSE(reports::refillLedgerPrint(db, ledger));
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_TRUE(errors[0].starts_with("attempt to write a readonly database")) << errors[0];
+    EXPECT_TRUE(errors[0].starts_with("Accès refusé : ") &&
+                errors[0].find("\nattempt to write a readonly database") != std::string::npos)
+        << errors[0];
     db.update(store::kLedgerPrint, "pragma query_only=0");
     EXPECT_EQ(db.scalar(store::kLedgerPrint, "select count(*) from fglprint"), lines);
     // The ledger's print has nothing to print then, rather than the previous lines under a new header.
@@ -244,4 +250,45 @@ TEST_F(WholeOrNothing, ScratchTableThatCannotBeWrittenStopsAtTheFirstFailure) {
     EXPECT_FALSE(reports::computeBroughtForward(db, {ui::GridRow({"", "", "", "", "COMPTE 512000 COMPTE"})},
                                                 "01/01/2020"));
     EXPECT_EQ(errors.size(), 1u);
+}
+
+// A damaged account index gives other figures without a read error: the whole chart's balance says so
+// instead of showing them, also when the same books were found sound before the damage.
+TEST_F(WholeOrNothing, WholeChartBalanceRefusesAnIndexThatDiffersFromTheTable) {
+    const struct {
+        const char* what;
+        const char* from;
+        const char* to;
+    } damages[] = {
+        {"an entry filed under another account", "512000", "411000"},
+        {"an amount changed in the index", "ABCD", "ABCE"},
+    };
+    for (const auto& damage : damages) {
+        SCOPED_TRACE(damage.what);
+        testing_support::ProgramFolder books;
+        store::Db year;
+        std::vector<std::string> boxes;
+        year.setErrorReporter([&](const std::string& e) { boxes.push_back(e); });
+        books.openExercise(year);
+        addSubAccount(year, "411000", "CLIENT");
+        addSubAccount(year, "512000", "BANQUE");
+        ASSERT_TRUE(year.update(store::kEntries, "begin"));
+        for (int i = 1; i <= 2000; ++i)
+            addLine(year, i, "02/01/2020", "VTE", "1", 1, i % 2 ? "411000" : "512000", "VENTE",
+                    i == 1001 ? 0x41424344 : i, 0);
+        ASSERT_TRUE(year.update(store::kEntries, "commit"));
+        const reports::TrialBalanceRequest whole{"2020", "411000", "512000", "01/01/2020", "31/12/2020"};
+        const auto sound = reports::showTrialBalance(year, dialogs, whole);
+        ASSERT_EQ(sound.rows.size(), 2u);
+        ASSERT_TRUE(boxes.empty());
+
+        const std::string file = year.fileName(store::kEntries);
+        year.closeAll();
+        testing_support::misfileIndexEntry(file, "fimp_account", damage.from, damage.to);
+        books.openExercise(year);
+        const auto damaged = reports::showTrialBalance(year, dialogs, whole);
+        EXPECT_TRUE(damaged.rows.empty());
+        EXPECT_EQ(damaged.totals, kNoTotals);
+        EXPECT_EQ(boxes, std::vector<std::string>{reports::kEntriesIndexDamaged});
+    }
 }

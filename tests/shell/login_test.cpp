@@ -1,6 +1,9 @@
 #include "shell/login_ops.h"
 #include "shell/login_window.h"
 
+#include "files/staged_folder.h"
+#include "files/system.h"
+
 #include "store/year_state.h"
 #include "support/program_folder.h"
 #include "support/scripted_dialogs.h"
@@ -15,6 +18,7 @@
 #include <fstream>
 #include <map>
 
+namespace fs = std::filesystem;
 using namespace shell;
 using testing_support::Box;
 using testing_support::ProgramFolder;
@@ -347,4 +351,76 @@ TEST(SignIn, NewYearFollowsTheYearBeforeAndAClosedYearIsNeverWritten) {
     EXPECT_TRUE(quiet.messages.empty());
     closed.closeAll();
     EXPECT_EQ(bytesOf(next.exercisePath()), before);
+}
+
+// A second window on a year another holds opens it for reading only: its header says so, every change
+// is refused, nothing is written at its sign-in; once the first window is gone, a sign-in writes again.
+TEST(SignIn, SecondWindowOnAYearReadsItOnly) {
+    ProgramFolder folder;
+    const store::Session session = folder.session("1", "2020");
+    store::Db first;
+    ScriptedDialogs firstBoxes;
+    files::ProcessLock firstLock;
+    ASSERT_TRUE(signIn(first, firstBoxes, session, &firstLock));
+    EXPECT_TRUE(firstLock.held());
+    EXPECT_FALSE(first.isReadOnly(store::kEntries));
+    EXPECT_EQ(store::closedYearRefusal(first), std::nullopt);
+    first.releaseReads();
+
+    const auto before = bytesOf(session.exercisePath());
+    store::Db second;
+    ScriptedDialogs secondBoxes;
+    files::ProcessLock secondLock;
+    ASSERT_TRUE(signIn(second, secondBoxes, session, &secondLock));
+    EXPECT_FALSE(secondLock.held());
+    EXPECT_TRUE(second.isReadOnly(store::kEntries));
+    EXPECT_EQ(store::closedYearRefusal(second), std::optional<std::string>(store::kReadOnlyRefusal));
+    std::vector<std::string> errors;
+    second.setErrorReporter([&](const std::string& e) { errors.push_back(e); });
+    EXPECT_FALSE(second.update(store::kEntries, "delete from fimp"));
+    EXPECT_EQ(errors.size(), 1u);
+    second.closeAll();
+    EXPECT_EQ(bytesOf(session.exercisePath()), before);
+
+    first.closeAll();
+    firstLock.release();
+    store::Db third;
+    files::ProcessLock thirdLock;
+    ASSERT_TRUE(signIn(third, secondBoxes, session, &thirdLock));
+    EXPECT_FALSE(third.isReadOnly(store::kEntries));
+    EXPECT_TRUE(secondBoxes.messages.empty());
+}
+
+// What an interrupted restore or backup left is settled at the next sign-in: the abandoned copy of the
+// year goes, and a backup of the day hidden between two renames is back under its name.
+TEST(SignIn, LeftoversOfAnInterruptedRestoreOrBackupAreSettled) {
+    ProgramFolder folder;
+    const store::Session session = folder.session("1", "2020");
+    {
+        store::Db db;
+        folder.openExercise(db, "1", "2020");
+    }
+    const fs::path year = session.exercisePath();
+    const fs::path abandoned = files::StagedFolder::copyPath(year);
+    fs::create_directories(abandoned);
+    std::ofstream(abandoned / "imp.db") << "copie abandonnée";
+    const fs::path day = session.backupsPath() / "15062020";
+    fs::create_directories(files::StagedFolder::replacedPath(day));
+    std::ofstream(files::StagedFolder::replacedPath(day) / "imp.db") << "sauvegarde du matin";
+    const fs::path later = session.backupsPath() / "16062020";
+    fs::create_directories(later);
+    fs::create_directories(files::StagedFolder::copyPath(later));
+
+    store::Db db;
+    ScriptedDialogs dialogs;
+    ASSERT_TRUE(signIn(db, dialogs, session));
+    EXPECT_FALSE(fs::exists(abandoned));
+    EXPECT_TRUE(fs::exists(year / "imp.db"));
+    std::ifstream kept(day / "imp.db");
+    std::string text;
+    std::getline(kept, text);
+    EXPECT_EQ(text, "sauvegarde du matin");
+    EXPECT_FALSE(fs::exists(files::StagedFolder::replacedPath(day)));
+    EXPECT_FALSE(fs::exists(files::StagedFolder::copyPath(later)));
+    EXPECT_TRUE(fs::is_directory(later));
 }

@@ -127,8 +127,9 @@ TEST_F(DbTest, ReadThatBreaksOffMidwayIsReportedAndCounted) {
     EXPECT_LT(rows, 40); // ...then the read broke off
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0],
-              "database disk image is malformed    Db=1 query$= select numcpte,sum(debit) from fimp "
-              "where numcpte>=\"000000\" group by numcpte");
+              "Fichier endommagé : " + file.string() +
+                  "\ndatabase disk image is malformed    Db=1 query$= select numcpte,sum(debit) from fimp "
+                  "where numcpte>=\"000000\" group by numcpte");
     EXPECT_EQ(db.failures(), before + 1);
     EXPECT_FALSE(db.next(kEntries));
 }
@@ -254,14 +255,17 @@ TEST(DbOpen, RefusesMissingAndNonDatabaseFilesWithoutCreatingThem) {
     Db db;
     const auto missing = folder.path() / "missing.db";
     EXPECT_FALSE(db.open(0, missing.string()));
+    EXPECT_EQ(db.openFailure(), OpenFailure::Missing);
     EXPECT_FALSE(std::filesystem::exists(missing));
     const auto text = folder.path() / "notes.db";
     std::ofstream(text) << "not a database at all, just some text in a file";
     EXPECT_FALSE(db.open(0, text.string()));
+    EXPECT_EQ(db.openFailure(), OpenFailure::NotDatabase);
     const auto empty = folder.path() / "empty.db";
     std::ofstream{empty};
     EXPECT_FALSE(db.open(0, empty.string()));
     EXPECT_TRUE(db.open(9, (folder.path() / "param.db").string()));
+    EXPECT_EQ(db.openFailure(), OpenFailure::None);
     EXPECT_TRUE(db.isOpen(9));
     EXPECT_FALSE(db.isOpen(0));
 }
@@ -269,4 +273,50 @@ TEST(DbOpen, RefusesMissingAndNonDatabaseFilesWithoutCreatingThem) {
 TEST(DbExpand, PutsValuesBetweenDoubleQuotesOutsideLiterals) {
     EXPECT_EQ(Db::expand("select * from t where a=? and b<>'?' and c=?", {"1", "x"}),
               "select * from t where a=\"1\" and b<>'?' and c=\"x\"");
+}
+
+// A read left on a row holds the file: another program's commit waits for it. A scalar ends its read,
+// and releaseReads ends the others (the program does so before every box that waits for the user).
+TEST_F(DbTest, ReadsLetGoOfTheFileForAnotherProgramsWrite) {
+    for (int line = 1; line <= 3; ++line)
+        testing_support::addLine(db, line, "05/02/2020", "VTE", "F12", 1, "411001", "VENTE", 100, 0);
+    Db writer;
+    writer.setBusyWait(0);
+    std::vector<std::string> writeErrors;
+    writer.setErrorReporter([&](const std::string& e) { writeErrors.push_back(e); });
+    ASSERT_TRUE(writer.open(kEntries, db.fileName(kEntries)));
+    const auto writes = [&] { return writer.update(kEntries, "update fimp set libop='X' where folio=1"); };
+
+    ASSERT_TRUE(db.query(kEntries, "select folio from fimp order by folio"));
+    ASSERT_TRUE(db.next(kEntries));
+    EXPECT_FALSE(writes()); // the test can fail: an open read does hold the file
+    ASSERT_EQ(writeErrors.size(), 1u);
+    EXPECT_NE(writeErrors[0].find("locked"), std::string::npos) << writeErrors[0];
+    db.releaseReads();
+    EXPECT_FALSE(db.next(kEntries));
+    EXPECT_TRUE(writes());
+
+    EXPECT_EQ(db.scalar(kEntries, "select folio from fimp order by folio"), 1);
+    EXPECT_TRUE(writes());
+    EXPECT_EQ(writeErrors.size(), 1u);
+}
+
+// A full disk is said in French with the file named, once: the rollback that follows a failure SQLite
+// already rolled back adds no « cannot rollback » box.
+TEST_F(DbTest, FullDiskIsOneFrenchBoxNamingTheFile) {
+    const std::int64_t pages = db.scalar(kEntries, "pragma page_count");
+    ASSERT_TRUE(db.query(kEntries, "pragma max_page_count=" + std::to_string(pages)));
+    db.update(kEntries, "begin");
+    bool written = true;
+    for (int i = 0; i < 2000 && written; ++i)
+        written = db.update(kEntries, "insert into fimp (folio, libop) values (?, ?)",
+                            {std::to_string(i), std::string(200, 'x')});
+    EXPECT_FALSE(written);
+    EXPECT_TRUE(db.update(kEntries, "rollback"));
+    EXPECT_TRUE(db.update(kEntries, "rollback")); // nothing left to roll back: no box
+    ASSERT_EQ(errors.size(), 1u);
+    const std::string imp = (folder.session().exercisePath() / "imp.db").string();
+    EXPECT_TRUE(
+        errors[0].starts_with("Disque plein : " + imp + "\ndatabase or disk is full    Db=1 query$= insert"))
+        << errors[0];
 }

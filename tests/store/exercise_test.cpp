@@ -111,13 +111,15 @@ TEST(ExerciseFolder, NewYearTakesTheStructureAndClosingBalancesOfTheYearBefore) 
         EXPECT_EQ(db.scalar(kEntries, std::string("select count(*) from ") + table), 0) << table;
     EXPECT_EQ(db.scalar(kSheet, "select count(*) from fcloture where exercice=2019"), 1);
     EXPECT_FALSE(fs::exists(s.exercisePath() / "notes.txt"));
-    // The genesis holds the structure, the REPORT the openings, both naming 2019's last record.
+    // The genesis holds the structure, the REPORT the openings, both naming 2019's last record;
     const std::string head = "H|" + std::to_string(previous.seq) + "|" + previous.hash;
     EXPECT_EQ(rowsOf(db, kEntries, "select operation,avant,apres,'' from fpiste order by seq"),
               (std::vector<std::string>{"GENESE|" + head + "|J|VTE|VENTES||",
                                         "REPORT|" + head +
                                             "|O|411001|107000|0\nO|101000|0|100000\n"
-                                            "O|120000|0|9500||"}));
+                                            "O|120000|0|9500||",
+                                        // 2019's figures, the statements' N - 1, with their record
+                                        "CHIFFRES N-1||F|2019|411001|CLIENT A|100000|0||||||"}));
     EXPECT_EQ(closedYearRefusal(db), std::nullopt);
     EXPECT_EQ(provisionalOpeningsNotice(db), "");
     // An empty year's imp.db: none of the previous year's pages.
@@ -384,4 +386,32 @@ TEST(ExerciseFolder, YearClosedTheFormerWayReadsAsClosed) {
     EXPECT_EQ(closedYearRefusal(db), "L'exercice 2020 est clôturé : il ne peut plus être modifié.");
     EXPECT_EQ(yearStateOf(folder.session("1", "2020").exercisePath(), 2020), YearState::Closed);
     EXPECT_EQ(yearStateOf(folder.path() / "Dossier 1" / "2018", 2018), YearState::Unreadable);
+}
+
+// Another program writing the year: the opening waits for it, and when the wait runs out it says the
+// year is busy (never that a file cannot be opened), leaving nothing open.
+TEST(ExerciseOpening, BusyYearIsWaitedForThenNamedBusy) {
+    ProgramFolder folder;
+    Db writer;
+    const Session session = folder.openExercise(writer);
+    ASSERT_TRUE(writer.update(kEntries, "begin exclusive"));
+
+    Db impatient;
+    impatient.setBusyWait(20);
+    std::string message;
+    EXPECT_FALSE(openExerciseDatabases(impatient, session, message));
+    EXPECT_EQ(message, kYearBusyText);
+    for (int conn = kTables; conn <= kLedgerPrint; ++conn)
+        EXPECT_FALSE(impatient.isOpen(conn)) << conn;
+
+    Db patient;
+    int waits = 0;
+    patient.setBusyWait(kBusyTimeoutMs, [&] {
+        ++waits;
+        if (writer.inTransaction(kEntries)) writer.update(kEntries, "commit");
+    });
+    message.clear();
+    EXPECT_TRUE(openExerciseDatabases(patient, session, message)) << message;
+    EXPECT_GE(waits, 1);
+    EXPECT_TRUE(patient.isOpen(kLedgerPrint));
 }

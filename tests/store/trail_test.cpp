@@ -9,15 +9,18 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 using namespace store;
 using testing_support::ProgramFolder;
 
 namespace {
 
 // A line written the way the program writes one: with its record, in one transaction.
-void recordLine(Db& db, int folio, int ligne, const std::string& account, long long debit, long long credit) {
+void recordLine(Db& db, int folio, int ligne, const std::string& account, long long debit, long long credit,
+                const std::string& date = "15/03/2020") {
     ASSERT_TRUE(db.update(kEntries, "begin immediate"));
-    const std::string date = "15/03/2020";
     const Params values{std::to_string(folio),
                         date,
                         std::to_string(dateToDatenum(date)),
@@ -49,6 +52,14 @@ void tamper(const ProgramFolder& folder, int conn, const std::vector<std::string
         ASSERT_TRUE(outside.update(conn, sql)) << sql;
 }
 
+// Books from before the trail: no trail, and no entry in the register of trail heads.
+void dropTrail(const ProgramFolder& folder, std::vector<std::string> statements = {"drop table fpiste"}) {
+    tamper(folder, kEntries, statements);
+    Db param;
+    ASSERT_TRUE(param.open(kParams, (folder.session().programDir / "param.db").string()));
+    ASSERT_TRUE(param.update(kParams, std::string("delete from ") + kRegisterTable));
+}
+
 IntegrityReport check(const ProgramFolder& folder) {
     Db db;
     std::string error;
@@ -56,7 +67,7 @@ IntegrityReport check(const ProgramFolder& folder) {
     return checkIntegrity(db);
 }
 
-// Two folios of sales, folio 1 validated, the period closed at its date.
+// Two folios of sales, folio 1 validated, the period closed at its date, folio 2 after it.
 void writeBooks(const ProgramFolder& folder) {
     Db db;
     folder.openExercise(db);
@@ -65,7 +76,7 @@ void writeBooks(const ProgramFolder& folder) {
     testing_support::addSubAccount(db, "707000", "VENTES");
     // The reference rows above were written directly: the genesis of the trail is made over them.
     db.closeAll();
-    tamper(folder, kEntries, {"drop table fpiste"});
+    dropTrail(folder);
     folder.openExercise(db);
     recordLine(db, 1, 1, "411001", 100000, 0);
     recordLine(db, 1, 2, "707000", 0, 100000);
@@ -73,7 +84,7 @@ void writeBooks(const ProgramFolder& folder) {
     ASSERT_TRUE(db.update(kEntries, "begin immediate"));
     ASSERT_TRUE(recordLockDate(db, {}, "15/03/2020"));
     ASSERT_TRUE(db.update(kEntries, "commit"));
-    recordLine(db, 2, 1, "411001", 50000, 0);
+    recordLine(db, 2, 1, "411001", 50000, 0, "20/03/2020");
 }
 
 } // namespace
@@ -175,7 +186,10 @@ TEST(Trail, ChangesMadeOutsideTheProgramAreNamed) {
         // The last record gone: the chain still holds, but the line it recorded is no longer explained.
         {kEntries,
          {"drop trigger fpiste_sans_suppression", "delete from fpiste where seq=6"},
-         {"Folio 2, ligne 1 (compte 411001) : ajoutée hors du programme."}},
+         {"Registre des pistes d'audit : la piste s'arrête à l'enregistrement n° 5, le registre en connaît 6 "
+          ": "
+          "sa fin a été coupée hors du programme.",
+          "Folio 2, ligne 1 (compte 411001) : ajoutée hors du programme."}},
         {kEntries,
          {"drop trigger fpiste_sans_suppression", "delete from fpiste where seq=3"},
          {"Enregistrement n° 3 : absent de la piste d'audit (supprimé hors du programme).",
@@ -198,15 +212,31 @@ TEST(Trail, ChangesMadeOutsideTheProgramAreNamed) {
     }
 }
 
-// An emptied trail beside validated folios is not made good by a new genesis.
-TEST(Trail, AnEmptiedTrailBesideValidationsStaysAnAlteration) {
-    ProgramFolder folder;
-    writeBooks(folder);
-    tamper(folder, kEntries, {"drop table fpiste"});
-    const IntegrityReport report = check(folder);
-    EXPECT_EQ(report.records, 0);
-    EXPECT_EQ(report.problems, std::vector<std::string>{"La piste d'audit est vide alors que des folios sont "
-                                                        "validés ou qu'une période est clôturée."});
+// An emptied trail is not made good by a new genesis at the next opening: beside validated folios, nor
+// in a year the register of trail heads knows.
+TEST(Trail, AnEmptiedTrailStaysAnAlteration) {
+    const std::string cut =
+        "Registre des pistes d'audit : la piste s'arrête à l'enregistrement n° 0, le registre "
+        "en connaît 6 : sa fin a été coupée hors du programme.";
+    const struct {
+        std::vector<std::string> statements;
+        std::vector<std::string> problems;
+    } cases[] = {
+        {{"drop table fpiste"},
+         {cut,
+          "La piste d'audit est vide alors que des folios sont validés ou qu'une période est clôturée."}},
+        {{"drop trigger fpiste_sans_suppression", "delete from fpiste", "delete from fvalidation",
+          "delete from fverrou", "update fimp set debit=debit+1 where folio=2"},
+         {cut, "La piste d'audit est vide."}},
+    };
+    for (const auto& c : cases) {
+        ProgramFolder folder;
+        writeBooks(folder);
+        tamper(folder, kEntries, c.statements);
+        const IntegrityReport report = check(folder); // opened as the program opens it first
+        EXPECT_EQ(report.records, 0);
+        EXPECT_EQ(report.problems, c.problems);
+    }
 }
 
 // Books kept before the trail existed get a genesis over their lines at their first opening.
@@ -218,7 +248,7 @@ TEST(Trail, BooksWithoutATrailStartOneOverTheirLines) {
         testing_support::addSubAccount(db, "411001", "CLIENT A", 7000, 0);
         testing_support::addLine(db, 4, "02/02/2020", "VTE", "", 1, "411001", "OLD", 300, 0);
     }
-    tamper(folder, kEntries, {"drop table fpiste", "drop table fvalidation", "drop table fverrou"});
+    dropTrail(folder, {"drop table fpiste", "drop table fvalidation", "drop table fverrou"});
     Db db;
     folder.openExercise(db);
     EXPECT_EQ(db.scalar(kEntries, "select count(*) from fpiste"), 1);
@@ -311,9 +341,199 @@ TEST(Trail, ClosedYearVerifiesAndItsClosingCannotBeUndoneOrForged) {
         closeBooks(folder);
         Db db;
         folder.openExercise(db);
-        recordLine(db, 3, 1, "411001", 100, 0); // past the closing, as a program that ignored it would
+        recordLine(db, 3, 1, "411001", 100, 0,
+                   "20/03/2020"); // past the closing, as a program that ignored it would
         EXPECT_EQ(checkIntegrity(db).problems,
-                  std::vector<std::string>{"Enregistrement n° 10 (SAISIE) : ajouté après la clôture de "
-                                           "l'exercice."});
+                  (std::vector<std::string>{
+                      "Enregistrement n° 10 (SAISIE) : ajouté après la clôture de l'exercice.",
+                      "Enregistrement n° 10 (SAISIE) : change une ligne de la période clôturée (jusqu'au "
+                      "31/12/2020)."}));
     }
+}
+
+namespace {
+
+// A record appended from outside the program the way the program appends one: well formed, well chained.
+void forge(const ProgramFolder& folder, const std::vector<std::string>& statements,
+           const std::string& operation, const std::string& before, const std::string& after) {
+    Db outside;
+    ASSERT_TRUE(outside.open(kEntries, (folder.session().exercisePath() / "imp.db").string()));
+    ASSERT_TRUE(outside.update(kEntries, "begin immediate"));
+    for (const std::string& sql : statements)
+        ASSERT_TRUE(outside.update(kEntries, sql)) << sql;
+    ASSERT_TRUE(appendTrail(outside, operation, before, after));
+    ASSERT_TRUE(outside.update(kEntries, "commit"));
+}
+
+std::string line(int folio, const std::string& date, int ligne, const std::string& account, long long debit,
+                 long long credit) {
+    return encodeItem(ItemKind::Line, {std::to_string(folio), date, std::to_string(dateToDatenum(date)),
+                                       "VTE", "F1", std::to_string(ligne), account, "VENTE | LOT \\ 1",
+                                       std::to_string(debit), std::to_string(credit)});
+}
+
+} // namespace
+
+// Records whose chain holds but that the program could not have written: the replay applies its rules.
+TEST(Trail, WellChainedRecordsThatBreakTheRulesAreAlterations) {
+    const std::string folio1 = line(1, "15/03/2020", 1, "411001", 100000, 0);
+    const struct {
+        std::vector<std::string> statements;
+        std::string operation, before, after;
+        std::vector<std::string> problems;
+    } cases[] = {
+        {{"update fimp set debit=100001 where folio=1 and ligne=1"},
+         "MODIFICATION",
+         folio1,
+         line(1, "15/03/2020", 1, "411001", 100001, 0),
+         {"Enregistrement n° 7 (MODIFICATION) : change le folio 1, qui était validé.",
+          "Enregistrement n° 7 (MODIFICATION) : change une ligne de la période clôturée (jusqu'au "
+          "15/03/2020)."}},
+        {{"insert into fimp values (3,'01/03/2020'," + std::to_string(dateToDatenum("01/03/2020")) +
+          ",'VTE','F1',1,'411001','VENTE | LOT \\ 1',7,0)"},
+         "SAISIE",
+         "",
+         line(3, "01/03/2020", 1, "411001", 7, 0),
+         {"Enregistrement n° 7 (SAISIE) : change une ligne de la période clôturée (jusqu'au 15/03/2020)."}},
+        {{"delete from fvalidation"},
+         "SAISIE",
+         validationItem("1", "1", formatDate(today())),
+         "",
+         {"Enregistrement n° 7 (SAISIE) : contient des éléments étrangers à cette opération."}},
+        {{"update fpcd set SoldeouvD=5"}, "SOLDE OUVERTURE", "", openingItem("411001", "5", "0"), {}},
+        {{},
+         "VALIDATION",
+         "",
+         validationItem("1", "2", "01/04/2020"),
+         {"Enregistrement n° 7 (VALIDATION) : valide de nouveau le folio 1."}},
+        {{}, "RETOUCHE", "", "", {"Enregistrement n° 7 (RETOUCHE) : opération inconnue du programme."}},
+        // A second genesis would start the books over from what it says.
+        {{"delete from fimp", "delete from fvalidation", "delete from fverrou"},
+         "GENESE",
+         "",
+         "J|VTE|VENTES",
+         {"Enregistrement n° 7 (GENESE) : une genèse au milieu de la piste d'audit."}},
+    };
+    for (const auto& c : cases) {
+        ProgramFolder folder;
+        writeBooks(folder);
+        if (c.operation == "SOLDE OUVERTURE") {
+            // The openings live in table.db; only their record is forged here, the change itself too.
+            tamper(folder, kTables, {"update fpcd set SoldeouvD=5 where numcpte='411001'"});
+            forge(folder, {}, c.operation, c.before, c.after);
+            EXPECT_EQ(check(folder).problems,
+                      std::vector<std::string>{"Enregistrement n° 7 (SOLDE OUVERTURE) : change les soldes "
+                                               "d'ouverture d'une période clôturée (jusqu'au 15/03/2020)."});
+            continue;
+        }
+        forge(folder, c.statements, c.operation, c.before, c.after);
+        EXPECT_EQ(check(folder).problems, c.problems) << c.operation;
+    }
+}
+
+// A line recorded by another process while the check reads is seen whole or not at all.
+TEST(Trail, TheCheckReadsInOneTransactionBesideAWriter) {
+    ProgramFolder folder;
+    writeBooks(folder);
+    Db writer;
+    folder.openExercise(writer);
+    bool written = true;
+    setIntegrityPauseForTests([&] {
+        // Between the trail and the lines: the check's shared locks hold the commit back.
+        Db::ErrorReporter quiet = [](const std::string&) {};
+        writer.setErrorReporter(quiet);
+        ASSERT_TRUE(writer.update(kEntries, "begin immediate"));
+        const std::string item = line(2, "20/03/2020", 2, "707000", 0, 50000);
+        ASSERT_TRUE(writer.update(kEntries, "insert into fimp values (2,'20/03/2020'," +
+                                                std::to_string(dateToDatenum("20/03/2020")) +
+                                                ",'VTE','F1',2,'707000','VENTE | LOT \\ 1',0,50000)"));
+        ASSERT_TRUE(appendTrail(writer, trail_op::kLineAdded, "", item));
+        written = writer.update(kEntries, "commit");
+        if (!written) writer.update(kEntries, "rollback");
+    });
+    const IntegrityReport during = check(folder);
+    setIntegrityPauseForTests({});
+    EXPECT_FALSE(written);
+    EXPECT_EQ(during.problems, std::vector<std::string>{});
+    EXPECT_EQ(during.records, 6);
+}
+
+// A damaged leaf of the reports' index: the check names the file and the index, and the totals that differ.
+TEST(Trail, ADamagedIndexIsNamedWithTheTotalsItGives) {
+    ProgramFolder folder;
+    writeBooks(folder);
+    const auto imp = folder.session().exercisePath() / "imp.db";
+    std::int64_t page = 0, size = 0;
+    {
+        Db db;
+        ASSERT_TRUE(db.open(kEntries, imp.string()));
+        page = db.scalar(kEntries, "select rootpage from sqlite_master where name='fimp_account'");
+        size = db.scalar(kEntries, "pragma page_size");
+    }
+    // The index's only page holds folio 2's debit, 50000 (0x00C350 as a 3-byte integer): it becomes 50001.
+    std::string bytes;
+    {
+        std::ifstream in(imp, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const std::size_t start = std::size_t((page - 1) * size);
+    const std::size_t at = bytes.find(std::string("\x00\xC3\x50", 3), start);
+    ASSERT_LT(at, start + std::size_t(size));
+    bytes[at + 2] = '\x51';
+    {
+        std::ofstream out(imp, std::ios::binary | std::ios::trunc);
+        out << bytes;
+    }
+    const IntegrityReport report = check(folder);
+    ASSERT_GE(report.problems.size(), 2u);
+    EXPECT_EQ(report.problems[0].rfind("Fichier imp.db endommagé (index fimp_account) : ", 0), 0u)
+        << report.problems[0];
+    EXPECT_NE(
+        std::find(report.problems.begin(), report.problems.end(),
+                  "Compte 411001 : l'index fimp_account donne 2 ligne(s), débit 1 500.01, crédit 0.00 ; la "
+                  "table 2 ligne(s), débit 1 500.00, crédit 0.00."),
+        report.problems.end())
+        << integrityReportText(report);
+}
+
+// The forger who recomputes the chain after changing a line: every hash holds, the replay agrees, and
+// only the register of this machine (or a printed « Empreinte ») still knows the head that was.
+TEST(Trail, ARecomputedChainIsCaughtByTheRegisterAlone) {
+    ProgramFolder folder;
+    writeBooks(folder);
+    std::string forgedHash;
+    {
+        Db outside;
+        ASSERT_TRUE(outside.open(kEntries, (folder.session().exercisePath() / "imp.db").string()));
+        TrailRecord r;
+        std::string previous;
+        outside.query(kEntries,
+                      "select seq,horodatage,operation,avant,apres,empreinte from fpiste where seq>=5 "
+                      "order by seq");
+        ASSERT_TRUE(outside.next(kEntries));
+        previous = outside.text(kEntries, 5);
+        ASSERT_TRUE(outside.next(kEntries));
+        r = {outside.integer(kEntries, 0), outside.text(kEntries, 1), outside.text(kEntries, 2),
+             outside.text(kEntries, 3),    outside.text(kEntries, 4), outside.text(kEntries, 5)};
+        outside.query(kEntries, "select 1 where 0");
+        const std::string was = r.hash;
+        r.after = line(2, "20/03/2020", 1, "411001", 50001, 0);
+        forgedHash = recordHash(previous, r);
+        ASSERT_TRUE(outside.update(kEntries, "drop trigger fpiste_sans_modification"));
+        ASSERT_TRUE(outside.update(kEntries, "update fpiste set apres=?, empreinte=? where seq=6",
+                                   {r.after, forgedHash}));
+        ASSERT_TRUE(outside.update(kEntries, "update fimp set debit=50001 where folio=2"));
+        EXPECT_EQ(
+            check(folder).problems,
+            std::vector<std::string>{"Registre des pistes d'audit : l'enregistrement n° 6 n'est plus celui "
+                                     "que le registre a gardé (Empreinte : " +
+                                     forgedHash.substr(0, 16) + " au lieu de " + was.substr(0, 16) +
+                                     ") : la piste a été réécrite hors du programme."});
+    }
+    // The register rewritten too: nothing on this machine can tell any more.
+    Db param;
+    ASSERT_TRUE(param.open(kParams, (folder.session().programDir / "param.db").string()));
+    ASSERT_TRUE(
+        param.update(kParams, std::string("update ") + kRegisterTable + " set empreinte=?", {forgedHash}));
+    EXPECT_EQ(check(folder).problems, std::vector<std::string>{});
 }

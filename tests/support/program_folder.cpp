@@ -5,6 +5,7 @@
 #include "store/dates.h"
 #include "store/exercise.h"
 #include "store/locks.h"
+#include "store/trail.h"
 
 #include <gtest/gtest.h>
 
@@ -69,6 +70,14 @@ std::string nativePath(std::string path) {
     return path;
 }
 
+void restartTrail(store::Db& db) {
+    ASSERT_TRUE(db.update(store::kEntries, "drop table fpiste"));
+    ASSERT_TRUE(db.update(store::kEntries, std::string("delete from ") + store::kRegisterSchema + "." +
+                                               store::kRegisterTable));
+    ASSERT_TRUE(store::startTrailIfMissing(db));
+    ASSERT_TRUE(store::registerHead(db, true));
+}
+
 void addJournal(store::Db& db, const std::string& code, const std::string& title) {
     EXPECT_TRUE(db.update(store::kTables, "insert into fjl (codejl,lib) values (?,?)", {code, title}));
 }
@@ -91,24 +100,55 @@ void addLine(store::Db& db, int folio, const std::string& date, const std::strin
                    std::to_string(line), account, label, std::to_string(debit), std::to_string(credit)}));
 }
 
+namespace {
+
+// The leaf pages of `index` in key order (dbstat lists them so), and the page size.
+void indexLeaves(const fs::path& file, const std::string& index, std::vector<std::int64_t>& leaves,
+                 std::int64_t& pageSize) {
+    store::Db db;
+    ASSERT_TRUE(db.open(0, file.string()));
+    pageSize = db.scalar(0, "pragma page_size");
+    ASSERT_TRUE(db.query(0, "select pageno from dbstat where name=? and pagetype='leaf'", {index}));
+    while (db.next(0))
+        leaves.push_back(db.integer(0, 0));
+    ASSERT_GE(leaves.size(), 3u) << "the index needs several leaves";
+}
+
+} // namespace
+
 void damageIndexLeaf(const fs::path& file, const std::string& index) {
     std::vector<std::int64_t> leaves;
     std::int64_t pageSize = 0;
-    {
-        store::Db db;
-        ASSERT_TRUE(db.open(0, file.string()));
-        pageSize = db.scalar(0, "pragma page_size");
-        // dbstat lists the pages of a tree in key order.
-        ASSERT_TRUE(db.query(0, "select pageno from dbstat where name=? and pagetype='leaf'", {index}));
-        while (db.next(0))
-            leaves.push_back(db.integer(0, 0));
-    }
-    ASSERT_GE(leaves.size(), 3u) << "the index needs several leaves";
+    ASSERT_NO_FATAL_FAILURE(indexLeaves(file, index, leaves, pageSize));
     std::fstream out(file, std::ios::in | std::ios::out | std::ios::binary);
     out.seekp((leaves[leaves.size() / 2] - 1) * pageSize + 8);
     const std::string garbage(std::size_t(pageSize - 8), '\xff');
     out.write(garbage.data(), std::streamsize(garbage.size()));
     ASSERT_TRUE(out.good());
+}
+
+void misfileIndexEntry(const fs::path& file, const std::string& index, const std::string& from,
+                       const std::string& to) {
+    ASSERT_EQ(from.size(), to.size());
+    std::vector<std::int64_t> leaves;
+    std::int64_t pageSize = 0;
+    ASSERT_NO_FATAL_FAILURE(indexLeaves(file, index, leaves, pageSize));
+    // The middle leaf from its middle first, then every leaf whole.
+    std::rotate(leaves.begin(), leaves.begin() + std::ptrdiff_t(leaves.size() / 2), leaves.end());
+    std::fstream io(file, std::ios::in | std::ios::out | std::ios::binary);
+    std::string page(std::size_t(pageSize), '\0');
+    for (std::size_t i = 0; i < leaves.size(); ++i) {
+        const std::int64_t start = (leaves[i] - 1) * pageSize;
+        io.seekg(start);
+        io.read(page.data(), std::streamsize(page.size()));
+        const std::size_t at = page.find(from, i == 0 ? page.size() / 2 : 0);
+        if (at == std::string::npos) continue;
+        io.seekp(start + std::int64_t(at));
+        io.write(to.data(), std::streamsize(to.size()));
+        ASSERT_TRUE(io.good());
+        return;
+    }
+    FAIL() << "no leaf of " << index << " holds the bytes";
 }
 
 } // namespace testing_support

@@ -61,6 +61,9 @@ void addSubAccount(store::Db& db, const std::string& number, const std::string& 
                    long long openingDebit = 0, long long openingCredit = 0);
 // Validates, with their trail records, every folio not validated yet (the closing takes no other).
 void validateEveryFolio(store::Db& db);
+// Starts the trail over the books as a test wrote them directly (as for books older than the trail):
+// the trail and the year's entry in the register of trail heads go, then the first opening's genesis.
+void restartTrail(store::Db& db);
 void addLine(store::Db& db, int folio, const std::string& date, const std::string& journal,
              const std::string& piece, int line, const std::string& account, const std::string& label,
              long long debit, long long credit);
@@ -69,5 +72,12 @@ void addLine(store::Db& db, int folio, const std::string& date, const std::strin
 // database file (the leaf in the middle of the index, so that reads through it break off midway).
 // The file must not be open, or be opened again afterwards: open connections keep pages in memory.
 void damageIndexLeaf(const std::filesystem::path& file, const std::string& index);
+
+// A damage only a full check sees: the first key bytes `from` in the leaves of `index` (from the middle
+// of its middle leaf, then every leaf) become `to` (as long). The page stays well formed, but an entry is
+// filed under another key: reads through the index give other figures, and quick_check passes. Same
+// conditions as above.
+void misfileIndexEntry(const std::filesystem::path& file, const std::string& index, const std::string& from,
+                       const std::string& to);
 
 } // namespace testing_support

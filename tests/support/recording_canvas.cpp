@@ -18,10 +18,11 @@ bool RecordingCanvas::begin(const std::string& jobName) {
     return true;
 }
 
-void RecordingCanvas::end() {
-    if (!begun_ || ended_) return;
+bool RecordingCanvas::end() {
+    if (!begun_ || ended_) return true;
     ended_ = true;
     add(CanvasCall::Kind::End);
+    return true;
 }
 
 void RecordingCanvas::newPage() {

@@ -40,7 +40,7 @@ class RecordingCanvas : public ui::PrintCanvas {
     bool refuseBegin = false; // begin() fails, as a printer that cannot start would
 
     bool begin(const std::string& jobName) override;
-    void end() override;
+    bool end() override;
     void newPage() override;
     int width() const override { return width_; }
     int height() const override { return height_; }

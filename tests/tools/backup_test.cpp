@@ -177,8 +177,7 @@ TEST_F(ToolsTest, BackupOntoAFullFileSystemLeavesNoBackupAndTheEarlierOneIntact)
     EXPECT_EQ(dialogs.messages[0].title, "Erreur");
     EXPECT_TRUE(dialogs.messages[0].text.starts_with("Impossible de copier le fichier "))
         << dialogs.messages[0].text;
-    EXPECT_NE(dialogs.messages[0].text.find(std::strerror(ENOSPC)), std::string::npos)
-        << dialogs.messages[0].text;
+    EXPECT_TRUE(dialogs.messages[0].text.ends_with(" : Disque plein")) << dialogs.messages[0].text;
     EXPECT_EQ(folderBytes(backupFolderPath(session, "05032025")), first);
     EXPECT_EQ(entries(own), std::vector<std::string>{"05032025"});
     EXPECT_EQ(listBackups(session).size(), 1u);
@@ -250,11 +249,13 @@ TEST_F(ToolsTest, BackupThenRestoreRoundTripsEveryFileAndConnectionsSeeIt) {
     EXPECT_TRUE(errors.empty());
 }
 
-// A backup that is not whole is refused before anything of the exercise is touched, naming the file.
+// A backup that is not whole is refused before anything of the exercise is touched, naming the file
+// and, where the full check finds it, the damaged index: an index entry filed under another account
+// passes quick_check and would give other figures.
 TEST_F(ToolsTest, RestoreRefusesADamagedBackupAndNamesTheFile) {
     db.update(store::kEntries, "begin");
     for (int i = 1; i <= 2000; ++i)
-        addLine(db, i, "02/01/2020", "VTE", "1", 1, "411000", "VENTE", i, 0);
+        addLine(db, i, "02/01/2020", "VTE", "1", 1, i % 2 ? "411000" : "512000", "VENTE", i, 0);
     db.update(store::kEntries, "commit");
     ASSERT_TRUE(backupData(dialogs, session, "05032025", status()));
     const fs::path good = backupFolderPath(session, "05032025");
@@ -263,11 +264,16 @@ TEST_F(ToolsTest, RestoreRefusesADamagedBackupAndNamesTheFile) {
         const char* what;
         const char* file;
         void (*damage)(const fs::path&);
+        const char* detail;
     } cases[] = {
-        {"a copy cut short", "imp.db", [](const fs::path& f) { fs::resize_file(f, 0); }},
-        {"a file missing", "bil.db", [](const fs::path& f) { fs::remove(f); }},
+        {"a copy cut short", "imp.db", [](const fs::path& f) { fs::resize_file(f, 0); }, ""},
+        {"a file missing", "bil.db", [](const fs::path& f) { fs::remove(f); }, ""},
         {"garbage in a page", "imp.db",
-         [](const fs::path& f) { testing_support::damageIndexLeaf(f, "fimp_account"); }},
+         [](const fs::path& f) { testing_support::damageIndexLeaf(f, "fimp_account"); },
+         " (index fimp_account)"},
+        {"an entry filed under another account", "imp.db",
+         [](const fs::path& f) { testing_support::misfileIndexEntry(f, "fimp_account", "512000", "411000"); },
+         " (index fimp_account)"},
     };
     const auto live = folderBytes(session.exercisePath());
     for (const auto& c : cases) {
@@ -278,9 +284,9 @@ TEST_F(ToolsTest, RestoreRefusesADamagedBackupAndNamesTheFile) {
         dialogs.clear();
         dialogs.answerYesNo(true);
         EXPECT_FALSE(restoreBackup(db, dialogs, session, bad.string(), status()));
-        EXPECT_EQ(
-            dialogs.messages,
-            (std::vector<Box>{{"Erreur", "Sauvegarde endommagée : " + (bad / c.file).string() + " !"}}));
+        EXPECT_EQ(dialogs.messages,
+                  (std::vector<Box>{
+                      {"Erreur", "Sauvegarde endommagée : " + (bad / c.file).string() + c.detail + " !"}}));
         EXPECT_EQ(folderBytes(session.exercisePath()), live);
         EXPECT_EQ(entries(session.exercisePath().parent_path()), std::vector<std::string>{"2020"});
         EXPECT_EQ(count(store::kEntries, "fimp"), 2000);
@@ -335,6 +341,36 @@ TEST_F(ToolsTest, RestoreKilledBetweenTwoFileCopiesLeavesTheExerciseAsItWas) {
     EXPECT_TRUE(restoreBackup(db, dialogs, session, source, status()));
     EXPECT_EQ(count(store::kEntries, "fimp"), 1);
     EXPECT_EQ(entries(session.exercisePath().parent_path()), std::vector<std::string>{"2020"});
+}
+
+// Killed as soon as the restored year is in place, the restore has left its record in it: the record is
+// committed in the copy before the swap, never after it.
+TEST_F(ToolsTest, RestoredYearHoldsItsRecordFromTheMomentItIsInPlace) {
+    if (testing_support::kNoFork) GTEST_SKIP() << testing_support::kNoForkReason;
+    addLine(db, 1, "02/01/2020", "VTE", "1", 1, "411000", "VENTE", 500, 0);
+    ASSERT_TRUE(backupData(dialogs, session, "05032025", status()));
+    addLine(db, 2, "03/01/2020", "VTE", "2", 1, "411000", "VENTE", 700, 0);
+    const std::string source = backupFolderPath(session, "05032025").string();
+    GTEST_FLAG_SET(death_test_style, "fast");
+    EXPECT_EXIT(
+        {
+            struct Yes : testing_support::ScriptedDialogs {
+                bool askYesNo(const std::string&, const std::string&, ui::Answer) override { return true; }
+            } yes;
+            bool copied = false;
+            restoreBackup(db, yes, session, source, [&](const std::string& text) {
+                if (text.starts_with("Copie du fichier")) copied = true;
+                if (copied && text.empty()) std::_Exit(9); // the first thing after the swap
+            });
+            std::_Exit(1);
+        },
+        ::testing::ExitedWithCode(9), "");
+    store::Db restored;
+    folder.openExercise(restored);
+    EXPECT_EQ(restored.scalar(store::kEntries, "select count(*) from fimp"), 1);
+    restored.query(store::kEntries, "select operation from fpiste order by seq desc limit 1");
+    ASSERT_TRUE(restored.next(store::kEntries));
+    EXPECT_EQ(restored.text(store::kEntries, 0), "RESTAURATION");
 }
 
 TEST_F(ToolsTest, FailedRestoreIsReportedAndTheExerciseStaysOpen) {

@@ -38,8 +38,7 @@ struct BalanceImportTest : ToolsTest {
         addSubAccount(db, "512000", "BANQUE", 10000, 0);
         addSubAccount(db, "530000", "CAISSE", 5000, 0);
         // The trail starts over the books as the test wrote them.
-        ASSERT_TRUE(db.update(store::kEntries, "drop table fpiste"));
-        ASSERT_TRUE(store::startTrailIfMissing(db));
+        testing_support::restartTrail(db);
     }
     std::string file(const std::string& bytes) {
         const fs::path path = folder.path() / "balance.csv";

@@ -1,3 +1,4 @@
+#include "files/system.h"
 #include "tools/closing_ops.h"
 
 #include "files/copy_folder.h"
@@ -123,8 +124,7 @@ struct ClosingTest : ToolsTest {
 TEST_F(ClosingTest, YearStaysWholeAndTheNextYearOpensOnItsClosingBalances) {
     // The fixture's books were written directly: the trail starts over them, as for books older than it.
     ASSERT_TRUE(db.update(store::kEntries, "delete from fvalidation"));
-    ASSERT_TRUE(db.update(store::kEntries, "drop table fpiste"));
-    ASSERT_TRUE(store::startTrailIfMissing(db));
+    testing_support::restartTrail(db);
     testing_support::validateEveryFolio(db);
     db.update(store::kBalance, "insert into fbal (numcpte,AsD) values ('100000',1)"); // an earlier run
     // Reads left pending on the files the closing changes, as the window's own checks leave them.
@@ -166,7 +166,14 @@ TEST_F(ClosingTest, YearStaysWholeAndTheNextYearOpensOnItsClosingBalances) {
     const std::string seal = store::sealedLinesItem(
         db, store::kEntries, std::string("select ") + store::kLineColumns + " from fimp order by folio");
     EXPECT_EQ(seal.rfind("S|5|", 0), 0u) << seal;
-    EXPECT_EQ(closing, seal + "\nC|2020|04/01/2021");
+    // The seal, the mark, then the year's figures as fcloture holds them.
+    EXPECT_EQ(closing, store::joinItems([&] {
+                  std::vector<std::string> items{seal, "C|2020|04/01/2021"};
+                  for (std::string& f : store::closedYearItems(db, store::kSheet, "main", 2020))
+                      items.push_back(std::move(f));
+                  return items;
+              }()));
+    EXPECT_NE(closing.find("\nF|2020|"), std::string::npos);
     EXPECT_EQ(store::checkIntegrity(db).problems, std::vector<std::string>{});
     // oldata/Dossier 1/2020 holds the exercise as it stood before.
     EXPECT_EQ(closingCopyPath(session), folder.path() / "oldata" / "Dossier 1" / "2020");
@@ -189,8 +196,13 @@ TEST_F(ClosingTest, YearStaysWholeAndTheNextYearOpensOnItsClosingBalances) {
     ASSERT_TRUE(next.next(store::kEntries));
     EXPECT_EQ(next.text(store::kEntries, 0), "REPORT");
     EXPECT_EQ(next.text(store::kEntries, 1), head);
+    ASSERT_TRUE(next.next(store::kEntries));
+    EXPECT_EQ(next.text(store::kEntries, 0), "CHIFFRES N-1"); // the N - 1 figures come with their record
     EXPECT_FALSE(next.next(store::kEntries));
-    EXPECT_TRUE(store::checkIntegrity(next).intact());
+    EXPECT_EQ(store::checkIntegrity(next).problems, std::vector<std::string>{});
+    // Figures changed in the next year's bil.db are an alteration there.
+    next.update(store::kSheet, "update fcloture set TotalD=TotalD+1 where exercice=2020 and rowid=1");
+    EXPECT_EQ(store::checkIntegrity(next).problems.size(), 1u);
 
     EXPECT_EQ(dialogs.questions, std::vector<Box>{kQuestion});
     EXPECT_EQ(dialogs.defaultButtons, std::vector<ui::Answer>{ui::Answer::No});
@@ -372,7 +384,9 @@ TEST_F(ClosingTest, DamagedPageStopsTheClosingsAndNothingChanges) {
     EXPECT_FALSE(closeExercise(db, dialogs, session, status(), bar()));
     EXPECT_EQ(dialogs.messages, std::vector<Box>{kNotClosed});
     ASSERT_FALSE(errors.empty());
-    EXPECT_TRUE(errors[0].starts_with("database disk image is malformed")) << errors[0];
+    EXPECT_TRUE(errors[0].starts_with("Fichier endommagé : ") &&
+                errors[0].find("\ndatabase disk image is malformed") != std::string::npos)
+        << errors[0];
 
     errors.clear();
     dialogs.clear();
@@ -380,7 +394,9 @@ TEST_F(ClosingTest, DamagedPageStopsTheClosingsAndNothingChanges) {
     EXPECT_EQ(dialogs.messages, (std::vector<Box>{{"Erreur", "La clôture de la période n'a pas abouti : rien "
                                                              "n'a été modifié."}}));
     ASSERT_FALSE(errors.empty());
-    EXPECT_TRUE(errors[0].starts_with("database disk image is malformed")) << errors[0];
+    EXPECT_TRUE(errors[0].starts_with("Fichier endommagé : ") &&
+                errors[0].find("\ndatabase disk image is malformed") != std::string::npos)
+        << errors[0];
 
     EXPECT_EQ(rows(store::kTables, "fpcd"), tables);
     EXPECT_FALSE(store::hasClosedYear(db, 2020));
@@ -533,11 +549,36 @@ TEST_F(ClosingTest, AnExistingNextYearTakesTheClosingBalancesWhateverItHasClosed
     EXPECT_EQ(store::lockDate(next)->date, "31/01/2021");
     EXPECT_EQ(store::checkIntegrity(next).problems, std::vector<std::string>{});
     EXPECT_EQ(next.scalar(store::kSheet, "select count(*) from fcloture where exercice=2020"), 6);
-    // The new openings are recorded in 2021's own trail, naming the closing they come from.
-    next.query(store::kEntries, "select operation,avant from fpiste order by seq desc limit 1");
+    // The new openings are recorded in 2021's own trail, naming the closing they come from, then the
+    // N - 1 figures copied.
+    next.query(store::kEntries, "select operation,avant from fpiste order by seq desc limit 2");
+    ASSERT_TRUE(next.next(store::kEntries));
+    EXPECT_EQ(next.text(store::kEntries, 0), "CHIFFRES N-1");
     ASSERT_TRUE(next.next(store::kEntries));
     EXPECT_EQ(next.text(store::kEntries, 0), "REPORT");
     EXPECT_EQ(store::splitItems(next.text(store::kEntries, 1)).front(),
               "H|" + std::to_string(store::trailHead(db).seq) + "|" + store::trailHead(db).hash);
     releaseResult(next, store::kEntries);
+}
+
+// A window on the next year holds its lock: the closing that would carry openings into it is refused,
+// and nothing of either year changes; once that window is gone the closing goes on.
+TEST_F(ClosingTest, NextYearOpenInAnotherWindowIsNotClosedUnder) {
+    {
+        store::Db next;
+        folder.openExercise(next, "1", "2021");
+    }
+    const auto before = state();
+    files::ProcessLock otherWindow;
+    ASSERT_TRUE(otherWindow.take(store::yearLockFile(nextYear())));
+    EXPECT_FALSE(close());
+    EXPECT_EQ(dialogs.messages,
+              (std::vector<Box>{{"Erreur", "L'exercice 2021 est ouvert dans une autre fenêtre : fermez-le "
+                                           "avant de clôturer 2020."}}));
+    EXPECT_TRUE(dialogs.questions.empty());
+    EXPECT_EQ(state(), before);
+    otherWindow.release();
+    dialogs.clear();
+    dialogs.answerYesNoCancel(ui::Answer::Yes);
+    EXPECT_TRUE(close());
 }

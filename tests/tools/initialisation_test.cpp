@@ -151,8 +151,7 @@ TEST_F(InitialisationTest, RefusedOnceAFolioIsValidatedAndOtherwiseRecorded) {
     // Books kept through the trail: the lines go in one record, and the books still verify.
     releaseResult(db, store::kEntries);
     ASSERT_TRUE(db.update(store::kEntries, "delete from fverrou"));
-    ASSERT_TRUE(db.update(store::kEntries, "drop table fpiste"));
-    ASSERT_TRUE(store::startTrailIfMissing(db));
+    testing_support::restartTrail(db);
     dialogs.clear();
     dialogs.answerYesNo(true);
     run({true, false});
@@ -162,7 +161,7 @@ TEST_F(InitialisationTest, RefusedOnceAFolioIsValidatedAndOtherwiseRecorded) {
     EXPECT_EQ(db.text(store::kEntries, 0), "INITIALISATION");
     EXPECT_EQ(db.text(store::kEntries, 1).rfind("D|2|", 0), 0u);
     EXPECT_EQ(db.text(store::kEntries, 2), "");
-    EXPECT_TRUE(store::checkIntegrity(db).intact());
+    EXPECT_EQ(store::checkIntegrity(db).problems, std::vector<std::string>{});
 }
 
 // Whether folios are validated cannot be read (the table is gone): nothing is emptied on that.

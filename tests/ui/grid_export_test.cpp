@@ -3,6 +3,8 @@
 #include "ui/pdf_file.h"
 #include "ui/print_canvas.h"
 
+#include "files/output_file.h"
+
 #include "support/program_folder.h"
 #include "support/scripted_dialogs.h"
 
@@ -167,7 +169,8 @@ TEST_F(GridExportTest, CsvExportRefusalsLeaveNothingOnDisk) {
     const std::string unwritable = path("absent/sortie.csv");
     dialogs.answerSaveFile(unwritable);
     exportCsv(&grid);
-    EXPECT_EQ(dialogs.messages, (std::vector<Box>{{"Erreur", writeFailureText(unwritable)}}));
+    EXPECT_EQ(dialogs.messages, (std::vector<Box>{{"Erreur", "Impossible d'écrire le fichier " + unwritable +
+                                                                 " : Fichier ou dossier introuvable ! "}}));
 
     dialogs.clear();
     grid.clearRows();
@@ -211,7 +214,8 @@ TEST_F(GridExportTest, PdfExportThatStopsOrFailsLeavesAnyEarlierFileAsItWas) {
     dialogs.clear();
     dialogs.answerSaveFile(unwritable);
     exportPdf(&grid);
-    EXPECT_EQ(dialogs.messages, (std::vector<Box>{{"Erreur", writeFailureText(unwritable)}}));
+    EXPECT_EQ(dialogs.messages, (std::vector<Box>{{"Erreur", "Impossible d'écrire le fichier " + unwritable +
+                                                                 " : Fichier ou dossier introuvable ! "}}));
     EXPECT_EQ(readFile(path("earlier.pdf")), "earlier");
     EXPECT_FALSE(std::filesystem::exists(unwritable));
 }
@@ -247,4 +251,28 @@ TEST_F(GridExportTest, AFileNamedThroughALinkIsWrittenThroughAndTheLinkStays) {
         EXPECT_EQ(readFile(path("target" + ext)).substr(0, 5), ext == ".csv" ? kBom + "N\xC2" : "%PDF-");
     }
     EXPECT_TRUE(dialogs.messages.empty());
+}
+
+// A disk that fills while the export is written: one « Erreur » box saying so, the earlier file as it
+// was, no part file beside it.
+TEST_F(GridExportTest, ExportsOnAFullDiskKeepTheEarlierFileAndSaySo) {
+    enableExport(&grid, source([](Dialogs& d) {
+        auto canvas = d.choosePrinter();
+        ASSERT_TRUE(canvas && canvas->begin("Print-Doc"));
+        canvas->drawText(100, 100, "BALANCE GENERALE", {"arial", 80}, {2, 2, 2}, std::nullopt);
+        canvas->end();
+    }));
+    for (const std::string name : {"balance.csv", "balance.pdf"}) {
+        SCOPED_TRACE(name);
+        std::ofstream(path(name)) << "earlier";
+        dialogs.clear();
+        dialogs.answerSaveFile(path(name));
+        files::simulateFullDisk(100);
+        name.ends_with(".csv") ? exportCsv(&grid) : exportPdf(&grid);
+        files::simulateFullDisk(std::nullopt);
+        EXPECT_EQ(dialogs.messages, (std::vector<Box>{{"Erreur", "Impossible d'écrire le fichier " +
+                                                                     path(name) + " : Disque plein ! "}}));
+        EXPECT_EQ(readFile(path(name)), "earlier");
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
 }

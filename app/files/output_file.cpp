@@ -1,0 +1,179 @@
+#include "files/output_file.h"
+
+#include "files/system.h"
+
+#include <cerrno>
+#include <chrono>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace files {
+
+namespace {
+
+std::optional<std::uintmax_t> simulatedFreeBytes;
+
+std::error_code lastErrno() {
+    return {errno ? errno : EIO, std::generic_category()};
+}
+
+// Only a plain file, or none yet, is replaced by a rename.
+bool replaceable(const fs::path& path) {
+    std::error_code ec;
+    const fs::file_status status = fs::symlink_status(path, ec);
+    return !fs::exists(status) || fs::is_regular_file(status);
+}
+
+int counter = 0;
+
+// A name as UTF-8 text, the way paths are read back with utf8Path.
+std::string nameText(const fs::path& path) {
+    const std::u8string name = path.filename().u8string();
+    return std::string(name.begin(), name.end());
+}
+
+} // namespace
+
+OutputFile::OutputFile(fs::path target) : target_(std::move(target)) {
+    through_ = !replaceable(target_);
+    const std::string unique = std::to_string(currentProcessId()) + "-" + std::to_string(++counter) + ".part";
+    // Beside the file, so that the rename stays on its disk; a device's part waits in the temporary folder.
+    std::error_code ec;
+    prefix_ = through_ ? "vexcal-export-" : "." + nameText(target_) + ".";
+    part_ = (through_ ? fs::temp_directory_path(ec) : target_.parent_path()) / utf8Path(prefix_ + unique);
+}
+
+OutputFile::~OutputFile() {
+    discard();
+}
+
+bool OutputFile::fail(std::error_code ec) {
+    if (!error_) error_ = ec;
+    return false;
+}
+
+bool OutputFile::open() {
+    removeLeftovers(part_.parent_path(), prefix_);
+    errno = 0;
+    file_ = openForWriting(part_);
+    if (!file_) return fail(lastErrno());
+    return true;
+}
+
+bool OutputFile::write(const char* data, std::size_t size) {
+    if (!file_ || error_) return false;
+    std::size_t allowed = size;
+    if (simulatedFreeBytes)
+        allowed = std::size_t(std::min<std::uintmax_t>(
+            size, *simulatedFreeBytes > written_ ? *simulatedFreeBytes - written_ : 0));
+    errno = 0;
+    const std::size_t n = std::fwrite(data, 1, allowed, file_);
+    written_ += n;
+    if (n != allowed) return fail(lastErrno());
+    if (allowed != size) return fail(std::make_error_code(std::errc::no_space_on_device));
+    return true;
+}
+
+bool OutputFile::finish(const Check& check) {
+    if (!file_) return fail(std::make_error_code(std::errc::bad_file_descriptor));
+    errno = 0;
+    if (!error_)
+        if (std::error_code ec = syncOpenFile(file_)) fail(ec);
+    errno = 0;
+    if (std::fclose(file_) != 0) fail(lastErrno());
+    file_ = nullptr;
+    if (!error_ && check)
+        if (auto refusal = check(part_)) refusal_ = *refusal;
+    if (failed()) {
+        discard();
+        return false;
+    }
+    return true;
+}
+
+bool OutputFile::commit() {
+    if (failed() || file_) return false;
+    std::error_code ec;
+    if (through_) {
+        ec = copyFileBytes(part_, target_, false);
+    } else {
+        ec = renameDurably(part_, target_);
+        // The new name is written to the disk with the folder.
+        if (!ec) syncToDisk(target_.parent_path().empty() ? fs::path(".") : target_.parent_path(), true);
+    }
+    discard();
+    if (ec) return fail(ec);
+    return true;
+}
+
+void OutputFile::discard() {
+    if (file_) std::fclose(file_);
+    file_ = nullptr;
+    std::error_code ec;
+    fs::remove(part_, ec);
+}
+
+std::string OutputFile::failureText() const {
+    return writeFailureText(target_.string(), error_ ? reasonText(error_) : refusal_);
+}
+
+std::string writeFailureText(const std::string& path, const std::string& reason) {
+    return "Impossible d'écrire le fichier " + path + (reason.empty() ? "" : " : " + reason) + " ! ";
+}
+
+OutputFileStream::Buffer::Buffer(OutputFile& file) : file_(file) {
+    setp(data_, data_ + sizeof data_);
+}
+
+int OutputFileStream::Buffer::sync() {
+    const bool ok = file_.write(pbase(), std::size_t(pptr() - pbase()));
+    setp(data_, data_ + sizeof data_);
+    return ok ? 0 : -1;
+}
+
+OutputFileStream::Buffer::int_type OutputFileStream::Buffer::overflow(int_type ch) {
+    if (sync() != 0) return traits_type::eof();
+    if (!traits_type::eq_int_type(ch, traits_type::eof())) {
+        *pptr() = traits_type::to_char_type(ch);
+        pbump(1);
+    }
+    return traits_type::not_eof(ch);
+}
+
+OutputFileStream::OutputFileStream(OutputFile& file) : std::ostream(nullptr), buffer_(file) {
+    rdbuf(&buffer_);
+}
+
+OutputFileStream::~OutputFileStream() {
+    buffer_.pubsync();
+}
+
+void removeLeftovers(const fs::path& folder, const std::string& prefix) {
+    std::error_code ec;
+    const auto now = fs::file_time_type::clock::now();
+    std::vector<fs::path> gone;
+    for (fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        const std::string name = nameText(it->path());
+        if (!name.starts_with(prefix)) continue;
+        std::size_t digits = prefix.size();
+        while (digits < name.size() && name[digits] >= '0' && name[digits] <= '9')
+            ++digits;
+        const bool numbered = digits > prefix.size() && digits - prefix.size() < 10 && digits < name.size() &&
+                              name[digits] == '-';
+        std::error_code timeError;
+        const auto age = now - fs::last_write_time(it->path(), timeError);
+        const bool old = !timeError && age > std::chrono::hours(24);
+        if (old || (numbered && !processRuns(std::stol(name.substr(prefix.size(), digits - prefix.size())))))
+            gone.push_back(it->path());
+    }
+    for (const fs::path& path : gone)
+        fs::remove_all(path, ec);
+}
+
+void simulateFullDisk(std::optional<std::uintmax_t> bytesFree) {
+    simulatedFreeBytes = bytesFree;
+}
+
+} // namespace files
