@@ -15,6 +15,10 @@ std::vector<std::string> utf8Arguments(int argc, char** argv) {
     return {argv + 1, argv + argc};
 }
 
+const char* drawingPlatform() {
+    return "offscreen";
+}
+
 std::string readWithoutEcho(const std::function<std::string()>& read) {
     termios saved{};
     const bool terminal = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &saved) == 0;

@@ -16,6 +16,8 @@ bool inputIsTerminal() {
 
 void prepareConsole() {
     _setmode(_fileno(stdout), _O_BINARY);
+    // Messages too: a script that captures them gets the same bytes as on Linux.
+    _setmode(_fileno(stderr), _O_BINARY);
     SetConsoleOutputCP(CP_UTF8);
 }
 
@@ -32,6 +34,10 @@ std::vector<std::string> utf8Arguments(int, char**) {
     }
     LocalFree(wide);
     return args;
+}
+
+const char* drawingPlatform() {
+    return "windows";
 }
 
 std::string readWithoutEcho(const std::function<std::string()>& read) {

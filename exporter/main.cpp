@@ -22,7 +22,8 @@ int main(int argc, char** argv) {
     // Pages and fonts need an application object, never a screen. A spreadsheet export needs neither:
     // the object is made for a PDF only (its platform and its font database, made even to be torn down,
     // would take longer than a trial balance's own reading).
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", exporter::drawingPlatform());
     qInstallMessageHandler(quietQt);
     std::unique_ptr<QApplication> app;
     exporter::prepareConsole();

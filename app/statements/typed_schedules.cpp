@@ -1,5 +1,6 @@
 #include "statements/typed_schedules.h"
 
+#include "files/system.h"
 #include "statements/statement_layout.h"
 #include "statements/statement_tables.h"
 #include "store/amounts.h"
@@ -103,7 +104,7 @@ Cells previousCells(store::Db& db, int year, const std::string& key) {
     const std::string sheet = db.fileName(store::kSheet);
     if (!sheet.empty()) {
         const fs::path other =
-            fs::path(sheet).parent_path().parent_path() / std::to_string(year - 1) / "bil.db";
+            files::utf8Path(sheet).parent_path().parent_path() / std::to_string(year - 1) / "bil.db";
         std::error_code ec;
         if (fs::is_regular_file(other, ec)) {
             store::Db previous;

@@ -1,5 +1,6 @@
 #include "store/year_state.h"
 
+#include "files/system.h"
 #include "store/dates.h"
 #include "store/exercise.h"
 #include "store/locks.h"
@@ -29,7 +30,7 @@ std::optional<bool> hasTable(Db& db, int conn, const char* name) {
 
 fs::path exerciseFolderOf(const Db& db) {
     const std::string file = db.isOpen(kEntries) ? db.fileName(kEntries) : db.fileName(kTables);
-    return file.empty() ? fs::path() : fs::path(file).parent_path();
+    return file.empty() ? fs::path() : files::utf8Path(file).parent_path();
 }
 
 int exerciseYearOf(const Db& db) {

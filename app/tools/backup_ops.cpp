@@ -186,9 +186,10 @@ std::optional<std::string> restoreRefusal(store::Db& db, const store::Session& s
     // Over a closed year, only the year as it stood before its closing comes back, and only while no next
     // year opens on its closing.
     std::string error;
-    switch (store::yearStateOf(source, year, &error)) {
+    const fs::path folder = files::utf8Path(source);
+    switch (store::yearStateOf(folder, year, &error)) {
     case store::YearState::Unreadable:
-        return damagedBackupText(source);
+        return damagedBackupText(folder);
     case store::YearState::Closed:
         return store::closedYearText(year);
     case store::YearState::Open:

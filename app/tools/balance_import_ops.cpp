@@ -1,5 +1,6 @@
 #include "tools/balance_import_ops.h"
 
+#include "files/system.h"
 #include "store/amounts.h"
 #include "store/checked.h"
 #include "store/dates.h"
@@ -183,7 +184,7 @@ std::optional<std::string> yearRefusal(store::Db& db, const store::Session& sess
 }
 
 std::optional<std::string> fileBytes(const std::string& file) {
-    std::ifstream in(fs::path(file), std::ios::binary);
+    std::ifstream in(files::utf8Path(file), std::ios::binary);
     if (!in) return std::nullopt;
     std::ostringstream bytes;
     bytes << in.rdbuf();

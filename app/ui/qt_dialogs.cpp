@@ -108,7 +108,9 @@ std::optional<std::string> QtDialogs::askText(const std::string& title, const st
 std::optional<std::string> QtDialogs::chooseFolder(const std::string& title, const std::string& start) {
     QString folder = QFileDialog::getExistingDirectory(owner(), q(title), q(start));
     if (folder.isEmpty()) return std::nullopt;
-    return folder.toStdString();
+    // Qt's dialogs answer with "/": the installation folder, PathFile.txt and messages show the
+    // system's own separator.
+    return QDir::toNativeSeparators(folder).toStdString();
 }
 
 std::string proposedPrintFile(const std::string& document) {
@@ -116,7 +118,7 @@ std::string proposedPrintFile(const std::string& document) {
     if (folder.isEmpty() || !QDir(folder).exists()) folder = QDir::homePath();
     QString name = q(document);
     name.replace('/', '-'); // a name, never a path
-    return QDir(folder).filePath(name + ".pdf").toStdString();
+    return QDir::toNativeSeparators(QDir(folder).filePath(name + ".pdf")).toStdString();
 }
 
 std::shared_ptr<PrintCanvas> QtDialogs::choosePrinter() {
@@ -148,14 +150,14 @@ std::optional<std::string> QtDialogs::chooseSaveFile(const std::string& title, c
                                                      const std::string& filter) {
     QString file = QFileDialog::getSaveFileName(owner(), q(title), q(suggested), q(filter));
     if (file.isEmpty()) return std::nullopt;
-    return file.toStdString();
+    return QDir::toNativeSeparators(file).toStdString();
 }
 
 std::optional<std::string> QtDialogs::chooseOpenFile(const std::string& title, const std::string& start,
                                                      const std::string& filter) {
     QString file = QFileDialog::getOpenFileName(owner(), q(title), q(start), q(filter));
     if (file.isEmpty()) return std::nullopt;
-    return file.toStdString();
+    return QDir::toNativeSeparators(file).toStdString();
 }
 
 } // namespace ui

@@ -166,11 +166,13 @@ TEST_F(ExporterTest, SignInRefusalsCreateNothing) {
         {with({"--dossier", "1", "--exercice", "2015"}), "407193\n", "Exercice incorrect ! "},
         {with({"--dossier", "1", "--exercice", "2021"}), "407193\n", "Exercice incorrect ! "},
         {with({"--dossier", "2", "--exercice", "2020"}), "407193\n",
-         "Dossier 2, exercice 2020 introuvable : Dossier 2/2020 n'existe pas (l'exporteur ne crée aucun "
-         "dossier) ! "},
+         "Dossier 2, exercice 2020 introuvable : " + testing_support::nativePath("Dossier 2/2020") +
+             " n'existe pas (l'exporteur ne crée aucun "
+             "dossier) ! "},
         {with({"--dossier", "1", "--exercice", "2019"}), "407193\n",
-         "Dossier 1, exercice 2019 introuvable : Dossier 1/2019 n'existe pas (l'exporteur ne crée aucun "
-         "dossier) ! "},
+         "Dossier 1, exercice 2019 introuvable : " + testing_support::nativePath("Dossier 1/2019") +
+             " n'existe pas (l'exporteur ne crée aucun "
+             "dossier) ! "},
     };
     const auto before = tree(folder.path());
     for (const Case& c : cases) {
@@ -186,7 +188,7 @@ TEST_F(ExporterTest, BrokenProgramFolderIsRefusedWithoutCreatingFiles) {
     fs::remove(folder.path() / "Dossier 1" / "2020" / "imp.db");
     Outcome r = run({"--dossier", "1", "--exercice", "2020", "--rapport", "balance"});
     EXPECT_EQ(r.status, kExitRefused);
-    EXPECT_EQ(r.err, "Ouverture Dossier 1/2020/imp.db impossible!\n");
+    EXPECT_EQ(r.err, "Ouverture " + testing_support::nativePath("Dossier 1/2020/imp.db") + " impossible!\n");
     EXPECT_FALSE(fs::exists(folder.path() / "Dossier 1" / "2020" / "imp.db"));
 
     fs::remove(folder.path() / "param.db");
@@ -215,7 +217,7 @@ TEST_F(ExporterTest, ProgramReadsTheCodeOnStandardInputAndAnswersWithItsExitStat
 }
 
 TEST_F(ExporterTest, FieldsAreCheckedByTheTabsOwnOperationAndRefusalsWriteNoFile) {
-    const std::string out = (folder.path() / "sortie.csv").string();
+    const fs::path out = folder.path() / "sortie.csv";
     struct Case {
         std::vector<std::string> args;
         std::string message;
@@ -273,7 +275,7 @@ TEST_F(ExporterTest, FieldsAreCheckedByTheTabsOwnOperationAndRefusalsWriteNoFile
         testing_support::addJournal(db, "AC", "Achats");
     }
     for (const Case& c : all) {
-        std::vector<std::string> args = {"--dossier", "1", "--exercice", "2020", "--sortie", out};
+        std::vector<std::string> args = {"--dossier", "1", "--exercice", "2020", "--sortie", out.string()};
         args.insert(args.end(), c.args.begin(), c.args.end());
         Outcome r = run(args);
         EXPECT_EQ(r.status, kExitRefused) << c.message << " " << c.args[1];
@@ -315,10 +317,10 @@ TEST_F(ExporterTest, DefaultRangeIsEverySubAccountAndTheIntegrityCheckWarnsOfOdd
 }
 
 TEST_F(ExporterTest, PdfIsTheTabsOwnPrintWrittenToTheFile) {
-    const std::string out = (folder.path() / "journal.pdf").string();
+    const fs::path out = folder.path() / "journal.pdf";
     const std::vector<std::string> args = {
         "--dossier",          "1",        "--exercice", "2020",     "--rapport",
-        "journal-auxiliaire", "--format", "pdf",        "--sortie", out};
+        "journal-auxiliaire", "--format", "pdf",        "--sortie", out.string()};
     Outcome r = run(args); // an empty journal: nothing to print, nothing written
     EXPECT_EQ(r.status, kExitRefused);
     EXPECT_EQ(r.err, "Il n'y a rien à imprimer ! \n");
@@ -345,8 +347,7 @@ TEST_F(ExporterTest, OutputOverTheProgramsDataIsRefusedAndNothingIsWritten) {
     const fs::path elsewhere =
         fs::temp_directory_path() / ("vexcal-other-" + std::to_string(getpid()) + ".db");
     fs::copy_file(p / "param.db", elsewhere, fs::copy_options::overwrite_existing);
-    fs::create_symlink(imp, p / "lien.csv");
-    const std::string forbidden[] = {
+    std::vector<std::string> forbidden = {
         imp.string(),
         (p / "Dossier 1" / "2020" / "balance.csv").string(), // a new file in an exercise folder
         (p / "Dossier 1" / "2020" / ".." / "2020" / "imp.db").string(),
@@ -355,8 +356,7 @@ TEST_F(ExporterTest, OutputOverTheProgramsDataIsRefusedAndNothingIsWritten) {
         (p / "sauvegardes" / "balance.csv").string(),
         (p / "oldata" / "Dossier 1" / "balance.pdf").string(),
         (p / "param.db").string(),
-        (p / "lien.csv").string(), // a link to a database
-        elsewhere.string(),        // any SQLite file, wherever it is
+        elsewhere.string(), // any SQLite file, wherever it is
         // The program's own files, and anything but an export in its folder.
         p.string(),
         (p / "Vexcalv13").string(),
@@ -365,6 +365,10 @@ TEST_F(ExporterTest, OutputOverTheProgramsDataIsRefusedAndNothingIsWritten) {
         (p / "translations" / "balance.csv").string(), // a folder of the program's
         (p / "balance.txt").string(),
     };
+    if (!testing_support::kNoSymlinks) {
+        fs::create_symlink(imp, p / "lien.csv");
+        forbidden.push_back((p / "lien.csv").string()); // a link to a database
+    }
     fs::create_directories(p / "translations");
     std::ofstream(p / "translations" / "qtbase_fr.qm") << "qm";
     std::ofstream(p / "Vexcalv13") << "program";
@@ -437,11 +441,11 @@ TEST_F(ExporterTest, DamagedPageInImpDbExitsOneWithTheMessageAndWritesNothing) {
         testing_support::addSubAccount(db, "707000", "VENTES");
     }
     testing_support::damageIndexLeaf(folder.path() / "Dossier 1" / "2020" / "imp.db", "fimp_account");
-    const std::string out = (folder.path() / "balance.csv").string();
+    const fs::path out = folder.path() / "balance.csv";
     for (const bool toFile : {false, true}) {
         SCOPED_TRACE(toFile);
         std::vector<std::string> args = {"--dossier", "1", "--exercice", "2020", "--rapport", "balance"};
-        if (toFile) args.insert(args.end(), {"--sortie", out});
+        if (toFile) args.insert(args.end(), {"--sortie", out.string()});
         Outcome r = run(args);
         EXPECT_EQ(r.status, kExitFailed);
         const std::string imp = (folder.path() / "Dossier 1" / "2020" / "imp.db").string();
@@ -532,12 +536,12 @@ TEST_F(ExporterTest, ExportsNeverWriteTheWindowsScratchTables) {
         return out;
     };
     const auto before = bytes();
-    const std::string pdf = (folder.path() / "grand-livre.pdf").string();
+    const fs::path pdf = folder.path() / "grand-livre.pdf";
     for (std::vector<std::string> report :
          {std::vector<std::string>{"--rapport", "balance"},
           {"--rapport", "balance-classe"},
           {"--rapport", "grand-livre"},
-          {"--rapport", "grand-livre", "--format", "pdf", "--sortie", pdf}}) {
+          {"--rapport", "grand-livre", "--format", "pdf", "--sortie", pdf.string()}}) {
         std::vector<std::string> args = {"--dossier", "1", "--exercice", "2020"};
         args.insert(args.end(), report.begin(), report.end());
         Outcome r = run(args);
@@ -580,8 +584,9 @@ TEST_F(ExporterTest, StatementWarningsGoToStandardErrorAndTheExportSucceeds) {
         testing_support::addLine(db, 1, "05/01/2020", "BQ", "B1", 1, "512000", "Apport", 15000000, 0);
         testing_support::addLine(db, 1, "05/01/2020", "BQ", "B1", 2, "999999", "Apport", 0, 15000000);
     }
-    const std::string out = (folder.path() / "bilan.csv").string();
-    Outcome r = run({"--dossier", "1", "--exercice", "2020", "--rapport", "bilan-actif", "--sortie", out});
+    const fs::path out = folder.path() / "bilan.csv";
+    Outcome r =
+        run({"--dossier", "1", "--exercice", "2020", "--rapport", "bilan-actif", "--sortie", out.string()});
     EXPECT_EQ(r.status, kExitOk);
     EXPECT_EQ(r.err, "Des écritures portent sur des comptes absents de la table des sous-comptes : 999999\n");
     EXPECT_TRUE(fs::exists(out));

@@ -145,8 +145,8 @@ TEST_F(SameAsWindow, Journals) {
     const std::string sales = shown(window, "central", "01/01/2020", "31/12/2020");
     EXPECT_EQ(sales, exported({"--rapport", "journal-centralise", "--journal", "VT"}));
     // "Exporter en PDF…" is the tab's own print, on the file.
-    const std::string pdf = (folder.path() / "ventes.pdf").string();
-    dialogs.answerSaveFile(pdf);
+    const fs::path pdf = folder.path() / "ventes.pdf";
+    dialogs.answerSaveFile(pdf.string());
     ui::exportPdf(window.findChild<ui::GridView*>("centralGrid"));
     std::ifstream written(pdf, std::ios::binary);
     std::string head(5, ' ');
@@ -171,12 +171,13 @@ TEST_F(SameAsWindow, LedgerAndBalancesAndTheTrialBalanceReReadsAsNumbers) {
     // The ledger's PDF from the window, then from the exporter while the window stays open on it: the
     // scratch tables the window read are free for the exporter to refill.
     for (const std::string name : {"ledger-window.pdf", "ledger-export.pdf"}) {
-        const std::string pdf = (folder.path() / name).string();
+        const fs::path pdf = folder.path() / name;
         if (name == "ledger-window.pdf") {
-            dialogs.answerSaveFile(pdf);
+            dialogs.answerSaveFile(pdf.string());
             ui::exportPdf(window.findChild<ui::GridView*>("ledgerGrid"));
         } else {
-            exported({"--rapport", "grand-livre", "--au", "31/03/2020", "--format", "pdf", "--sortie", pdf});
+            exported({"--rapport", "grand-livre", "--au", "31/03/2020", "--format", "pdf", "--sortie",
+                      pdf.string()});
         }
         std::ifstream written(pdf, std::ios::binary);
         std::string head(5, ' ');

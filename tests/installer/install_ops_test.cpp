@@ -18,12 +18,6 @@ using testing_support::Box;
 using testing_support::ScriptedDialogs;
 using namespace installer_testing;
 
-// The platform's separator: "D:/Apps" on Linux is "D:\Apps" on Windows.
-std::string native(std::string text) {
-    std::replace(text.begin(), text.end(), '/', installer::kSeparator);
-    return text;
-}
-
 TEST(InstallerFolders, CompletingEndsWithTheProgramName) {
     const struct {
         std::string typed, folder;
@@ -182,7 +176,8 @@ TEST(Installing, ACopyThatFailsIsReportedAndRecordsNothing) {
         {false, (scratch.root() / "Apps").string(),
          "Dossier introuvable : " + scratch.bundle().dataFile().string()},
         {true, (scratch.root() / "afile" / "Apps").string(),
-         "Impossible de créer le dossier " + (scratch.root() / "afile/Apps/Vexcalv13").string() + " : "},
+         "Impossible de créer le dossier " + (scratch.root() / "afile" / "Apps" / "Vexcalv13").string() +
+             " : "},
         {true, (scratch.bundle().dataFile() / "sauvegardes").string(),
          "Le dossier d'installation ne peut pas être dans le dossier " +
              scratch.bundle().dataFile().string()},
@@ -220,7 +215,8 @@ TEST(Installing, ALauncherThatCannotBeWrittenIsReportedAndTheInstallationFinishe
         InstallOutcome::Installed);
     EXPECT_EQ(dialogs.messages, (std::vector<Box>{{"Installation", "Le raccourci n'a pas pu être créé"},
                                                   {"Installation", "Installation terminée!"}}));
-    EXPECT_EQ(readFile(scratch.bundle().pathFile()), (scratch.root() / "Apps/Vexcalv13").string() + "\r\n");
+    EXPECT_EQ(readFile(scratch.bundle().pathFile()),
+              (scratch.root() / "Apps" / "Vexcalv13").string() + "\r\n");
 }
 
 // Folder names that need quoting still give a launcher that validates and starts exactly that program.

@@ -2,9 +2,11 @@
 
 #include "files/system.h"
 
+#include <QDir>
 #include <QProcess>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -12,7 +14,8 @@ namespace fs = std::filesystem;
 
 namespace installer_testing {
 
-Scratch::Scratch() : root_(files::utf8Path(dir_.path().toStdString())) {
+// The scratch folder as the system writes it, as the installer's folders are.
+Scratch::Scratch() : root_(files::utf8Path(QDir::toNativeSeparators(dir_.path()).toStdString())) {
     fs::create_directories(root_ / "media");
     fs::create_directories(places().desktop);
 }
@@ -27,6 +30,11 @@ void Scratch::fillSmallBundle() const {
 
 void Scratch::fillRealBundle() const {
     fs::copy(fs::path(VX_DIST_DIR) / "DataFile", bundle().dataFile(), fs::copy_options::recursive);
+}
+
+std::string native(std::string text) {
+    std::replace(text.begin(), text.end(), '/', installer::kSeparator);
+    return text;
 }
 
 std::string readFile(const fs::path& file) {

@@ -42,6 +42,9 @@ class Scratch {
     std::filesystem::path root_;
 };
 
+// The platform's separator: "D:/Apps" on Linux is "D:\\Apps" on Windows.
+std::string native(std::string text);
+
 std::string readFile(const std::filesystem::path& file);
 // Writes a file, making its folders when missing.
 void writeFile(const std::filesystem::path& file, const std::string& content);

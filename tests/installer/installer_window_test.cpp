@@ -81,17 +81,18 @@ TEST(InstallerWindow, OpensWithTheDefaultFolderAndItsControlsInPlace) {
 
 TEST(InstallerWindow, ChooseButtonFillsTheFieldWithTheCompletedChoice) {
     WindowUnderTest t;
-    t.dialogs.answerFolder("/srv/Apps");
+    // The dialogs answer with the system's separator.
+    t.dialogs.answerFolder(native("/srv/Apps"));
     QTest::mouseClick(t.find<QPushButton>("chooseButton"), Qt::LeftButton);
-    EXPECT_EQ(t.field()->text().toStdString(), "/srv/Apps/Vexcalv13");
+    EXPECT_EQ(t.field()->text().toStdString(), native("/srv/Apps/Vexcalv13"));
     t.dialogs.answerFolder(std::nullopt);
     QTest::mouseClick(t.find<QPushButton>("chooseButton"), Qt::LeftButton);
-    EXPECT_EQ(t.field()->text().toStdString(), "/Vexcalv13");
+    EXPECT_EQ(t.field()->text().toStdString(), native("/Vexcalv13"));
     // Return on the focused button presses it too.
-    t.dialogs.answerFolder("/srv/Autre");
+    t.dialogs.answerFolder(native("/srv/Autre"));
     t.find<QPushButton>("chooseButton")->setFocus();
     QTest::keyClick(t.find<QPushButton>("chooseButton"), Qt::Key_Return);
-    EXPECT_EQ(t.field()->text().toStdString(), "/srv/Autre/Vexcalv13");
+    EXPECT_EQ(t.field()->text().toStdString(), native("/srv/Autre/Vexcalv13"));
 }
 
 // An existing folder: only Yes installs; Yes overwrites files of the same name and keeps the others.

@@ -95,7 +95,7 @@ TEST(WindowsInstall, TheRealBundleInstallsIntoAFolderWithAccentsAndStartsFromIts
 
     ASSERT_EQ(installer::install(parent.string(), scratch.bundle(), scratch.places(), dialogs, screen),
               InstallOutcome::Installed);
-    EXPECT_EQ(dialogs.messages, (std::vector<Box>{{"", "Installation terminée!"}}));
+    EXPECT_EQ(dialogs.messages, (std::vector<Box>{{"Installation", "Installation terminée!"}}));
     EXPECT_EQ(tree(folder), tree(scratch.bundle().dataFile()));
     EXPECT_TRUE(fs::is_regular_file(folder / "Vexcalv13.exe"));
     EXPECT_TRUE(fs::is_regular_file(folder / "platforms" / "qwindows.dll"));

@@ -12,8 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#if !defined(_WIN32)
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 namespace fs = std::filesystem;
 using namespace store;
@@ -25,7 +27,7 @@ TEST(ExerciseFolder, NewCompanyAndYearStartFromTheTemplate) {
     Session s = folder.openExercise(db, "1", "2020");
     for (const char* file : kExerciseFiles)
         EXPECT_TRUE(fs::is_regular_file(folder.path() / "Dossier 1" / "2020" / file)) << file;
-    EXPECT_EQ(s.relativeExerciseFile("imp.db"), "Dossier 1/2020/imp.db");
+    EXPECT_EQ(s.relativeExerciseFile("imp.db"), testing_support::nativePath("Dossier 1/2020/imp.db"));
     for (int conn = 0; conn <= 5; ++conn)
         EXPECT_TRUE(db.isOpen(conn)) << conn;
     EXPECT_EQ(db.scalar(kEntries, "select count(*) from fimp"), 0);
@@ -33,7 +35,7 @@ TEST(ExerciseFolder, NewCompanyAndYearStartFromTheTemplate) {
 
 namespace {
 
-std::vector<std::string> entries(const fs::path& folder) {
+[[maybe_unused]] std::vector<std::string> entries(const fs::path& folder) {
     std::vector<std::string> out;
     for (const auto& e : fs::directory_iterator(folder))
         out.push_back(e.path().filename().string());
@@ -247,12 +249,12 @@ TEST(ExerciseFolder, UnopenableDatabaseNamesItsRelativePath) {
     Db db;
     std::string message;
     EXPECT_FALSE(openExerciseDatabases(db, s, message));
-    EXPECT_EQ(message, "Ouverture Dossier 1/2020/imp.db impossible!");
+    EXPECT_EQ(message, "Ouverture " + testing_support::nativePath("Dossier 1/2020/imp.db") + " impossible!");
     EXPECT_FALSE(fs::exists(imp));
 
     std::ofstream(imp) << "garbage that is not an SQLite file";
     EXPECT_FALSE(openExerciseDatabases(db, s, message));
-    EXPECT_EQ(message, "Ouverture Dossier 1/2020/imp.db impossible!");
+    EXPECT_EQ(message, "Ouverture " + testing_support::nativePath("Dossier 1/2020/imp.db") + " impossible!");
 }
 
 TEST(ExerciseFolder, MissingTemplateIsReported) {
@@ -283,6 +285,9 @@ TEST(ExerciseFolder, OlderFoldersGetTheClosedYearsTable) {
 // Killed at any file operation of its creation, a year is not there, or it is whole and right; the next
 // sign-in then makes it.
 TEST(ExerciseFolder, KilledAtEveryStepOfItsCreationLeavesNoYearOrAWholeOne) {
+#if defined(_WIN32)
+    GTEST_SKIP() << testing_support::kNoForkReason;
+#else
     ProgramFolder folder;
     writePreviousYear(folder, false);
     const Session s = folder.session("1", "2020");
@@ -325,6 +330,7 @@ TEST(ExerciseFolder, KilledAtEveryStepOfItsCreationLeavesNoYearOrAWholeOne) {
         whole(when + ", then signed in");
         EXPECT_EQ(entries(year.parent_path()), (std::vector<std::string>{"2019", "2020"})) << when;
     }
+#endif
 }
 
 // At each sign-in the openings follow the previous year: recomputed when that year changed, with their

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
@@ -30,6 +31,18 @@ QRect shownRect(const QWidget* w) {
         return QStyle::alignedRect(label->layoutDirection(), label->alignment(), text, label->geometry());
     }
     return w->geometry();
+}
+
+// Where a control shows, and in which font, for the message: "(20,110 74x13, Arial 11 px)".
+QString where(const QWidget* w) {
+    const QRect r = shownRect(w);
+    return QString("(%1,%2 %3x%4, %5 %6 px)")
+        .arg(r.x())
+        .arg(r.y())
+        .arg(r.width())
+        .arg(r.height())
+        .arg(QFontInfo(w->font()).family())
+        .arg(QFontInfo(w->font()).pixelSize());
 }
 
 bool isControl(const QWidget* w) {
@@ -69,7 +82,9 @@ std::vector<std::string> layoutFaults(const QWidget* page) {
     for (std::size_t i = 0; i < controls.size(); ++i)
         for (std::size_t j = i + 1; j < controls.size(); ++j)
             if (shownRect(controls[i]).intersects(shownRect(controls[j])))
-                faults.push_back((nameOf(controls[i]) + " overlaps " + nameOf(controls[j])).toStdString());
+                faults.push_back((nameOf(controls[i]) + " " + where(controls[i]) + " overlaps " +
+                                  nameOf(controls[j]) + " " + where(controls[j]))
+                                     .toStdString());
     for (const auto& [frame, y] : frameLines)
         for (const QWidget* c : controls) {
             const QRect r = shownRect(c);

@@ -65,6 +65,11 @@ store::Session ProgramFolder::openExercise(store::Db& db, const std::string& dos
     return s;
 }
 
+std::string nativePath(std::string path) {
+    std::replace(path.begin(), path.end(), '/', char(fs::path::preferred_separator));
+    return path;
+}
+
 void restartTrail(store::Db& db) {
     ASSERT_TRUE(db.update(store::kEntries, "drop table fpiste"));
     ASSERT_TRUE(db.update(store::kEntries, std::string("delete from ") + store::kRegisterSchema + "." +

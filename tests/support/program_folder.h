@@ -19,6 +19,16 @@ inline constexpr bool kNoFork = false;
 inline constexpr const char* kNoForkReason =
     "Windows has no fork(): a process stopped midway would work in a program folder of its own";
 
+// Windows makes symbolic links only with an administrator's privilege (or in developer mode), and
+// MinGW's C++ library makes none at all: there, a file reached through a link cannot be set up.
+#if defined(_WIN32)
+inline constexpr bool kNoSymlinks = true;
+#else
+inline constexpr bool kNoSymlinks = false;
+#endif
+inline constexpr const char* kNoSymlinksReason =
+    "Windows makes symbolic links only with an administrator's privilege";
+
 class ProgramFolder {
   public:
     // The template ships a general chart and journals; tests start without them and write the rows
@@ -41,6 +51,9 @@ class ProgramFolder {
   private:
     std::filesystem::path root_, path_;
 };
+
+// A relative path written with "/" as the system writes it in messages ("Dossier 1\\2020" on Windows).
+std::string nativePath(std::string path);
 
 // Rows written directly, as the windows would have written them.
 void addJournal(store::Db& db, const std::string& code, const std::string& title);

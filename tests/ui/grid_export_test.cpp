@@ -5,6 +5,7 @@
 
 #include "files/output_file.h"
 
+#include "support/program_folder.h"
 #include "support/scripted_dialogs.h"
 
 #include <QAction>
@@ -234,6 +235,7 @@ TEST_F(GridExportTest, CopyPutsTheSelectedRowsInGridOrderOnTheClipboard) {
 
 TEST_F(GridExportTest, AFileNamedThroughALinkIsWrittenThroughAndTheLinkStays) {
     // As with --sortie /dev/stdout: the link (or device) is never replaced by the new file.
+    if (testing_support::kNoSymlinks) GTEST_SKIP() << testing_support::kNoSymlinksReason;
     enableExport(&grid, source([](Dialogs& d) {
         auto canvas = d.choosePrinter();
         ASSERT_TRUE(canvas->begin("Print-Doc"));
