@@ -185,8 +185,13 @@ void EntriesWindow::buildEntryTab(QWidget* page) {
     debit_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
     makeLabel(page, "LIBELLE DE L'OPERATION :", {20, 168, 150, 20});
-    label_ = ui::makeLineEdit(page, "label", {230, 168, 400, 20});
+    label_ = ui::makeLineEdit(page, "label", {230, 168, 300, 20});
     ui::setCapitals(label_);
+    // Only a line of a lettrable account takes a due date: the field is enabled for those alone.
+    makeLabel(page, "ÉCHÉANCE :", {545, 168, 75, 20});
+    dueDate_ = ui::makeLineEdit(page, "dueDate", {625, 168, 90, 20});
+    dueDate_->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9/]{0,10}"), dueDate_));
+    dueDate_->setEnabled(false);
     makeLabel(page, "Mnt CREDIT:", {750, 168, 100, 20});
     credit_ = ui::makeLineEdit(page, "credit", {840, 168, 90, 20});
     credit_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -248,8 +253,8 @@ void EntriesWindow::buildEntryTab(QWidget* page) {
         ui::onKey(account_, key, [this] { offerAccounts(account_->text().isEmpty()); });
 
     // Tab follows the line as it is typed: journal, piece, account, label, amounts, then the lines.
-    QWidget* order[] = {folio_,        date_,  journalCode_, journalTitle_, piece_,    account_,
-                        accountTitle_, label_, debit_,       credit_,       entryGrid_};
+    QWidget* order[] = {folio_,        date_,  journalCode_, journalTitle_, piece_,  account_,
+                        accountTitle_, label_, dueDate_,     debit_,        credit_, entryGrid_};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i)
         setTabOrder(order[i], order[i + 1]);
 
@@ -260,6 +265,7 @@ void EntriesWindow::buildEntryTab(QWidget* page) {
                                                        {label_, Field::Label},
                                                        {debit_, Field::Debit},
                                                        {credit_, Field::Credit},
+                                                       {dueDate_, Field::DueDate},
                                                        {account_, Field::Account},
                                                        {accountTitle_, Field::AccountTitle},
                                                        {journalCode_, Field::JournalCode},
@@ -497,6 +503,7 @@ EntryForm EntriesWindow::readForm() const {
     form.label = ss(label_->text());
     form.debit = ss(debit_->text());
     form.credit = ss(credit_->text());
+    form.dueDate = ss(dueDate_->text());
     form.status = ss(status_->text());
     form.gap = ss(gap_->text());
     form.exercise = context().session.exercise;
@@ -522,7 +529,9 @@ void EntriesWindow::applyForm(const EntryForm& form) {
         setFieldText(label_, form.label);
         setFieldText(debit_, form.debit);
         setFieldText(credit_, form.credit);
+        setFieldText(dueDate_, form.dueDate);
     }
+    dueDate_->setEnabled(!form.account.empty() && takesDueDate(db_, form.account));
     status_->setText(qs(form.status));
     gap_->setText(qs(form.gap));
     loadedLine_ = form.line;
@@ -544,10 +553,8 @@ printing::JournalTotals printedTotals(QLabel* debit, QLabel* credit, QLabel* deb
 
 void EntriesWindow::printFolioGrid() {
     const TotalLabels& t = entryTotals_;
-    ui::NamedPrintDialogs named(dialogs_,
-                                "Folio " + ss(folio_->text()) + " " + context().session.exercise);
-    printing::printFolio(named, printing::letterheadOf(context()), ss(folio_->text()),
-                         entryGrid_->rows(),
+    ui::NamedPrintDialogs named(dialogs_, "Folio " + ss(folio_->text()) + " " + context().session.exercise);
+    printing::printFolio(named, printing::letterheadOf(context()), ss(folio_->text()), entryGrid_->rows(),
                          printedTotals(t.debit, t.credit, t.debitBalance, t.creditBalance));
 }
 
@@ -634,6 +641,9 @@ void EntriesWindow::focusField(Field field) {
         break;
     case Field::Credit:
         widget = credit_;
+        break;
+    case Field::DueDate:
+        widget = dueDate_;
         break;
     }
     widget->setFocus(Qt::OtherFocusReason);
@@ -813,6 +823,9 @@ void EntriesWindow::returnPressed(Field from) {
         break;
     case Field::Credit:
         focusField(recordFromFields(from));
+        break;
+    case Field::DueDate:
+        focusField(Field::Debit);
         break;
     default:
         break;

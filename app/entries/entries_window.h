@@ -102,6 +102,7 @@ class EntriesWindow : public ui::ModuleWindow {
     QLineEdit* label_ = nullptr;
     QLineEdit* debit_ = nullptr;
     QLineEdit* credit_ = nullptr;
+    QLineEdit* dueDate_ = nullptr;
     ui::GridView* entryGrid_ = nullptr;
     TotalLabels entryTotals_{};
     QLabel* gap_ = nullptr;

@@ -5,6 +5,8 @@
 #include "store/annexes.h"
 #include "store/checked.h"
 #include "store/dates.h"
+#include "store/lettering.h"
+#include "store/opening_items.h"
 #include "store/trail.h"
 #include "store/year_end.h"
 #include "store/year_state.h"
@@ -72,6 +74,7 @@ bool insertSavedFigures(Db& db, int conn, const std::string& schema, const std::
 // What the next year takes from a year: read once, on connections of their own, for reading only.
 struct FromPreviousYear {
     std::vector<CarriedBalance> openings;
+    std::vector<OpeningItem> items; // what its lettrable accounts carry line by line
     std::optional<TrailHead> head;
     bool closed = false;
     std::vector<Params> figures; // its saved figures when it is closed
@@ -84,6 +87,11 @@ std::optional<FromPreviousYear> readPreviousYear(Db& previous, int year, std::st
         auto openings = carriedBalances(previous, BooksPlace{});
         if (!openings) return std::nullopt;
         from.openings = std::move(*openings);
+        const auto carry = detailedCarry(previous, BooksPlace{});
+        if (!carry) return std::nullopt;
+        auto items = itemsToCarry(previous, BooksPlace{}, year, *carry, from.openings);
+        if (!items) return std::nullopt;
+        from.items = std::move(*items);
     } catch (const TotalTooLarge&) {
         error = kTotalTooLarge;
         return std::nullopt;
@@ -151,7 +159,7 @@ bool buildFromPreviousYear(const fs::path& copy, const fs::path& template_, cons
     const TrailHead head = from->head.value_or(TrailHead{});
     if (next.update(kTables, "update fpcd set SoldeouvD=0, SoldeOuvC=0") &&
         appendGenesis(next, BooksPlace{kTables, "main", trail}, from->head) &&
-        carryForward(next, kTables, "main", trail, from->openings, head) &&
+        carryForward(next, kTables, "main", trail, from->openings, head, &from->items) &&
         insertSavedFigures(next, kTables, "bil", from->figures) && next.update(kTables, "commit")) {
         next.closeAll();
         step("disque");
@@ -240,9 +248,13 @@ std::string followPreviousYear(Db& db, const Session& session) {
         if (!error.empty()) db.fail(error);
         return {};
     }
-    const std::optional<bool> same = openingsAre(db, kTables, "main", from->openings);
+    const std::optional<bool> sameOpenings = openingsAre(db, kTables, "main", from->openings);
+    const std::optional<bool> sameItems = openingItemsAre(db, TrailPlace{}, from->items);
+    if (!sameOpenings || !sameItems) return {};
+    // The lines carried in detail may change without the balances (a line lettered meanwhile).
+    const std::optional<bool> same = *sameOpenings && *sameItems;
     const bool figuresMissing = from->closed && !from->figures.empty() && !hasClosedYear(db, year - 1);
-    if (!same || (*same && !figuresMissing)) return {};
+    if (*same && !figuresMissing) return {};
 
     const std::string imp = db.fileName(kEntries), bil = db.fileName(kSheet);
     release(db, kTables);
@@ -256,7 +268,7 @@ std::string followPreviousYear(Db& db, const Session& session) {
     bool ok = db.update(kTables, "begin immediate");
     if (ok) {
         ok = (*same || carryForward(db, kTables, "main", TrailPlace{kTables, "imp"}, from->openings,
-                                    from->head.value_or(TrailHead{}))) &&
+                                    from->head.value_or(TrailHead{}), &from->items)) &&
              (!figuresMissing || insertSavedFigures(db, kTables, "bil", from->figures)) &&
              db.update(kTables, "commit");
         if (!ok) db.update(kTables, "rollback");
@@ -264,7 +276,7 @@ std::string followPreviousYear(Db& db, const Session& session) {
     release(db, kTables);
     db.update(kTables, "detach database bil");
     db.update(kTables, "detach database imp");
-    if (!ok || *same) return {};
+    if (!ok || *sameOpenings) return {};
     const std::string previousYear = std::to_string(year - 1);
     return from->closed ? "Les soldes d'ouverture de " + session.exercise +
                               " ont été remis aux soldes de clôture de l'exercice " + previousYear + "."
@@ -284,6 +296,7 @@ bool openExerciseDatabases(Db& db, const Session& session, std::string& message)
     }
     ensureClosedYearTable(db);
     ensureAnnexTable(db);
+    ensureLetteringTables(db);
     startTrailIfMissing(db);
     ensureEntryIndexes(db);
     return true;

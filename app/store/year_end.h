@@ -59,10 +59,16 @@ std::optional<std::vector<CarriedBalance>> carriedBalances(Db& db, const BooksPl
 std::optional<bool> openingsAre(Db& db, int conn, const std::string& tables,
                                 const std::vector<CarriedBalance>& balances);
 
+struct BookLine;
+
 // Inside the caller's transaction: the openings of `tables`.fpcd on `conn` become `balances` (sub-accounts
 // the year lacks are created with their titles, the others open at zero; nothing else of the year
-// changes), with a REPORT record in `trail` naming `from`, the head of the year they come from.
+// changes), with a REPORT record in `trail` naming `from`, the head of the year they come from. With
+// `items`, the year's detailed opening items become them in the same record (opening_items.h): an item
+// whose origin and content are unchanged keeps its number and its matches, the matches of an item that
+// goes go whole, and a new item keeps the partial code it carried.
 bool carryForward(Db& db, int conn, const std::string& tables, const TrailPlace& trail,
-                  const std::vector<CarriedBalance>& balances, const TrailHead& from);
+                  const std::vector<CarriedBalance>& balances, const TrailHead& from,
+                  const std::vector<BookLine>* items = nullptr);
 
 } // namespace store
