@@ -3,6 +3,7 @@
 // balances by journal (tab 2) and by folio (tab 3), and validating the folios of a period (tab 4). Every rule
 // lives in the operations; the window copies its fields into an EntryForm, calls one, and shows the result.
 #include "entries/entry_ops.h"
+#include "entries/lettering_ops.h"
 #include "entries/totals.h"
 #include "ui/app_context.h"
 #include "ui/grid.h"
@@ -54,6 +55,15 @@ class EntriesWindow : public ui::ModuleWindow {
                                   const ui::Rgb& background, std::vector<ui::GridColumn> columns,
                                   Period& period);
     void buildValidationTab(QWidget* page);
+    void buildLetteringTab(QWidget* page);
+    // « Afficher » of the lettrage tab: the account's lines, none chosen.
+    void showLetteringLines();
+    // Space (or a double click) chooses a line or leaves it; the total of the chosen lines follows.
+    void toggleLetteringRow(int row);
+    void showLetteringChoice();
+    void letterChosenLines();
+    void unletterChosenLines();
+    void letterAutomatically();
     // « Afficher » of the validation tab; false when its fields are refused.
     bool showFoliosToValidate();
     void validateShownFolios();
@@ -131,10 +141,19 @@ class EntriesWindow : public ui::ModuleWindow {
     ui::GridView* validationGrid_ = nullptr;
     QLabel* validationCount_ = nullptr;
     QProgressBar* validationProgress_ = nullptr;
+
+    QLineEdit* letteringAccount_ = nullptr;
+    QLabel* letteringTitle_ = nullptr;
+    QComboBox* letteringChoice_ = nullptr;
+    ui::GridView* letteringGrid_ = nullptr;
+    QLabel* letteringSelection_ = nullptr;
+    QLabel* letteringBalance_ = nullptr;
+    LetteringList letteringList_;
+    std::vector<bool> letteringChosen_;
 };
 
 // Opens the window on `tab` (0 entries, 1 consultation, 2 and 3 balance checks, 4 validation of the
-// folios) and returns when it closes.
+// folios, 5 lettrage) and returns when it closes.
 void openEntriesWindow(ui::AppContext& context, int tab);
 
 } // namespace entries

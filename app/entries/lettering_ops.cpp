@@ -46,6 +46,18 @@ bool isLettrableAccount(store::Db& db, ui::Dialogs& dialogs, const std::string& 
     return true;
 }
 
+std::vector<AccountChoice> lettrableAccountChoices(store::Db& db) {
+    std::vector<AccountChoice> out;
+    const auto accounts = store::lettrableAccounts(db);
+    if (!accounts) return out;
+    for (const std::string& number : *accounts) {
+        db.query(store::kTables, "select lib from fpcd where numcpte=?", {number});
+        out.push_back({number, db.next(store::kTables) ? db.text(store::kTables, 0) : std::string()});
+    }
+    db.query(store::kTables, "select 1 where 0");
+    return out;
+}
+
 bool inLetteringTransaction(store::Db& db, const std::function<bool(store::TrailWriter&)>& change) {
     if (!db.update(kEntries, "begin immediate")) return false;
     bool ok = false;

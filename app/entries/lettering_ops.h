@@ -3,6 +3,7 @@
 // codes, the running total of the lines chosen, lettering them together (a full code when they balance,
 // a partial one, shown in small letters, after a question otherwise) and unlettering a code. Lettering is
 // not a change of the books: validated folios and closed periods take it; a closed year does not.
+#include "entries/entry_ops.h"
 #include "store/db.h"
 #include "store/matches.h"
 #include "store/opening_items.h"
@@ -42,6 +43,9 @@ inline constexpr const char* kNotLettrableText = "Ce compte n'est pas lettrable 
 bool isLettrableAccount(store::Db& db, ui::Dialogs& dialogs, const std::string& account);
 // Runs `change` in one transaction on imp.db, its records through the writer: all of it or nothing.
 bool inLetteringTransaction(store::Db& db, const std::function<bool(store::TrailWriter&)>& change);
+
+// The lettrable accounts with their titles, in number order: what the tab's account field completes.
+std::vector<AccountChoice> lettrableAccountChoices(store::Db& db);
 
 struct LetteringList {
     bool shown = false; // false when the account was refused (told)
