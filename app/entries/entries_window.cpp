@@ -488,6 +488,7 @@ void EntriesWindow::buildLetteringTab(QWidget* page) {
     completer->setFilterMode(Qt::MatchContains);
     completer->setCompletionRole(Qt::DisplayRole);
     letteringAccount_->setCompleter(completer);
+    completer->popup()->setMinimumWidth(380); // the number and the whole title
     connect(completer, qOverload<const QString&>(&QCompleter::activated), this, [this](const QString& text) {
         letteringAccount_->setText(text.section(' ', 0, 0));
         showLetteringLines();
