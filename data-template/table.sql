@@ -12,3 +12,9 @@ create table fsociete (
     raisonsociale text, activite text, adresse text, telephone text,
     rc text, nif text, nis text, article text
 );
+-- Third parties (40x, 41x) and the sub-accounts flagged « Lettrable »: the flag, then the identity the
+-- tax returns' lists need and the payment delay in days (due dates default to the date plus it).
+create table if not exists ftiers (
+    numcpte text primary key, lettrable integer, raisonsociale text, adresse text, nif text, nis text,
+    rc text, article text, telephone text, email text, delai integer
+);

@@ -1,5 +1,6 @@
 #include "entries/entries_window.h"
 
+#include "entries/auto_lettering_ops.h"
 #include "entries/balance_ops.h"
 #include "entries/consultation_ops.h"
 #include "entries/folio_validation_ops.h"
@@ -106,6 +107,7 @@ EntriesWindow::EntriesWindow(ui::AppContext& context, QWidget* parent)
                                   {"S O L D E", 110, 1, true}},
                                  folioPeriod_);
     buildValidationTab(addPage("Validation des folios", "validationPage"));
+    buildLetteringTab(addPage("Lettrage", "letteringPage"));
     addClosingTab(" FERMER ");
     // In this window's large tab font, the six titles need more than the panel's usual width on a
     // 1366-pixel desktop: the panel takes what they need, up to the window's width, so that none hides.
@@ -124,6 +126,7 @@ EntriesWindow::EntriesWindow(ui::AppContext& context, QWidget* parent)
         const Period* periods[] = {&consultationPeriod_, &journalPeriod_, &folioPeriod_};
         if (tab >= 1 && tab <= 3) periods[tab - 1]->from->setFocus(Qt::OtherFocusReason);
         if (tab == 1) refreshConsultation();
+        if (tab == 5) letteringAccount_->setFocus(Qt::OtherFocusReason);
         if (tab != 0) return;
         // The first time it shows, the tab waits on its first field.
         if (!listsFilled_) folio_->setFocus(Qt::OtherFocusReason);
@@ -185,9 +188,14 @@ void EntriesWindow::buildEntryTab(QWidget* page) {
     debit_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
     makeLabel(page, "LIBELLE DE L'OPERATION :", {20, 168, 150, 20});
-    label_ = ui::makeLineEdit(page, "label", {230, 168, 400, 20});
+    label_ = ui::makeLineEdit(page, "label", {230, 168, 300, 20});
     ui::setCapitals(label_);
     QLabel* creditCaption = makeLabel(page, "Mnt CREDIT:", {750, 168, 100, 20});
+    // Only a line of a lettrable account takes a due date: the field is enabled for those alone.
+    QLabel* dueCaption = makeLabel(page, "ÉCHÉANCE :", {545, 168, 75, 20});
+    dueDate_ = ui::makeLineEdit(page, "dueDate", {625, 168, 90, 20});
+    dueDate_->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9/]{0,10}"), dueDate_));
+    dueDate_->setEnabled(false);
     credit_ = ui::makeLineEdit(page, "credit", {840, 168, 90, 20});
     credit_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     // The amounts hold the widest one whole, and the piece above them takes the same width; their
@@ -197,6 +205,10 @@ void EntriesWindow::buildEntryTab(QWidget* page) {
         field->setGeometry(std::min(840, amountsX), field->y(), 930 - std::min(840, amountsX), 20);
     for (QLabel* caption : {pieceCaption, debitCaption, creditCaption})
         caption->setGeometry(std::min(750, amountsX - 90), caption->y(), 90, 20);
+    // The due date stands left of the credit's caption, the label gives up what they need.
+    dueDate_->move(std::min(625, creditCaption->x() - 95), dueDate_->y());
+    dueCaption->move(dueDate_->x() - 80, dueCaption->y());
+    label_->resize(std::min(300, dueCaption->x() - 5 - label_->x()), label_->height());
 
     connect(makeButton(page, "Imprimer", "printFolio", {10, 218, 100, 30}), &QPushButton::clicked, this,
             &EntriesWindow::printFolioGrid);
@@ -255,8 +267,8 @@ void EntriesWindow::buildEntryTab(QWidget* page) {
         ui::onKey(account_, key, [this] { offerAccounts(account_->text().isEmpty()); });
 
     // Tab follows the line as it is typed: journal, piece, account, label, amounts, then the lines.
-    QWidget* order[] = {folio_,        date_,  journalCode_, journalTitle_, piece_,    account_,
-                        accountTitle_, label_, debit_,       credit_,       entryGrid_};
+    QWidget* order[] = {folio_,        date_,  journalCode_, journalTitle_, piece_,  account_,
+                        accountTitle_, label_, dueDate_,     debit_,        credit_, entryGrid_};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i)
         setTabOrder(order[i], order[i + 1]);
 
@@ -267,6 +279,7 @@ void EntriesWindow::buildEntryTab(QWidget* page) {
                                                        {label_, Field::Label},
                                                        {debit_, Field::Debit},
                                                        {credit_, Field::Credit},
+                                                       {dueDate_, Field::DueDate},
                                                        {account_, Field::Account},
                                                        {accountTitle_, Field::AccountTitle},
                                                        {journalCode_, Field::JournalCode},
@@ -486,6 +499,167 @@ void EntriesWindow::buildValidationTab(QWidget* page) {
     connect(validate, &QPushButton::clicked, this, &EntriesWindow::validateShownFolios);
 }
 
+void EntriesWindow::buildLetteringTab(QWidget* page) {
+    const ui::AppContext& c = context();
+    makeLabel(page, "LETTRAGE", {20, 30, 400, 30}, &c.fonts[1]);
+    ui::makeSeparator(page, {20, 60, 120, 4});
+    ui::makeFrame(page, {10, 90, 950, 50});
+    makeLabel(page, "N° DE COMPTE :", {20, 110, 95, 20});
+    letteringAccount_ = ui::makeLineEdit(page, "letteringAccount", {120, 110, 80, 20});
+    letteringAccount_->setToolTip("N° ou partie de l'intitulé ; vide : tous les comptes lettrables "
+                                  "(lettrage automatique)");
+    letteringTitle_ = makeLabel(page, "", {210, 110, 300, 20}, &c.fonts[2], "letteringTitle");
+    makeLabel(page, "Lignes :", {520, 110, 50, 20});
+    letteringChoice_ = ui::makeComboBox(page, "letteringChoice", {575, 110, 120, 20}, false);
+    for (const char* text : kLetteringChoiceTexts)
+        letteringChoice_->addItem(qs(text));
+    auto* show = makeButton(page, "Afficher", "letteringShow", {720, 100, 100, 30});
+
+    // The accounts that can be lettered complete the number by its digits or its title.
+    auto* accounts = new QStandardItemModel(this);
+    auto* completer = new QCompleter(accounts, this);
+    completer->setCaseSensitivity(Qt::CaseInsensitive);
+    completer->setFilterMode(Qt::MatchContains);
+    completer->setCompletionRole(Qt::DisplayRole);
+    letteringAccount_->setCompleter(completer);
+    completer->popup()->setMinimumWidth(380); // the number and the whole title
+    connect(completer, qOverload<const QString&>(&QCompleter::activated), this, [this](const QString& text) {
+        letteringAccount_->setText(text.section(' ', 0, 0));
+        showLetteringLines();
+    });
+    connect(this, &ui::ModuleWindow::tabShown, this, [this, accounts](int tab) {
+        if (tab != 5 || accounts->rowCount() > 0) return;
+        for (const AccountChoice& choice : lettrableAccountChoices(db_))
+            accounts->appendRow(new QStandardItem(qs(choice.number + " " + choice.title)));
+    });
+
+    letteringGrid_ = new ui::GridView(page);
+    letteringGrid_->setObjectName("letteringGrid");
+    letteringGrid_->setGeometry(10, 150, 950, 300);
+    letteringGrid_->setBackground(ui::toQColor({255, 250, 240}));
+    letteringGrid_->setColumns({{" DATE", 80, 2},
+                                {"JL", 45, 2},
+                                {"Pièce", 60, 2},
+                                {"LIBELLE DE L'OPERATION", 280, 0},
+                                {"ECHEANCE", 80, 2},
+                                {"Mnt DEBIT", 120, 1, true},
+                                {"Mnt CREDIT", 120, 1, true},
+                                {"CODE", 50, 2}});
+    letteringGrid_->setToolTip("Espace : choisir la ligne ; L : lettrer ; D : délettrer");
+    letteringSelection_ = makeLabel(page, "", {10, 458, 600, 20}, &c.fonts[2], "letteringSelection");
+    letteringBalance_ = makeLabel(page, "", {620, 458, 340, 20}, &c.fonts[2], "letteringBalance");
+    letteringBalance_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    auto* letter = makeButton(page, "Lettrer (L)", "letteringLetter", {10, 490, 140, 30});
+    auto* unletter = makeButton(page, "Délettrer (D)", "letteringUnletter", {170, 490, 140, 30});
+    auto* automatic = makeButton(page, "Lettrage automatique", "letteringAutomatic", {760, 490, 200, 30});
+
+    ui::onReturn(letteringAccount_, [this] { showLetteringLines(); });
+    connect(show, &QPushButton::clicked, this, &EntriesWindow::showLetteringLines);
+    connect(letteringChoice_, &QComboBox::currentIndexChanged, this, [this] {
+        if (!letteringList_.account.empty()) showLetteringLines();
+    });
+    ui::onKey(letteringGrid_, Qt::Key_Space,
+              [this] { toggleLetteringRow(letteringGrid_->currentIndex().row()); });
+    ui::onKey(letteringGrid_, Qt::Key_L, [this] { letterChosenLines(); });
+    ui::onKey(letteringGrid_, Qt::Key_D, [this] { unletterChosenLines(); });
+    connect(letteringGrid_, &QAbstractItemView::doubleClicked, this,
+            [this](const QModelIndex& index) { toggleLetteringRow(index.row()); });
+    connect(letter, &QPushButton::clicked, this, &EntriesWindow::letterChosenLines);
+    connect(unletter, &QPushButton::clicked, this, &EntriesWindow::unletterChosenLines);
+    connect(automatic, &QPushButton::clicked, this, &EntriesWindow::letterAutomatically);
+}
+
+void EntriesWindow::showLetteringLines() {
+    const std::string typed = ss(letteringAccount_->text()).substr(0, 6);
+    letteringList_ = showLettering(db_, dialogs_, typed, LetteringChoice(letteringChoice_->currentIndex()));
+    letteringChosen_.assign(letteringList_.lines.size(), false);
+    letteringTitle_->setText(qs(letteringList_.title));
+    letteringBalance_->setText(qs(letteringList_.balance));
+    showLetteringChoice();
+    if (letteringList_.shown) letteringGrid_->setFocus(Qt::OtherFocusReason);
+}
+
+void EntriesWindow::toggleLetteringRow(int row) {
+    if (row < 0 || std::size_t(row) >= letteringChosen_.size()) return;
+    letteringChosen_[std::size_t(row)] = !letteringChosen_[std::size_t(row)];
+    showLetteringChoice();
+    // Space moves on, as lines are chosen one after the other.
+    if (row + 1 < letteringGrid_->rowCountShown())
+        letteringGrid_->setCurrentIndex(letteringGrid_->gridModel()->index(row + 1, 0));
+}
+
+void EntriesWindow::showLetteringChoice() {
+    static const ui::Rgb chosenColour{255, 215, 120};
+    ui::GridRows rows;
+    std::vector<const store::BookLine*> chosen;
+    for (std::size_t i = 0; i < letteringList_.rows.size(); ++i) {
+        ui::GridRow row = letteringList_.rows[i];
+        if (letteringChosen_[i]) {
+            row.background = chosenColour;
+            chosen.push_back(&letteringList_.lines[i]);
+        }
+        rows.push_back(row);
+    }
+    const QModelIndex current = letteringGrid_->currentIndex();
+    letteringGrid_->setRows(std::move(rows));
+    if (current.isValid() && current.row() < letteringGrid_->rowCountShown())
+        letteringGrid_->setCurrentIndex(letteringGrid_->gridModel()->index(current.row(), 0));
+    letteringSelection_->setText(chosen.empty() ? QString() : qs(selectionText(chosen)));
+}
+
+void EntriesWindow::letterChosenLines() {
+    std::vector<store::LineKey> chosen;
+    for (std::size_t i = 0; i < letteringChosen_.size(); ++i)
+        if (letteringChosen_[i]) chosen.push_back(letteringList_.lines[i].key);
+    if (letteringList_.account.empty()) return;
+    if (letterLines(db_, dialogs_, letteringList_.account, chosen)) showLetteringLines();
+}
+
+void EntriesWindow::unletterChosenLines() {
+    std::vector<store::LineKey> chosen;
+    for (std::size_t i = 0; i < letteringChosen_.size(); ++i)
+        if (letteringChosen_[i]) chosen.push_back(letteringList_.lines[i].key);
+    // Without a choice, the line under the cursor.
+    const int row = letteringGrid_->currentIndex().row();
+    if (chosen.empty() && row >= 0 && std::size_t(row) < letteringList_.lines.size())
+        chosen.push_back(letteringList_.lines[std::size_t(row)].key);
+    if (letteringList_.account.empty()) return;
+    if (unletterLines(db_, dialogs_, letteringList_.account, chosen)) showLetteringLines();
+}
+
+void EntriesWindow::letterAutomatically() {
+    const std::string account = ss(letteringAccount_->text()).substr(0, 6);
+    const Proposals proposals = proposeLettering(db_, dialogs_, account);
+    if (!proposals.shown) return;
+    if (proposals.sets.empty()) {
+        dialogs_.message("Lettrage automatique", "Aucune proposition de lettrage.");
+        return;
+    }
+    const ui::GridRows rows = proposalRows(proposals);
+    const ui::Answer all = dialogs_.askYesNoCancel(
+        "Lettrage automatique", proposalCountText(proposals) + ".\nLes accepter toutes ? (Non : une par une)",
+        ui::Answer::No);
+    if (all == ui::Answer::Cancel) return;
+    std::vector<std::size_t> chosen;
+    if (all == ui::Answer::No) {
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const ui::GridRow& r = rows[i];
+            const ui::Answer one = dialogs_.askYesNoCancel("Lettrage automatique",
+                                                           "Compte " + r.cell(0) + " (" + r.cell(1) +
+                                                               ") : " + r.cell(2) + " lignes, " + r.cell(3) +
+                                                               " depuis le " + r.cell(4) + ". Lettrer ?",
+                                                           ui::Answer::Yes);
+            if (one == ui::Answer::Cancel) break;
+            if (one == ui::Answer::Yes) chosen.push_back(i);
+        }
+        if (chosen.empty()) return;
+    }
+    const auto lettered = acceptProposals(db_, dialogs_, proposals, chosen);
+    if (!lettered) return;
+    dialogs_.message("Lettrage automatique", std::to_string(*lettered) + " lettrage(s) effectué(s).");
+    if (!letteringList_.account.empty()) showLetteringLines();
+}
+
 bool EntriesWindow::showFoliosToValidate() {
     validationGrid_->clearRows();
     validationCount_->clear();
@@ -527,6 +701,7 @@ EntryForm EntriesWindow::readForm() const {
     form.label = ss(label_->text());
     form.debit = ss(debit_->text());
     form.credit = ss(credit_->text());
+    form.dueDate = ss(dueDate_->text());
     form.status = ss(status_->text());
     form.gap = ss(gap_->text());
     form.exercise = context().session.exercise;
@@ -552,7 +727,9 @@ void EntriesWindow::applyForm(const EntryForm& form) {
         setFieldText(label_, form.label);
         setFieldText(debit_, form.debit);
         setFieldText(credit_, form.credit);
+        setFieldText(dueDate_, form.dueDate);
     }
+    dueDate_->setEnabled(!form.account.empty() && takesDueDate(db_, form.account));
     status_->setText(qs(form.status));
     gap_->setText(qs(form.gap));
     loadedLine_ = form.line;
@@ -664,6 +841,9 @@ void EntriesWindow::focusField(Field field) {
         break;
     case Field::Credit:
         widget = credit_;
+        break;
+    case Field::DueDate:
+        widget = dueDate_;
         break;
     }
     widget->setFocus(Qt::OtherFocusReason);
@@ -843,6 +1023,9 @@ void EntriesWindow::returnPressed(Field from) {
         break;
     case Field::Credit:
         focusField(recordFromFields(from));
+        break;
+    case Field::DueDate:
+        focusField(Field::Debit);
         break;
     default:
         break;

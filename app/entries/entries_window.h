@@ -4,6 +4,7 @@
 // lives in the operations; the window copies its fields into an EntryForm, calls one, and shows the result.
 #include "entries/consultation_ops.h"
 #include "entries/entry_ops.h"
+#include "entries/lettering_ops.h"
 #include "entries/totals.h"
 #include "ui/app_context.h"
 #include "ui/grid.h"
@@ -60,6 +61,15 @@ class EntriesWindow : public ui::ModuleWindow {
                                   const ui::Rgb& background, std::vector<ui::GridColumn> columns,
                                   Period& period);
     void buildValidationTab(QWidget* page);
+    void buildLetteringTab(QWidget* page);
+    // « Afficher » of the lettrage tab: the account's lines, none chosen.
+    void showLetteringLines();
+    // Space (or a double click) chooses a line or leaves it; the total of the chosen lines follows.
+    void toggleLetteringRow(int row);
+    void showLetteringChoice();
+    void letterChosenLines();
+    void unletterChosenLines();
+    void letterAutomatically();
     // « Afficher » of the validation tab; false when its fields are refused.
     bool showFoliosToValidate();
     void validateShownFolios();
@@ -109,6 +119,7 @@ class EntriesWindow : public ui::ModuleWindow {
     QLineEdit* label_ = nullptr;
     QLineEdit* debit_ = nullptr;
     QLineEdit* credit_ = nullptr;
+    QLineEdit* dueDate_ = nullptr;
     ui::GridView* entryGrid_ = nullptr;
     TotalLabels entryTotals_{};
     QLabel* gap_ = nullptr;
@@ -138,10 +149,19 @@ class EntriesWindow : public ui::ModuleWindow {
     ui::GridView* validationGrid_ = nullptr;
     QLabel* validationCount_ = nullptr;
     QProgressBar* validationProgress_ = nullptr;
+
+    QLineEdit* letteringAccount_ = nullptr;
+    QLabel* letteringTitle_ = nullptr;
+    QComboBox* letteringChoice_ = nullptr;
+    ui::GridView* letteringGrid_ = nullptr;
+    QLabel* letteringSelection_ = nullptr;
+    QLabel* letteringBalance_ = nullptr;
+    LetteringList letteringList_;
+    std::vector<bool> letteringChosen_;
 };
 
 // Opens the window on `tab` (0 entries, 1 consultation, 2 and 3 balance checks, 4 validation of the
-// folios) and returns when it closes.
+// folios, 5 lettrage) and returns when it closes.
 void openEntriesWindow(ui::AppContext& context, int tab);
 
 } // namespace entries

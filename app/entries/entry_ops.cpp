@@ -5,7 +5,9 @@
 #include "store/amounts.h"
 #include "store/checked.h"
 #include "store/dates.h"
+#include "store/lettering.h"
 #include "store/locks.h"
+#include "store/matches.h"
 #include "store/trail.h"
 #include "ui/year_guard.h"
 
@@ -41,6 +43,7 @@ bool refuse(ui::Dialogs& dialogs, const char* text) {
 void clearAccountAndAmounts(EntryForm& form) {
     form.account.clear();
     form.accountTitle.clear();
+    form.dueDate.clear();
     form.debit.clear();
     form.credit.clear();
 }
@@ -91,6 +94,34 @@ bool withTrail(store::Db& db, const std::function<bool()>& change) {
     if (change() && db.update(kEntries, "commit")) return true;
     db.update(kEntries, "rollback");
     return false;
+}
+
+// Whether a line may change: a lettered line may not (its number would be reused, its match unbalanced).
+// The refusal's box is shown here.
+bool lineMayChange(store::Db& db, ui::Dialogs& dialogs, const store::LineKey& line) {
+    const auto refusal = store::matchedLineRefusal(db, line);
+    if (!refusal) return true;
+    if (!refusal->empty()) dialogs.message("Erreur", *refusal);
+    return false;
+}
+
+store::LineKey keyOf(const EntryForm& form, const std::string& ligne) {
+    return {folioValue(form.folio), store::leadingInteger(store::trim(ligne))};
+}
+
+const char* const kOneDueDate = " where folio=? and ligne=?";
+
+store::Params dueDateKey(const store::LineKey& line) {
+    return {std::to_string(line.folio), std::to_string(line.ligne)};
+}
+
+// The due date of a line written (or rewritten), with its item for the record.
+bool writeDueDate(store::Db& db, const store::LineKey& line, const std::string& date,
+                  std::vector<std::string>& after) {
+    if (date.empty()) return true;
+    after.push_back(store::dueDateItem(line, date));
+    return db.update(kEntries, "insert or replace into fecheance (folio,ligne,echeance) values (?,?,?)",
+                     {std::to_string(line.folio), std::to_string(line.ligne), date});
 }
 
 // The year of a date that isValidDate accepted (dd/mm/yyyy).
@@ -170,6 +201,16 @@ bool recordLine(store::Db& db, ui::Dialogs& dialogs, EntryForm& form) {
         return false;
     }
 
+    // A due date is kept for a line of a lettrable account only, and not before the line's date.
+    std::string dueDate;
+    if (takesDueDate(db, form.account)) {
+        dueDate = store::trim(form.dueDate);
+        if (!dueDate.empty() && !store::isValidDueDate(dueDate))
+            return refuse(dialogs, "Date d'échéance incorrecte ! ");
+        if (!dueDate.empty() && store::dateToDatenum(dueDate) < store::dateToDatenum(form.date))
+            return refuse(dialogs, "L'échéance ne peut précéder la date de l'écriture ! ");
+    }
+
     // A validated folio, and a line of the closed period (by its new date or by the date of the line
     // it would replace), take no change: checked before anything is asked or written.
     const std::optional<NamedLine> existing = namedLine(db, form);
@@ -181,6 +222,7 @@ bool recordLine(store::Db& db, ui::Dialogs& dialogs, EntryForm& form) {
     // existing one only when the user says so.
     const bool replace =
         existing && (existing->loaded || dialogs.askYesNo("Confirmation", kReplaceQuestion, ui::Answer::No));
+    if (replace && !lineMayChange(db, dialogs, keyOf(form, existing->ligne))) return false;
 
     const std::string datenum = std::to_string(store::dateToDatenum(form.date));
     const std::string centimesDebit = store::amountToCentimes(debit);
@@ -191,13 +233,20 @@ bool recordLine(store::Db& db, ui::Dialogs& dialogs, EntryForm& form) {
             store::Params values{form.date, datenum, form.label, centimesDebit, centimesCredit};
             const store::Params key = oneLine(form, existing->ligne);
             values.insert(values.end(), key.begin(), key.end());
-            const std::vector<std::string> before = lineItems(db, kOneLine, key);
-            return db.update(kEntries,
-                             std::string("update fimp set datefolio=?,datenum=?,libop=?,debit=?,credit=?") +
-                                 kOneLine,
-                             values) &&
+            const store::LineKey line = keyOf(form, existing->ligne);
+            std::vector<std::string> before = lineItems(db, kOneLine, key);
+            for (std::string& due : store::dueDateItems(db, kOneDueDate, dueDateKey(line)))
+                before.push_back(std::move(due));
+            if (!db.update(kEntries,
+                           std::string("update fimp set datefolio=?,datenum=?,libop=?,debit=?,credit=?") +
+                               kOneLine,
+                           values) ||
+                !db.update(kEntries, std::string("delete from fecheance") + kOneDueDate, dueDateKey(line)))
+                return false;
+            std::vector<std::string> after = lineItems(db, kOneLine, key);
+            return writeDueDate(db, line, dueDate, after) &&
                    store::appendTrail(db, store::trail_op::kLineReplaced, store::joinItems(before),
-                                      store::joinItems(lineItems(db, kOneLine, key)));
+                                      store::joinItems(after));
         }
         // The number of a folio shown empty was only proposed: another program may have written to it
         // since, and its lines are not ours. Taken here, under the write lock, it cannot be shared.
@@ -206,14 +255,18 @@ bool recordLine(store::Db& db, ui::Dialogs& dialogs, EntryForm& form) {
             form.folio = std::to_string(nextFolioNumber(db));
         // A new line takes the folio's largest number plus one: numbers never repeat in a folio, also
         // after a deletion.
-        return db.update(
-                   kEntries,
-                   "insert into fimp (folio,datefolio,datenum,jl,piece,ligne,numcpte,libop,debit,credit) "
-                   "select ?,?,?,?,?,coalesce(max(ligne),0)+1,?,?,?,? from fimp where folio=?",
-                   {form.folio, form.date, datenum, form.journalCode, form.piece, form.account, form.label,
-                    centimesDebit, centimesCredit, form.folio}) &&
-               store::appendTrail(db, store::trail_op::kLineAdded, "",
-                                  store::joinItems(lineItems(db, " where rowid=last_insert_rowid()", {})));
+        if (!db.update(kEntries,
+                       "insert into fimp (folio,datefolio,datenum,jl,piece,ligne,numcpte,libop,debit,credit) "
+                       "select ?,?,?,?,?,coalesce(max(ligne),0)+1,?,?,?,? from fimp where folio=?",
+                       {form.folio, form.date, datenum, form.journalCode, form.piece, form.account,
+                        form.label, centimesDebit, centimesCredit, form.folio}))
+            return false;
+        const store::LineKey line{
+            folioValue(form.folio),
+            db.scalar(kEntries, "select ligne from fimp where rowid=last_insert_rowid()")};
+        std::vector<std::string> after = lineItems(db, " where rowid=last_insert_rowid()", {});
+        return writeDueDate(db, line, dueDate, after) &&
+               store::appendTrail(db, store::trail_op::kLineAdded, "", store::joinItems(after));
     });
     if (!ok) return false;
 
@@ -234,6 +287,11 @@ bool checkAccount(store::Db& db, ui::Dialogs& dialogs, EntryForm& form) {
     db.query(kTables, "select lib from fpcd where numcpte=?", {number});
     if (db.next(kTables)) {
         form.accountTitle = db.text(kTables, 0);
+        // A line loaded from the grid keeps its own due date.
+        if (!takesDueDate(db, number))
+            form.dueDate.clear();
+        else if (form.line.empty())
+            form.dueDate = dueDateFor(db, form);
         return false;
     }
     if (!ui::yearMayChange(db, dialogs)) return false;
@@ -257,6 +315,14 @@ bool checkAccount(store::Db& db, ui::Dialogs& dialogs, EntryForm& form) {
     form.accountTitle = title;
     dialogs.message("Confirmation", "Le compte " + number + " a été créé !");
     return true;
+}
+
+bool takesDueDate(store::Db& db, const std::string& account) {
+    return store::isSubAccountNumber(account) && store::isLettrable(db, account).value_or(false);
+}
+
+std::string dueDateFor(store::Db& db, const EntryForm& form) {
+    return store::defaultDueDate(db, form.account, form.date);
 }
 
 bool lookUpJournalTitle(store::Db& db, EntryForm& form) {
@@ -385,11 +451,16 @@ void deleteLine(store::Db& db, ui::Dialogs& dialogs, EntryForm& form) {
     const std::optional<NamedLine> line = namedLine(db, form);
     if (!line) return;
     if (!folioMayChange(db, dialogs, form.folio, {line->datenum})) return;
+    if (!lineMayChange(db, dialogs, keyOf(form, line->ligne))) return;
     if (!dialogs.askYesNo("Confirmation", "Etes-vous sûr de vouloir supprimer cette écriture?")) return;
     const store::Params key = oneLine(form, line->ligne);
+    const store::Params due = dueDateKey(keyOf(form, line->ligne));
     withTrail(db, [&] {
-        const std::vector<std::string> before = lineItems(db, kOneLine, key);
+        std::vector<std::string> before = lineItems(db, kOneLine, key);
+        for (std::string& item : store::dueDateItems(db, kOneDueDate, due))
+            before.push_back(std::move(item));
         return db.update(kEntries, std::string("delete from fimp") + kOneLine, key) &&
+               db.update(kEntries, std::string("delete from fecheance") + kOneDueDate, due) &&
                store::appendTrail(db, store::trail_op::kLineDeleted, store::joinItems(before), "");
     });
     clearAccountAndAmounts(form);
@@ -402,13 +473,20 @@ std::optional<std::string> cancelFolio(store::Db& db, ui::Dialogs& dialogs, Entr
     if (!db.next(kEntries)) return std::nullopt;
     const std::int64_t first = db.integer(kEntries, 0);
     if (!folioMayChange(db, dialogs, form.folio, {first})) return std::nullopt;
+    if (const auto refusal = store::matchedFolioRefusal(db, folioValue(form.folio))) {
+        if (!refusal->empty()) dialogs.message("Erreur", *refusal);
+        return std::nullopt;
+    }
     if (!dialogs.askYesNo("Confirmation", "Etes-vous sûr de vouloir supprimer définitivement ce folio?"))
         return std::nullopt;
     const std::string folio = form.folio;
-    // One record for the whole folio, holding every line it had.
+    // One record for the whole folio, holding every line it had and their due dates.
     const bool cancelled = withTrail(db, [&] {
-        const std::vector<std::string> before = lineItems(db, " where folio=? order by ligne", {folio});
+        std::vector<std::string> before = lineItems(db, " where folio=? order by ligne", {folio});
+        for (std::string& item : store::dueDateItems(db, " where folio=? order by ligne", {folio}))
+            before.push_back(std::move(item));
         return db.update(kEntries, "delete from fimp where folio=?", {folio}) &&
+               db.update(kEntries, "delete from fecheance where folio=?", {folio}) &&
                store::appendTrail(db, store::trail_op::kFolioCancelled, store::joinItems(before), "");
     });
     if (!cancelled) return std::nullopt;
@@ -419,7 +497,7 @@ std::optional<std::string> cancelFolio(store::Db& db, ui::Dialogs& dialogs, Entr
 void clearEntryTab(EntryForm& form) {
     for (std::string* field :
          {&form.folio, &form.journalCode, &form.journalTitle, &form.account, &form.accountTitle, &form.label,
-          &form.debit, &form.credit, &form.status, &form.line, &form.gap})
+          &form.debit, &form.credit, &form.dueDate, &form.status, &form.line, &form.gap})
         field->clear();
     form.grid.clear();
     form.totals = {};
@@ -432,8 +510,9 @@ void newFolio(store::Db& db, EntryForm& form) {
 }
 
 void clearEntryLine(EntryForm& form) {
-    for (std::string* field : {&form.journalCode, &form.journalTitle, &form.piece, &form.account,
-                               &form.accountTitle, &form.label, &form.debit, &form.credit, &form.line})
+    for (std::string* field :
+         {&form.journalCode, &form.journalTitle, &form.piece, &form.account, &form.accountTitle, &form.label,
+          &form.debit, &form.credit, &form.dueDate, &form.line})
         field->clear();
     form.focus = Field::JournalCode;
 }
@@ -482,6 +561,11 @@ void loadLine(store::Db& db, EntryForm& form, int row) {
     lookUpJournalTitle(db, form);
     db.query(kTables, "select lib from fpcd where numcpte=?", {form.account});
     if (db.next(kTables)) form.accountTitle = db.text(kTables, 0);
+    form.dueDate.clear();
+    db.query(kEntries, "select echeance from fecheance where folio=? and ligne=?",
+             dueDateKey(keyOf(form, form.line)));
+    if (db.next(kEntries)) form.dueDate = db.text(kEntries, 0);
+    db.query(kEntries, "select 1 where 0");
 }
 
 std::string choiceText(const AccountChoice& choice) {

@@ -26,12 +26,15 @@ enum class Field {
     AccountTitle,
     Label,
     Debit,
-    Credit
+    Credit,
+    DueDate
 };
 
 // The texts of the entry tab, its grid and its total labels.
 struct EntryForm {
     std::string folio, date, journalCode, journalTitle, piece, account, accountTitle, label, debit, credit;
+    // « Échéance »: a line of a lettrable account may carry one (dd/mm/yyyy, or empty).
+    std::string dueDate;
     std::string status;
     // « Écart : 1 234.56 » while the folio shown does not balance, else empty.
     std::string gap;
@@ -74,9 +77,10 @@ inline constexpr const char* kReplaceQuestion =
 
 // Checks the line of the form and writes it into fimp. A line loaded from the grid replaces that line;
 // a new line whose journal, piece and account match a line of the folio replaces it only if the user
-// says so, otherwise it is added beside it with the folio's next `ligne`. A validated folio and the
-// closed period take no line. Each line written leaves its record in the audit trail. Returns false
-// (with one box "Erreur") when the line is refused or not written.
+// says so, otherwise it is added beside it with the folio's next `ligne`. A validated folio, the
+// closed period and a lettered line take no change. A line of a lettrable account keeps its due date
+// beside it. Each line written leaves its record in the audit trail. Returns false (with one box
+// "Erreur") when the line is refused or not written.
 bool recordLine(store::Db& db, ui::Dialogs& dialogs, EntryForm& form);
 
 // The date the entry field opens on: today when it falls in the exercise, else its last day.
@@ -86,8 +90,12 @@ std::string newFolioDate(const EntryForm& form);
 
 // Shows the title of the account in the account-number field, or offers to create it (its title in
 // capitals, as the tables window stores titles). Returns true when a sub-account was created (the
-// window adds it to its list).
+// window adds it to its list). The due date field takes the account's default (dueDateFor).
 bool checkAccount(store::Db& db, ui::Dialogs& dialogs, EntryForm& form);
+// Whether an account takes a due date (a lettrable account), and the due date a line of the form's
+// account gets by default: its date plus the account's payment delay, or nothing.
+bool takesDueDate(store::Db& db, const std::string& account);
+std::string dueDateFor(store::Db& db, const EntryForm& form);
 
 // Each fills one field from another when the table has a matching row; returns whether it had one.
 bool lookUpJournalTitle(store::Db& db, EntryForm& form);
@@ -105,10 +113,10 @@ void showFolioTotals(store::Db& db, EntryForm& form);
 void validateFolio(store::Db& db, ui::Dialogs& dialogs, EntryForm& form);
 // Deletes, after confirmation, the one line the fields name: the line loaded from the grid, or else
 // the first line of the folio with the journal, piece and account of the fields. Refused on a validated
-// folio or in the closed period.
+// folio, in the closed period and for a lettered line.
 void deleteLine(store::Db& db, ui::Dialogs& dialogs, EntryForm& form);
-// Deletes, after confirmation, every line of the folio (unless it is validated or has a line in the
-// closed period); returns its number so the window can drop it from its folio list.
+// Deletes, after confirmation, every line of the folio (unless it is validated, has a line in the
+// closed period or a lettered line); returns its number so the window can drop it from its folio list.
 std::optional<std::string> cancelFolio(store::Db& db, ui::Dialogs& dialogs, EntryForm& form);
 // Empties the tab except the piece field; the date becomes that of a new folio.
 void clearEntryTab(EntryForm& form);

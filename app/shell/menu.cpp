@@ -15,7 +15,8 @@ const std::vector<MenuGroup>& menuBarLayout() {
           {12, "Contrôle des soldes (par &journal)"},
           {13, "Contrôle des soldes (par &folio)"},
           {0, nullptr},
-          {14, "&Validation des folios"}}},
+          {14, "&Validation des folios"},
+          {15, "&Lettrage"}}},
         {"&Rapports et journaux",
          {{20, "Journal &auxiliaire"},
           {21, "Journal &centralisé"},
@@ -62,7 +63,7 @@ std::optional<MenuTarget> menuTarget(int command) {
         ModuleWindow window;
     };
     static constexpr Range ranges[] = {
-        {1, 3, ModuleWindow::Tables},       {10, 14, ModuleWindow::Entries}, {20, 24, ModuleWindow::Reports},
+        {1, 3, ModuleWindow::Tables},       {10, 15, ModuleWindow::Entries}, {20, 24, ModuleWindow::Reports},
         {30, 44, ModuleWindow::Statements}, {80, 86, ModuleWindow::Tools},
     };
     for (const Range& r : ranges)

@@ -5,6 +5,8 @@
 #include "store/annexes.h"
 #include "store/checked.h"
 #include "store/dates.h"
+#include "store/lettering.h"
+#include "store/opening_items.h"
 #include "store/trail.h"
 #include "store/year_end.h"
 #include "store/year_state.h"
@@ -72,6 +74,7 @@ bool insertSavedFigures(Db& db, int conn, const std::string& schema, const std::
 // What the next year takes from a year: read once, on connections of their own, for reading only.
 struct FromPreviousYear {
     std::vector<CarriedBalance> openings;
+    std::vector<OpeningItem> items; // what its lettrable accounts carry line by line
     std::optional<TrailHead> head;
     bool closed = false;
     std::vector<Params> figures; // its saved figures when it is closed
@@ -84,6 +87,11 @@ std::optional<FromPreviousYear> readPreviousYear(Db& previous, int year, std::st
         auto openings = carriedBalances(previous, BooksPlace{});
         if (!openings) return std::nullopt;
         from.openings = std::move(*openings);
+        const auto carry = detailedCarry(previous, BooksPlace{});
+        if (!carry) return std::nullopt;
+        auto items = itemsToCarry(previous, BooksPlace{}, year, *carry, from.openings);
+        if (!items) return std::nullopt;
+        from.items = std::move(*items);
     } catch (const TotalTooLarge&) {
         error = kTotalTooLarge;
         return std::nullopt;
@@ -151,7 +159,7 @@ bool buildFromPreviousYear(const fs::path& copy, const fs::path& template_, cons
     const TrailHead head = from->head.value_or(TrailHead{});
     if (next.update(kTables, "update fpcd set SoldeouvD=0, SoldeOuvC=0") &&
         appendGenesis(next, BooksPlace{kTables, "main", trail}, from->head) &&
-        carryForward(next, kTables, "main", trail, from->openings, head) &&
+        carryForward(next, kTables, "main", trail, from->openings, head, &from->items) &&
         insertSavedFigures(next, kTables, "bil", from->figures) &&
         (from->figures.empty() ||
          recordSavedFigures(next, kTables, "bil", trail, int(leadingInteger(from->figures[0][0])))) &&
@@ -243,9 +251,13 @@ std::string followPreviousYear(Db& db, const Session& session) {
         if (!error.empty()) db.fail(error);
         return {};
     }
-    const std::optional<bool> same = openingsAre(db, kTables, "main", from->openings);
+    const std::optional<bool> sameOpenings = openingsAre(db, kTables, "main", from->openings);
+    const std::optional<bool> sameItems = openingItemsAre(db, TrailPlace{}, from->items);
+    if (!sameOpenings || !sameItems) return {};
+    // The lines carried in detail may change without the balances (a line lettered meanwhile).
+    const std::optional<bool> same = *sameOpenings && *sameItems;
     const bool figuresMissing = from->closed && !from->figures.empty() && !hasClosedYear(db, year - 1);
-    if (!same || (*same && !figuresMissing)) return {};
+    if (*same && !figuresMissing) return {};
 
     const std::string imp = db.fileName(kEntries), bil = db.fileName(kSheet);
     release(db, kTables);
@@ -259,7 +271,7 @@ std::string followPreviousYear(Db& db, const Session& session) {
     bool ok = db.update(kTables, "begin immediate");
     if (ok) {
         ok = (*same || carryForward(db, kTables, "main", TrailPlace{kTables, "imp"}, from->openings,
-                                    from->head.value_or(TrailHead{}))) &&
+                                    from->head.value_or(TrailHead{}), &from->items)) &&
              (!figuresMissing ||
               (insertSavedFigures(db, kTables, "bil", from->figures) &&
                recordSavedFigures(db, kTables, "bil", TrailPlace{kTables, "imp"}, year - 1))) &&
@@ -269,7 +281,7 @@ std::string followPreviousYear(Db& db, const Session& session) {
     release(db, kTables);
     db.update(kTables, "detach database bil");
     db.update(kTables, "detach database imp");
-    if (!ok || *same) return {};
+    if (!ok || *sameOpenings) return {};
     const std::string previousYear = std::to_string(year - 1);
     return from->closed ? "Les soldes d'ouverture de " + session.exercise +
                               " ont été remis aux soldes de clôture de l'exercice " + previousYear + "."
@@ -299,6 +311,7 @@ bool openYearFiles(Db& db, const fs::path& folder, bool readOnly, const fs::path
     if (readOnly) return true;
     ensureClosedYearTable(db);
     ensureAnnexTable(db);
+    ensureLetteringTables(db);
     // Each record from here on moves the year's entry in the register of trail heads with it.
     std::error_code ec;
     const bool registered = !param.empty() && fs::is_regular_file(param, ec) &&
@@ -349,6 +362,8 @@ bool openExerciseReadOnly(Db& db, const Session& session, std::string& message, 
         has(kSheet, "table", kClosedYearTable) && has(kSheet, "table", kAnnexTable) &&
         has(kEntries, "table", kTrailTable) && has(kEntries, "table", kValidationTable) &&
         has(kEntries, "table", kLockTable) && has(kEntries, "index", "fimp_consultation") &&
+        has(kEntries, "table", "flettrage") && has(kEntries, "table", "fecheance") &&
+        has(kEntries, "table", "fouverture") && has(kTables, "table", "ftiers") &&
         db.scalar(kEntries, std::string("select exists (select 1 from ") + kTrailTable + ")");
     db.query(kEntries, "select 1 where 0");
     if (!current) {

@@ -4,6 +4,8 @@
 #include "store/amounts.h"
 #include "store/annexes.h"
 #include "store/dates.h"
+#include "store/lettering.h"
+#include "store/opening_items.h"
 #include "store/trail.h"
 #include "store/year_end.h"
 #include "store/year_state.h"
@@ -40,6 +42,9 @@ struct Books {
     std::unordered_map<std::string, Lines> lines; // by folio
     std::map<std::string, std::string> openings;  // by account
     std::map<std::string, std::string> annexes;   // by exercise, schedule, row and column
+    std::map<std::string, std::string> matches;   // lettered lines, by folio, line and account
+    std::map<std::string, std::string> dueDates;  // by folio and line
+    std::map<std::string, std::string> items;     // detailed opening items, by number
     Items journals;
     Items validations;
     std::unordered_set<std::string> validatedFolios;
@@ -78,17 +83,40 @@ std::string firstField(std::string_view text) {
     return out;
 }
 
-// The place of a typed annex cell: its item up to the value.
-std::string annexKey(std::string_view text) {
+// An item up to its `fields`-th field included: the key of items replaced whole.
+std::string leadingFields(std::string_view text, int fields) {
     std::size_t at = 0;
     for (int bars = 0; at < text.size(); ++at) {
         if (text[at] == '\\') {
             ++at;
             continue;
         }
-        if (text[at] == '|' && ++bars == 5) break;
+        if (text[at] == '|' && ++bars == fields + 1) break;
     }
     return std::string(text.substr(0, at));
+}
+
+// The place of a typed annex cell: its item up to the value.
+std::string annexKey(std::string_view text) {
+    return leadingFields(text, 4);
+}
+
+// The keyed items' maps of the books, by kind.
+std::map<std::string, std::string>* keyedItems(Books& books, ItemKind kind, std::string& key,
+                                               std::string_view text) {
+    switch (kind) {
+    case ItemKind::Match:
+        key = leadingFields(text, 3);
+        return &books.matches;
+    case ItemKind::DueDate:
+        key = leadingFields(text, 2);
+        return &books.dueDates;
+    case ItemKind::OpeningItem:
+        key = leadingFields(text, 1);
+        return &books.items;
+    default:
+        return nullptr;
+    }
 }
 
 template <class Each> void forEachItem(std::string_view text, Each each) {
@@ -269,6 +297,16 @@ class Replay {
             books.annexes.erase(it);
             return true;
         }
+        case ItemKind::Match:
+        case ItemKind::DueDate:
+        case ItemKind::OpeningItem: {
+            std::string key;
+            auto* items = keyedItems(books, ItemKind(text[0]), key, text);
+            auto it = items->find(key);
+            if (it == items->end() || it->second != text) return false;
+            items->erase(it);
+            return true;
+        }
         }
         return false;
     }
@@ -306,6 +344,13 @@ class Replay {
         case ItemKind::Annex:
             books.annexes[annexKey(text)] = std::string(text);
             break;
+        case ItemKind::Match:
+        case ItemKind::DueDate:
+        case ItemKind::OpeningItem: {
+            std::string key;
+            (*keyedItems(books, ItemKind(text[0]), key, text))[key] = std::string(text);
+            break;
+        }
         case ItemKind::Lines:
         case ItemKind::Head:
         case ItemKind::Account:
@@ -418,7 +463,10 @@ using Describe = std::string (*)(const Item& item);
 void compareKeyed(const std::map<std::string, std::string>& recorded,
                   const std::map<std::string, std::string>& stored, const std::string& name,
                   const std::string& what, Describe describe, std::vector<std::string>& problems) {
-    const std::string e = what.starts_with("solde") || what.starts_with("journal") ? "" : "e";
+    const std::string e = what.starts_with("solde") || what.starts_with("journal") ||
+                                  what.starts_with("lettrage") || what.starts_with("à-nouveau")
+                              ? ""
+                              : "e";
     auto shown = [describe](const std::string& text) { return describe(*decodeItem(text)); };
     for (const auto& [key, was] : recorded) {
         auto it = stored.find(key);
@@ -456,12 +504,99 @@ std::string describeFigures(const Item& item) {
 std::string describeAnnex(const Item& item) {
     return "« " + field(item, 4) + " »";
 }
+std::string describeMatch(const Item& item) {
+    return "code " + shownCode(field(item, 3), field(item, 4) == "1") + " du " + field(item, 5);
+}
+std::string describeDueDate(const Item& item) {
+    return field(item, 2);
+}
+std::string describeOpeningItem(const Item& item) {
+    return "compte " + field(item, 1) + ", " + field(item, 5) + ", « " + field(item, 9) + " », débit " +
+           shownAmount(field(item, 11)) + ", crédit " + shownAmount(field(item, 12));
+}
+
+// Where a line is, as the problems name it: « Folio 12, ligne 3 », « À-nouveau n° 4 ».
+std::string placeName(const std::string& folio, const std::string& ligne) {
+    return folio == "0" ? (ligne == "0" ? std::string("Solde d'ouverture") : "À-nouveau n° " + ligne)
+                        : "Folio " + folio + ", ligne " + ligne;
+}
 
 std::map<std::string, std::string> keyed(const Items& items) {
     std::map<std::string, std::string> out;
     for (const std::string& text : items)
         out.emplace(field(*decodeItem(text), 0), text);
     return out;
+}
+
+bool tableExists(Db& db, int conn, const char* name) {
+    const bool found =
+        db.scalar(conn, "select count(*) from sqlite_master where type='table' and name=?", {name}) > 0;
+    db.query(conn, "select 1 where 0");
+    return found;
+}
+
+// The lettrage, the due dates and the detailed opening items, against the records; and the items of each
+// account against its opening balance.
+void compareLettering(Db& db, const Books& books, std::vector<std::string>& problems) {
+    using Keyed = std::map<std::string, std::string>;
+    auto byPlace = [](const Keyed& items, bool withAccount) {
+        Keyed out;
+        for (const auto& [key, text] : items) {
+            const Item item = *decodeItem(text);
+            out[placeName(field(item, 0), field(item, 1)) +
+                (withAccount ? " (compte " + field(item, 2) + ")" : std::string())] = text;
+        }
+        return out;
+    };
+    auto byNumber = [](const Keyed& items) {
+        Keyed out;
+        for (const auto& [key, text] : items)
+            out["À-nouveau n° " + field(*decodeItem(text), 0)] = text;
+        return out;
+    };
+    Keyed matches, dueDates, items;
+    if (tableExists(db, kView, kLetteringTable) &&
+        db.query(kView, "select folio,ligne,numcpte,code,partiel,datelettrage from flettrage"))
+        while (db.next(kView)) {
+            const std::string text = matchItem({{db.integer(kView, 0), db.integer(kView, 1)},
+                                                db.text(kView, 2),
+                                                db.text(kView, 3),
+                                                db.integer(kView, 4) != 0,
+                                                db.text(kView, 5)});
+            matches[leadingFields(text, 3)] = text;
+        }
+    db.query(kView, "select 1 where 0");
+    if (tableExists(db, kView, kDueDateTable) &&
+        db.query(kView, "select folio,ligne,echeance from fecheance"))
+        while (db.next(kView)) {
+            const std::string text =
+                dueDateItem({db.integer(kView, 0), db.integer(kView, 1)}, db.text(kView, 2));
+            dueDates[leadingFields(text, 2)] = text;
+        }
+    db.query(kView, "select 1 where 0");
+    std::map<std::string, std::int64_t> itemSums;
+    if (const auto stored = openingItemsOf(db, TrailPlace{kView, "main"}))
+        for (const OpeningItem& item : *stored) {
+            const std::string text = openingItemItem(item);
+            items[leadingFields(text, 1)] = text;
+            itemSums[item.account] += item.debit - item.credit;
+        }
+    compareKeyed(byPlace(books.matches, true), byPlace(matches, true), "", "lettrage", describeMatch,
+                 problems);
+    compareKeyed(byPlace(books.dueDates, false), byPlace(dueDates, false), "", "échéance", describeDueDate,
+                 problems);
+    compareKeyed(byNumber(books.items), byNumber(items), "", "à-nouveau", describeOpeningItem, problems);
+    for (const auto& [account, sum] : itemSums) {
+        std::int64_t opening = 0;
+        if (db.query(kView, "select SoldeouvD,SoldeOuvC from tab.fpcd where numcpte=?", {account}) &&
+            db.next(kView))
+            opening = parseCentimes(db.text(kView, 0)) - parseCentimes(db.text(kView, 1));
+        db.query(kView, "select 1 where 0");
+        if (opening != sum)
+            problems.push_back("Compte " + account + " : ses à-nouveaux détaillés font " +
+                               formatCentimes(sum) + ", son solde d'ouverture " + formatCentimes(opening) +
+                               ".");
+    }
 }
 
 void compareTables(Db& db, bool hasSheet, const Books& books, std::vector<std::string>& problems) {
@@ -532,6 +667,7 @@ void compareTables(Db& db, bool hasSheet, const Books& books, std::vector<std::s
     for (const auto& [key, text] : books.annexes)
         recordedAnnexes[named(text)] = text;
     compareKeyed(recordedAnnexes, annexes, "Annexe : ", "valeur", describeAnnex, problems);
+    compareLettering(db, books, problems);
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include "store/annexes.h"
 #include "store/dates.h"
+#include "store/lettering.h"
+#include "store/opening_items.h"
 
 #include "files/system.h"
 
@@ -419,6 +421,14 @@ std::string booksItems(Db& db, const BooksPlace& place) {
         items.push_back(std::move(line));
     for (std::string& cell : annexItems(db, {place.sheetConn, place.sheet}))
         items.push_back(std::move(cell));
+    // What lies beside the lines: their lettrage, due dates and the detailed opening items.
+    if (const auto opening = openingItemsOf(db, place.entries))
+        for (const OpeningItem& item : *opening)
+            items.push_back(openingItemItem(item));
+    for (std::string& match : matchItems(db, " order by folio,ligne,numcpte", {}, place.entries))
+        items.push_back(std::move(match));
+    for (std::string& due : dueDateItems(db, " order by folio,ligne", {}, place.entries))
+        items.push_back(std::move(due));
     return joinItems(items);
 }
 

@@ -3,7 +3,11 @@
 #include "store/amounts.h"
 #include "store/checked.h"
 
+#include "store/lettering.h"
+#include "store/matches.h"
+#include "store/opening_items.h"
 #include "store/trail.h"
+
 #include <unordered_map>
 
 namespace store {
@@ -153,7 +157,8 @@ bool recordSavedFigures(Db& db, int conn, const std::string& bil, const TrailPla
 }
 
 bool carryForward(Db& db, int conn, const std::string& tables, const TrailPlace& trail,
-                  const std::vector<CarriedBalance>& balances, const TrailHead& from) {
+                  const std::vector<CarriedBalance>& balances, const TrailHead& from,
+                  const std::vector<BookLine>* items) {
     std::vector<std::string> before{encodeItem(ItemKind::Head, {std::to_string(from.seq), from.hash})};
     for (std::string& item : openingItems(db, conn, tables))
         before.push_back(std::move(item));
@@ -171,8 +176,18 @@ bool carryForward(Db& db, int conn, const std::string& tables, const TrailPlace&
                        {b.numcpte, b.lib, debit, credit}))
             return false;
     }
-    return appendTrail(db, trail, trail_op::kCarriedForward, joinItems(before),
-                       joinItems(openingItems(db, conn, tables)));
+    std::vector<std::string> after = openingItems(db, conn, tables);
+    if (items) {
+        if (!ensureLetteringTables(db, trail)) return false;
+        const auto change = replaceOpeningItems(db, trail, *items);
+        if (!change) return false;
+        before.insert(before.end(), change->before.begin(), change->before.end());
+        after.insert(after.end(), change->after.begin(), change->after.end());
+        if (!releaseMatchesOn(db, trail, change->gone, before) ||
+            !carryItemCodes(db, trail, change->added, after))
+            return false;
+    }
+    return appendTrail(db, trail, trail_op::kCarriedForward, joinItems(before), joinItems(after));
 }
 
 } // namespace store

@@ -59,14 +59,21 @@ std::optional<std::vector<CarriedBalance>> carriedBalances(Db& db, const BooksPl
 std::optional<bool> openingsAre(Db& db, int conn, const std::string& tables,
                                 const std::vector<CarriedBalance>& balances);
 
-// Inside the caller's transaction: the openings of `tables`.fpcd on `conn` become `balances` (sub-accounts
-// the year lacks are created with their titles, the others open at zero; nothing else of the year
-// changes), with a REPORT record in `trail` naming `from`, the head of the year they come from.
+struct BookLine;
+
 // Records the figures of `year` saved in `bil`.fcloture on `conn` (the previous year's, in a next year's
 // bil.db), with those they replaced: the statements' N - 1 columns are then checked like the books.
 bool recordSavedFigures(Db& db, int conn, const std::string& bil, const TrailPlace& trail, int year,
                         const std::vector<std::string>& replaced = {});
+
+// Inside the caller's transaction: the openings of `tables`.fpcd on `conn` become `balances` (sub-accounts
+// the year lacks are created with their titles, the others open at zero; nothing else of the year
+// changes), with a REPORT record in `trail` naming `from`, the head of the year they come from. With
+// `items`, the year's detailed opening items become them in the same record (opening_items.h): an item
+// whose origin and content are unchanged keeps its number and its matches, the matches of an item that
+// goes go whole, and a new item keeps the partial code it carried.
 bool carryForward(Db& db, int conn, const std::string& tables, const TrailPlace& trail,
-                  const std::vector<CarriedBalance>& balances, const TrailHead& from);
+                  const std::vector<CarriedBalance>& balances, const TrailHead& from,
+                  const std::vector<BookLine>* items = nullptr);
 
 } // namespace store

@@ -3,6 +3,7 @@
 #include "store/accounts.h"
 #include "store/amounts.h"
 #include "store/locks.h"
+#include "store/opening_items.h"
 #include "store/trail.h"
 #include "store/year_state.h"
 #include "ui/year_guard.h"
@@ -226,7 +227,7 @@ std::optional<AccountForm> lookUpSubAccount(store::Db& db, const std::string& nu
 }
 
 bool saveSubAccount(store::Db& db, ui::Dialogs& dialogs, const AccountForm& form, bool sortByTitle,
-                    ui::GridRows& grid) {
+                    ui::GridRows& grid, const std::optional<store::ThirdParty>& party) {
     if (!ui::yearMayChange(db, dialogs)) return false;
     if (form.number.empty()) {
         dialogs.message(kErrorTitle, "N° de compte incorrect!");
@@ -249,6 +250,15 @@ bool saveSubAccount(store::Db& db, ui::Dialogs& dialogs, const AccountForm& form
                                                 : "N° de compte incorrect!");
         return false;
     }
+    if (party) {
+        const std::string delay = store::trim(party->delay);
+        if (!delay.empty() && (delay.size() > 3 || !std::all_of(delay.begin(), delay.end(), [](char c) {
+                                   return c >= '0' && c <= '9';
+                               }))) {
+            dialogs.message(kErrorTitle, "Délai de paiement incorrect (un nombre de jours) !");
+            return false;
+        }
+    }
     const std::string debit = openingCentimes(form.openingDebit);
     const std::string credit = openingCentimes(form.openingCredit);
     const bool known = exists(db, "select * from fpcd where numcpte=?", form.number);
@@ -269,6 +279,20 @@ bool saveSubAccount(store::Db& db, ui::Dialogs& dialogs, const AccountForm& form
             dialogs.message(kErrorTitle, store::closedPeriodText(lock->date));
             return false;
         }
+        // Its items add up to it, and a lettered opening would no longer balance its lettrage.
+        const auto items = store::openingItemsOf(db, store::TrailPlace{}, form.number);
+        const auto matches = store::matchesOf(db, form.number);
+        if (db.failures() != failures) return false;
+        if (!items->empty()) {
+            dialogs.message(kErrorTitle, kDetailedOpeningText);
+            return false;
+        }
+        if (std::any_of(matches->begin(), matches->end(), [](const store::Match& m) {
+                return m.line == store::LineKey{0, 0};
+            })) {
+            dialogs.message(kErrorTitle, store::kLetteredLineText);
+            return false;
+        }
     }
     const bool written =
         known ? writeWithTrail(db, "Update fpcd set lib=?,soldeouvD=?,soldeouvC=? where numcpte=?",
@@ -277,6 +301,14 @@ bool saveSubAccount(store::Db& db, ui::Dialogs& dialogs, const AccountForm& form
               : writeWithTrail(db, "insert into fpcd (numcpte,lib,SoldeouvD, SoldeOuvC)  values (?,?,?,?)",
                                {form.number, form.title, debit, credit}, store::trail_op::kOpening, before,
                                after);
+    if (written && party) {
+        store::ThirdParty kept = *party;
+        kept.account = form.number;
+        kept.delay = store::trim(kept.delay);
+        if (kept.delay.size() > 1)
+            kept.delay.erase(0, std::min(kept.delay.find_first_not_of('0'), kept.delay.size() - 1));
+        store::saveThirdParty(db, kept);
+    }
     grid = loadSubAccountGrid(db, sortByTitle);
     return written;
 }
@@ -293,8 +325,16 @@ bool deleteSubAccount(store::Db& db, ui::Dialogs& dialogs, const std::string& nu
         return false;
     }
     db.update(kTables, "delete from fpcd where numcpte=?", {number});
+    db.update(kTables, "delete from ftiers where numcpte=?", {number});
     removeLines(grid, number);
     return true;
+}
+
+store::ThirdParty lookUpThirdParty(store::Db& db, const std::string& number) {
+    if (auto party = store::thirdPartyOf(db, number)) return *party;
+    store::ThirdParty empty;
+    empty.account = number;
+    return empty;
 }
 
 } // namespace tables

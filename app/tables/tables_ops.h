@@ -4,6 +4,7 @@
 // Save and delete operations keep the grid the window shows in step: they take its rows and either
 // reload them or correct them in place.
 #include "store/db.h"
+#include "store/lettering.h"
 #include "ui/dialogs.h"
 #include "ui/grid_data.h"
 
@@ -57,9 +58,18 @@ ui::GridRows loadSubAccountGrid(store::Db& db, bool sortByTitle);
 // The stored sub-account as the form shows it; nullopt when the number is unknown (a new sub-account).
 std::optional<AccountForm> lookUpSubAccount(store::Db& db, const std::string& number);
 // Creates or updates the sub-account; its number must be six digits; an empty opening amount is zero,
-// an unreadable one, or one with more than two decimals, is refused. On success `grid` is reloaded.
+// an unreadable one, or one with more than two decimals, is refused. The opening of an account carried
+// line by line from the previous year, or lettered as one amount, does not change. With `party`, its
+// identity and « Lettrable » flag are kept too (a payment delay that is not a number of days is refused
+// before anything is written). On success `grid` is reloaded.
 bool saveSubAccount(store::Db& db, ui::Dialogs& dialogs, const AccountForm& form, bool sortByTitle,
-                    ui::GridRows& grid);
+                    ui::GridRows& grid, const std::optional<store::ThirdParty>& party = std::nullopt);
+// The identity and flag kept for the sub-account (an empty record when none).
+store::ThirdParty lookUpThirdParty(store::Db& db, const std::string& number);
+
+inline constexpr const char* kDetailedOpeningText =
+    "Le solde d'ouverture de ce compte vient du report détaillé de l'exercice précédent : il ne peut être "
+    "modifié ici.";
 // Deletes the sub-account and removes its lines from `grid`; true when deleted (empty the four fields).
 // A sub-account that lines of the year use, or that has an opening balance, is refused.
 bool deleteSubAccount(store::Db& db, ui::Dialogs& dialogs, const std::string& number, ui::GridRows& grid);

@@ -8,6 +8,7 @@
 #include "store/dates.h"
 #include "store/exercise.h"
 #include "store/locks.h"
+#include "store/opening_items.h"
 #include "store/trail.h"
 #include "store/year_end.h"
 #include "store/year_state.h"
@@ -283,6 +284,15 @@ bool closeExercise(store::Db& db, ui::Dialogs& dialogs, const store::Session& se
             balances.push_back({r.numcpte, r.lib, f.closingBalance});
         }
         const std::vector<store::CarriedBalance> carried = store::carriedBalances(std::move(balances));
+        // What the lettrable accounts carry line by line: their lines still open.
+        std::vector<store::OpeningItem> items;
+        if (nextYearState == NextYear::Open) {
+            const store::BooksPlace books{store::kTables, "main", trail, store::kTables, "bil"};
+            const auto carry = store::detailedCarry(db, books);
+            auto open = carry ? store::itemsToCarry(db, books, year, *carry, carried) : std::nullopt;
+            if (!open) return false;
+            items = std::move(*open);
+        }
         status("Enregistrement des chiffres de l'exercice...");
         saveClosedYear(change, year, figures);
         progress(200, kClosingSteps);
@@ -298,7 +308,7 @@ bool closeExercise(store::Db& db, ui::Dialogs& dialogs, const store::Session& se
                 const store::TrailPlace nextTrail{store::kTables, "nextimp"};
                 return store::ensureTrailTables(db, nextTrail) &&
                        store::carryForward(db, store::kTables, "next", nextTrail, carried,
-                                           store::trailHead(db, trail));
+                                           store::trailHead(db, trail), &items);
             });
             const std::string closed = store::kClosedYearTable;
             change.run(store::closedYearTableSql("nextbil"));

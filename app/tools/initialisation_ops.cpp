@@ -1,11 +1,21 @@
 #include "tools/initialisation_ops.h"
 
+#include "store/lettering.h"
 #include "store/locks.h"
+#include "store/opening_items.h"
 #include "store/trail.h"
 #include "tools/exercise_transaction.h"
 #include "ui/year_guard.h"
 
 namespace tools {
+
+namespace {
+
+// The lettrage codes that hold an entry line: without the line they would not balance.
+constexpr const char* kWithLines =
+    " where (numcpte,code) in (select numcpte,code from imp.flettrage where folio<>0)";
+
+} // namespace
 
 InitialisationChoices initialisationChoices(store::Db& db) {
     return {hasRow(db, store::kEntries, "select * from fimp where folio>=0"),
@@ -54,10 +64,28 @@ InitialisationChoices initialiseTables(store::Db& db, ui::Dialogs& dialogs, cons
             if (checked.subAccounts)
                 for (std::string& opening : store::openingItems(db, store::kTables, "main"))
                     before.push_back(std::move(opening));
-            return store::appendTrail(db, {store::kTables, "imp"}, store::trail_op::kInitialisation,
-                                      store::joinItems(before), "");
+            // What lies beside the lines goes with them: their lettrage and due dates, and with the
+            // sub-accounts the opening items and their lettrage.
+            const store::TrailPlace imp{store::kTables, "imp"};
+            for (std::string& match : store::matchItems(db, checked.subAccounts ? "" : kWithLines, {}, imp))
+                before.push_back(std::move(match));
+            for (std::string& due : store::dueDateItems(db, "", {}, imp))
+                before.push_back(std::move(due));
+            if (checked.subAccounts)
+                if (const auto items = store::openingItemsOf(db, imp))
+                    for (const store::OpeningItem& item : *items)
+                        before.push_back(store::openingItemItem(item));
+            return store::appendTrail(db, imp, store::trail_op::kInitialisation, store::joinItems(before),
+                                      "");
         });
-        if (checked.subAccounts) change.run("delete from main.fpcd");
+        if (checked.subAccounts) {
+            change.run("delete from main.fpcd");
+            change.run("delete from main.ftiers");
+            change.run("delete from imp.fouverture");
+            change.run("delete from imp.flettrage");
+        }
+        change.run(std::string("delete from imp.flettrage") + kWithLines);
+        change.run("delete from imp.fecheance");
         change.run("delete from imp.fimp");
     }
     if (!change.finish()) {

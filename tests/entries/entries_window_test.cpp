@@ -448,7 +448,7 @@ TEST_F(EntriesWindowTest, LeavingAnUnbalancedFolioAsksFirst) {
         folio->setFocus();
         press(window, Qt::Key_Down);
     });
-    stays([&] { window.tabs()->setCurrentIndex(5); });
+    stays([&] { window.tabs()->setCurrentIndex(6); });
     EXPECT_EQ(window.tabs()->currentIndex(), 0);
     stays([&] { window.close(); });
 
@@ -465,7 +465,7 @@ TEST_F(EntriesWindowTest, LeavingAnUnbalancedFolioAsksFirst) {
     EXPECT_EQ(folio->text(), "12");
     EXPECT_EQ(dialogs.questions.size(), 1u);
     dialogs.answerYesNo(true);
-    window.tabs()->setCurrentIndex(5);
+    window.tabs()->setCurrentIndex(6);
     EXPECT_FALSE(window.isVisible());
     EXPECT_TRUE(dialogs.allAnswered());
 }
@@ -571,7 +571,7 @@ TEST_F(EntriesWindowTest, OtherTabsShowTheirListsAndFermerCloses) {
     window.show();
     window.showTab(2);
     EXPECT_EQ(window.tabs()->currentIndex(), 2);
-    EXPECT_EQ(window.tabs()->tabText(5), " FERMER ");
+    EXPECT_EQ(window.tabs()->tabText(6), " FERMER ");
     // Opening elsewhere than tab 0 leaves the lists for when tab 0 shows.
     EXPECT_EQ(child<QComboBox>(window, "accountTitle")->count(), 0);
 
@@ -605,7 +605,7 @@ TEST_F(EntriesWindowTest, OtherTabsShowTheirListsAndFermerCloses) {
 
     window.tabs()->setCurrentIndex(0);
     EXPECT_EQ(child<QComboBox>(window, "accountTitle")->count(), 3);
-    window.tabs()->setCurrentIndex(5);
+    window.tabs()->setCurrentIndex(6);
     EXPECT_FALSE(window.isVisible());
 }
 
@@ -615,10 +615,48 @@ TEST_F(EntriesWindowTest, MenuOpenerShowsItsTabUntilFermer) {
         auto* window = qobject_cast<EntriesWindow*>(QApplication::activeModalWidget());
         ASSERT_TRUE(window);
         shownTab = window->tabs()->currentIndex();
-        window->tabs()->setCurrentIndex(5);
+        window->tabs()->setCurrentIndex(6);
     });
     openEntriesWindow(context, 4);
     EXPECT_EQ(shownTab, 4);
+}
+
+// The lettrage tab from the keyboard: Space chooses lines (their total follows), L letters them, D
+// unletters the line under the cursor after the question.
+TEST_F(EntriesWindowTest, LetteringTabLettersAndUnlettersWithItsKeys) {
+    addLine(db, 1, "10/03/2020", "VTE", "F1", 1, "411001", "FACTURE", 10000, 0);
+    addLine(db, 1, "10/03/2020", "VTE", "F1", 2, "700000", "FACTURE", 0, 10000);
+    addLine(db, 2, "20/03/2020", "VTE", "R1", 1, "411001", "REGLEMENT", 0, 10000);
+    addLine(db, 2, "20/03/2020", "VTE", "R1", 2, "700000", "REGLEMENT", 10000, 0);
+    EntriesWindow window(context);
+    window.show();
+    window.showTab(5);
+    EXPECT_EQ(window.focusWidget(), line(window, "letteringAccount"));
+    line(window, "letteringAccount")->setText("411001");
+    QTest::mouseClick(child<QPushButton>(window, "letteringShow"), Qt::LeftButton);
+    auto* grid = child<ui::GridView>(window, "letteringGrid");
+    ASSERT_EQ(grid->rowCountShown(), 2);
+    EXPECT_EQ(grid->cellText(0, kLetLabel), "FACTURE");
+    EXPECT_EQ(labelText(window, "letteringBalance"), "Solde : 0.00");
+    grid->setCurrentIndex(grid->gridModel()->index(0, 0));
+    QTest::keyClick(grid, Qt::Key_Space);
+    EXPECT_EQ(labelText(window, "letteringSelection"),
+              "1 ligne(s) : débit 100.00, crédit 0.00, écart 100.00");
+    QTest::keyClick(grid, Qt::Key_Space);
+    EXPECT_EQ(labelText(window, "letteringSelection"),
+              "2 ligne(s) : débit 100.00, crédit 100.00, écart 0.00");
+    QTest::keyClick(grid, Qt::Key_L);
+    EXPECT_EQ(grid->rowCountShown(), 0); // « non lettrées »
+    child<QComboBox>(window, "letteringChoice")->setCurrentIndex(1);
+    ASSERT_EQ(grid->rowCountShown(), 2);
+    EXPECT_EQ(grid->cellText(1, kLetCode), "AA");
+    grid->setCurrentIndex(grid->gridModel()->index(1, 0));
+    dialogs.answerYesNo(true);
+    QTest::keyClick(grid, Qt::Key_D);
+    EXPECT_EQ(dialogs.questions,
+              (std::vector<testing_support::Box>{{"Délettrage", "Délettrer le code AA du compte 411001 ?"}}));
+    EXPECT_EQ(grid->cellText(1, kLetCode), "");
+    EXPECT_TRUE(dialogs.messages.empty());
 }
 
 TEST_F(EntriesWindowTest, ImprimerPrintsTheFolioAndTheConsultationShown) {

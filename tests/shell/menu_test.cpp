@@ -20,7 +20,7 @@ TEST(MenuDispatch, EveryCommandOpensItsWindowOnItsTab) {
     std::map<int, MenuTarget> expected;
     for (int c = 1; c <= 3; ++c)
         expected[c] = {ModuleWindow::Tables, c - 1};
-    for (int c = 10; c <= 14; ++c)
+    for (int c = 10; c <= 15; ++c)
         expected[c] = {ModuleWindow::Entries, c - 10};
     for (int c = 20; c <= 24; ++c)
         expected[c] = {ModuleWindow::Reports, c - 20};

@@ -111,15 +111,16 @@ TEST(ExerciseFolder, NewYearTakesTheStructureAndClosingBalancesOfTheYearBefore) 
         EXPECT_EQ(db.scalar(kEntries, std::string("select count(*) from ") + table), 0) << table;
     EXPECT_EQ(db.scalar(kSheet, "select count(*) from fcloture where exercice=2019"), 1);
     EXPECT_FALSE(fs::exists(s.exercisePath() / "notes.txt"));
-    // The genesis holds the structure, the REPORT the openings, both naming 2019's last record;
+    // The genesis holds the structure, the REPORT the openings and the client's open items (its opening
+    // as one amount, then its sale), both naming 2019's last record.
     const std::string head = "H|" + std::to_string(previous.seq) + "|" + previous.hash;
     EXPECT_EQ(rowsOf(db, kEntries, "select operation,avant,apres,'' from fpiste order by seq"),
-              (std::vector<std::string>{"GENESE|" + head + "|J|VTE|VENTES||",
-                                        "REPORT|" + head +
-                                            "|O|411001|107000|0\nO|101000|0|100000\n"
-                                            "O|120000|0|9500||",
-                                        // 2019's figures, the statements' N - 1, with their record
-                                        "CHIFFRES N-1||F|2019|411001|CLIENT A|100000|0||||||"}));
+              (std::vector<std::string>{
+                  "GENESE|" + head + "|J|VTE|VENTES||",
+                  "REPORT|" + head +
+                      "|O|411001|107000|0\nO|101000|0|100000\nO|120000|0|9500\n"
+                      "N|1|411001|2019|0|0|01/01/2019|1546300800|||SOLDE D'OUVERTURE 2019||100000|0|\n"
+                      "N|2|411001|2019|1|1|02/01/2019|1546387200|VTE|1|VENTE||7000|0|||"}));
     EXPECT_EQ(closedYearRefusal(db), std::nullopt);
     EXPECT_EQ(provisionalOpeningsNotice(db), "");
     // An empty year's imp.db: none of the previous year's pages.

@@ -1,0 +1,97 @@
+#include "reports/aged_balance_ops.h"
+
+#include "store/amounts.h"
+#include "store/checked.h"
+#include "store/dates.h"
+#include "store/lettering.h"
+
+#include <map>
+#include <optional>
+#include <set>
+
+namespace reports {
+
+namespace {
+
+constexpr std::int64_t kDay = 86400;
+
+std::string shown(std::int64_t amount) {
+    return amount == 0 ? std::string() : store::formatCentimes(amount);
+}
+
+ui::GridRow rowOf(const std::string& account, const std::string& title,
+                  const std::array<std::int64_t, kAgeColumns>& ages, std::int64_t total) {
+    std::vector<std::string> cells{account, title};
+    for (std::int64_t a : ages)
+        cells.push_back(shown(a));
+    cells.push_back(store::formatCentimes(total));
+    return ui::GridRow(std::move(cells));
+}
+
+} // namespace
+
+int ageColumn(std::int64_t dueDatenum, std::int64_t atDatenum) {
+    const std::int64_t late = (atDatenum - dueDatenum) / kDay;
+    if (late <= 0) return 0;
+    if (late <= 30) return 1;
+    if (late <= 60) return 2;
+    if (late <= 90) return 3;
+    return 4;
+}
+
+AgedBalance showAgedBalance(store::Db& db, ui::Dialogs& dialogs, ThirdParties who, const std::string& date) {
+    AgedBalance out;
+    const std::string day = store::trim(date);
+    if (!store::isValidDate(day)) {
+        dialogs.message("Erreur", "Date incorrecte ! ");
+        return out;
+    }
+    const std::int64_t at = store::dateToDatenum(day);
+    const char* prefix = who == ThirdParties::Clients ? "41" : "40";
+    const int sense = who == ThirdParties::Clients ? 1 : -1;
+    const std::uint64_t failures = db.failures();
+    std::vector<std::pair<std::string, std::string>> accounts;
+    db.query(store::kTables, "select numcpte,lib from fpcd where numcpte like ? order by numcpte",
+             {std::string(prefix) + "%"});
+    while (db.next(store::kTables))
+        accounts.emplace_back(db.text(store::kTables, 0), db.text(store::kTables, 1));
+    db.query(store::kTables, "select 1 where 0");
+    for (const auto& [account, title] : accounts) {
+        const auto lines = store::letteredLinesOf(db, account, at);
+        if (!lines) return {};
+        // A full code settles its lines at the date only when all of them are dated by then.
+        const auto all = store::matchesOf(db, account);
+        if (!all) return {};
+        std::set<std::string> settled;
+        {
+            std::map<std::string, std::size_t> listed, stored;
+            for (const store::BookLine& line : *lines)
+                if (!line.code.empty() && !line.partial) ++listed[line.code];
+            for (const store::Match& m : *all)
+                if (!m.partial) ++stored[m.code];
+            for (const auto& [code, n] : listed)
+                if (stored[code] == n) settled.insert(code);
+        }
+        AgedAccount aged{account, title, {}, 0};
+        for (const store::BookLine& line : *lines) {
+            if (!line.code.empty() && !line.partial && settled.count(line.code)) continue;
+            const std::int64_t due =
+                line.dueDate.empty() ? line.datenum : store::dateToDatenum(store::trim(line.dueDate));
+            const std::int64_t amount = sense * line.net();
+            aged.ages[std::size_t(ageColumn(due < 0 ? line.datenum : due, at))] += amount;
+            aged.total += amount;
+        }
+        if (aged.total == 0 && aged.ages == std::array<std::int64_t, kAgeColumns>{}) continue;
+        for (int c = 0; c < kAgeColumns; ++c)
+            out.ages[std::size_t(c)] += aged.ages[std::size_t(c)];
+        out.total += aged.total;
+        out.rows.push_back(rowOf(account, title, aged.ages, aged.total));
+        out.accounts.push_back(std::move(aged));
+    }
+    if (db.failures() != failures) return {};
+    out.rows.push_back(rowOf("", "TOTAL", out.ages, out.total));
+    out.shown = true;
+    return out;
+}
+
+} // namespace reports

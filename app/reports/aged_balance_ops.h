@@ -1,0 +1,44 @@
+#pragma once
+// « Balance âgée »: what clients (41x) or suppliers (40x) still owe at a date, by how long it is overdue.
+// A line is open at the date unless a full lettrage code settles it with lines all dated by then; each
+// open line falls in the column of its due date (its own date without one). An account's total is its
+// balance at the date, in the sense of what is owed (debit for clients, credit for suppliers).
+#include "store/db.h"
+#include "ui/dialogs.h"
+#include "ui/grid_data.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace reports {
+
+enum class ThirdParties { Clients, Suppliers };
+
+inline constexpr int kAgeColumns = 5; // non échu, 1–30, 31–60, 61–90, plus de 90 jours
+inline constexpr const char* kAgeTitles[kAgeColumns] = {"Non échu", "1 à 30 j", "31 à 60 j", "61 à 90 j",
+                                                        "Plus de 90 j"};
+
+struct AgedAccount {
+    std::string account, title;
+    std::array<std::int64_t, kAgeColumns> ages{};
+    std::int64_t total = 0;
+};
+
+struct AgedBalance {
+    bool shown = false;                // false when refused (told) or a read broke off
+    std::vector<AgedAccount> accounts; // those with an open amount, by number
+    std::array<std::int64_t, kAgeColumns> ages{};
+    std::int64_t total = 0;
+    // Account, title, the five columns, total; the last row the totals.
+    ui::GridRows rows;
+};
+
+// The column of a line due on `dueDatenum`, seen on `atDatenum`.
+int ageColumn(std::int64_t dueDatenum, std::int64_t atDatenum);
+
+// The aged balance at `date` (dd/mm/yyyy, inside the exercise) of the clients or the suppliers.
+AgedBalance showAgedBalance(store::Db& db, ui::Dialogs& dialogs, ThirdParties who, const std::string& date);
+
+} // namespace reports

@@ -1,0 +1,363 @@
+#include "store/lettering.h"
+
+#include "store/amounts.h"
+#include "store/dates.h"
+#include "store/year_state.h"
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <set>
+
+namespace store {
+
+namespace {
+
+void release(Db& db, int conn) {
+    if (db.isOpen(conn)) db.query(conn, "select 1 where 0");
+}
+
+bool hasTable(Db& db, int conn, const std::string& schema, const char* name) {
+    const bool found =
+        db.scalar(conn, "select count(*) from " + schema + ".sqlite_master where type='table' and name=?",
+                  {name}) > 0;
+    release(db, conn);
+    return found;
+}
+
+Match matchOfRow(Db& db, int conn) {
+    return {{db.integer(conn, 0), db.integer(conn, 1)},
+            db.text(conn, 2),
+            db.text(conn, 3),
+            db.integer(conn, 4) != 0,
+            db.text(conn, 5)};
+}
+
+constexpr const char* kMatchColumns = "folio,ligne,numcpte,code,partiel,datelettrage";
+
+std::string todayText() {
+    return formatDate(today());
+}
+
+} // namespace
+
+bool ensureLetteringTables(Db& db, const TrailPlace& place) {
+    const std::string& s = place.schema;
+    for (const std::string& sql :
+         {"create table if not exists " + s +
+              ".flettrage (folio integer, ligne integer, numcpte text, code text, partiel integer,"
+              " datelettrage text, primary key (folio, ligne, numcpte))",
+          "create index if not exists " + s + ".flettrage_code on flettrage (numcpte, code)",
+          "create table if not exists " + s +
+              ".fecheance (folio integer, ligne integer, echeance text, primary key (folio, ligne))",
+          openingItemsTableSql(s),
+          "create index if not exists " + s + ".fouverture_compte on fouverture (numcpte)"})
+        if (!db.update(place.conn, sql)) return false;
+    return true;
+}
+
+bool ensureThirdPartyTable(Db& db, int conn, const std::string& schema) {
+    return db.update(conn, "create table if not exists " + schema +
+                               ".ftiers (numcpte text primary key, lettrable integer, raisonsociale text,"
+                               " adresse text, nif text, nis text, rc text, article text, telephone text,"
+                               " email text, delai integer)");
+}
+
+bool ensureLetteringTables(Db& db) {
+    return ensureThirdPartyTable(db, kTables, "main") && ensureLetteringTables(db, TrailPlace{});
+}
+
+bool isThirdPartyAccount(std::string_view number) {
+    return number.starts_with("40") || number.starts_with("41");
+}
+
+std::optional<std::vector<std::string>> lettrableAccounts(Db& db, int conn, const std::string& schema) {
+    const std::uint64_t failures = db.failures();
+    const bool flags = hasTable(db, conn, schema, kThirdPartyTable);
+    std::vector<std::string> accounts;
+    if (db.query(conn,
+                 "select numcpte from " + schema + ".fpcd where numcpte like '40%' or numcpte like '41%'" +
+                     (flags ? " or numcpte in (select numcpte from " + schema + ".ftiers where lettrable=1)"
+                            : std::string()) +
+                     " order by numcpte"))
+        while (db.next(conn))
+            accounts.push_back(db.text(conn, 0));
+    release(db, conn);
+    if (db.failures() != failures) return std::nullopt;
+    accounts.erase(std::unique(accounts.begin(), accounts.end()), accounts.end());
+    return accounts;
+}
+
+std::optional<bool> isLettrable(Db& db, const std::string& account) {
+    if (isThirdPartyAccount(account)) return true;
+    const auto party = thirdPartyOf(db, account);
+    if (!party) return std::nullopt;
+    return party->lettrable;
+}
+
+std::string nextLetteringCode(std::string_view code) {
+    if (code.size() < 2) return "AA";
+    std::string next(code);
+    for (std::size_t i = next.size(); i-- > 0;) {
+        if (next[i] < 'Z') {
+            ++next[i];
+            return next;
+        }
+        next[i] = 'A';
+    }
+    return std::string(next.size() + 1, 'A');
+}
+
+bool codeBefore(std::string_view a, std::string_view b) {
+    return a.size() != b.size() ? a.size() < b.size() : a < b;
+}
+
+std::string shownCode(const std::string& code, bool partial) {
+    std::string shown = code;
+    if (partial)
+        for (char& c : shown)
+            c = char(std::tolower(static_cast<unsigned char>(c)));
+    return shown;
+}
+
+std::string matchItem(const Match& m) {
+    return encodeItem(ItemKind::Match, {std::to_string(m.line.folio), std::to_string(m.line.ligne), m.account,
+                                        m.code, m.partial ? "1" : "0", m.date});
+}
+
+std::optional<std::vector<Match>> matchesOf(Db& db, const std::string& account, const TrailPlace& place) {
+    const std::uint64_t failures = db.failures();
+    std::vector<Match> matches;
+    if (hasTable(db, place.conn, place.schema, kLetteringTable) &&
+        db.query(place.conn,
+                 std::string("select ") + kMatchColumns + " from " + place.table(kLetteringTable) +
+                     " where numcpte=? order by length(code),code,folio,ligne",
+                 {account}))
+        while (db.next(place.conn))
+            matches.push_back(matchOfRow(db, place.conn));
+    release(db, place.conn);
+    if (db.failures() != failures) return std::nullopt;
+    return matches;
+}
+
+std::optional<std::string> nextCodeOf(Db& db, const std::string& account, const TrailPlace& place) {
+    const std::uint64_t failures = db.failures();
+    const auto matches = matchesOf(db, account, place);
+    if (!matches) return std::nullopt;
+    std::string highest;
+    for (const Match& m : *matches)
+        if (codeBefore(highest, m.code)) highest = m.code;
+    if (hasTable(db, place.conn, place.schema, kOpeningItemsTable) &&
+        db.query(place.conn,
+                 "select code from " + place.table(kOpeningItemsTable) + " where numcpte=? and code<>''",
+                 {account}))
+        while (db.next(place.conn))
+            if (codeBefore(highest, db.text(place.conn, 0))) highest = db.text(place.conn, 0);
+    release(db, place.conn);
+    if (db.failures() != failures) return std::nullopt;
+    return nextLetteringCode(highest);
+}
+
+bool writeLettering(Db& db, TrailWriter& writer, const TrailPlace& place, const std::vector<Match>& removed,
+                    const std::vector<Match>& added) {
+    const std::string table = place.table(kLetteringTable);
+    std::vector<std::string> before, after;
+    for (const Match& m : removed) {
+        if (!db.update(place.conn, "delete from " + table + " where folio=? and ligne=? and numcpte=?",
+                       {std::to_string(m.line.folio), std::to_string(m.line.ligne), m.account}))
+            return false;
+        before.push_back(matchItem(m));
+    }
+    for (const Match& m : added) {
+        if (!db.update(place.conn,
+                       "insert into " + table +
+                           " (folio,ligne,numcpte,code,partiel,datelettrage) values (?,?,?,?,?,?)",
+                       {std::to_string(m.line.folio), std::to_string(m.line.ligne), m.account, m.code,
+                        m.partial ? "1" : "0", m.date}))
+            return false;
+        after.push_back(matchItem(m));
+    }
+    return writer.append(added.empty() ? trail_op::kUnlettering : trail_op::kLettering, joinItems(before),
+                         joinItems(after));
+}
+
+std::optional<std::vector<BookLine>> letteredLinesOf(Db& db, const std::string& account,
+                                                     std::optional<std::int64_t> upTo) {
+    auto lines = bookLinesOf(db, BooksPlace{}, exerciseYearOf(db), account, upTo);
+    if (!lines) return std::nullopt;
+    const auto matches = matchesOf(db, account);
+    if (!matches) return std::nullopt;
+    std::map<LineKey, const Match*> byLine;
+    for (const Match& m : *matches)
+        byLine[m.line] = &m;
+    for (BookLine& line : *lines) {
+        line.code.clear();
+        line.partial = false;
+        if (const auto it = byLine.find(line.key); it != byLine.end()) {
+            line.code = it->second->code;
+            line.partial = it->second->partial;
+        }
+    }
+    return lines;
+}
+
+bool isValidDueDate(std::string_view text) {
+    const std::string t = trim(text);
+    return dateToDatenum(t) >= 0 && leadingInteger(std::string_view(t).substr(6)) >= 2000;
+}
+
+std::string dueDateItem(const LineKey& line, const std::string& date) {
+    return encodeItem(ItemKind::DueDate, {std::to_string(line.folio), std::to_string(line.ligne), date});
+}
+
+std::vector<std::string> dueDateItems(Db& db, const std::string& where, const Params& params,
+                                      const TrailPlace& place) {
+    std::vector<std::string> items;
+    const int c = place.conn;
+    if (hasTable(db, c, place.schema, kDueDateTable) &&
+        db.query(c, "select folio,ligne,echeance from " + place.table(kDueDateTable) + where, params))
+        while (db.next(c))
+            items.push_back(dueDateItem({db.integer(c, 0), db.integer(c, 1)}, db.text(c, 2)));
+    release(db, c);
+    return items;
+}
+
+std::vector<std::string> matchItems(Db& db, const std::string& where, const Params& params,
+                                    const TrailPlace& place) {
+    std::vector<std::string> items;
+    if (hasTable(db, place.conn, place.schema, kLetteringTable) &&
+        db.query(place.conn,
+                 std::string("select ") + kMatchColumns + " from " + place.table(kLetteringTable) + where,
+                 params))
+        while (db.next(place.conn))
+            items.push_back(matchItem(matchOfRow(db, place.conn)));
+    release(db, place.conn);
+    return items;
+}
+
+std::optional<ThirdParty> thirdPartyOf(Db& db, const std::string& account) {
+    const std::uint64_t failures = db.failures();
+    ThirdParty party;
+    party.account = account;
+    if (hasTable(db, kTables, "main", kThirdPartyTable) &&
+        db.query(
+            kTables,
+            "select lettrable,raisonsociale,adresse,nif,nis,rc,article,telephone,email,delai from ftiers "
+            "where numcpte=?",
+            {account}) &&
+        db.next(kTables)) {
+        party.lettrable = db.integer(kTables, 0) != 0;
+        std::string* fields[] = {&party.name,    &party.address, &party.nif,   &party.nis,  &party.rc,
+                                 &party.article, &party.phone,   &party.email, &party.delay};
+        for (int c = 0; c < 9; ++c)
+            *fields[c] = db.text(kTables, c + 1);
+    }
+    release(db, kTables);
+    if (db.failures() != failures) return std::nullopt;
+    return party;
+}
+
+bool saveThirdParty(Db& db, const ThirdParty& p) {
+    return ensureThirdPartyTable(db, kTables, "main") &&
+           db.update(
+               kTables,
+               "insert or replace into ftiers (numcpte,lettrable,raisonsociale,adresse,nif,nis,rc,article,"
+               "telephone,email,delai) values (?,?,?,?,?,?,?,?,?,?,nullif(?,''))",
+               {p.account, p.lettrable ? "1" : "0", p.name, p.address, p.nif, p.nis, p.rc, p.article, p.phone,
+                p.email, p.delay});
+}
+
+std::string defaultDueDate(Db& db, const std::string& account, const std::string& date) {
+    const std::int64_t day = dateToDatenum(trim(date));
+    if (day < 0) return {};
+    const auto party = thirdPartyOf(db, account);
+    if (!party || trim(party->delay).empty()) return {};
+    const long long delay = leadingInteger(trim(party->delay));
+    return formatDate(dateOfDatenum(day + delay * 86400));
+}
+
+std::optional<DetailedCarry> letteringCarry(Db& db, const BooksPlace& books) {
+    const std::uint64_t failures = db.failures();
+    const auto accounts = lettrableAccounts(db, books.tablesConn, books.tables);
+    if (!accounts) return std::nullopt;
+    DetailedCarry carry;
+    for (const std::string& a : *accounts)
+        carry[a];
+    const TrailPlace& e = books.entries;
+    if (hasTable(db, e.conn, e.schema, kLetteringTable) &&
+        db.query(e.conn, std::string("select ") + kMatchColumns + " from " + e.table(kLetteringTable)))
+        while (db.next(e.conn)) {
+            const Match m = matchOfRow(db, e.conn);
+            auto it = carry.find(m.account);
+            if (it == carry.end()) continue;
+            if (m.partial)
+                it->second.codes[m.line] = m.code;
+            else
+                it->second.settled.insert(m.line);
+        }
+    release(db, e.conn);
+    if (db.failures() != failures) return std::nullopt;
+    return carry;
+}
+
+bool carryItemCodes(Db& db, const TrailPlace& place, const std::vector<OpeningItem>& added,
+                    std::vector<std::string>& after) {
+    // The items of one partial code of the year before, by account and code.
+    std::map<std::pair<std::string, std::string>, std::vector<const OpeningItem*>> groups;
+    for (const OpeningItem& item : added)
+        if (!item.code.empty()) groups[{item.account, item.code}].push_back(&item);
+    const std::string table = place.table(kLetteringTable);
+    for (const auto& [key, items] : groups) {
+        const auto& [account, carried] = key;
+        const auto matches = matchesOf(db, account, place);
+        if (!matches) return false;
+        std::string code = carried;
+        if (std::any_of(matches->begin(), matches->end(),
+                        [&](const Match& m) { return m.code == carried; })) {
+            const auto next = nextCodeOf(db, account, place);
+            if (!next) return false;
+            code = *next;
+        }
+        for (const OpeningItem* item : items) {
+            const Match m{item->key, account, code, true, todayText()};
+            if (!db.update(place.conn,
+                           "insert into " + table +
+                               " (folio,ligne,numcpte,code,partiel,datelettrage) values (?,?,?,?,?,?)",
+                           {"0", std::to_string(m.line.ligne), account, code, "1", m.date}))
+                return false;
+            after.push_back(matchItem(m));
+        }
+    }
+    return true;
+}
+
+bool releaseLetteringOn(Db& db, const TrailPlace& place, const std::vector<std::int64_t>& items,
+                        std::vector<std::string>& before) {
+    if (!hasTable(db, place.conn, place.schema, kLetteringTable)) return true;
+    const std::string table = place.table(kLetteringTable);
+    std::set<std::pair<std::string, std::string>> codes;
+    for (std::int64_t number : items) {
+        if (db.query(place.conn, "select numcpte,code from " + table + " where folio=0 and ligne=?",
+                     {std::to_string(number)}))
+            while (db.next(place.conn))
+                codes.insert({db.text(place.conn, 0), db.text(place.conn, 1)});
+        release(db, place.conn);
+    }
+    for (const auto& [account, code] : codes) {
+        std::vector<Match> gone;
+        if (db.query(place.conn,
+                     std::string("select ") + kMatchColumns + " from " + table +
+                         " where numcpte=? and code=?",
+                     {account, code}))
+            while (db.next(place.conn))
+                gone.push_back(matchOfRow(db, place.conn));
+        release(db, place.conn);
+        if (!db.update(place.conn, "delete from " + table + " where numcpte=? and code=?", {account, code}))
+            return false;
+        for (const Match& m : gone)
+            before.push_back(matchItem(m));
+    }
+    return true;
+}
+
+} // namespace store

@@ -1,0 +1,113 @@
+#pragma once
+// Lettrage: lines of one account matched together under a code (AA, AB … ZZ, AAA … per account and
+// exercise), kept in imp.db's flettrage beside the lines, never in them: the hashed lines do not change,
+// and lettering is no change of the books (validated folios and closed periods take it). A partial code
+// (an unbalanced set the user chose to letter) is shown in small letters. The due dates of lines live
+// beside them too (fecheance), and the third parties' identity and the « Lettrable » flag of other
+// sub-accounts in table.db's ftiers.
+#include "store/matches.h"
+#include "store/opening_items.h"
+#include "store/trail.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace store {
+
+inline constexpr const char* kLetteringTable = "flettrage";
+inline constexpr const char* kDueDateTable = "fecheance";
+inline constexpr const char* kThirdPartyTable = "ftiers";
+
+// Creates in imp.db at `place` the lettrage, due date and opening item tables a year made before them
+// lacks; false (reported) when one cannot be made.
+bool ensureLetteringTables(Db& db, const TrailPlace& place);
+// The same of table.db's third parties, in `schema` on `conn`.
+bool ensureThirdPartyTable(Db& db, int conn, const std::string& schema);
+// Both, on connections 0 and 1 (at sign-in).
+bool ensureLetteringTables(Db& db);
+
+// 40x and 41x: suppliers and customers, always lettrable.
+bool isThirdPartyAccount(std::string_view number);
+// The sub-accounts that may be lettered, in number order: 40x, 41x and those flagged « Lettrable ».
+// nullopt when a read broke off.
+std::optional<std::vector<std::string>> lettrableAccounts(Db& db, int conn = kTables,
+                                                          const std::string& schema = "main");
+std::optional<bool> isLettrable(Db& db, const std::string& account);
+
+// The code after `code`: "" → AA, AZ → BA, ZZ → AAA, ZZZ → AAAA.
+std::string nextLetteringCode(std::string_view code);
+// AA < AB < ZZ < AAA.
+bool codeBefore(std::string_view a, std::string_view b);
+// A partial code in small letters.
+std::string shownCode(const std::string& code, bool partial);
+
+struct Match {
+    LineKey line;
+    std::string account, code;
+    bool partial = false;
+    std::string date; // dd/mm/yyyy: the day it was lettered
+    bool operator==(const Match&) const = default;
+};
+// "M|folio|line|account|code|partial|date"
+std::string matchItem(const Match& match);
+// The matches of `account` in the year at `place`, by code then line; nullopt when a read broke off.
+std::optional<std::vector<Match>> matchesOf(Db& db, const std::string& account, const TrailPlace& place = {});
+// The code the next lettrage of `account` takes: after the highest it has in the year, among its
+// matches and the codes its opening items kept (a code carried from the year before is never given
+// again). nullopt when a read broke off.
+std::optional<std::string> nextCodeOf(Db& db, const std::string& account, const TrailPlace& place = {});
+
+// Inside the caller's transaction: the `removed` matches go and the `added` ones are written, with one
+// LETTRAGE record (or DELETTRAGE when nothing is added) through `writer`. False when a statement failed.
+bool writeLettering(Db& db, TrailWriter& writer, const TrailPlace& place, const std::vector<Match>& removed,
+                    const std::vector<Match>& added);
+
+// Every line of `account` of the open exercise (its opening items first, or its opening balance as one
+// amount) with its due date and lettrage code, in date order; only those dated up to `upTo` when given.
+// nullopt when a read broke off.
+std::optional<std::vector<BookLine>> letteredLinesOf(Db& db, const std::string& account,
+                                                     std::optional<std::int64_t> upTo = std::nullopt);
+
+// Due dates: any day that exists (it may fall in a later year).
+bool isValidDueDate(std::string_view text);
+// "E|folio|line|date"
+std::string dueDateItem(const LineKey& line, const std::string& date);
+// The due date items of the lines that `where` (on fecheance) selects.
+std::vector<std::string> dueDateItems(Db& db, const std::string& where, const Params& params,
+                                      const TrailPlace& place = {});
+// The items of the matches of real lines (folio > 0) that `where` (on flettrage) selects.
+std::vector<std::string> matchItems(Db& db, const std::string& where, const Params& params,
+                                    const TrailPlace& place = {});
+
+// A third party's identity and the « Lettrable » flag, as the sub-account table types them.
+struct ThirdParty {
+    std::string account;
+    bool lettrable = false; // the flag (40x and 41x are lettrable without it)
+    std::string name, address, nif, nis, rc, article, phone, email;
+    std::string delay; // payment delay in days, empty when none
+    bool operator==(const ThirdParty&) const = default;
+};
+// What is kept for `account` (an empty record when nothing is); nullopt when a read broke off.
+std::optional<ThirdParty> thirdPartyOf(Db& db, const std::string& account);
+// Writes or replaces the record of `party.account`; false (reported) when it failed.
+bool saveThirdParty(Db& db, const ThirdParty& party);
+// The due date a line of `account` dated `date` gets by default: the date plus the account's payment
+// delay, or nothing without a delay.
+std::string defaultDueDate(Db& db, const std::string& account, const std::string& date);
+
+// The lettrage's detailed carry of the books at `books`: its lettrable accounts, each line or item of a
+// full code settled, each of a partial code carried with it. nullopt when a read broke off.
+std::optional<DetailedCarry> letteringCarry(Db& db, const BooksPlace& books);
+// Inside the caller's transaction: the opening items just added to the year at `place` keep the partial
+// codes they carried (a code the account already uses there gives way to its next one); their match items
+// go to `after`.
+bool carryItemCodes(Db& db, const TrailPlace& place, const std::vector<OpeningItem>& added,
+                    std::vector<std::string>& after);
+// Inside the caller's transaction: every lettrage holding one of the opening items `items` goes whole,
+// its match items to `before`.
+bool releaseLetteringOn(Db& db, const TrailPlace& place, const std::vector<std::int64_t>& items,
+                        std::vector<std::string>& before);
+
+} // namespace store

@@ -1,0 +1,138 @@
+// The closing carries the open lines of lettrable accounts line by line: a January payment letters
+// against a December invoice, and recomputed openings keep the codes of the items that did not change.
+#include "entries/lettering_ops.h"
+#include "store/exercise.h"
+#include "store/integrity.h"
+#include "store/lettering.h"
+#include "store/opening_items.h"
+#include "store/trail.h"
+#include "support/fixed_clock.h"
+#include "tools/closing_ops.h"
+#include "tools_fixture.h"
+
+using namespace tools;
+using namespace tools_testing;
+using store::LineKey;
+using testing_support::TodayIs;
+
+namespace {
+
+struct LetteringCarryTest : ToolsTest {
+    TodayIs afterTheYear{{2021, 1, 4}};
+
+    // Client 411000 opens at 200.00 (one amount); in December: invoices F10 (1 000.00), F11 (500.00) and
+    // F12 (800.00), R1 pays F11 (AA), R2 pays 300.00 of F12 (partial ab). Open at the end: 2 000.00.
+    void SetUp() override {
+        ToolsTest::SetUp();
+        addSubAccount(db, "411000", "CLIENT", 20000, 0);
+        addSubAccount(db, "101000", "CAPITAL", 0, 20000);
+        addSubAccount(db, "700000", "VENTES");
+        addSubAccount(db, "512000", "BANQUE");
+        int folio = 0;
+        auto add = [&](const char* date, const char* piece, const char* other, long long debit,
+                       long long credit) {
+            ++folio;
+            addLine(db, folio, date, "OD", piece, 1, "411000", piece, debit, credit);
+            addLine(db, folio, date, "OD", piece, 2, other, piece, credit, debit);
+        };
+        add("01/12/2020", "F10", "700000", 100000, 0);
+        add("02/12/2020", "F11", "700000", 50000, 0);
+        add("03/12/2020", "F12", "700000", 80000, 0);
+        add("10/12/2020", "R1", "512000", 0, 50000);
+        add("11/12/2020", "R2", "512000", 0, 30000);
+        ASSERT_TRUE(db.update(store::kEntries, "drop table fpiste"));
+        ASSERT_TRUE(store::startTrailIfMissing(db));
+        ASSERT_EQ(entries::letterLines(db, dialogs, "411000", {{2, 1}, {4, 1}}), "AA");
+        dialogs.answerYesNo(true);
+        ASSERT_EQ(entries::letterLines(db, dialogs, "411000", {{3, 1}, {5, 1}}), "AB");
+        testing_support::validateEveryFolio(db);
+    }
+
+    static std::vector<std::string> itemsOf(store::Db& d) {
+        std::vector<std::string> out;
+        const auto items = store::openingItemsOf(d, store::TrailPlace{}, "411000");
+        for (const store::OpeningItem& i : items.value())
+            out.push_back(std::to_string(i.key.ligne) + "|" + i.date + "|" + i.piece + "|" +
+                          std::to_string(i.debit) + "|" + std::to_string(i.credit) + "|" + i.code);
+        return out;
+    }
+    static std::vector<std::string> matchesOf(store::Db& d) {
+        std::vector<std::string> out;
+        const auto matches = store::matchesOf(d, "411000");
+        for (const store::Match& m : matches.value())
+            out.push_back(std::to_string(m.line.folio) + "/" + std::to_string(m.line.ligne) + " " +
+                          store::shownCode(m.code, m.partial));
+        return out;
+    }
+    static std::int64_t opening(store::Db& d, const char* account) {
+        return d.scalar(store::kTables, "select SoldeouvD-SoldeOuvC from fpcd where numcpte=?", {account});
+    }
+    // A January payment of 1 000.00 in the next year.
+    static void payInJanuary(store::Db& d) {
+        ASSERT_TRUE(d.update(store::kEntries, "begin"));
+        addLine(d, 1, "08/01/2021", "OD", "R3", 1, "411000", "R3", 0, 100000);
+        addLine(d, 1, "08/01/2021", "OD", "R3", 2, "512000", "R3", 100000, 0);
+        ASSERT_TRUE(store::appendTrail(
+            d, store::trail_op::kLineAdded, "",
+            store::joinItems(store::queryLineItems(
+                d, store::kEntries, std::string("select ") + store::kLineColumns + " from fimp"))));
+        ASSERT_TRUE(d.update(store::kEntries, "commit"));
+    }
+};
+
+} // namespace
+
+TEST_F(LetteringCarryTest, ClosingCarriesOpenLinesAndAJanuaryPaymentLettersAgainstADecemberInvoice) {
+    dialogs.answerYesNoCancel(ui::Answer::Yes);
+    ASSERT_TRUE(closeExercise(db, dialogs, session, status(), bar()));
+    store::Db next;
+    folder.openExercise(next, "1", "2021");
+    // The opening as one amount, F10, and F12 with R2 under their partial code; they make the opening.
+    EXPECT_EQ(itemsOf(next),
+              (std::vector<std::string>{"1|01/01/2020||20000|0|", "2|01/12/2020|F10|100000|0|",
+                                        "3|03/12/2020|F12|80000|0|AB", "4|11/12/2020|R2|0|30000|AB"}));
+    EXPECT_EQ(opening(next, "411000"), 170000);
+    EXPECT_EQ(matchesOf(next), (std::vector<std::string>{"0/3 ab", "0/4 ab"}));
+    // Accounts that are not lettrable carry one balance, as before.
+    EXPECT_EQ(store::openingItemsOf(next, store::TrailPlace{}, "512000")->size(), 0u);
+
+    payInJanuary(next);
+    testing_support::ScriptedDialogs nextDialogs;
+    EXPECT_EQ(entries::letterLines(next, nextDialogs, "411000", {{0, 2}, {1, 1}}), "AC");
+    // The carried partial code is completed in the new year: F12's remainder with the opening.
+    nextDialogs.answerYesNo(true);
+    EXPECT_EQ(entries::letterLines(next, nextDialogs, "411000", {{0, 3}, {0, 1}}), "AB");
+    const auto listed = entries::showLettering(next, nextDialogs, "411000", entries::LetteringChoice::All);
+    ASSERT_EQ(listed.rows.size(), 5u);
+    EXPECT_EQ(listed.rows[1].cells[entries::kLetLabel], "A NOUVEAU - F10");
+    EXPECT_EQ(listed.rows[1].cells[entries::kLetCode], "AC");
+    EXPECT_EQ(listed.balance, "Solde : 700.00 D");
+    // Both years stay whole.
+    EXPECT_EQ(store::checkIntegrity(next).problems, std::vector<std::string>{});
+    EXPECT_EQ(store::checkIntegrity(db).problems, std::vector<std::string>{});
+}
+
+// A next year opened before the closing follows the year before at sign-in: the items whose origin did
+// not change keep their numbers and codes, those that went take their codes with them.
+TEST_F(LetteringCarryTest, RecomputedOpeningsKeepTheCodesOfUnchangedItems) {
+    {
+        store::Db next;
+        const store::Session s = folder.openExercise(next, "1", "2021");
+        payInJanuary(next);
+        testing_support::ScriptedDialogs nextDialogs;
+        ASSERT_EQ(entries::letterLines(next, nextDialogs, "411000", {{0, 2}, {1, 1}}), "AC");
+    }
+    // 2020 changes: R1 no longer pays F11.
+    dialogs.answerYesNo(true);
+    ASSERT_TRUE(entries::unletterLines(db, dialogs, "411000", {{2, 1}}));
+    store::Db next;
+    const store::Session s = folder.openExercise(next, "1", "2021");
+    EXPECT_EQ(store::followPreviousYear(next, s), "");
+    EXPECT_EQ(itemsOf(next),
+              (std::vector<std::string>{"1|01/01/2020||20000|0|", "2|01/12/2020|F10|100000|0|",
+                                        "3|03/12/2020|F12|80000|0|AB", "4|11/12/2020|R2|0|30000|AB",
+                                        "5|02/12/2020|F11|50000|0|", "6|10/12/2020|R1|0|50000|"}));
+    EXPECT_EQ(matchesOf(next), (std::vector<std::string>{"0/3 ab", "0/4 ab", "0/2 AC", "1/1 AC"}));
+    EXPECT_EQ(opening(next, "411000"), 170000);
+    EXPECT_EQ(store::checkIntegrity(next).problems, std::vector<std::string>{});
+}
