@@ -163,24 +163,28 @@ struct ReplayRule {
 const std::unordered_map<std::string_view, ReplayRule>& replayRules() {
     using namespace trail_op;
     static const std::unordered_map<std::string_view, ReplayRule> rules = {
-        {kGenesis, {"HJOLA", false, false, false, true}},
-        {kLineAdded, {"L", true}},
-        {kLineReplaced, {"L", true}},
-        {kLineDeleted, {"L", true}},
-        {kFolioCancelled, {"L", true}},
-        {kReversal, {"L", true}},
+        {kGenesis, {"HJOLANME", false, false, false, true}},
+        {kLineAdded, {"LE", true}},
+        {kLineReplaced, {"LE", true}},
+        {kLineDeleted, {"LE", true}},
+        {kFolioCancelled, {"LE", true}},
+        {kReversal, {"LE", true}},
         {kFolioValidated, {"V"}},
         {kPeriodClosed, {"P"}},
         {kOpening, {"O", false, true}},
         {trail_op::kJournal, {"J"}},
         {kYearEnd, {"SCF"}},
         // The openings carried from the previous year's closing, also into a closed period.
-        {kCarriedForward, {"HOF"}},
+        {kCarriedForward, {"HOFNM"}},
         {kRestore, {"H"}},
-        {kInitialisation, {"DO", false, true, true}},
+        {kInitialisation, {"DOMEN", false, true, true}},
         {kBalanceImport, {"OKF", false, true}},
         {kAnnex, {"A"}},
         {kSavedFigures, {"F"}},
+        // Lettrage and due dates lie beside the lines: a validated folio or a closed period takes them.
+        {kLettering, {"M"}},
+        {kUnlettering, {"M"}},
+        {kDueDate, {"E"}},
     };
     return rules;
 }
