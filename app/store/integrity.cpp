@@ -3,6 +3,7 @@
 #include "store/accounts.h"
 #include "store/amounts.h"
 #include "store/annexes.h"
+#include "store/bank_books.h"
 #include "store/dates.h"
 #include "store/trail.h"
 #include "store/year_end.h"
@@ -33,6 +34,8 @@ struct Books {
     std::optional<std::string> lock;
     std::optional<std::string> closed;    // the closing's mark
     std::map<std::string, Items> figures; // closed years' figures that records carried, by year
+    // The bank's side: statements by id, their lines by statement and line, match members by line.
+    std::map<std::string, std::string> statements, statementLines, matches;
 
     std::vector<std::string> allLines() const {
         std::vector<std::string> out;
@@ -75,6 +78,34 @@ std::string annexKey(std::string_view text) {
         if (text[at] == '|' && ++bars == 5) break;
     }
     return std::string(text.substr(0, at));
+}
+
+// The key of a bank item: statements by id, their lines by statement and line, a match member by the
+// line it names (entry or statement).
+std::string bankKey(std::string_view text) {
+    const std::optional<Item> item = decodeItem(text);
+    if (!item) return std::string(text);
+    switch (item->kind) {
+    case ItemKind::StatementLine:
+        return field(*item, 0) + "|" + field(*item, 1);
+    case ItemKind::Match:
+        return field(*item, 1) + "|" + field(*item, 2) + "|" + field(*item, 3) + "|" + field(*item, 4);
+    default:
+        return field(*item, 0);
+    }
+}
+
+std::map<std::string, std::string>* bankMap(Books& books, ItemKind kind) {
+    switch (kind) {
+    case ItemKind::Statement:
+        return &books.statements;
+    case ItemKind::StatementLine:
+        return &books.statementLines;
+    case ItemKind::Match:
+        return &books.matches;
+    default:
+        return nullptr;
+    }
 }
 
 template <class Each> void forEachItem(std::string_view text, Each each) {
@@ -169,6 +200,15 @@ class Replay {
             books.annexes.erase(it);
             return true;
         }
+        case ItemKind::Statement:
+        case ItemKind::StatementLine:
+        case ItemKind::Match: {
+            auto& map = *bankMap(books, ItemKind(text[0]));
+            auto it = map.find(bankKey(text));
+            if (it == map.end() || it->second != text) return false;
+            map.erase(it);
+            return true;
+        }
         }
         return false;
     }
@@ -202,6 +242,11 @@ class Replay {
             break;
         case ItemKind::Annex:
             books.annexes[annexKey(text)] = std::string(text);
+            break;
+        case ItemKind::Statement:
+        case ItemKind::StatementLine:
+        case ItemKind::Match:
+            (*bankMap(books, ItemKind(text[0])))[bankKey(text)] = std::string(text);
             break;
         case ItemKind::Lines:
         case ItemKind::Head:
@@ -315,7 +360,9 @@ using Describe = std::string (*)(const Item& item);
 void compareKeyed(const std::map<std::string, std::string>& recorded,
                   const std::map<std::string, std::string>& stored, const std::string& name,
                   const std::string& what, Describe describe, std::vector<std::string>& problems) {
-    const std::string e = what.starts_with("solde") || what.starts_with("journal") ? "" : "e";
+    const bool masculine = what.starts_with("solde") || what.starts_with("journal") ||
+                           what.starts_with("relevé") || what.starts_with("rapprochement");
+    const std::string e = masculine ? "" : "e";
     auto shown = [describe](const std::string& text) { return describe(*decodeItem(text)); };
     for (const auto& [key, was] : recorded) {
         auto it = stored.find(key);
@@ -352,6 +399,45 @@ std::string describeFigures(const Item& item) {
 }
 std::string describeAnnex(const Item& item) {
     return "« " + field(item, 4) + " »";
+}
+
+std::string describeStatement(const Item& item) {
+    return "du " + field(item, 3) + " au " + field(item, 4) + ", solde initial " +
+           shownAmount(field(item, 6)) + ", solde final " + shownAmount(field(item, 7));
+}
+std::string describeStatementLine(const Item& item) {
+    return field(item, 2) + " « " + field(item, 4) + " », débit " + shownAmount(field(item, 6)) +
+           ", crédit " + shownAmount(field(item, 7));
+}
+std::string describeMatch(const Item& item) {
+    return "n° " + field(item, 0) + " du " + field(item, 5);
+}
+
+// The bank's side as the records give it, against the tables, each item under a name the user knows.
+void compareBank(Db& db, const Books& books, std::vector<std::string>& problems) {
+    Books stored;
+    for (const std::string& text : bankItems(db))
+        (*bankMap(stored, ItemKind(text[0])))[bankKey(text)] = text;
+    auto named = [](const std::map<std::string, std::string>& items, std::string (*name)(const Item&)) {
+        std::map<std::string, std::string> out;
+        for (const auto& [key, text] : items)
+            out[name(*decodeItem(text))] = text;
+        return out;
+    };
+    auto statementName = [](const Item& i) {
+        return "n° " + field(i, 2) + " du compte " + field(i, 1) + " (id " + field(i, 0) + ")";
+    };
+    auto lineName = [](const Item& i) { return "relevé id " + field(i, 0) + ", ligne " + field(i, 1); };
+    auto matchName = [](const Item& i) {
+        return field(i, 1).empty() ? "relevé id " + field(i, 3) + ", ligne " + field(i, 4)
+                                   : "folio " + field(i, 1) + ", ligne " + field(i, 2);
+    };
+    compareKeyed(named(books.statements, statementName), named(stored.statements, statementName), "Relevé ",
+                 "relevé", describeStatement, problems);
+    compareKeyed(named(books.statementLines, lineName), named(stored.statementLines, lineName), "Ligne de ",
+                 "ligne de relevé", describeStatementLine, problems);
+    compareKeyed(named(books.matches, matchName), named(stored.matches, matchName), "Rapprochement, ",
+                 "rapprochement", describeMatch, problems);
 }
 
 std::map<std::string, std::string> keyed(const Items& items) {
@@ -496,6 +582,7 @@ IntegrityReport checkIntegrity(Db& db) {
     report.problems.insert(report.problems.end(), replay.problems.begin(), replay.problems.end());
     compareLines(db, replay.books, report.problems);
     compareTables(db, replay.books, report.problems);
+    compareBank(db, replay.books, report.problems);
     return report;
 }
 

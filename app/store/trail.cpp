@@ -1,6 +1,7 @@
 #include "store/trail.h"
 
 #include "store/annexes.h"
+#include "store/bank_books.h"
 #include "store/dates.h"
 
 #include <openssl/evp.h>
@@ -398,6 +399,8 @@ std::string booksItems(Db& db, const BooksPlace& place) {
         items.push_back(std::move(line));
     for (std::string& cell : annexItems(db, {place.sheetConn, place.sheet}))
         items.push_back(std::move(cell));
+    for (std::string& bank : bankItems(db, place.entries))
+        items.push_back(std::move(bank));
     return joinItems(items);
 }
 
