@@ -116,6 +116,16 @@ bool recordYearClosed(Db& db, const TrailPlace& place, int year, const std::stri
     return mark && appendTrail(db, place, trail_op::kYearEnd, "", joinItems({sealed, *mark}));
 }
 
+std::optional<std::string> carriedOpeningsRefusal(const Db& db) {
+    const int year = exerciseYearOf(db);
+    if (year == 0) return std::nullopt;
+    std::error_code ec;
+    if (!fs::is_directory(siblingYear(exerciseFolderOf(db), year - 1), ec)) return std::nullopt;
+    return "Les soldes d'ouverture de l'exercice " + std::to_string(year) +
+           " sont les soldes de clôture de l'exercice " + std::to_string(year - 1) +
+           " : ils ne se modifient pas ici. ";
+}
+
 std::string provisionalOpeningsNotice(int previousYear) {
     return "Soldes d'ouverture provisoires (exercice " + std::to_string(previousYear) + " non clôturé)";
 }

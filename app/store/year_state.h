@@ -46,6 +46,10 @@ std::optional<std::string> markYearClosed(Db& db, const TrailPlace& place, int y
 bool recordYearClosed(Db& db, const TrailPlace& place, int year, const std::string& date,
                       const std::string& sealed);
 
+// When the previous year's folder exists, the openings of this year are its closing balances, carried by
+// its closing or by the sign-in: the refusal of a change typed here; nothing otherwise.
+std::optional<std::string> carriedOpeningsRefusal(const Db& db);
+
 // « Soldes d'ouverture provisoires (exercice 2025 non clôturé) » when the previous year's folder exists
 // and that year is not closed (or cannot be read); empty otherwise. The header and every printed page of
 // the balances and statements show it.

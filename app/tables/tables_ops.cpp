@@ -4,6 +4,7 @@
 #include "store/amounts.h"
 #include "store/locks.h"
 #include "store/trail.h"
+#include "store/year_state.h"
 #include "ui/year_guard.h"
 
 #include <algorithm>
@@ -257,6 +258,10 @@ bool saveSubAccount(store::Db& db, ui::Dialogs& dialogs, const AccountForm& form
     // The opening balances come before every line of the exercise: a closed period covers them (a read
     // that broke off, told by the error box, changes nothing either).
     if (before != after) {
+        if (const auto carried = store::carriedOpeningsRefusal(db)) {
+            dialogs.message(kErrorTitle, *carried);
+            return false;
+        }
         const std::uint64_t failures = db.failures();
         const auto lock = store::lockDate(db);
         if (db.failures() != failures) return false;

@@ -158,6 +158,17 @@ TEST_F(WholeOrNothing, ADamagedIndexPageShowsNothingInsteadOfPartialFigures) {
     const reports::BalanceDisplay before = balance();
     ASSERT_EQ(before.rows.size(), 41u);
     ASSERT_EQ(before.totals[reports::kPeriodDebit], before.totals[reports::kPeriodCredit]);
+    const auto assets = [this] {
+        statements::Workspace workspace;
+        std::string cells;
+        for (const auto& row : statements::computeBalanceSheetAssets(
+                                   workspace, db, statements::periodOf("2020", "01/01/2020", "31/12/2020"))
+                                   .rows)
+            for (const std::string& cell : row.cells)
+                cells += cell + ";";
+        return cells;
+    };
+    const std::string assetsBefore = assets();
 
     const auto file = session.exercisePath() / "imp.db";
     db.close(store::kEntries);
@@ -171,7 +182,16 @@ TEST_F(WholeOrNothing, ADamagedIndexPageShowsNothingInsteadOfPartialFigures) {
             continue;
         SCOPED_TRACE(name);
         errors.clear();
-        EXPECT_TRUE(display.showsNothing());
+        // The balance sheet may be read without meeting the damaged page (SQLite does not always walk
+        // the whole index for it): then its figures must be the whole ones, never others.
+        const bool nothing = display.showsNothing();
+        if (name == "bilan actif" && !nothing) {
+            EXPECT_TRUE(errors.empty());
+            EXPECT_EQ(assets(), assetsBefore);
+            EXPECT_TRUE(errors.empty());
+            continue;
+        }
+        EXPECT_TRUE(nothing);
         ASSERT_EQ(errors.size(), 1u);
         EXPECT_TRUE(errors[0].starts_with("database disk image is malformed    Db=")) << errors[0];
     }

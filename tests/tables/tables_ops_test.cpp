@@ -449,3 +449,20 @@ TEST_F(TablesTest, AClosedPeriodKeepsTheOpeningBalances) {
     EXPECT_TRUE(saveSubAccount(db, dialogs, {"512000", "BANQUE", "", ""}, false, grid));
     EXPECT_TRUE(store::checkIntegrity(db).intact());
 }
+
+// Once the year before exists, this year's openings are its closing balances: typed here they would
+// be overwritten by its closing or by the next sign-in, so they are refused; a title still changes.
+TEST_F(TablesTest, OpeningsCarriedFromThePreviousYearAreNotTypedHere) {
+    ui::GridRows grid;
+    ASSERT_TRUE(saveSubAccount(db, dialogs, {"411000", "CLIENT", "100", ""}, false, grid));
+    std::filesystem::create_directories(folder.path() / "Dossier 1" / "2019");
+    const Cells before = stored("select * from fpcd");
+    EXPECT_FALSE(saveSubAccount(db, dialogs, {"411000", "CLIENT", "200", ""}, false, grid));
+    EXPECT_FALSE(saveSubAccount(db, dialogs, {"512000", "BANQUE", "", "5"}, false, grid));
+    EXPECT_EQ(dialogs.messages,
+              std::vector<Box>(2, {"Erreur", "Les soldes d'ouverture de l'exercice 2020 sont les soldes de "
+                                             "clôture de l'exercice 2019 : ils ne se modifient pas ici. "}));
+    EXPECT_EQ(stored("select * from fpcd"), before);
+    EXPECT_TRUE(saveSubAccount(db, dialogs, {"411000", "CLIENT ORAN", "100.00", ""}, false, grid));
+    EXPECT_TRUE(saveSubAccount(db, dialogs, {"512000", "BANQUE", "", ""}, false, grid));
+}
