@@ -90,6 +90,14 @@ std::optional<store::BankStatement> previousStatement(store::Db& db, const std::
     return found;
 }
 
+// The account's opening balance in the books: where its first statement starts.
+std::int64_t bookOpening(store::Db& db, const std::string& account) {
+    const std::int64_t opening = db.scalar(
+        store::kTables, "select coalesce(sum(SoldeouvD-SoldeOuvC),0) from fpcd where numcpte=?", {account});
+    release(db, store::kTables);
+    return opening;
+}
+
 std::string nextNumber(store::Db& db, const std::string& account) {
     if (!store::hasBankTables(db)) return "1";
     std::int64_t highest = 0;
@@ -220,6 +228,8 @@ std::optional<StatementFilePreview> readStatementFile(store::Db& db, ui::Dialogs
         opening = previous->closing;
     else if (read->closing)
         opening = store::subtract(*read->closing, moved);
+    else
+        opening = bookOpening(db, form.account); // the account's first statement
     form.opening = store::formatCentimes(opening);
     form.closing = store::formatCentimes(read->closing ? *read->closing : store::add(opening, moved));
     return preview;

@@ -3,6 +3,7 @@
 #include "entries/locked_folio_ops.h"
 #include "store/accounts.h"
 #include "store/amounts.h"
+#include "store/bank_books.h"
 #include "store/checked.h"
 #include "store/dates.h"
 #include "store/locks.h"
@@ -176,11 +177,14 @@ bool recordLine(store::Db& db, ui::Dialogs& dialogs, EntryForm& form) {
     std::vector<std::int64_t> days{store::dateToDatenum(form.date)};
     if (existing) days.push_back(existing->datenum);
     if (!folioMayChange(db, dialogs, form.folio, days)) return false;
+    const bool matched = existing && store::hasMatchedLine(db, form.folio, existing->ligne);
+    if (matched && existing->loaded) return refuse(dialogs, store::kMatchedLineText);
 
     // Two lines of one invoice may share folio, journal, piece and account: a new line replaces an
     // existing one only when the user says so.
     const bool replace =
         existing && (existing->loaded || dialogs.askYesNo("Confirmation", kReplaceQuestion, ui::Answer::No));
+    if (replace && matched) return refuse(dialogs, store::kMatchedLineText);
 
     const std::string datenum = std::to_string(store::dateToDatenum(form.date));
     const std::string centimesDebit = store::amountToCentimes(debit);
@@ -380,6 +384,10 @@ void deleteLine(store::Db& db, ui::Dialogs& dialogs, EntryForm& form) {
     const std::optional<NamedLine> line = namedLine(db, form);
     if (!line) return;
     if (!folioMayChange(db, dialogs, form.folio, {line->datenum})) return;
+    if (store::hasMatchedLine(db, form.folio, line->ligne)) {
+        refuse(dialogs, store::kMatchedLineText);
+        return;
+    }
     if (!dialogs.askYesNo("Confirmation", "Etes-vous sûr de vouloir supprimer cette écriture?")) return;
     const store::Params key = oneLine(form, line->ligne);
     withTrail(db, [&] {
@@ -397,6 +405,10 @@ std::optional<std::string> cancelFolio(store::Db& db, ui::Dialogs& dialogs, Entr
     if (!db.next(kEntries)) return std::nullopt;
     const std::int64_t first = db.integer(kEntries, 0);
     if (!folioMayChange(db, dialogs, form.folio, {first})) return std::nullopt;
+    if (store::hasMatchedLine(db, form.folio)) {
+        refuse(dialogs, store::kMatchedLineText);
+        return std::nullopt;
+    }
     if (!dialogs.askYesNo("Confirmation", "Etes-vous sûr de vouloir supprimer définitivement ce folio?"))
         return std::nullopt;
     const std::string folio = form.folio;

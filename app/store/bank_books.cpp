@@ -49,6 +49,19 @@ bool hasBankTables(Db& db, const TrailPlace& place) {
     return found;
 }
 
+bool hasMatchedLine(Db& db, const std::string& folio, const std::string& ligne) {
+    if (!hasBankTables(db)) return false;
+    const bool matched =
+        ligne.empty()
+            ? db.scalar(kEntries, std::string("select count(*) from ") + kMatchTable + " where folio=?",
+                        {folio}) > 0
+            : db.scalar(kEntries,
+                        std::string("select count(*) from ") + kMatchTable + " where folio=? and ligne=?",
+                        {folio, ligne}) > 0;
+    release(db, kEntries);
+    return matched;
+}
+
 std::string statementItem(const BankStatement& s) {
     return encodeItem(ItemKind::Statement,
                       {std::to_string(s.id), s.account, s.number, s.start, s.end,

@@ -55,6 +55,12 @@ bool ensureBankTables(Db& db, const TrailPlace& place = {});
 // Whether imp.db holds them (a year that never had a statement has none).
 bool hasBankTables(Db& db, const TrailPlace& place = {});
 
+// A matched entry line cannot be changed or deleted: the match would name a line that is not there.
+inline constexpr const char* kMatchedLineText =
+    "Cette écriture est rapprochée : annulez le rapprochement d'abord.";
+// Whether that line of the folio, or any line of it when `ligne` is empty, is in a bank match.
+bool hasMatchedLine(Db& db, const std::string& folio, const std::string& ligne = {});
+
 std::string statementItem(const BankStatement& s);
 std::string statementLineItem(const BankStatementLine& l);
 std::string matchItem(const MatchMember& m);

@@ -4,6 +4,7 @@
 #include "bank/rules_ops.h"
 #include "bank/statement_ops.h"
 #include "bank_fixture.h"
+#include "entries/entry_ops.h"
 #include "store/dates.h"
 #include "store/integrity.h"
 
@@ -171,6 +172,37 @@ TEST_F(MatchingTest, ARuleAnsweredNoRecordsNothing) {
                   "Code journal inexistant dans la table des journaux !",
                   "Le compte bancaire 411000 n'est pas un sous-compte 512, 514, 515 ou 517 de la table !",
                   "Indiquez le texte que le libellé doit contenir !"}));
+}
+
+// The entries window cannot take a matched line away from its match.
+TEST_F(MatchingTest, AMatchedBookLineIsNeitherChangedNorDeleted) {
+    book("01/01/2020", 50000, "REGLEMENT ATLAS", "F12");
+    ASSERT_EQ(bank::matchAutomatically(db, dialogs, statement), 1u);
+    entries::EntryForm f;
+    f.exercise = "2020";
+    f.folio = "1";
+    f.date = "01/01/2020";
+    f.journalCode = "BQ";
+    f.piece = "F12";
+    f.account = "512100";
+    f.label = "REGLEMENT ATLAS";
+    f.debit = "600";
+    const std::string refusal = "Cette écriture est rapprochée : annulez le rapprochement d'abord.";
+    dialogs.clear();
+    dialogs.answerYesNo(true); // « replace the line with the same journal, piece and account? »
+    EXPECT_FALSE(entries::recordLine(db, dialogs, f));
+    entries::deleteLine(db, dialogs, f);
+    EXPECT_FALSE(entries::cancelFolio(db, dialogs, f));
+    EXPECT_EQ(dialogs.texts(), (std::vector<std::string>{refusal, refusal, refusal}));
+    EXPECT_EQ(count("select sum(debit) from fimp where folio=1"), 50000);
+    EXPECT_EQ(count("select count(*) from fimp"), 2);
+
+    // Its counterpart line is not matched: it changes as any line.
+    f.account = "411000";
+    f.debit = "";
+    f.credit = "600";
+    dialogs.answerYesNo(true);
+    EXPECT_TRUE(entries::recordLine(db, dialogs, f));
 }
 
 } // namespace

@@ -41,10 +41,13 @@ TEST_F(StatementTest, ImportKeepsTheLinesAsTheBankWroteThemAndRecordsThem) {
     ASSERT_TRUE(preview);
     EXPECT_EQ(preview->rows.size(), 4u);
     EXPECT_EQ(preview->summary, "CSV : 4 opération(s), débits 210.00, crédits 500.00");
-    // Nothing in the file gives the period or balances: proposed from the lines.
+    // Nothing in the file gives the period or balances: proposed from the lines, the first statement
+    // opening on the account's opening balance.
     EXPECT_EQ(f.number, "1");
     EXPECT_EQ(f.start, "02/01/2020");
     EXPECT_EQ(f.end, "10/01/2020");
+    EXPECT_EQ(f.opening, "1 000.00");
+    EXPECT_EQ(f.closing, "1 290.00");
 
     const auto id = bank::importStatement(db, dialogs, form(kJanuary, "1", "1290"));
     ASSERT_TRUE(id) << dialogs.texts().back();
