@@ -42,7 +42,7 @@ const std::vector<MenuGroup>& menuBarLayout() {
         {"B&anque",
          {{50, "&Relevés"},
           {51, "R&approchement"},
-          {52, "&État de rapprochement"},
+          {52, "É&tat de rapprochement"},
           {0, nullptr},
           {53, "&Profils d'import"},
           {54, "Rè&gles d'écritures"}}},

@@ -150,7 +150,7 @@ TEST_F(MainWindowTest, TheKeyboardReachesTheMenusAndTheWindowStaysOnTheAvailable
 
     // Alt and the underlined letter open that menu on its first item; Down and Return open the next one.
     QTest::keyClick(&window, Qt::Key_P, Qt::AltModifier);
-    QMenu* params = bar->actions().at(4)->menu();
+    QMenu* params = bar->actions().at(5)->menu();
     ASSERT_TRUE(params->isVisible());
     QTest::keyClick(params, Qt::Key_Down);
     QTest::keyClick(params, Qt::Key_Return);
