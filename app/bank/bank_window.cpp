@@ -149,13 +149,13 @@ void BankWindow::buildMatching(QWidget* page) {
 
     ui::makeLabel(page, "Opérations du relevé", {10, 42, 300, 20});
     bankGrid_ = makeGrid(page, "bankLines", {10, 62, 620, 400},
-                         {{"Ligne", 45, 1},
-                          {"Date", 80, 0},
-                          {"Libellé", 200, 0},
-                          {"Référence", 80, 0},
+                         {{"Ligne", 42, 1},
+                          {"Date", 78, 0},
+                          {"Libellé", 165, 0},
+                          {"Référence", 70, 0},
                           {"Débit", 90, 1, true},
                           {"Crédit", 90, 1, true},
-                          {"N° rappr.", 60, 1}});
+                          {"Rappr.", 50, 1}});
     ui::makeLabel(page, "Écritures du compte non rapprochées", {640, 42, 300, 20});
     bookGrid_ = makeGrid(page, "bookLines", {640, 62, 640, 400},
                          {{"Date", 80, 0},
@@ -209,8 +209,8 @@ void BankWindow::buildReport(QWidget* page) {
 
 void BankWindow::buildProfiles(QWidget* page) {
     profiles_ = makeGrid(
-        page, "profiles", {10, 10, 520, 170},
-        {{"Nom", 250, 0}, {"Séparateur", 70, 0}, {"Jeu", 90, 0}, {"Date", 80, 0}, {"Montant(s)", 80, 0}});
+        page, "profiles", {10, 10, 530, 170},
+        {{"Nom", 230, 0}, {"Séparateur", 55, 0}, {"Jeu", 75, 0}, {"Date", 70, 0}, {"Montant(s)", 70, 0}});
     connect(profiles_, &ui::GridView::rowClicked, this, [this](int row) { loadProfile(row); });
 
     auto field = [page](const char* caption, const char* name, int x, int y, int width) {
@@ -224,8 +224,8 @@ void BankWindow::buildProfiles(QWidget* page) {
         fillCombo(combo, items);
         return combo;
     };
-    const int x1 = 545, x2 = 905;
-    profileName_ = field("Nom", "profileName", x1, 10, 540);
+    const int x1 = 560, x2 = 915;
+    profileName_ = field("Nom", "profileName", x1, 10, 520);
     separator_ = choice("Séparateur", "separator", x1, 40, 120, separatorChoices(), false);
     charset_ = choice("Jeu de caractères", "charset", x2, 40, 120, charsetChoices(), false);
     skipLines_ = field("Lignes à ignorer", "skipLines", x1, 70, 60);

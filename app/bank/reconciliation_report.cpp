@@ -32,8 +32,8 @@ ui::GridRow band(const std::string& text) {
 
 const std::vector<ReconciliationColumn>& reconciliationColumns() {
     static const std::vector<ReconciliationColumn> columns = {
-        {"Date", 80, false},  {"Référence", 110, false}, {"Libellé", 380, false},
-        {"Débit", 110, true}, {"Crédit", 110, true},     {"Solde", 120, true},
+        {"Date", 95, false},  {"Référence", 105, false}, {"Libellé", 380, false},
+        {"Débit", 105, true}, {"Crédit", 105, true},     {"Solde", 120, true},
     };
     return columns;
 }
@@ -177,7 +177,7 @@ std::string reconciliationVerdict(const Reconciliation& r) {
 
 ui::GridRows reconciliationRows(const Reconciliation& r) {
     ui::GridRows rows;
-    rows.push_back(band("ÉCRITURES COMPTABLES NON RELEVÉES (jusqu'au " + r.date + ")"));
+    rows.push_back(band("ÉCRITURES COMPTABLES NON RELEVÉES"));
     for (const BookLine& l : r.bookLines)
         rows.push_back(
             ui::GridRow({l.date, "Folio " + std::to_string(l.folio) + (l.piece.empty() ? "" : " " + l.piece),
@@ -185,7 +185,7 @@ ui::GridRows reconciliationRows(const Reconciliation& r) {
     rows.push_back(
         ui::GridRow({"", "", "Total des écritures non relevées", store::formatCentimes(r.bookDebits),
                      store::formatCentimes(r.bookCredits), ""}));
-    rows.push_back(band("OPÉRATIONS DU RELEVÉ NON COMPTABILISÉES (débits et crédits de la banque)"));
+    rows.push_back(band("OPÉRATIONS DU RELEVÉ NON COMPTABILISÉES"));
     for (const OpenStatementLine& l : r.statementLines)
         rows.push_back(ui::GridRow({l.line.date,
                                     "Relevé " + l.statementNumber + " l." + std::to_string(l.line.line) +
@@ -194,16 +194,16 @@ ui::GridRows reconciliationRows(const Reconciliation& r) {
     rows.push_back(ui::GridRow({"", "", "Total des opérations non comptabilisées",
                                 store::formatCentimes(r.statementDebits),
                                 store::formatCentimes(r.statementCredits), ""}));
-    rows.push_back(band("CONTRÔLE (soldes au sens des livres : avoir en banque positif)"));
+    rows.push_back(band("CONTRÔLE (au sens des livres)"));
     auto line = [&rows](const std::string& label, std::int64_t amount) {
         rows.push_back(ui::GridRow({"", "", label, "", "", store::formatCentimes(amount)}));
     };
     line("Solde du relevé n° " + r.statement.number + " au " + r.statement.end, r.bankBalance);
-    line("+ débits comptables non relevés", r.bookDebits);
-    line("− crédits comptables non relevés", -r.bookCredits);
-    line("− crédits du relevé non comptabilisés", -r.statementCredits);
-    line("+ débits du relevé non comptabilisés", r.statementDebits);
-    line("= solde comptable rapproché", r.reconciled);
+    line("Plus : débits comptables non relevés", r.bookDebits);
+    line("Moins : crédits comptables non relevés", r.bookCredits);
+    line("Moins : crédits du relevé non comptabilisés", r.statementCredits);
+    line("Plus : débits du relevé non comptabilisés", r.statementDebits);
+    line("Solde comptable rapproché", r.reconciled);
     line("Solde comptable au " + r.date, r.bookBalance);
     ui::GridRow verdict({"", "", reconciliationVerdict(r), "", "", store::formatCentimes(r.gap())});
     verdict.background = r.gap() == 0 ? ui::Rgb{214, 240, 214} : ui::Rgb{255, 205, 205};
