@@ -128,6 +128,22 @@ void BankWindow::buildStatements(QWidget* page) {
                             {"Rapprochées", 100, 1}});
     QPushButton* remove = ui::makeButton(page, "Supprimer le relevé", "deleteStatement", {920, 362, 140, 28});
 
+    // The account's details, printed on its état de rapprochement.
+    ui::makeLabel(page, "Banque", {935, 402, 60, 20});
+    bankName_ = ui::makeLineEdit(page, "bankName", {995, 400, 220, 24});
+    ui::makeLabel(page, "Agence", {935, 432, 60, 20});
+    agency_ = ui::makeLineEdit(page, "agency", {995, 430, 220, 24});
+    ui::makeLabel(page, "RIB", {935, 462, 60, 20});
+    rib_ = ui::makeLineEdit(page, "rib", {995, 460, 220, 24});
+    QPushButton* details =
+        ui::makeButton(page, "Enregistrer les coordonnées", "saveDetails", {995, 490, 220, 28});
+    connect(details, &QPushButton::clicked, this, [this] {
+        const std::string account = chosenAccount(account_);
+        if (saveAccountDetails(context().db, context().dialogs, account,
+                               {ui::ss(bankName_->text()), ui::ss(agency_->text()), ui::ss(rib_->text())}))
+            fillAccounts();
+    });
+
     connect(browse, &QPushButton::clicked, this, [this] {
         if (auto chosen =
                 context().dialogs.chooseOpenFile("Relevé bancaire", ui::ss(file_->text()),
@@ -137,7 +153,10 @@ void BankWindow::buildStatements(QWidget* page) {
     connect(read, &QPushButton::clicked, this, &BankWindow::readFile);
     connect(import, &QPushButton::clicked, this, &BankWindow::importFile);
     connect(remove, &QPushButton::clicked, this, &BankWindow::deleteChosenStatement);
-    connect(account_, &QComboBox::currentIndexChanged, this, [this] { fillStatementList(); });
+    connect(account_, &QComboBox::currentIndexChanged, this, [this] {
+        fillStatementList();
+        showAccountDetails();
+    });
 }
 
 void BankWindow::buildMatching(QWidget* page) {
@@ -319,6 +338,16 @@ void BankWindow::fillAccounts() {
     for (const store::BankAccount& a : accounts_)
         numbers.push_back(a.number);
     fillCombo(ruleAccount_, numbers);
+    showAccountDetails();
+}
+
+void BankWindow::showAccountDetails() {
+    const int at = account_->currentIndex();
+    const store::BankDetails details =
+        at >= 0 && at < int(accounts_.size()) ? accounts_[std::size_t(at)].details : store::BankDetails{};
+    bankName_->setText(ui::qs(details.bank));
+    agency_->setText(ui::qs(details.agency));
+    rib_->setText(ui::qs(details.rib));
 }
 
 void BankWindow::fillProfiles() {

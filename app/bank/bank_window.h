@@ -60,6 +60,7 @@ class BankWindow : public ui::ModuleWindow {
                            std::vector<ui::GridColumn> columns);
 
     void fillAccounts();
+    void showAccountDetails();
     void fillProfiles();
     void fillStatementList();
     void fillStatementChoice();
@@ -84,6 +85,7 @@ class BankWindow : public ui::ModuleWindow {
     QLineEdit *file_ = nullptr, *number_ = nullptr, *start_ = nullptr, *end_ = nullptr, *opening_ = nullptr,
               *closing_ = nullptr;
     QLabel* summary_ = nullptr;
+    QLineEdit *bankName_ = nullptr, *agency_ = nullptr, *rib_ = nullptr;
     ui::GridView *preview_ = nullptr, *statements_ = nullptr;
     // « Rapprochement »
     QComboBox* statement_ = nullptr;

@@ -161,6 +161,25 @@ TEST_F(ReconciliationTest, AfterAStatementIsDeletedTheEarlierOneIsTheBanksSide) 
     expectIdentity(*atJanuary, january);
 }
 
+// The account's details head its page.
+TEST_F(ReconciliationTest, TheAccountsDetailsHeadThePage) {
+    const Month january = generate(5, 1);
+    import(january, 1, 100000);
+    dialogs.clear();
+    EXPECT_FALSE(bank::saveAccountDetails(db, dialogs, "411000", {"BNA", "", ""}));
+    EXPECT_EQ(dialogs.texts(),
+              (std::vector<std::string>{
+                  "Choisissez un compte bancaire (512, 514, 515 ou 517) de la table des sous-comptes !"}));
+    ASSERT_TRUE(
+        bank::saveAccountDetails(db, dialogs, "512100", {" BNA ", "177 Alger", "00100177030000123456"}));
+    const auto r = bank::computeReconciliation(db, dialogs, "2020", "512100", "31/01/2020");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(bank::reconciliationHeading(*r),
+              "Compte 512100 BANQUE BNA – BNA, agence 177 Alger, RIB 00100177030000123456 – au 31/01/2020");
+    ASSERT_TRUE(bank::saveAccountDetails(db, dialogs, "512100", {"", "", ""}));
+    EXPECT_EQ(store::bankDetails(db, "512100"), store::BankDetails{});
+}
+
 TEST_F(ReconciliationTest, RefusedWithoutAStatementOrOutsideTheExercise) {
     dialogs.clear();
     EXPECT_FALSE(bank::computeReconciliation(db, dialogs, "2020", "512100", "31/01/2020"));
