@@ -166,30 +166,31 @@ void BankWindow::buildMatching(QWidget* page) {
         ui::makeButton(page, "Rapprochement automatique", "autoMatch", {600, 8, 200, 28});
     QPushButton* rules = ui::makeButton(page, "Écritures par règles", "ruleEntries", {810, 8, 160, 28});
 
+    // One above the other: each as wide as the page, amounts whole.
     ui::makeLabel(page, "Opérations du relevé", {10, 42, 300, 20});
-    bankGrid_ = makeGrid(page, "bankLines", {10, 62, 620, 400},
-                         {{"Ligne", 42, 1},
-                          {"Date", 78, 0},
-                          {"Libellé", 165, 0},
-                          {"Référence", 70, 0},
-                          {"Débit", 90, 1, true},
-                          {"Crédit", 90, 1, true},
-                          {"Rappr.", 50, 1}});
-    ui::makeLabel(page, "Écritures du compte non rapprochées", {640, 42, 300, 20});
-    bookGrid_ = makeGrid(page, "bookLines", {640, 62, 640, 400},
-                         {{"Date", 80, 0},
-                          {"Folio", 50, 1},
-                          {"JL", 40, 0},
-                          {"Pièce", 70, 0},
-                          {"Libellé", 190, 0},
-                          {"Débit", 90, 1, true},
-                          {"Crédit", 90, 1, true}});
+    bankGrid_ = makeGrid(page, "bankLines", {10, 62, 1290, 200},
+                         {{"Ligne", 50, 1},
+                          {"Date", 90, 0},
+                          {"Libellé", 520, 0},
+                          {"Référence", 150, 0},
+                          {"Débit", 160, 1, true},
+                          {"Crédit", 160, 1, true},
+                          {"N° rappr.", 80, 1}});
+    ui::makeLabel(page, "Écritures du compte non rapprochées", {10, 268, 300, 20});
+    bookGrid_ = makeGrid(page, "bookLines", {10, 288, 1290, 200},
+                         {{"Date", 90, 0},
+                          {"Folio", 60, 1},
+                          {"JL", 50, 0},
+                          {"Pièce", 90, 0},
+                          {"Libellé", 580, 0},
+                          {"Débit", 160, 1, true},
+                          {"Crédit", 160, 1, true}});
     for (ui::GridView* grid : {bankGrid_, bookGrid_}) {
         grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
         connect(grid->selectionModel(), &QItemSelectionModel::selectionChanged, this,
                 [this] { updateSelection(); });
     }
-    selection_ = ui::makeLabel(page, "", {10, 470, 700, 20}, nullptr, "selection");
+    selection_ = ui::makeLabel(page, "", {380, 499, 700, 20}, nullptr, "selection");
     QPushButton* match = ui::makeButton(page, "Rapprocher", "match", {10, 495, 140, 28});
     QPushButton* undo = ui::makeButton(page, "Annuler le rapprochement", "undoMatch", {160, 495, 200, 28});
     connect(statement_, &QComboBox::currentIndexChanged, this, [this] { fillMatching(); });
