@@ -1,4 +1,5 @@
 // Vexcalv13: general accounting under the SCF. Starts in the program folder (the current folder).
+#include "bank/bank_window.h"
 #include "entries/entries_window.h"
 #include "reports/reports_window.h"
 #include "shell/startup.h"
@@ -12,6 +13,7 @@ int main(int argc, char** argv) {
     openers[shell::ModuleWindow::Entries] = entries::openEntriesWindow;
     openers[shell::ModuleWindow::Reports] = reports::openReportsWindow;
     openers[shell::ModuleWindow::Statements] = statements::openStatementsWindow;
+    openers[shell::ModuleWindow::Bank] = bank::openBankWindow;
     openers[shell::ModuleWindow::Tools] = tools::openToolsWindow;
     return shell::runProgram(argc, argv, openers);
 }

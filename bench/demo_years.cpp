@@ -3,12 +3,15 @@
 #include "year_generator.h"
 
 #include "entries/folio_validation_ops.h"
+#include "store/amounts.h"
 #include "store/db.h"
 #include "store/exercise.h"
 #include "store/session.h"
 #include "tools/closing_ops.h"
 #include "ui/dialogs.h"
 
+#include <algorithm>
+#include <fstream>
 #include <vector>
 
 namespace yeargen {
@@ -108,7 +111,67 @@ bool writeDemoYears(std::uint64_t seed, const store::Date& today, const std::fil
         store::Db db;
         if (!store::openExerciseDatabases(db, current, error)) return false;
     }
-    return appendEntries(generateYear(demoProfile(seed, today)), current.exercisePath(), error);
+    return appendEntries(generateYear(demoProfile(seed, today)), current.exercisePath(), error) &&
+           !writeDemoStatement(current, error).empty();
+}
+
+std::filesystem::path writeDemoStatement(const store::Session& year, std::string& error) {
+    store::Db db;
+    if (!store::openExerciseDatabases(db, year, error)) return {};
+    std::string failure;
+    db.setErrorReporter([&failure](const std::string& e) { failure = e; });
+    const std::string account = "512001";
+    struct Line {
+        std::int64_t datenum, amount;
+        std::string label, reference;
+    };
+    std::vector<Line> lines;
+    const std::string first = "01/01/" + year.exercise, last = "31/01/" + year.exercise;
+    db.query(
+        store::kEntries,
+        "select datenum,debit-credit,libop,piece from fimp where numcpte=? and datenum between ? and ?"
+        " order by datenum, folio, ligne",
+        {account, std::to_string(store::dateToDatenum(first)), std::to_string(store::dateToDatenum(last))});
+    while (db.next(store::kEntries))
+        lines.push_back({db.integer(store::kEntries, 0), db.integer(store::kEntries, 1),
+                         db.text(store::kEntries, 2), db.text(store::kEntries, 3)});
+    db.query(store::kEntries, "select 1 where 0");
+    if (!failure.empty()) {
+        error = failure;
+        return {};
+    }
+    constexpr std::int64_t kDay = 86400;
+    const std::int64_t lastDay = store::dateToDatenum(last);
+    // The bank books a line a day after the books, within January; the month's last two wait for February.
+    std::vector<Line> bank;
+    for (std::size_t i = 0; i + 2 < lines.size(); ++i)
+        bank.push_back({std::min(lines[i].datenum + kDay, lastDay), lines[i].amount,
+                        lines[i].amount > 0 ? "REMISE " + lines[i].label : "PAIEMENT " + lines[i].label,
+                        lines[i].reference});
+    bank.push_back({store::dateToDatenum("15/01/" + year.exercise), -150000, "FRAIS TENUE DE COMPTE", ""});
+    bank.push_back({store::dateToDatenum("31/01/" + year.exercise), -23750, "COMMISSION SUR VIREMENTS", ""});
+    std::stable_sort(bank.begin(), bank.end(),
+                     [](const Line& a, const Line& b) { return a.datenum < b.datenum; });
+
+    auto amount = [](std::int64_t centimes) {
+        std::string text = store::formatCentimes(centimes);
+        std::replace(text.begin(), text.end(), '.', ',');
+        return text;
+    };
+    std::string csv = "Date;Libellé;Montant;Référence\r\n";
+    for (const Line& l : bank)
+        csv += store::formatDate(store::dateOfDatenum(l.datenum)) + ";" + l.label + ";" + amount(l.amount) +
+               ";" + l.reference + "\r\n";
+    const std::filesystem::path file =
+        year.exercisePath().parent_path() / ("Releve " + account + " janvier " + year.exercise + ".csv");
+    std::ofstream out(file, std::ios::binary);
+    out << csv;
+    out.close();
+    if (!out) {
+        error = "Écriture de " + file.string() + " impossible";
+        return {};
+    }
+    return file;
 }
 
 } // namespace yeargen

@@ -3,6 +3,8 @@
 #include "bench_context.h"
 #include "reference_queries.h"
 
+#include "bank/reconciliation_ops.h"
+#include "bank/statement_ops.h"
 #include "entries/balance_ops.h"
 #include "entries/consultation_ops.h"
 #include "entries/folio_validation_ops.h"
@@ -12,11 +14,15 @@
 #include "reports/ledger_ops.h"
 #include "reports/trial_balance_ops.h"
 #include "statements/statement_ops.h"
+#include "store/amounts.h"
 #include "store/dates.h"
 #include "store/exercise.h"
 #include "store/integrity.h"
 #include "tools/backup_ops.h"
 #include "tools/closing_ops.h"
+
+#include <cstdio>
+#include <fstream>
 
 namespace bench {
 
@@ -162,6 +168,61 @@ std::function<std::int64_t(Context&)> statement(statements::DisplayAction comput
     };
 }
 
+// The bank account with the most lines.
+std::string busiestBankAccount(Context& c) {
+    std::string account;
+    if (c.db.query(store::kEntries, "select numcpte from fimp where numcpte like '51%' group by numcpte"
+                                    " order by count(*) desc limit 1") &&
+        c.db.next(store::kEntries))
+        account = c.db.text(store::kEntries, 0);
+    c.db.query(store::kEntries, "select 1 where 0");
+    return account;
+}
+
+std::filesystem::path benchStatementFile(Context& c) {
+    return c.session.exercisePath() / "releve-bench.ofx";
+}
+
+// What the user did beforehand: the bank's OFX file of the account's first 10 000 lines, each a day
+// later than in the books, its piece as cheque number.
+void writeBenchStatement(Context& c) {
+    const std::string account = busiestBankAccount(c);
+    const std::int64_t last = store::dateToDatenum(c.lastDay);
+    std::string ofx = "OFXHEADER:100\nDATA:OFXSGML\nVERSION:102\n\n<OFX><BANKMSGSRSV1><STMTTRNRS><STMTRS>"
+                      "<BANKTRANLIST>\n";
+    int n = 0;
+    c.db.query(
+        store::kEntries,
+        "select datenum,debit-credit,libop,piece from fimp where numcpte=? order by datenum,folio,ligne"
+        " limit 10000",
+        {account});
+    while (c.db.next(store::kEntries)) {
+        const store::Date d = store::dateOfDatenum(std::min(c.db.integer(store::kEntries, 0) + 86400, last));
+        const std::int64_t amount = c.db.integer(store::kEntries, 1);
+        if (amount == 0) continue;
+        char day[16];
+        std::snprintf(day, sizeof day, "%04d%02d%02d", d.year, d.month, d.day);
+        ofx += "<STMTTRN><DTPOSTED>" + std::string(day) + "<TRNAMT>" +
+               store::centimesToAmount(std::to_string(amount)) + "<FITID>" + std::to_string(++n) +
+               "<CHECKNUM>" + c.db.text(store::kEntries, 3) + "<NAME>" + c.db.text(store::kEntries, 2) +
+               "</STMTTRN>\n";
+    }
+    c.db.query(store::kEntries, "select 1 where 0");
+    ofx += "</BANKTRANLIST></STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>\n";
+    std::ofstream(benchStatementFile(c), std::ios::binary) << ofx;
+}
+
+// Reading the file, importing the statement and matching it automatically, as the bank window does.
+std::int64_t statementMatching(Context& c) {
+    bank::StatementForm form{busiestBankAccount(c), "", benchStatementFile(c).string(), "", "", "", "", ""};
+    if (!bank::readStatementFile(c.db, c.dialogs, form)) return -1;
+    form.start = c.firstDay;
+    form.end = c.lastDay;
+    const auto id = bank::importStatement(c.db, c.dialogs, form);
+    if (!id) return -1;
+    return std::int64_t(bank::matchAutomatically(c.db, c.dialogs, *id).value_or(0));
+}
+
 } // namespace
 
 std::vector<Operation> operations() {
@@ -204,6 +265,8 @@ std::vector<Operation> operations() {
         {"Sauvegarde (backupData)", backup, true},
         {"Clôture sur une copie (closeExercise)", closing, true, false, readyToClose},
         {"Exercice suivant créé à la connexion", nextYear, true},
+        {"Relevé de 10 000 lignes : import et rapprochement", statementMatching, true, false,
+         writeBenchStatement},
     };
 }
 

@@ -67,6 +67,7 @@ const std::map<std::string, std::string Options::*>& valueOptions() {
         {"--au", &Options::end},
         {"--compte-debut", &Options::firstAccount},
         {"--compte-fin", &Options::lastAccount},
+        {"--compte", &Options::account},
         {"--journal", &Options::journal},
         {"--format", &Options::format},
         {"--sortie", &Options::output},
@@ -241,6 +242,7 @@ std::string helpText() {
         "  --au JJ/MM/AAAA              fin de période, dans l'exercice (par défaut le 31/12)\n"
         "  --compte-debut NNNNNN        premier compte (par défaut le premier sous-compte)\n"
         "  --compte-fin NNNNNN          dernier compte (par défaut le dernier sous-compte)\n"
+        "  --compte NNNNNN              compte bancaire (etat-rapprochement, au --au)\n"
         "  --journal CODE               journal (tous les journaux si absent ; obligatoire\n"
         "                               pour journal-centralise)\n"
         "  --format csv|pdf             csv par défaut\n"
@@ -367,6 +369,7 @@ int runExport(const std::vector<std::string>& args, const fs::path& programDir, 
     request.firstAccount = options.firstAccount.empty() ? firstStored : options.firstAccount;
     request.lastAccount = options.lastAccount.empty() ? lastStored : options.lastAccount;
     request.journal = options.journal;
+    request.account = options.account;
 
     // Beyond the checks of the tabs (which come first: a wrong date is told as the tab tells it): a
     // period that ends before it begins, and a journal that is not in the table, would give an empty

@@ -24,6 +24,7 @@ struct Options {
     std::string dossier, exercise, report;
     std::string start, end;
     std::string firstAccount, lastAccount;
+    std::string account; // the bank account of the état de rapprochement
     std::string journal;
     std::string format = "csv";
     std::string output;     // empty: standard output

@@ -1,5 +1,6 @@
 #include "exporter/report_catalogue.h"
 
+#include "bank/reconciliation_report.h"
 #include "print/grid_page.h"
 #include "print/print_page.h"
 #include "reports/auxiliary_journal_ops.h"
@@ -284,6 +285,28 @@ ReportEntry auditTrail() {
 
 } // namespace
 
+// The état de rapprochement of --compte at --au, as its tab shows and prints it.
+ReportEntry bankReconciliation() {
+    std::vector<ui::CsvColumn> columns;
+    for (const bank::ReconciliationColumn& c : bank::reconciliationColumns())
+        columns.push_back({c.title, c.amount});
+    return {"etat-rapprochement", "état de rapprochement bancaire (--compte, au --au)", columns,
+            [](store::Db& db, ui::Dialogs& dialogs, const ExportRequest& request, const ui::RowSink& sink) {
+                const auto r =
+                    bank::computeReconciliation(db, dialogs, request.exercise, request.account, request.end);
+                if (!r) return Shown{};
+                give(bank::reconciliationRows(*r), sink);
+                return Shown{true};
+            },
+            [](store::Db& db, ui::Dialogs& dialogs, const ExportRequest& request, ui::Dialogs& pdf) {
+                const auto r =
+                    bank::computeReconciliation(db, dialogs, request.exercise, request.account, request.end);
+                if (!r) return Shown{};
+                bank::printReconciliation(pdf, request.letterhead, *r);
+                return Shown{true};
+            }};
+}
+
 const std::vector<ReportEntry>& reportCatalogue() {
     static const std::vector<ReportEntry> catalogue = {
         auxiliaryJournal(), centralisedJournal(), generalLedger(), trialBalance(), classBalance(),
@@ -292,6 +315,7 @@ const std::vector<ReportEntry>& reportCatalogue() {
         std::vector<ReportEntry> entries = catalogue;
         for (const statements::StatementExport& e : statements::statementExports())
             entries.push_back(statement(e));
+        entries.push_back(bankReconciliation());
         entries.push_back(integrityCheck());
         entries.push_back(auditTrail());
         return entries;

@@ -21,6 +21,7 @@ struct ExportRequest {
     std::string start, end;                // dd/mm/yyyy as typed
     std::string firstAccount, lastAccount; // six digits as typed
     std::string journal;                   // journal code, empty for every journal
+    std::string account;                   // the bank account of the état de rapprochement
     printing::Letterhead letterhead;
 };
 

@@ -3,6 +3,7 @@
 #include "entries/locked_folio_ops.h"
 #include "store/accounts.h"
 #include "store/amounts.h"
+#include "store/bank_books.h"
 #include "store/checked.h"
 #include "store/dates.h"
 #include "store/lettering.h"
@@ -217,6 +218,8 @@ bool recordLine(store::Db& db, ui::Dialogs& dialogs, EntryForm& form) {
     std::vector<std::int64_t> days{store::dateToDatenum(form.date)};
     if (existing) days.push_back(existing->datenum);
     if (!folioMayChange(db, dialogs, form.folio, days)) return false;
+    const bool matched = existing && store::hasMatchedLine(db, form.folio, existing->ligne);
+    if (matched && existing->loaded) return refuse(dialogs, store::kMatchedLineText);
 
     // Two lines of one invoice may share folio, journal, piece and account: a new line replaces an
     // existing one only when the user says so.

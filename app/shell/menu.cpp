@@ -40,6 +40,13 @@ const std::vector<MenuGroup>& menuBarLayout() {
           {42, "Tableau de compte de résultat &global"},
           {43, "Tableau des variations du &nombre d'actions et résultats par action"},
           {44, "Tableau des effectifs et &salaires"}}},
+        {"B&anque",
+         {{50, "&Relevés"},
+          {51, "R&approchement"},
+          {52, "É&tat de rapprochement"},
+          {0, nullptr},
+          {53, "&Profils d'import"},
+          {54, "Rè&gles d'écritures"}}},
         {"&Paramètres",
          {{80, "&Sauvegarde de l'exercice en cours"},
           {81, "&Restauration d'un exercice sauvegardé"},
@@ -64,7 +71,7 @@ std::optional<MenuTarget> menuTarget(int command) {
     };
     static constexpr Range ranges[] = {
         {1, 3, ModuleWindow::Tables},       {10, 15, ModuleWindow::Entries}, {20, 24, ModuleWindow::Reports},
-        {30, 44, ModuleWindow::Statements}, {80, 86, ModuleWindow::Tools},
+        {30, 44, ModuleWindow::Statements}, {50, 54, ModuleWindow::Bank},    {80, 86, ModuleWindow::Tools},
     };
     for (const Range& r : ranges)
         if (command >= r.first && command <= r.last) return MenuTarget{r.window, command - r.first};

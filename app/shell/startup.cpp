@@ -3,6 +3,7 @@
 #include "shell/login_window.h"
 #include "store/company.h"
 #include "store/exercise.h"
+#include "store/import_profiles.h"
 #include "ui/fonts.h"
 #include "ui/qt_dialogs.h"
 #include "ui/released_dialogs.h"
@@ -34,6 +35,8 @@ int runProgram(int argc, char** argv, const ModuleOpeners& openers) {
         return 0;
     }
     std::string accessCode = ensureParamRow(db);
+    // A re-installation keeps param.db: the statement layouts shipped since are added to it.
+    store::ensureImportProfiles(db);
     context.fonts.load();
 
     LoginWindow login(db, dialogs, context.pictures, accessCode, context.session.programDir);

@@ -29,8 +29,11 @@ struct MatchTable {
     const char* table;
     const char* refusal;
 };
+inline constexpr const char* kReconciledLineText =
+    "Cette écriture est rapprochée : annulez le rapprochement d'abord.";
 inline constexpr MatchTable kMatchTables[] = {
     {"flettrage", kLetteredLineText},
+    {"frappro", kReconciledLineText},
 };
 
 // Whether a line (folio > 0) may be changed or deleted: nullopt when no match table holds it; else the

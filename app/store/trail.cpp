@@ -1,6 +1,7 @@
 #include "store/trail.h"
 
 #include "store/annexes.h"
+#include "store/bank_books.h"
 #include "store/dates.h"
 #include "store/lettering.h"
 #include "store/opening_items.h"
@@ -429,6 +430,8 @@ std::string booksItems(Db& db, const BooksPlace& place) {
         items.push_back(std::move(match));
     for (std::string& due : dueDateItems(db, " order by folio,ligne", {}, place.entries))
         items.push_back(std::move(due));
+    for (std::string& bank : bankItems(db, place.entries))
+        items.push_back(std::move(bank));
     return joinItems(items);
 }
 

@@ -45,32 +45,42 @@ inline constexpr const char* kSavedFigures = "CHIFFRES N-1";
 inline constexpr const char* kLettering = "LETTRAGE";
 inline constexpr const char* kUnlettering = "DELETTRAGE";
 inline constexpr const char* kDueDate = "ECHEANCE";
+inline constexpr const char* kStatementImported = "RELEVE";
+inline constexpr const char* kStatementDeleted = "SUPPRESSION RELEVE";
+inline constexpr const char* kMatched = "RAPPROCHEMENT";
+inline constexpr const char* kMatchUndone = "ANNULATION RAPPROCHEMENT";
 } // namespace trail_op
 
 // A record's "before" and "after" are lists of items, one per line of text: a kind letter, then its
 // fields, each after a "|" ("\", "|" and line breaks inside a value are escaped with "\"). "Before"
 // holds what the change removed, "after" what it added.
 enum class ItemKind : char {
-    Line = 'L',        // an entry line: the ten columns of fimp in their order
-    Opening = 'O',     // a sub-account's opening balance: number, debit, credit (non-zero only)
-    Journal = 'J',     // a journal: code, title
-    Validation = 'V',  // a validated folio: folio, validation number, date
-    Lock = 'P',        // the closed period: last closed day, its datenum
-    Lines = 'D',       // every line of the exercise at once: their count and digest (linesDigest)
-    Head = 'H',        // a chain head: sequence number and hash (the abandoned head of a restore, the
-                       // previous exercise's head of a genesis)
-    Sealed = 'S',      // every line of the exercise as its closing found them, all kept: their count and
-                       // digest (sealedLinesItem)
-    Closed = 'C',      // the exercise closed: its year and the day of the closing
-    Account = 'K',     // a sub-account created with the change: number, title
-    Figures = 'F',     // a closed year's figures of one sub-account (bil.db's fcloture): the year, number,
-                       // title, opening debit and credit, debits, credits, cash debits and credits (empty
-                       // when the year's movements are not known)
-    Annex = 'A',       // a typed cell of an annex schedule: exercise, schedule, row, column, value
-    Match = 'M',       // a lettered line: folio, line, account, code, partial (1) or full (0), day lettered
-    DueDate = 'E',     // a line's due date: folio, line, date
-    OpeningItem = 'N', // a detailed opening item: number, account, origin year, folio and line, date,
-                       // datenum, journal, piece, label, due date, debit, credit, partial code kept
+    Line = 'L',          // an entry line: the ten columns of fimp in their order
+    Opening = 'O',       // a sub-account's opening balance: number, debit, credit (non-zero only)
+    Journal = 'J',       // a journal: code, title
+    Validation = 'V',    // a validated folio: folio, validation number, date
+    Lock = 'P',          // the closed period: last closed day, its datenum
+    Lines = 'D',         // every line of the exercise at once: their count and digest (linesDigest)
+    Head = 'H',          // a chain head: sequence number and hash (the abandoned head of a restore, the
+                         // previous exercise's head of a genesis)
+    Sealed = 'S',        // every line of the exercise as its closing found them, all kept: their count and
+                         // digest (sealedLinesItem)
+    Closed = 'C',        // the exercise closed: its year and the day of the closing
+    Account = 'K',       // a sub-account created with the change: number, title
+    Figures = 'F',       // a closed year's figures of one sub-account (bil.db's fcloture): the year, number,
+                         // title, opening debit and credit, debits, credits, cash debits and credits (empty
+                         // when the year's movements are not known)
+    Annex = 'A',         // a typed cell of an annex schedule: exercise, schedule, row, column, value
+    Match = 'M',         // a lettered line: folio, line, account, code, partial (1) or full (0), day lettered
+    DueDate = 'E',       // a line's due date: folio, line, date
+    OpeningItem = 'N',   // a detailed opening item: number, account, origin year, folio and line, date,
+                         // datenum, journal, piece, label, due date, debit, credit, partial code kept
+    Statement = 'B',     // a bank statement: id, account, number, first and last day, the last day's
+                         // datenum, opening and closing balances, matching window, origin (bank_books.h)
+    StatementLine = 'Q', // a line of a bank statement: statement, line, date, datenum, label,
+                         // reference, debit, credit
+    BankMatch = 'R',     // a member of a bank match: code, folio, line (an entry line) or statement,
+                         // line (a statement line), the day it was matched
 };
 
 struct Item {

@@ -5,6 +5,7 @@
 #include "store/checked.h"
 #include "store/dates.h"
 #include "store/locks.h"
+#include "store/text_encoding.h"
 #include "store/trail.h"
 #include "store/year_end.h"
 #include "tools/exercise_transaction.h"
@@ -22,50 +23,6 @@ namespace tools {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Windows-1252's characters 0x80 to 0x9F (0 where it has none: read as Latin-1).
-constexpr char16_t kWindows1252[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                       0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-                                       0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                       0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-
-bool isUtf8(std::string_view text) {
-    for (std::size_t i = 0; i < text.size();) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        const int more = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
-        if (more < 0 || text.size() - i <= std::size_t(more)) return false;
-        for (int k = 1; k <= more; ++k)
-            if ((static_cast<unsigned char>(text[i + std::size_t(k)]) >> 6) != 2) return false;
-        i += std::size_t(more) + 1;
-    }
-    return true;
-}
-
-void appendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += char(c);
-    } else if (c < 0x800) {
-        out += char(0xC0 | (c >> 6));
-        out += char(0x80 | (c & 0x3F));
-    } else {
-        out += char(0xE0 | (c >> 12));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    }
-}
-
-// Spreadsheets save CSV in UTF-8 or, on Windows, in Windows-1252: the latter is turned into UTF-8.
-std::string asUtf8(std::string_view text) {
-    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-    if (isUtf8(text)) return std::string(text);
-    std::string out;
-    for (char ch : text) {
-        const unsigned char c = static_cast<unsigned char>(ch);
-        const char16_t mapped = c >= 0x80 && c < 0xA0 ? kWindows1252[c - 0x80] : 0;
-        appendUtf8(out, mapped ? mapped : c);
-    }
-    return out;
-}
 
 // The cells of a line, `;` between them; a cell may be quoted ("…;…", "" for a quote).
 std::vector<std::string> cellsOf(std::string_view line) {
@@ -361,7 +318,7 @@ void saveFigures(ExerciseTransaction& change, const BalanceImport& plan) {
 
 BalanceFile readClosingBalance(std::string_view text, const std::set<std::string>& chart) {
     BalanceFile file;
-    const std::string utf8 = asUtf8(text);
+    const std::string utf8 = store::asUtf8(text);
     std::map<std::string, int> seen; // account -> its line
     bool first = true;
     int number = 0;

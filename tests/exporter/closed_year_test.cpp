@@ -1,5 +1,7 @@
 // A closed year gives every report it gave just before its closing; the year after an open year says on
 // every page that its openings are provisional, and its N - 1 is that year as it stands.
+#include "bank/reconciliation_ops.h"
+#include "bank/statement_ops.h"
 #include "exporter/export_command.h"
 #include "exporter/report_catalogue.h"
 #include "fixture_year.h"
@@ -13,6 +15,7 @@
 #include "support/scripted_dialogs.h"
 #include "tools/closing_ops.h"
 
+#include <fstream>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -33,11 +36,25 @@ class ClosedYearExports : public ::testing::Test {
         folder.openExercise(db, "1", "2020");
         testing_support::writeFixtureYear(db);
         testing_support::validateEveryFolio(db);
+        // March's bank statement, matched: the état de rapprochement has both sides to show.
+        const fs::path ofx = folder.path() / "mars.ofx";
+        std::ofstream(ofx, std::ios::binary)
+            << "OFXHEADER:100\n<OFX><STMTRS><BANKTRANLIST>\n"
+               "<STMTTRN><DTPOSTED>20200316<TRNAMT>238000.00<NAME>VIREMENT CLIENT B</STMTTRN>\n"
+               "<STMTTRN><DTPOSTED>20200321<TRNAMT>-150000.00<NAME>VIREMENT FOURNISSEUR A</STMTTRN>\n"
+               "<STMTTRN><DTPOSTED>20200331<TRNAMT>-10.00<NAME>FRAIS</STMTTRN>\n"
+               "</BANKTRANLIST></STMTRS></OFX>\n";
+        ScriptedDialogs dialogs;
+        const auto id = bank::importStatement(
+            db, dialogs, {"512000", "", ofx.string(), "3", "01/03/2020", "31/03/2020", "3550000", "3637990"});
+        ASSERT_TRUE(id) << dialogs.texts().back();
+        ASSERT_EQ(bank::matchAutomatically(db, dialogs, *id), 2u);
     }
 
     std::vector<std::string> argsOf(const exporter::ReportEntry& entry, const std::string& exercise) {
         std::vector<std::string> args = {"--dossier", "1", "--exercice", exercise, "--rapport", entry.name};
         if (entry.name == "journal-centralise") args.insert(args.end(), {"--journal", "VT"});
+        if (entry.name == "etat-rapprochement") args.insert(args.end(), {"--compte", "512000"});
         return args;
     }
 
@@ -73,6 +90,7 @@ class ClosedYearExports : public ::testing::Test {
             request.firstAccount = "000000";
             request.lastAccount = "999999";
             request.journal = entry.name == "journal-centralise" ? "VT" : "";
+            request.account = "512000";
             request.letterhead = {QImage(), store::loadCompanyIdentity(db),
                                   store::trailHead(db).hash.substr(0, 16),
                                   store::provisionalOpeningsNotice(db)};
@@ -136,6 +154,8 @@ TEST_F(ClosedYearExports, EveryReportOfTheClosedYearIsWhatItWasBeforeTheClosing)
     }
     EXPECT_NE(csvAfter.at("piste-audit").find(";CLOTURE;"), std::string::npos);
     EXPECT_GT(pagesBefore.at("grand-livre").body.size(), 50u);
+    EXPECT_NE(csvBefore.at("etat-rapprochement").find("FRAIS;10,00"), std::string::npos)
+        << csvBefore.at("etat-rapprochement");
 }
 
 // 2021 opened before 2020 is closed: every page of its reports says its openings are provisional, and

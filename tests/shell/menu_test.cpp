@@ -26,6 +26,8 @@ TEST(MenuDispatch, EveryCommandOpensItsWindowOnItsTab) {
         expected[c] = {ModuleWindow::Reports, c - 20};
     for (int c = 30; c <= 44; ++c)
         expected[c] = {ModuleWindow::Statements, c - 30};
+    for (int c = 50; c <= 54; ++c)
+        expected[c] = {ModuleWindow::Bank, c - 50};
     for (int c = 80; c <= 86; ++c)
         expected[c] = {ModuleWindow::Tools, c - 80};
     for (int command = -1; command <= 120; ++command) {
@@ -63,7 +65,7 @@ struct MainWindowTest : ::testing::Test {
     ModuleOpeners recordingOpeners() {
         ModuleOpeners openers;
         for (auto w : {ModuleWindow::Tables, ModuleWindow::Entries, ModuleWindow::Reports,
-                       ModuleWindow::Statements, ModuleWindow::Tools})
+                       ModuleWindow::Statements, ModuleWindow::Bank, ModuleWindow::Tools})
             openers[w] = [this, w](ui::AppContext&, int tab) { opened.emplace_back(w, tab); };
         return openers;
     }
@@ -79,14 +81,16 @@ TEST_F(MainWindowTest, MenuItemsOpenModuleWindowsAndCloseSessionEndsAtOnce) {
         titles << a->text();
     // Each title has its own mnemonic letter.
     EXPECT_EQ(titles, QStringList({"&Tables", "&Imputations", "&Rapports et journaux", "Tableaux du &bilan",
-                                   "&Paramètres"}));
+                                   "B&anque", "&Paramètres"}));
 
     window.findChild<QAction*>("command13")->trigger();
     window.findChild<QAction*>("command44")->trigger();
+    window.findChild<QAction*>("command52")->trigger();
     window.findChild<QAction*>("command82")->trigger();
-    EXPECT_EQ(opened,
-              (std::vector<std::pair<ModuleWindow, int>>{
-                  {ModuleWindow::Entries, 3}, {ModuleWindow::Statements, 14}, {ModuleWindow::Tools, 2}}));
+    EXPECT_EQ(opened, (std::vector<std::pair<ModuleWindow, int>>{{ModuleWindow::Entries, 3},
+                                                                 {ModuleWindow::Statements, 14},
+                                                                 {ModuleWindow::Bank, 2},
+                                                                 {ModuleWindow::Tools, 2}}));
     EXPECT_EQ(window.findChild<QAction*>("command82")->text().remove('&'), "Clôture de l'exercice");
 
     QSignalSpy closed(&window, &MainWindow::sessionClosed);
@@ -122,7 +126,7 @@ TEST_F(MainWindowTest, ModuleNotYetBuiltDoesNothing) {
 
 TEST_F(MainWindowTest, SeparatorsStandWhereTheMenuHasThem) {
     MainWindow window(context, {});
-    QMenu* params = window.menuBar()->actions().at(4)->menu();
+    QMenu* params = window.menuBar()->actions().at(5)->menu();
     QStringList items;
     for (QAction* a : params->actions())
         items << (a->isSeparator() ? QString("-") : a->data().toString());
@@ -146,7 +150,7 @@ TEST_F(MainWindowTest, TheKeyboardReachesTheMenusAndTheWindowStaysOnTheAvailable
 
     // Alt and the underlined letter open that menu on its first item; Down and Return open the next one.
     QTest::keyClick(&window, Qt::Key_P, Qt::AltModifier);
-    QMenu* params = bar->actions().at(4)->menu();
+    QMenu* params = bar->actions().at(5)->menu();
     ASSERT_TRUE(params->isVisible());
     QTest::keyClick(params, Qt::Key_Down);
     QTest::keyClick(params, Qt::Key_Return);

@@ -1,0 +1,341 @@
+#include "bank/reconciliation_ops.h"
+
+#include "bank/matching.h"
+#include "bank/statement_ops.h"
+#include "store/amounts.h"
+#include "store/checked.h"
+#include "store/dates.h"
+#include "store/trail.h"
+#include "ui/year_guard.h"
+
+#include <algorithm>
+#include <set>
+
+namespace bank {
+
+using store::kEntries;
+
+namespace {
+
+void release(store::Db& db) {
+    db.query(kEntries, "select 1 where 0");
+}
+
+bool refuse(ui::Dialogs& dialogs, const std::string& text) {
+    dialogs.message("Erreur", text);
+    return false;
+}
+
+std::string shown(std::int64_t centimes) {
+    return centimes == 0 ? std::string() : store::formatCentimes(centimes);
+}
+
+const std::string kBookColumns = "folio,ligne,datefolio,datenum,jl,piece,libop,debit,credit";
+
+BookLine bookLineOfRow(store::Db& db) {
+    return {db.integer(kEntries, 0), db.integer(kEntries, 1),
+            db.text(kEntries, 2),    db.integer(kEntries, 3),
+            db.text(kEntries, 4),    db.text(kEntries, 5),
+            db.text(kEntries, 6),    db.integer(kEntries, 7),
+            db.integer(kEntries, 8), 0};
+}
+
+std::optional<BookLine> bookLine(store::Db& db, const LineKey& key) {
+    std::optional<BookLine> found;
+    if (db.query(kEntries,
+                 "select " + kBookColumns + " from fimp where folio=? and ligne=? order by rowid limit 1",
+                 {std::to_string(key.first), std::to_string(key.second)}) &&
+        db.next(kEntries)) {
+        found = bookLineOfRow(db);
+    }
+    release(db);
+    return found;
+}
+
+std::optional<store::BankStatementLine> statementLine(store::Db& db, const LineKey& key) {
+    std::optional<store::BankStatementLine> found;
+    if (db.query(kEntries,
+                 std::string("select ") + store::kStatementLineColumns + " from " +
+                     store::kStatementLineTable + " where releve=? and ligne=?",
+                 {std::to_string(key.first), std::to_string(key.second)}) &&
+        db.next(kEntries))
+        found = store::statementLineOfRow(db, kEntries);
+    release(db);
+    return found;
+}
+
+std::int64_t codeOf(store::Db& db, const char* where, const LineKey& key) {
+    const std::int64_t code =
+        db.scalar(kEntries, std::string("select code from ") + store::kMatchTable + " where " + where,
+                  {std::to_string(key.first), std::to_string(key.second)});
+    release(db);
+    return code;
+}
+
+std::string today() {
+    return store::formatDate(store::today());
+}
+
+} // namespace
+
+std::vector<BookLine> unmatchedBookLines(store::Db& db, const std::string& account) {
+    std::vector<BookLine> lines;
+    const bool matches = store::hasBankTables(db);
+    const std::string sql = "select " + kBookColumns + " from fimp f where numcpte=?" +
+                            (matches ? std::string(" and not exists (select 1 from ") + store::kMatchTable +
+                                           " m where m.folio=f.folio and m.ligne=f.ligne)"
+                                     : std::string()) +
+                            " order by datenum, folio, ligne";
+    if (db.query(kEntries, sql, {account}))
+        while (db.next(kEntries))
+            lines.push_back(bookLineOfRow(db));
+    release(db);
+    return lines;
+}
+
+std::vector<StatementLineView> statementLinesWithCodes(store::Db& db, std::int64_t statement) {
+    std::vector<StatementLineView> lines;
+    if (!store::hasBankTables(db)) return lines;
+    if (db.query(kEntries,
+                 "select l.releve,l.ligne,l.date,l.datenum,l.libelle,l.reference,l.debit,l.credit,"
+                 " coalesce(m.code,0) from freleveligne l left join frappro m on m.releve=l.releve and "
+                 "m.rligne=l.ligne where l.releve=? order by l.ligne",
+                 {std::to_string(statement)}))
+        while (db.next(kEntries))
+            lines.push_back({store::statementLineOfRow(db, kEntries), db.integer(kEntries, 8)});
+    release(db);
+    return lines;
+}
+
+ui::GridRows statementLineRows(const std::vector<StatementLineView>& lines) {
+    ui::GridRows rows;
+    for (const StatementLineView& v : lines) {
+        ui::GridRow row({std::to_string(v.line.line), v.line.date, v.line.label, v.line.reference,
+                         shown(v.line.debit), shown(v.line.credit), v.code ? std::to_string(v.code) : ""});
+        if (v.code) row.background = kMatchedBackground;
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+ui::GridRows bookLineRows(const std::vector<BookLine>& lines) {
+    ui::GridRows rows;
+    for (const BookLine& l : lines)
+        rows.push_back(ui::GridRow(
+            {l.date, std::to_string(l.folio), l.journal, l.piece, l.label, shown(l.debit), shown(l.credit)}));
+    return rows;
+}
+
+std::optional<std::int64_t>
+writeMatches(store::Db& db,
+             const std::vector<std::pair<std::vector<LineKey>, std::vector<LineKey>>>& matches) {
+    if (!store::ensureBankTables(db)) return std::nullopt;
+    const std::int64_t first =
+        db.scalar(kEntries, std::string("select coalesce(max(code),0)+1 from ") + store::kMatchTable);
+    release(db);
+    std::int64_t code = first;
+    std::vector<std::string> items;
+    const std::string date = today();
+    const std::string insert = std::string("insert into ") + store::kMatchTable +
+                               " (code,folio,ligne,releve,rligne,daterappro)"
+                               // The side a member is not on is null: the unique indexes then leave it out.
+                               " values (?,nullif(?,''),nullif(?,''),nullif(?,''),nullif(?,''),?)";
+    for (const auto& [statementLines, bookLines] : matches) {
+        for (const LineKey& k : statementLines) {
+            const store::MatchMember m{code, 0, 0, k.first, k.second, date};
+            if (!db.update(
+                    kEntries, insert,
+                    {std::to_string(code), {}, {}, std::to_string(k.first), std::to_string(k.second), date}))
+                return std::nullopt;
+            items.push_back(store::matchItem(m));
+        }
+        for (const LineKey& k : bookLines) {
+            const store::MatchMember m{code, k.first, k.second, 0, 0, date};
+            if (!db.update(
+                    kEntries, insert,
+                    {std::to_string(code), std::to_string(k.first), std::to_string(k.second), {}, {}, date}))
+                return std::nullopt;
+            items.push_back(store::matchItem(m));
+        }
+        ++code;
+    }
+    if (!store::appendTrail(db, store::trail_op::kMatched, "", store::joinItems(items))) return std::nullopt;
+    return first;
+}
+
+std::optional<std::size_t> matchAutomatically(store::Db& db, ui::Dialogs& dialogs, std::int64_t id) {
+    if (!ui::yearMayChange(db, dialogs)) return std::nullopt;
+    const std::uint64_t failures = db.failures();
+    const auto statement = loadStatement(db, id);
+    if (!statement) {
+        if (db.failures() == failures) refuse(dialogs, "Choisissez le relevé à rapprocher !");
+        return std::nullopt;
+    }
+    std::vector<StatementLineView> open;
+    for (StatementLineView& v : statementLinesWithCodes(db, id))
+        if (v.code == 0) open.push_back(std::move(v));
+    const std::vector<BookLine> books = unmatchedBookLines(db, statement->account);
+    if (db.failures() != failures) return std::nullopt;
+    std::vector<BankSide> bankSide;
+    bankSide.reserve(open.size());
+    for (const StatementLineView& v : open)
+        bankSide.push_back({v.line.credit - v.line.debit, v.line.datenum, v.line.label, v.line.reference});
+    std::vector<BookSide> bookSide;
+    bookSide.reserve(books.size());
+    for (const BookLine& b : books)
+        bookSide.push_back({b.debit - b.credit, b.datenum, b.label, b.piece});
+    const auto pairs = proposeMatches(bankSide, bookSide, statement->dayWindow);
+    if (!pairs.empty()) {
+        std::vector<std::pair<std::vector<LineKey>, std::vector<LineKey>>> matches;
+        matches.reserve(pairs.size());
+        for (const auto& [i, j] : pairs)
+            matches.push_back({{{id, open[i].line.line}}, {{books[j].folio, books[j].ligne}}});
+        const bool ok = db.update(kEntries, "begin immediate") && writeMatches(db, matches) &&
+                        db.update(kEntries, "commit");
+        if (!ok) {
+            if (db.inTransaction(kEntries)) db.update(kEntries, "rollback");
+            refuse(dialogs, "Le rapprochement automatique n'a pas abouti : rien n'a été enregistré.");
+            return std::nullopt;
+        }
+    }
+    const std::size_t left = open.size() - pairs.size();
+    dialogs.message("Rapprochement automatique",
+                    std::to_string(pairs.size()) +
+                        " opération(s) du relevé rapprochée(s) automatiquement ; " + std::to_string(left) +
+                        " reste(nt) à rapprocher.");
+    return pairs.size();
+}
+
+std::string selectionText(store::Db& db, const std::vector<LineKey>& statementLines,
+                          const std::vector<LineKey>& bookLines) {
+    std::int64_t bank = 0, book = 0;
+    for (const LineKey& k : statementLines)
+        if (auto l = statementLine(db, k)) bank += l->credit - l->debit;
+    for (const LineKey& k : bookLines)
+        if (auto l = bookLine(db, k)) book += l->debit - l->credit;
+    return "Sélection : relevé " + store::formatCentimes(bank) + ", écritures " +
+           store::formatCentimes(book) + ", écart " + store::formatCentimes(bank - book);
+}
+
+std::optional<std::int64_t> matchLines(store::Db& db, ui::Dialogs& dialogs,
+                                       const std::vector<LineKey>& chosenStatementLines,
+                                       const std::vector<LineKey>& chosenBookLines) {
+    if (!ui::yearMayChange(db, dialogs)) return std::nullopt;
+    // A line chosen twice counts once.
+    auto distinct = [](const std::vector<LineKey>& keys) {
+        std::vector<LineKey> out;
+        for (const LineKey& k : keys)
+            if (std::find(out.begin(), out.end(), k) == out.end()) out.push_back(k);
+        return out;
+    };
+    const std::vector<LineKey> statementLines = distinct(chosenStatementLines),
+                               bookLines = distinct(chosenBookLines);
+    if (statementLines.empty() || bookLines.empty()) {
+        refuse(dialogs, "Sélectionnez au moins une opération du relevé et une écriture !");
+        return std::nullopt;
+    }
+    const std::uint64_t failures = db.failures();
+    std::set<std::string> accounts;
+    store::Sum bank, book;
+    for (const LineKey& k : statementLines) {
+        const auto line = statementLine(db, k);
+        const auto statement = line ? loadStatement(db, k.first) : std::nullopt;
+        if (!line || !statement) {
+            if (db.failures() == failures) refuse(dialogs, "Opération du relevé introuvable !");
+            return std::nullopt;
+        }
+        if (codeOf(db, "releve=? and rligne=?", k) != 0) {
+            refuse(dialogs, "L'opération " + std::to_string(k.second) + " du relevé est déjà rapprochée !");
+            return std::nullopt;
+        }
+        accounts.insert(statement->account);
+        bank += line->credit;
+        bank += store::negate(line->debit);
+    }
+    if (accounts.size() != 1) {
+        refuse(dialogs, "Les opérations choisies sont de plusieurs comptes bancaires !");
+        return std::nullopt;
+    }
+    for (const LineKey& k : bookLines) {
+        std::optional<BookLine> line;
+        if (db.query(kEntries,
+                     "select " + kBookColumns + ",numcpte from fimp where folio=? and ligne=? limit 1",
+                     {std::to_string(k.first), std::to_string(k.second)}) &&
+            db.next(kEntries)) {
+            line = bookLineOfRow(db);
+            if (db.text(kEntries, 9) != *accounts.begin()) {
+                release(db);
+                refuse(dialogs, "L'écriture du folio " + std::to_string(k.first) + ", ligne " +
+                                    std::to_string(k.second) + " n'est pas sur le compte " +
+                                    *accounts.begin() + " !");
+                return std::nullopt;
+            }
+        }
+        release(db);
+        if (!line) {
+            if (db.failures() == failures) refuse(dialogs, "Écriture introuvable !");
+            return std::nullopt;
+        }
+        if (store::hasBankTables(db) && codeOf(db, "folio=? and ligne=?", k) != 0) {
+            refuse(dialogs, "L'écriture du folio " + std::to_string(k.first) + ", ligne " +
+                                std::to_string(k.second) + " est déjà rapprochée !");
+            return std::nullopt;
+        }
+        book += line->debit;
+        book += store::negate(line->credit);
+    }
+    if (db.failures() != failures) return std::nullopt;
+    if (bank.value() != book.value()) {
+        const std::int64_t gap = bank.value() - book.value();
+        refuse(dialogs, "Les montants ne s'équilibrent pas : écart " +
+                            store::formatCentimes(gap < 0 ? -gap : gap) + " (relevé " +
+                            store::formatCentimes(bank) + ", écritures " + store::formatCentimes(book) +
+                            ").");
+        return std::nullopt;
+    }
+    std::optional<std::int64_t> code;
+    const bool ok = db.update(kEntries, "begin immediate") &&
+                    (code = writeMatches(db, {{statementLines, bookLines}})).has_value() &&
+                    db.update(kEntries, "commit");
+    if (!ok) {
+        if (db.inTransaction(kEntries)) db.update(kEntries, "rollback");
+        refuse(dialogs, "Le rapprochement n'a pas abouti : rien n'a été enregistré.");
+        return std::nullopt;
+    }
+    return code;
+}
+
+bool undoMatch(store::Db& db, ui::Dialogs& dialogs, std::int64_t code) {
+    if (!ui::yearMayChange(db, dialogs)) return false;
+    const std::uint64_t failures = db.failures();
+    std::vector<store::MatchMember> members;
+    if (store::hasBankTables(db) &&
+        db.query(kEntries,
+                 std::string("select ") + store::kMatchColumns + " from " + store::kMatchTable +
+                     " where code=? order by releve, rligne, folio, ligne",
+                 {std::to_string(code)}))
+        while (db.next(kEntries))
+            members.push_back(store::matchOfRow(db, kEntries));
+    release(db);
+    if (db.failures() != failures) return false;
+    if (members.empty()) return refuse(dialogs, "Choisissez une opération rapprochée !");
+    int statementCount = 0, bookCount = 0;
+    for (const store::MatchMember& m : members)
+        (m.statement ? statementCount : bookCount)++;
+    if (!dialogs.askYesNo("Confirmation", "Annuler le rapprochement n° " + std::to_string(code) + " (" +
+                                              std::to_string(statementCount) + " opération(s) du relevé, " +
+                                              std::to_string(bookCount) + " écriture(s)) ?"))
+        return false;
+    std::vector<std::string> before;
+    for (const store::MatchMember& m : members)
+        before.push_back(store::matchItem(m));
+    const bool ok = db.update(kEntries, "begin immediate") &&
+                    db.update(kEntries, std::string("delete from ") + store::kMatchTable + " where code=?",
+                              {std::to_string(code)}) &&
+                    store::appendTrail(db, store::trail_op::kMatchUndone, store::joinItems(before), "") &&
+                    db.update(kEntries, "commit");
+    if (!ok && db.inTransaction(kEntries)) db.update(kEntries, "rollback");
+    return ok;
+}
+
+} // namespace bank

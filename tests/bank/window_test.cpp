@@ -1,0 +1,61 @@
+// The bank window driven as a person would: its pages laid out without overlaps, a statement read,
+// imported and matched from its buttons.
+#include "bank/bank_window.h"
+#include "bank_fixture.h"
+#include "support/layout_check.h"
+#include "ui/grid.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+namespace {
+
+struct BankWindowTest : bank_testing::BankTest {
+    ui::AppContext context{db, dialogs, {}, {}, {}};
+    void SetUp() override {
+        BankTest::SetUp();
+        context.session = session;
+        context.fonts.load();
+    }
+};
+
+TEST_F(BankWindowTest, AStatementIsReadImportedAndMatchedFromTheButtons) {
+    const int folio = book("01/01/2020", 50000, "REGLEMENT ATLAS");
+    bank::BankWindow window(context);
+    window.resize(1366, 768);
+    for (const char* page : {"statementsTab", "matchingTab", "reportTab", "profilesTab", "rulesTab"}) {
+        SCOPED_TRACE(page);
+        EXPECT_EQ(testing_support::layoutFaults(window.findChild<QWidget*>(page)),
+                  std::vector<std::string>{});
+    }
+
+    auto* profile = window.findChild<QComboBox*>("profile");
+    profile->setCurrentIndex(profile->findText(QString::fromStdString(signedProfile())));
+    window.findChild<QLineEdit*>("file")->setText(QString::fromStdString(
+        file("jan.csv",
+             "Date;Libellé;Montant;Réf\n02/01/2020;VIR RECU ATLAS;500,00;\n10/01/2020;FRAIS;-5,00;\n")));
+    QTest::mouseClick(window.findChild<QPushButton*>("readFile"), Qt::LeftButton);
+    EXPECT_EQ(window.findChild<ui::GridView*>("preview")->rowCountShown(), 2);
+    EXPECT_EQ(window.findChild<QLineEdit*>("opening")->text(), "1 000.00");
+    EXPECT_EQ(window.findChild<QLineEdit*>("closing")->text(), "1 495.00");
+    window.findChild<QLineEdit*>("start")->setText("01/01/2020");
+    window.findChild<QLineEdit*>("end")->setText("31/01/2020");
+    QTest::mouseClick(window.findChild<QPushButton*>("import"), Qt::LeftButton);
+    ASSERT_EQ(dialogs.texts(), (std::vector<std::string>{"Relevé n° 1 importé : 2 opération(s)."}));
+    EXPECT_EQ(window.findChild<ui::GridView*>("statements")->rowCountShown(), 1);
+
+    window.tabs()->setCurrentIndex(1);
+    QTest::mouseClick(window.findChild<QPushButton*>("autoMatch"), Qt::LeftButton);
+    const auto* bankLines = window.findChild<ui::GridView*>("bankLines");
+    ASSERT_EQ(bankLines->rowCountShown(), 2);
+    EXPECT_EQ(bankLines->cellText(0, 6), "1");
+    EXPECT_EQ(bankLines->cellText(1, 6), "");
+    // The matched book line left the list of open ones; its counterpart was never on the bank account.
+    EXPECT_EQ(window.findChild<ui::GridView*>("bookLines")->rowCountShown(), 0);
+    (void)folio;
+}
+
+} // namespace
