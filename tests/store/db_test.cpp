@@ -316,7 +316,7 @@ TEST_F(DbTest, FullDiskIsOneFrenchBoxNamingTheFile) {
     EXPECT_TRUE(db.update(kEntries, "rollback")); // nothing left to roll back: no box
     ASSERT_EQ(errors.size(), 1u);
     const std::string imp = (folder.session().exercisePath() / "imp.db").string();
-    EXPECT_TRUE(
-        errors[0].starts_with("Disque plein : " + imp + "\ndatabase or disk is full    Db=1 query$= insert"))
-        << errors[0];
+    // imp.db first, then any file attached to its connection.
+    EXPECT_TRUE(errors[0].starts_with("Disque plein : " + imp)) << errors[0];
+    EXPECT_NE(errors[0].find("\ndatabase or disk is full    Db=1 query$= insert"), std::string::npos);
 }
