@@ -345,6 +345,8 @@ class Replay {
             auto it = items->find(key);
             if (it == items->end() || it->second != text) return false;
             items->erase(it);
+            return true;
+        }
         case ItemKind::Statement:
         case ItemKind::StatementLine:
         case ItemKind::BankMatch: {
@@ -355,420 +357,426 @@ class Replay {
             return true;
         }
         }
-            return false;
-        }
+        return false;
+    }
 
-        // False when a seal does not match the lines the records gave.
-        bool add(std::string_view text) {
-            if (text.empty()) return true;
-            switch (ItemKind(text[0])) {
-            case ItemKind::Line:
-                books.lines[firstField(text)].emplace_back(text);
-                break;
-            case ItemKind::Opening:
-                books.openings[firstField(text)] = std::string(text);
-                break;
-            case ItemKind::Journal:
-                books.journals.emplace(text);
-                break;
-            case ItemKind::Validation:
-                books.validatedFolios.insert(firstField(text));
-                books.validations.emplace(text);
-                break;
-            case ItemKind::Lock: {
-                books.lock = std::string(text);
-                books.lockDatenum = leadingInteger(field(*decodeItem(text), 1));
-                break;
-            }
-            case ItemKind::Sealed:
-                return sealedLinesItem(books.lines) == text;
-            case ItemKind::Closed:
-                books.closed = std::string(text);
-                break;
-            case ItemKind::Figures:
-                books.figures[firstField(text)].emplace(text);
-                break;
-            case ItemKind::Annex:
-                books.annexes[annexKey(text)] = std::string(text);
-                break;
-            case ItemKind::Match:
-            case ItemKind::DueDate:
-            case ItemKind::OpeningItem: {
-                std::string key;
-                (*keyedItems(books, ItemKind(text[0]), key, text))[key] = std::string(text);
-                break;
-            }
-            case ItemKind::Statement:
-            case ItemKind::StatementLine:
-            case ItemKind::BankMatch:
-                (*bankMap(books, ItemKind(text[0])))[bankKey(text)] = std::string(text);
-                break;
-            case ItemKind::Lines:
-            case ItemKind::Head:
-            case ItemKind::Account:
-                break;
-            }
-            return true;
+    // False when a seal does not match the lines the records gave.
+    bool add(std::string_view text) {
+        if (text.empty()) return true;
+        switch (ItemKind(text[0])) {
+        case ItemKind::Line:
+            books.lines[firstField(text)].emplace_back(text);
+            break;
+        case ItemKind::Opening:
+            books.openings[firstField(text)] = std::string(text);
+            break;
+        case ItemKind::Journal:
+            books.journals.emplace(text);
+            break;
+        case ItemKind::Validation:
+            books.validatedFolios.insert(firstField(text));
+            books.validations.emplace(text);
+            break;
+        case ItemKind::Lock: {
+            books.lock = std::string(text);
+            books.lockDatenum = leadingInteger(field(*decodeItem(text), 1));
+            break;
         }
+        case ItemKind::Sealed:
+            return sealedLinesItem(books.lines) == text;
+        case ItemKind::Closed:
+            books.closed = std::string(text);
+            break;
+        case ItemKind::Figures:
+            books.figures[firstField(text)].emplace(text);
+            break;
+        case ItemKind::Annex:
+            books.annexes[annexKey(text)] = std::string(text);
+            break;
+        case ItemKind::Match:
+        case ItemKind::DueDate:
+        case ItemKind::OpeningItem: {
+            std::string key;
+            (*keyedItems(books, ItemKind(text[0]), key, text))[key] = std::string(text);
+            break;
+        }
+        case ItemKind::Statement:
+        case ItemKind::StatementLine:
+        case ItemKind::BankMatch:
+            (*bankMap(books, ItemKind(text[0])))[bankKey(text)] = std::string(text);
+            break;
+        case ItemKind::Lines:
+        case ItemKind::Head:
+        case ItemKind::Account:
+            break;
+        }
+        return true;
+    }
+};
+
+// An amount as the grids show it when it reads as centimes, else as stored.
+std::string shownAmount(const std::string& stored) {
+    const bool digits = !stored.empty() && std::all_of(stored.begin() + (stored[0] == '-'), stored.end(),
+                                                       [](char c) { return c >= '0' && c <= '9'; });
+    return digits && stored != "-" ? formatCentimes(parseCentimes(stored)) : "« " + stored + " »";
+}
+
+std::string lineName(const Item& line) {
+    return "Folio " + field(line, kFolio) + ", ligne " + field(line, kLigne) + " (compte " +
+           field(line, kAccount) + ")";
+}
+
+// "débit 100.01 au lieu de 100.00" for each field that differs.
+std::string lineChanges(const Item& stored, const Item& recorded) {
+    static const std::pair<LineField, const char*> names[] = {
+        {kDateText, "date"},  {kDatenum, "datenum"}, {kJournal, "journal"}, {kPiece, "pièce"},
+        {kAccount, "compte"}, {kLabel, "libellé"},   {kDebit, "débit"},     {kCredit, "crédit"},
     };
-
-    // An amount as the grids show it when it reads as centimes, else as stored.
-    std::string shownAmount(const std::string& stored) {
-        const bool digits = !stored.empty() && std::all_of(stored.begin() + (stored[0] == '-'), stored.end(),
-                                                           [](char c) { return c >= '0' && c <= '9'; });
-        return digits && stored != "-" ? formatCentimes(parseCentimes(stored)) : "« " + stored + " »";
+    std::string text;
+    for (const auto& [f, name] : names) {
+        const std::string& now = field(stored, f);
+        const std::string& was = field(recorded, f);
+        if (now == was) continue;
+        const bool amount = f == kDebit || f == kCredit;
+        text += (text.empty() ? "" : ", ") + std::string(name) + " " + (amount ? shownAmount(now) : now) +
+                " au lieu de " + (amount ? shownAmount(was) : was);
     }
+    return text;
+}
 
-    std::string lineName(const Item& line) {
-        return "Folio " + field(line, kFolio) + ", ligne " + field(line, kLigne) + " (compte " +
-               field(line, kAccount) + ")";
-    }
-
-    // "débit 100.01 au lieu de 100.00" for each field that differs.
-    std::string lineChanges(const Item& stored, const Item& recorded) {
-        static const std::pair<LineField, const char*> names[] = {
-            {kDateText, "date"},  {kDatenum, "datenum"}, {kJournal, "journal"}, {kPiece, "pièce"},
-            {kAccount, "compte"}, {kLabel, "libellé"},   {kDebit, "débit"},     {kCredit, "crédit"},
-        };
-        std::string text;
-        for (const auto& [f, name] : names) {
-            const std::string& now = field(stored, f);
-            const std::string& was = field(recorded, f);
-            if (now == was) continue;
-            const bool amount = f == kDebit || f == kCredit;
-            text += (text.empty() ? "" : ", ") + std::string(name) + " " + (amount ? shownAmount(now) : now) +
-                    " au lieu de " + (amount ? shownAmount(was) : was);
+// Lines of one folio: those the records give against those stored.
+void compareFolio(Lines recorded, Lines stored, std::vector<std::string>& problems) {
+    std::sort(recorded.begin(), recorded.end());
+    std::sort(stored.begin(), stored.end());
+    if (recorded == stored) return;
+    std::vector<std::string> missingText, extraText;
+    std::set_difference(recorded.begin(), recorded.end(), stored.begin(), stored.end(),
+                        std::back_inserter(missingText));
+    std::set_difference(stored.begin(), stored.end(), recorded.begin(), recorded.end(),
+                        std::back_inserter(extraText));
+    std::vector<Item> missing, extra;
+    for (const std::string& t : missingText)
+        missing.push_back(*decodeItem(t));
+    for (const std::string& t : extraText)
+        extra.push_back(*decodeItem(t));
+    for (const Item& was : missing) {
+        auto same = std::find_if(extra.begin(), extra.end(),
+                                 [&](const Item& now) { return field(now, kLigne) == field(was, kLigne); });
+        if (same == extra.end()) {
+            problems.push_back(lineName(was) + " : supprimée hors du programme.");
+            continue;
         }
-        return text;
+        problems.push_back(lineName(was) + " : modifiée hors du programme (" + lineChanges(*same, was) +
+                           ").");
+        extra.erase(same);
     }
+    for (const Item& now : extra)
+        problems.push_back(lineName(now) + " : ajoutée hors du programme.");
+}
 
-    // Lines of one folio: those the records give against those stored.
-    void compareFolio(Lines recorded, Lines stored, std::vector<std::string>& problems) {
-        std::sort(recorded.begin(), recorded.end());
-        std::sort(stored.begin(), stored.end());
-        if (recorded == stored) return;
-        std::vector<std::string> missingText, extraText;
-        std::set_difference(recorded.begin(), recorded.end(), stored.begin(), stored.end(),
-                            std::back_inserter(missingText));
-        std::set_difference(stored.begin(), stored.end(), recorded.begin(), recorded.end(),
-                            std::back_inserter(extraText));
-        std::vector<Item> missing, extra;
-        for (const std::string& t : missingText)
-            missing.push_back(*decodeItem(t));
-        for (const std::string& t : extraText)
-            extra.push_back(*decodeItem(t));
-        for (const Item& was : missing) {
-            auto same = std::find_if(extra.begin(), extra.end(), [&](const Item& now) {
-                return field(now, kLigne) == field(was, kLigne);
-            });
-            if (same == extra.end()) {
-                problems.push_back(lineName(was) + " : supprimée hors du programme.");
-                continue;
+// The stored lines folio by folio, against the records'.
+void compareLines(Db& db, const Books& books, std::vector<std::string>& problems) {
+    std::unordered_set<std::string> seen;
+    Lines stored;
+    std::string folio;
+    auto flush = [&] {
+        auto it = books.lines.find(folio);
+        compareFolio(it == books.lines.end() ? Lines{} : it->second, std::move(stored), problems);
+        seen.insert(folio);
+        stored.clear();
+    };
+    std::vector<std::string> fields(10);
+    if (db.query(kView, std::string("select ") + kLineColumns + " from fimp order by folio")) {
+        bool first = true;
+        while (db.next(kView)) {
+            for (int c = 0; c < 10; ++c)
+                fields[std::size_t(c)] = db.text(kView, c);
+            if (first || fields[0] != folio) {
+                if (!first) flush();
+                folio = fields[0];
+                first = false;
             }
-            problems.push_back(lineName(was) + " : modifiée hors du programme (" + lineChanges(*same, was) +
-                               ").");
-            extra.erase(same);
+            stored.push_back(encodeItem(ItemKind::Line, fields));
         }
-        for (const Item& now : extra)
-            problems.push_back(lineName(now) + " : ajoutée hors du programme.");
+        if (!first) flush();
     }
+    db.query(kView, "select 1 where 0");
+    std::vector<std::string> gone;
+    for (const auto& [f, items] : books.lines)
+        if (!items.empty() && !seen.count(f)) gone.push_back(f);
+    std::sort(gone.begin(), gone.end(), [](const std::string& a, const std::string& b) {
+        return leadingInteger(a) != leadingInteger(b) ? leadingInteger(a) < leadingInteger(b) : a < b;
+    });
+    for (const std::string& f : gone)
+        compareFolio(books.lines.at(f), {}, problems);
+}
 
-    // The stored lines folio by folio, against the records'.
-    void compareLines(Db& db, const Books& books, std::vector<std::string>& problems) {
-        std::unordered_set<std::string> seen;
-        Lines stored;
-        std::string folio;
-        auto flush = [&] {
-            auto it = books.lines.find(folio);
-            compareFolio(it == books.lines.end() ? Lines{} : it->second, std::move(stored), problems);
-            seen.insert(folio);
-            stored.clear();
-        };
-        std::vector<std::string> fields(10);
-        if (db.query(kView, std::string("select ") + kLineColumns + " from fimp order by folio")) {
-            bool first = true;
-            while (db.next(kView)) {
-                for (int c = 0; c < 10; ++c)
-                    fields[std::size_t(c)] = db.text(kView, c);
-                if (first || fields[0] != folio) {
-                    if (!first) flush();
-                    folio = fields[0];
-                    first = false;
-                }
-                stored.push_back(encodeItem(ItemKind::Line, fields));
-            }
-            if (!first) flush();
+using Describe = std::string (*)(const Item& item);
+
+// Items of one kind keyed by their first field: recorded against stored.
+void compareKeyed(const std::map<std::string, std::string>& recorded,
+                  const std::map<std::string, std::string>& stored, const std::string& name,
+                  const std::string& what, Describe describe, std::vector<std::string>& problems) {
+    const bool masculine = what.starts_with("solde") || what.starts_with("journal") ||
+                           what.starts_with("lettrage") || what.starts_with("à-nouveau") ||
+                           what.starts_with("relevé") || what.starts_with("rapprochement");
+    const std::string e = masculine ? "" : "e";
+    auto shown = [describe](const std::string& text) { return describe(*decodeItem(text)); };
+    for (const auto& [key, was] : recorded) {
+        auto it = stored.find(key);
+        if (it == stored.end())
+            problems.push_back(name + key + " : " + what + " supprimé" + e + " hors du programme.");
+        else if (it->second != was)
+            problems.push_back(name + key + " : " + what + " modifié" + e + " hors du programme (" +
+                               shown(it->second) + " au lieu de " + shown(was) + ").");
+    }
+    for (const auto& [key, now] : stored)
+        if (!recorded.count(key))
+            problems.push_back(name + key + " : " + what + " ajouté" + e + " hors du programme (" +
+                               shown(now) + ").");
+}
+
+std::string describeOpening(const Item& item) {
+    return "débit " + shownAmount(field(item, 1)) + ", crédit " + shownAmount(field(item, 2));
+}
+std::string describeJournal(const Item& item) {
+    return field(item, 1);
+}
+std::string describeValidation(const Item& item) {
+    return "n° " + field(item, 1) + " du " + field(item, 2);
+}
+std::string describeLock(const Item& item) {
+    return field(item, 0);
+}
+std::string describeMark(const Item& item) {
+    return field(item, 0) + " le " + field(item, 1);
+}
+std::string describeFigures(const Item& item) {
+    return "ouverture débit " + shownAmount(field(item, 3)) + ", crédit " + shownAmount(field(item, 4)) +
+           ", mouvements débit " + shownAmount(field(item, 5)) + ", crédit " + shownAmount(field(item, 6));
+}
+std::string describeAnnex(const Item& item) {
+    return "« " + field(item, 4) + " »";
+}
+std::string describeMatch(const Item& item) {
+    return "code " + shownCode(field(item, 3), field(item, 4) == "1") + " du " + field(item, 5);
+}
+std::string describeDueDate(const Item& item) {
+    return field(item, 2);
+}
+std::string describeOpeningItem(const Item& item) {
+    return "compte " + field(item, 1) + ", " + field(item, 5) + ", « " + field(item, 9) + " », débit " +
+           shownAmount(field(item, 11)) + ", crédit " + shownAmount(field(item, 12));
+}
+
+// Where a line is, as the problems name it: « Folio 12, ligne 3 », « À-nouveau n° 4 ».
+std::string placeName(const std::string& folio, const std::string& ligne) {
+    return folio == "0" ? (ligne == "0" ? std::string("Solde d'ouverture") : "À-nouveau n° " + ligne)
+                        : "Folio " + folio + ", ligne " + ligne;
+}
+
+std::string describeStatement(const Item& item) {
+    return "du " + field(item, 3) + " au " + field(item, 4) + ", solde initial " +
+           shownAmount(field(item, 6)) + ", solde final " + shownAmount(field(item, 7));
+}
+std::string describeStatementLine(const Item& item) {
+    return field(item, 2) + " « " + field(item, 4) + " », débit " + shownAmount(field(item, 6)) +
+           ", crédit " + shownAmount(field(item, 7));
+}
+std::string describeBankMatch(const Item& item) {
+    return "n° " + field(item, 0) + " du " + field(item, 5);
+}
+
+// The bank's side as the records give it, against the tables, each item under a name the user knows.
+void compareBank(Db& db, const Books& books, std::vector<std::string>& problems) {
+    Books stored;
+    for (const std::string& text : bankItems(db, TrailPlace{kView, "main"}))
+        (*bankMap(stored, ItemKind(text[0])))[bankKey(text)] = text;
+    auto named = [](const std::map<std::string, std::string>& items, std::string (*name)(const Item&)) {
+        std::map<std::string, std::string> out;
+        for (const auto& [key, text] : items)
+            out[name(*decodeItem(text))] = text;
+        return out;
+    };
+    auto statementName = [](const Item& i) {
+        return "n° " + field(i, 2) + " du compte " + field(i, 1) + " (id " + field(i, 0) + ")";
+    };
+    auto lineName = [](const Item& i) { return "relevé id " + field(i, 0) + ", ligne " + field(i, 1); };
+    auto matchName = [](const Item& i) {
+        return field(i, 1).empty() ? "relevé id " + field(i, 3) + ", ligne " + field(i, 4)
+                                   : "folio " + field(i, 1) + ", ligne " + field(i, 2);
+    };
+    compareKeyed(named(books.statements, statementName), named(stored.statements, statementName), "Relevé ",
+                 "relevé", describeStatement, problems);
+    compareKeyed(named(books.statementLines, lineName), named(stored.statementLines, lineName), "Ligne de ",
+                 "ligne de relevé", describeStatementLine, problems);
+    compareKeyed(named(books.bankMatches, matchName), named(stored.bankMatches, matchName), "Rapprochement, ",
+                 "rapprochement", describeBankMatch, problems);
+}
+
+std::map<std::string, std::string> keyed(const Items& items) {
+    std::map<std::string, std::string> out;
+    for (const std::string& text : items)
+        out.emplace(field(*decodeItem(text), 0), text);
+    return out;
+}
+
+bool tableExists(Db& db, int conn, const char* name) {
+    const bool found =
+        db.scalar(conn, "select count(*) from sqlite_master where type='table' and name=?", {name}) > 0;
+    db.query(conn, "select 1 where 0");
+    return found;
+}
+
+// The lettrage, the due dates and the detailed opening items, against the records; and the items of each
+// account against its opening balance.
+void compareLettering(Db& db, const Books& books, std::vector<std::string>& problems) {
+    using Keyed = std::map<std::string, std::string>;
+    auto byPlace = [](const Keyed& items, bool withAccount) {
+        Keyed out;
+        for (const auto& [key, text] : items) {
+            const Item item = *decodeItem(text);
+            out[placeName(field(item, 0), field(item, 1)) +
+                (withAccount ? " (compte " + field(item, 2) + ")" : std::string())] = text;
         }
+        return out;
+    };
+    auto byNumber = [](const Keyed& items) {
+        Keyed out;
+        for (const auto& [key, text] : items)
+            out["À-nouveau n° " + field(*decodeItem(text), 0)] = text;
+        return out;
+    };
+    Keyed matches, dueDates, items;
+    if (tableExists(db, kView, kLetteringTable) &&
+        db.query(kView, "select folio,ligne,numcpte,code,partiel,datelettrage from flettrage"))
+        while (db.next(kView)) {
+            const std::string text = matchItem({{db.integer(kView, 0), db.integer(kView, 1)},
+                                                db.text(kView, 2),
+                                                db.text(kView, 3),
+                                                db.integer(kView, 4) != 0,
+                                                db.text(kView, 5)});
+            matches[leadingFields(text, 3)] = text;
+        }
+    db.query(kView, "select 1 where 0");
+    if (tableExists(db, kView, kDueDateTable) &&
+        db.query(kView, "select folio,ligne,echeance from fecheance"))
+        while (db.next(kView)) {
+            const std::string text =
+                dueDateItem({db.integer(kView, 0), db.integer(kView, 1)}, db.text(kView, 2));
+            dueDates[leadingFields(text, 2)] = text;
+        }
+    db.query(kView, "select 1 where 0");
+    std::map<std::string, std::int64_t> itemSums;
+    if (const auto stored = openingItemsOf(db, TrailPlace{kView, "main"}))
+        for (const OpeningItem& item : *stored) {
+            const std::string text = openingItemItem(item);
+            items[leadingFields(text, 1)] = text;
+            itemSums[item.account] += item.debit - item.credit;
+        }
+    compareKeyed(byPlace(books.matches, true), byPlace(matches, true), "", "lettrage", describeMatch,
+                 problems);
+    compareKeyed(byPlace(books.dueDates, false), byPlace(dueDates, false), "", "échéance", describeDueDate,
+                 problems);
+    compareKeyed(byNumber(books.items), byNumber(items), "", "à-nouveau", describeOpeningItem, problems);
+    for (const auto& [account, sum] : itemSums) {
+        std::int64_t opening = 0;
+        if (db.query(kView, "select SoldeouvD,SoldeOuvC from tab.fpcd where numcpte=?", {account}) &&
+            db.next(kView))
+            opening = parseCentimes(db.text(kView, 0)) - parseCentimes(db.text(kView, 1));
         db.query(kView, "select 1 where 0");
-        std::vector<std::string> gone;
-        for (const auto& [f, items] : books.lines)
-            if (!items.empty() && !seen.count(f)) gone.push_back(f);
-        std::sort(gone.begin(), gone.end(), [](const std::string& a, const std::string& b) {
-            return leadingInteger(a) != leadingInteger(b) ? leadingInteger(a) < leadingInteger(b) : a < b;
-        });
-        for (const std::string& f : gone)
-            compareFolio(books.lines.at(f), {}, problems);
+        if (opening != sum)
+            problems.push_back("Compte " + account + " : ses à-nouveaux détaillés font " +
+                               formatCentimes(sum) + ", son solde d'ouverture " + formatCentimes(opening) +
+                               ".");
     }
+}
 
-    using Describe = std::string (*)(const Item& item);
+void compareTables(Db& db, bool hasSheet, const Books& books, std::vector<std::string>& problems) {
+    std::map<std::string, std::string> openings;
+    Items journals, validations;
+    std::optional<std::string> lock;
+    if (db.query(kView, "select numcpte,SoldeouvD,SoldeOuvC from tab.fpcd"))
+        while (db.next(kView))
+            if (hasOpening(db.text(kView, 1), db.text(kView, 2)))
+                openings[db.text(kView, 0)] =
+                    openingItem(db.text(kView, 0), db.text(kView, 1), db.text(kView, 2));
+    if (db.query(kView, "select codejl,lib from tab.fjl"))
+        while (db.next(kView))
+            journals.insert(journalItem(db.text(kView, 0), db.text(kView, 1)));
+    db.query(kView, "select 1 where 0");
+    if (db.query(kView, "select folio,numero,datevalid from fvalidation"))
+        while (db.next(kView))
+            validations.insert(validationItem(db.text(kView, 0), db.text(kView, 1), db.text(kView, 2)));
+    if (db.query(kView, "select datecloture,datenum from fverrou"))
+        while (db.next(kView))
+            lock = lockItem(db.text(kView, 0), db.text(kView, 1));
+    db.query(kView, "select 1 where 0");
 
-    // Items of one kind keyed by their first field: recorded against stored.
-    void compareKeyed(const std::map<std::string, std::string>& recorded,
-                      const std::map<std::string, std::string>& stored, const std::string& name,
-                      const std::string& what, Describe describe, std::vector<std::string>& problems) {
-        const bool masculine = what.starts_with("solde") || what.starts_with("journal") ||
-                               what.starts_with("lettrage") || what.starts_with("à-nouveau") ||
-                               what.starts_with("relevé") || what.starts_with("rapprochement");
-        const std::string e = masculine ? "" : "e";
-        auto shown = [describe](const std::string& text) { return describe(*decodeItem(text)); };
-        for (const auto& [key, was] : recorded) {
-            auto it = stored.find(key);
-            if (it == stored.end())
-                problems.push_back(name + key + " : " + what + " supprimé" + e + " hors du programme.");
-            else if (it->second != was)
-                problems.push_back(name + key + " : " + what + " modifié" + e + " hors du programme (" +
-                                   shown(it->second) + " au lieu de " + shown(was) + ").");
-        }
-        for (const auto& [key, now] : stored)
-            if (!recorded.count(key))
-                problems.push_back(name + key + " : " + what + " ajouté" + e + " hors du programme (" +
-                                   shown(now) + ").");
-    }
+    compareKeyed(books.openings, openings, "Compte ", "solde d'ouverture", describeOpening, problems);
+    compareKeyed(keyed(books.journals), keyed(journals), "Journal ", "journal", describeJournal, problems);
+    compareKeyed(keyed(books.validations), keyed(validations), "Folio ", "validation", describeValidation,
+                 problems);
+    std::map<std::string, std::string> recordedLock, storedLock;
+    if (books.lock) recordedLock[""] = *books.lock;
+    if (lock) storedLock[""] = *lock;
+    compareKeyed(recordedLock, storedLock, "Clôture de période", "date de clôture", describeLock, problems);
 
-    std::string describeOpening(const Item& item) {
-        return "débit " + shownAmount(field(item, 1)) + ", crédit " + shownAmount(field(item, 2));
-    }
-    std::string describeJournal(const Item& item) { return field(item, 1); }
-    std::string describeValidation(const Item& item) {
-        return "n° " + field(item, 1) + " du " + field(item, 2);
-    }
-    std::string describeLock(const Item& item) { return field(item, 0); }
-    std::string describeMark(const Item& item) { return field(item, 0) + " le " + field(item, 1); }
-    std::string describeFigures(const Item& item) {
-        return "ouverture débit " + shownAmount(field(item, 3)) + ", crédit " + shownAmount(field(item, 4)) +
-               ", mouvements débit " + shownAmount(field(item, 5)) + ", crédit " +
-               shownAmount(field(item, 6));
-    }
-    std::string describeAnnex(const Item& item) { return "« " + field(item, 4) + " »"; }
-    std::string describeMatch(const Item& item) {
-        return "code " + shownCode(field(item, 3), field(item, 4) == "1") + " du " + field(item, 5);
-    }
-    std::string describeDueDate(const Item& item) { return field(item, 2); }
-    std::string describeOpeningItem(const Item& item) {
-        return "compte " + field(item, 1) + ", " + field(item, 5) + ", « " + field(item, 9) + " », débit " +
-               shownAmount(field(item, 11)) + ", crédit " + shownAmount(field(item, 12));
-    }
+    std::map<std::string, std::string> recordedMark, storedMark;
+    if (books.closed) recordedMark[""] = *books.closed;
+    if (db.scalar(kView, "select count(*) from sqlite_master where type='table' and name=?",
+                  {kClosedMarkTable}) > 0 &&
+        db.query(kView, std::string("select exercice,datecloture from ") + kClosedMarkTable))
+        while (db.next(kView))
+            storedMark[""] = closedItem(db.text(kView, 0), db.text(kView, 1));
+    db.query(kView, "select 1 where 0");
+    compareKeyed(recordedMark, storedMark, "Clôture de l'exercice", "marque de clôture", describeMark,
+                 problems);
 
-    // Where a line is, as the problems name it: « Folio 12, ligne 3 », « À-nouveau n° 4 ».
-    std::string placeName(const std::string& folio, const std::string& ligne) {
-        return folio == "0" ? (ligne == "0" ? std::string("Solde d'ouverture") : "À-nouveau n° " + ligne)
-                            : "Folio " + folio + ", ligne " + ligne;
-    }
-
-    std::string describeStatement(const Item& item) {
-        return "du " + field(item, 3) + " au " + field(item, 4) + ", solde initial " +
-               shownAmount(field(item, 6)) + ", solde final " + shownAmount(field(item, 7));
-    }
-    std::string describeStatementLine(const Item& item) {
-        return field(item, 2) + " « " + field(item, 4) + " », débit " + shownAmount(field(item, 6)) +
-               ", crédit " + shownAmount(field(item, 7));
-    }
-    std::string describeBankMatch(const Item& item) {
-        return "n° " + field(item, 0) + " du " + field(item, 5);
-    }
-
-    // The bank's side as the records give it, against the tables, each item under a name the user knows.
-    void compareBank(Db& db, const Books& books, std::vector<std::string>& problems) {
-        Books stored;
-        for (const std::string& text : bankItems(db, TrailPlace{kView, "main"}))
-            (*bankMap(stored, ItemKind(text[0])))[bankKey(text)] = text;
-        auto named = [](const std::map<std::string, std::string>& items, std::string (*name)(const Item&)) {
-            std::map<std::string, std::string> out;
-            for (const auto& [key, text] : items)
-                out[name(*decodeItem(text))] = text;
-            return out;
-        };
-        auto statementName = [](const Item& i) {
-            return "n° " + field(i, 2) + " du compte " + field(i, 1) + " (id " + field(i, 0) + ")";
-        };
-        auto lineName = [](const Item& i) { return "relevé id " + field(i, 0) + ", ligne " + field(i, 1); };
-        auto matchName = [](const Item& i) {
-            return field(i, 1).empty() ? "relevé id " + field(i, 3) + ", ligne " + field(i, 4)
-                                       : "folio " + field(i, 1) + ", ligne " + field(i, 2);
-        };
-        compareKeyed(named(books.statements, statementName), named(stored.statements, statementName),
-                     "Relevé ", "relevé", describeStatement, problems);
-        compareKeyed(named(books.statementLines, lineName), named(stored.statementLines, lineName),
-                     "Ligne de ", "ligne de relevé", describeStatementLine, problems);
-        compareKeyed(named(books.bankMatches, matchName), named(stored.bankMatches, matchName),
-                     "Rapprochement, ", "rapprochement", describeBankMatch, problems);
-    }
-
-    std::map<std::string, std::string> keyed(const Items& items) {
+    // The closed years' figures a record brought (a trial balance taken over), by sub-account.
+    auto bySubAccount = [](const auto& items) {
         std::map<std::string, std::string> out;
         for (const std::string& text : items)
-            out.emplace(field(*decodeItem(text), 0), text);
+            out.emplace(field(*decodeItem(text), 1), text);
         return out;
+    };
+    for (const auto& [year, recorded] : books.figures) {
+        const std::vector<std::string> stored =
+            hasSheet ? closedYearItems(db, kView, "bil", int(leadingInteger(year)))
+                     : std::vector<std::string>{};
+        compareKeyed(bySubAccount(recorded), bySubAccount(stored), "Compte ", "solde de clôture " + year,
+                     describeFigures, problems);
     }
 
-    bool tableExists(Db& db, int conn, const char* name) {
-        const bool found =
-            db.scalar(conn, "select count(*) from sqlite_master where type='table' and name=?", {name}) > 0;
-        db.query(conn, "select 1 where 0");
-        return found;
-    }
-
-    // The lettrage, the due dates and the detailed opening items, against the records; and the items of each
-    // account against its opening balance.
-    void compareLettering(Db& db, const Books& books, std::vector<std::string>& problems) {
-        using Keyed = std::map<std::string, std::string>;
-        auto byPlace = [](const Keyed& items, bool withAccount) {
-            Keyed out;
-            for (const auto& [key, text] : items) {
-                const Item item = *decodeItem(text);
-                out[placeName(field(item, 0), field(item, 1)) +
-                    (withAccount ? " (compte " + field(item, 2) + ")" : std::string())] = text;
-            }
-            return out;
-        };
-        auto byNumber = [](const Keyed& items) {
-            Keyed out;
-            for (const auto& [key, text] : items)
-                out["À-nouveau n° " + field(*decodeItem(text), 0)] = text;
-            return out;
-        };
-        Keyed matches, dueDates, items;
-        if (tableExists(db, kView, kLetteringTable) &&
-            db.query(kView, "select folio,ligne,numcpte,code,partiel,datelettrage from flettrage"))
-            while (db.next(kView)) {
-                const std::string text = matchItem({{db.integer(kView, 0), db.integer(kView, 1)},
-                                                    db.text(kView, 2),
-                                                    db.text(kView, 3),
-                                                    db.integer(kView, 4) != 0,
-                                                    db.text(kView, 5)});
-                matches[leadingFields(text, 3)] = text;
-            }
-        db.query(kView, "select 1 where 0");
-        if (tableExists(db, kView, kDueDateTable) &&
-            db.query(kView, "select folio,ligne,echeance from fecheance"))
-            while (db.next(kView)) {
-                const std::string text =
-                    dueDateItem({db.integer(kView, 0), db.integer(kView, 1)}, db.text(kView, 2));
-                dueDates[leadingFields(text, 2)] = text;
-            }
-        db.query(kView, "select 1 where 0");
-        std::map<std::string, std::int64_t> itemSums;
-        if (const auto stored = openingItemsOf(db, TrailPlace{kView, "main"}))
-            for (const OpeningItem& item : *stored) {
-                const std::string text = openingItemItem(item);
-                items[leadingFields(text, 1)] = text;
-                itemSums[item.account] += item.debit - item.credit;
-            }
-        compareKeyed(byPlace(books.matches, true), byPlace(matches, true), "", "lettrage", describeMatch,
-                     problems);
-        compareKeyed(byPlace(books.dueDates, false), byPlace(dueDates, false), "", "échéance",
-                     describeDueDate, problems);
-        compareKeyed(byNumber(books.items), byNumber(items), "", "à-nouveau", describeOpeningItem, problems);
-        for (const auto& [account, sum] : itemSums) {
-            std::int64_t opening = 0;
-            if (db.query(kView, "select SoldeouvD,SoldeOuvC from tab.fpcd where numcpte=?", {account}) &&
-                db.next(kView))
-                opening = parseCentimes(db.text(kView, 0)) - parseCentimes(db.text(kView, 1));
-            db.query(kView, "select 1 where 0");
-            if (opening != sum)
-                problems.push_back("Compte " + account + " : ses à-nouveaux détaillés font " +
-                                   formatCentimes(sum) + ", son solde d'ouverture " +
-                                   formatCentimes(opening) + ".");
-        }
-    }
-
-    void compareTables(Db& db, bool hasSheet, const Books& books, std::vector<std::string>& problems) {
-        std::map<std::string, std::string> openings;
-        Items journals, validations;
-        std::optional<std::string> lock;
-        if (db.query(kView, "select numcpte,SoldeouvD,SoldeOuvC from tab.fpcd"))
-            while (db.next(kView))
-                if (hasOpening(db.text(kView, 1), db.text(kView, 2)))
-                    openings[db.text(kView, 0)] =
-                        openingItem(db.text(kView, 0), db.text(kView, 1), db.text(kView, 2));
-        if (db.query(kView, "select codejl,lib from tab.fjl"))
-            while (db.next(kView))
-                journals.insert(journalItem(db.text(kView, 0), db.text(kView, 1)));
-        db.query(kView, "select 1 where 0");
-        if (db.query(kView, "select folio,numero,datevalid from fvalidation"))
-            while (db.next(kView))
-                validations.insert(validationItem(db.text(kView, 0), db.text(kView, 1), db.text(kView, 2)));
-        if (db.query(kView, "select datecloture,datenum from fverrou"))
-            while (db.next(kView))
-                lock = lockItem(db.text(kView, 0), db.text(kView, 1));
-        db.query(kView, "select 1 where 0");
-
-        compareKeyed(books.openings, openings, "Compte ", "solde d'ouverture", describeOpening, problems);
-        compareKeyed(keyed(books.journals), keyed(journals), "Journal ", "journal", describeJournal,
-                     problems);
-        compareKeyed(keyed(books.validations), keyed(validations), "Folio ", "validation", describeValidation,
-                     problems);
-        std::map<std::string, std::string> recordedLock, storedLock;
-        if (books.lock) recordedLock[""] = *books.lock;
-        if (lock) storedLock[""] = *lock;
-        compareKeyed(recordedLock, storedLock, "Clôture de période", "date de clôture", describeLock,
-                     problems);
-
-        std::map<std::string, std::string> recordedMark, storedMark;
-        if (books.closed) recordedMark[""] = *books.closed;
-        if (db.scalar(kView, "select count(*) from sqlite_master where type='table' and name=?",
-                      {kClosedMarkTable}) > 0 &&
-            db.query(kView, std::string("select exercice,datecloture from ") + kClosedMarkTable))
-            while (db.next(kView))
-                storedMark[""] = closedItem(db.text(kView, 0), db.text(kView, 1));
-        db.query(kView, "select 1 where 0");
-        compareKeyed(recordedMark, storedMark, "Clôture de l'exercice", "marque de clôture", describeMark,
-                     problems);
-
-        // The closed years' figures a record brought (a trial balance taken over), by sub-account.
-        auto bySubAccount = [](const auto& items) {
-            std::map<std::string, std::string> out;
-            for (const std::string& text : items)
-                out.emplace(field(*decodeItem(text), 1), text);
-            return out;
-        };
-        for (const auto& [year, recorded] : books.figures) {
-            const std::vector<std::string> stored =
-                hasSheet ? closedYearItems(db, kView, "bil", int(leadingInteger(year)))
-                         : std::vector<std::string>{};
-            compareKeyed(bySubAccount(recorded), bySubAccount(stored), "Compte ", "solde de clôture " + year,
-                         describeFigures, problems);
-        }
-
-        // The typed annex cells, named by exercise, schedule, row and column.
-        std::map<std::string, std::string> annexes, recordedAnnexes;
-        auto named = [](const std::string& text) {
-            const Item item = *decodeItem(text);
-            return "Exercice " + field(item, 0) + ", " + field(item, 1) + ", ligne " + field(item, 2) +
-                   ", colonne " + field(item, 3);
-        };
-        for (const std::string& text : hasSheet ? annexItems(db, {kView, "bil"}) : std::vector<std::string>{})
-            annexes[named(text)] = text;
-        for (const auto& [key, text] : books.annexes)
-            recordedAnnexes[named(text)] = text;
-        compareKeyed(recordedAnnexes, annexes, "Annexe : ", "valeur", describeAnnex, problems);
-        compareLettering(db, books, problems);
-    }
+    // The typed annex cells, named by exercise, schedule, row and column.
+    std::map<std::string, std::string> annexes, recordedAnnexes;
+    auto named = [](const std::string& text) {
+        const Item item = *decodeItem(text);
+        return "Exercice " + field(item, 0) + ", " + field(item, 1) + ", ligne " + field(item, 2) +
+               ", colonne " + field(item, 3);
+    };
+    for (const std::string& text : hasSheet ? annexItems(db, {kView, "bil"}) : std::vector<std::string>{})
+        annexes[named(text)] = text;
+    for (const auto& [key, text] : books.annexes)
+        recordedAnnexes[named(text)] = text;
+    compareKeyed(recordedAnnexes, annexes, "Annexe : ", "valeur", describeAnnex, problems);
+    compareLettering(db, books, problems);
+}
 
 } // namespace
 
 namespace {
 
-    // Sub-accounts made before their numbers had to be six digits: nothing was altered, but no report range
-    // or statement prefix reads them as the chart means.
-    std::vector<std::string> nonConformingSubAccounts(Db & db) {
-        std::vector<std::string> warnings;
-        if (db.query(kView, "select numcpte from tab.fpcd order by numcpte"))
-            while (db.next(kView))
-                if (!isSubAccountNumber(db.text(kView, 0)))
-                    warnings.push_back(nonConformingSubAccountText(db.text(kView, 0)));
-        return warnings;
-    }
+// Sub-accounts made before their numbers had to be six digits: nothing was altered, but no report range
+// or statement prefix reads them as the chart means.
+std::vector<std::string> nonConformingSubAccounts(Db& db) {
+    std::vector<std::string> warnings;
+    if (db.query(kView, "select numcpte from tab.fpcd order by numcpte"))
+        while (db.next(kView))
+            if (!isSubAccountNumber(db.text(kView, 0)))
+                warnings.push_back(nonConformingSubAccountText(db.text(kView, 0)));
+    return warnings;
+}
 
 } // namespace
 

@@ -34,8 +34,7 @@ struct LetteringTest : EntriesTest {
         add("06/01/2020", "F2", 50000, 0);
         add("10/01/2020", "R1", 0, 100000);
         add("12/01/2020", "R2", 0, 30000);
-        ASSERT_TRUE(db.update(store::kEntries, "drop table fpiste"));
-        ASSERT_TRUE(store::startTrailIfMissing(db));
+        testing_support::restartTrail(db);
     }
     Rows matches() {
         Rows rows;
@@ -135,8 +134,7 @@ TEST_F(LetteringTest, CodesFullOrPartialAndRefusals) {
     // Completing the partial code keeps its letters: R2's remainder, 200.00, paid by a new line.
     testing_support::addLine(db, 4, "12/01/2020", "VTE", "R2", 3, "411001", "R2 BIS", 0, 20000);
     testing_support::addLine(db, 4, "12/01/2020", "VTE", "R2", 4, "707000", "R2 BIS", 20000, 0);
-    ASSERT_TRUE(db.update(store::kEntries, "drop table fpiste"));
-    ASSERT_TRUE(store::startTrailIfMissing(db));
+    testing_support::restartTrail(db);
     dialogs.clear();
     EXPECT_EQ(letterLines(db, dialogs, "411001", {{2, 1}, {4, 3}}), "AB");
     EXPECT_EQ(matches(),
@@ -192,9 +190,8 @@ TEST_F(LetteringTest, ValidatedAndClosedLinesTakeLetteringAndLetteredLinesCannot
 
     // On an open folio, the lettered line is refused before anything is asked.
     ASSERT_TRUE(db.update(store::kEntries, "delete from fvalidation"));
-    ASSERT_TRUE(db.update(store::kEntries, "drop table fpiste"));
     ASSERT_TRUE(db.update(store::kEntries, "delete from fverrou"));
-    ASSERT_TRUE(store::startTrailIfMissing(db));
+    testing_support::restartTrail(db);
     dialogs.clear();
     entries::EntryForm form;
     form.exercise = "2020";
@@ -253,8 +250,7 @@ TEST_F(LetteringTest, AutomaticLetteringAcceptsTheProposalsWithCodes) {
     // A third client payment of 500.00: R1 pays F1 by amount, and it pays F2 by amount.
     testing_support::addLine(db, 5, "20/01/2020", "VTE", "R3", 1, "411001", "R3", 0, 50000);
     testing_support::addLine(db, 5, "20/01/2020", "VTE", "R3", 2, "707000", "R3", 50000, 0);
-    ASSERT_TRUE(db.update(store::kEntries, "drop table fpiste"));
-    ASSERT_TRUE(store::startTrailIfMissing(db));
+    testing_support::restartTrail(db);
     const entries::Proposals all = entries::proposeLettering(db, dialogs, "");
     ASSERT_TRUE(all.shown);
     EXPECT_EQ(entries::proposalCountText(all), "2 proposition(s) : 0 par pièce, 2 par montant, 0 par somme");

@@ -120,7 +120,9 @@ TEST(ExerciseFolder, NewYearTakesTheStructureAndClosingBalancesOfTheYearBefore) 
                   "REPORT|" + head +
                       "|O|411001|107000|0\nO|101000|0|100000\nO|120000|0|9500\n"
                       "N|1|411001|2019|0|0|01/01/2019|1546300800|||SOLDE D'OUVERTURE 2019||100000|0|\n"
-                      "N|2|411001|2019|1|1|02/01/2019|1546387200|VTE|1|VENTE||7000|0|||"}));
+                      "N|2|411001|2019|1|1|02/01/2019|1546387200|VTE|1|VENTE||7000|0|||",
+                  // 2019's figures, the statements' N - 1, with their record
+                  "CHIFFRES N-1||F|2019|411001|CLIENT A|100000|0||||||"}));
     EXPECT_EQ(closedYearRefusal(db), std::nullopt);
     EXPECT_EQ(provisionalOpeningsNotice(db), "");
     // An empty year's imp.db: none of the previous year's pages.

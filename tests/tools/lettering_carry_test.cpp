@@ -40,8 +40,7 @@ struct LetteringCarryTest : ToolsTest {
         add("03/12/2020", "F12", "700000", 80000, 0);
         add("10/12/2020", "R1", "512000", 0, 50000);
         add("11/12/2020", "R2", "512000", 0, 30000);
-        ASSERT_TRUE(db.update(store::kEntries, "drop table fpiste"));
-        ASSERT_TRUE(store::startTrailIfMissing(db));
+        testing_support::restartTrail(db);
         ASSERT_EQ(entries::letterLines(db, dialogs, "411000", {{2, 1}, {4, 1}}), "AA");
         dialogs.answerYesNo(true);
         ASSERT_EQ(entries::letterLines(db, dialogs, "411000", {{3, 1}, {5, 1}}), "AB");
