@@ -1,5 +1,6 @@
 #include "statements/engine.h"
 
+#include "reports/account_sums.h"
 #include "store/amounts.h"
 #include "store/checked.h"
 #include "store/dates.h"
@@ -241,8 +242,13 @@ SumsByAccount groupedSums(store::Db& db, const Period& period) {
         params.push_back(end);
     }
     sql += " group by numcpte";
+    const std::uint64_t failures = db.failures();
+    std::unordered_map<std::string, reports::AccountSums> read; // as the index gave them, for the check
     if (db.query(store::kEntries, sql, params))
         while (db.next(store::kEntries)) {
+            reports::AccountSums& r = read[db.text(store::kEntries, 0)];
+            r.cumulatedDebit = db.integer(store::kEntries, 1);
+            r.cumulatedCredit = db.integer(store::kEntries, 2);
             Sums& s = sums[db.text(store::kEntries, 0)];
             const std::int64_t beforeDebit = before ? db.integer(store::kEntries, 3) : 0;
             const std::int64_t beforeCredit = before ? db.integer(store::kEntries, 4) : 0;
@@ -251,6 +257,10 @@ SumsByAccount groupedSums(store::Db& db, const Period& period) {
             s.credit = store::subtract(db.integer(store::kEntries, 2), beforeCredit);
             s.read = true;
         }
+    // A damaged leaf of the index may be passed over without an error: its lines would be missing from
+    // the figures. Their totals are checked against the table's own, as the trial balance does.
+    if (db.failures() == failures && !reports::entriesAgreeWithTable(db, "", "\xff", period.end, read))
+        return {};
     return sums;
 }
 

@@ -3,6 +3,7 @@
 #include "entries/balance_ops.h"
 #include "entries/consultation_ops.h"
 #include "entries/entry_ops.h"
+#include "reports/account_sums.h"
 #include "reports/auxiliary_journal_ops.h"
 #include "reports/centralised_journal_ops.h"
 #include "reports/class_balance_ops.h"
@@ -182,8 +183,8 @@ TEST_F(WholeOrNothing, ADamagedIndexPageShowsNothingInsteadOfPartialFigures) {
             continue;
         SCOPED_TRACE(name);
         errors.clear();
-        // The balance sheet may be read without meeting the damaged page (SQLite does not always walk
-        // the whole index for it): then its figures must be the whole ones, never others.
+        // SQLite may pass over the damaged leaf without an error: the balance sheet then finds the
+        // index's totals short of the table's and says so; figures, if any, are the whole ones.
         const bool nothing = display.showsNothing();
         if (name == "bilan actif" && !nothing) {
             EXPECT_TRUE(errors.empty());
@@ -193,8 +194,10 @@ TEST_F(WholeOrNothing, ADamagedIndexPageShowsNothingInsteadOfPartialFigures) {
         }
         EXPECT_TRUE(nothing);
         ASSERT_EQ(errors.size(), 1u);
-        EXPECT_TRUE(errors[0].starts_with("Fichier endommagé : ") &&
-                    errors[0].find("\ndatabase disk image is malformed    Db=") != std::string::npos)
+        const bool passedOver = name == "bilan actif" && errors[0] == reports::kEntriesIndexDamaged;
+        EXPECT_TRUE(passedOver ||
+                    (errors[0].starts_with("Fichier endommagé : ") &&
+                     errors[0].find("\ndatabase disk image is malformed    Db=") != std::string::npos))
             << errors[0];
     }
 }
