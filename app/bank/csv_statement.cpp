@@ -39,31 +39,6 @@ std::string quoted(const std::string& text) {
     return "« " + text + " »";
 }
 
-// The cells of a line; a cell may be quoted ("…;…", "" for a quote).
-std::vector<std::string> cellsOf(std::string_view line, char separator) {
-    std::vector<std::string> cells(1);
-    bool inQuote = false;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        const char c = line[i];
-        if (inQuote) {
-            if (c != '"')
-                cells.back() += c;
-            else if (i + 1 < line.size() && line[i + 1] == '"')
-                cells.back() += line[++i];
-            else
-                inQuote = false;
-        } else if (c == '"' && trimmed(cells.back()).empty()) {
-            cells.back().clear();
-            inQuote = true;
-        } else if (c == separator) {
-            cells.emplace_back();
-        } else {
-            cells.back() += c;
-        }
-    }
-    return cells;
-}
-
 // A physical line of the file, decoded.
 struct FileLine {
     int number = 0;
@@ -353,7 +328,7 @@ ReadStatement readCsvStatement(std::string_view bytes, const store::ImportProfil
             out.problems.push_back(problem(line.number, kNotUtf8));
             continue;
         }
-        const CellReading r = readCells(cellsOf(line.text, p.separator), p, opening || closing);
+        const CellReading r = readCells(store::csvCells(line.text, p.separator), p, opening || closing);
         if (!r.reason.empty()) {
             out.problems.push_back(problem(line.number, r.reason));
             continue;
@@ -400,7 +375,7 @@ std::vector<PreviewLine> previewCsvStatement(std::string_view bytes, const store
         const FileLine& line = lines.data[i];
         const bool opening = p.balanceLines && i == 0;
         const bool closing = p.balanceLines && i + 1 == lines.data.size() && i > 0;
-        const CellReading r = readCells(cellsOf(line.text, p.separator), p, opening || closing);
+        const CellReading r = readCells(store::csvCells(line.text, p.separator), p, opening || closing);
         PreviewLine shown{line.number,  opening ? "Solde initial" : closing ? "Solde final" : "Opération",
                           r.date,       r.label,
                           r.reference,  r.debitText,

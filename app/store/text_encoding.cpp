@@ -54,4 +54,47 @@ std::string asUtf8(std::string_view text) {
     return windows1252ToUtf8(text);
 }
 
+namespace {
+
+// Spaces, tabs and the no-break spaces (U+00A0, U+202F) alone.
+bool onlyBlanks(std::string_view text) {
+    while (!text.empty()) {
+        if (text[0] == ' ' || text[0] == '\t' || text[0] == '\r')
+            text.remove_prefix(1);
+        else if (text.starts_with("\xC2\xA0"))
+            text.remove_prefix(2);
+        else if (text.starts_with("\xE2\x80\xAF"))
+            text.remove_prefix(3);
+        else
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::vector<std::string> csvCells(std::string_view line, char separator) {
+    std::vector<std::string> cells(1);
+    bool inQuote = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (inQuote) {
+            if (c != '"')
+                cells.back() += c;
+            else if (i + 1 < line.size() && line[i + 1] == '"')
+                cells.back() += line[++i];
+            else
+                inQuote = false;
+        } else if (c == '"' && onlyBlanks(cells.back())) {
+            cells.back().clear();
+            inQuote = true;
+        } else if (c == separator) {
+            cells.emplace_back();
+        } else {
+            cells.back() += c;
+        }
+    }
+    return cells;
+}
+
 } // namespace store

@@ -3,6 +3,7 @@
 // table: the Windows build's Qt has no ICU to decode it.
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace store {
 
@@ -11,5 +12,9 @@ bool isUtf8(std::string_view text);
 std::string windows1252ToUtf8(std::string_view text);
 // UTF-8 as it is (a leading byte-order mark dropped), anything else read as Windows-1252.
 std::string asUtf8(std::string_view text);
+
+// The cells of a line of a spreadsheet's file, `separator` between them; a cell may be quoted ("…;…", ""
+// for a quote), blanks before its opening quote dropped.
+std::vector<std::string> csvCells(std::string_view line, char separator);
 
 } // namespace store

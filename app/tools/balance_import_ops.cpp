@@ -24,31 +24,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The cells of a line, `;` between them; a cell may be quoted ("…;…", "" for a quote).
-std::vector<std::string> cellsOf(std::string_view line) {
-    std::vector<std::string> cells(1);
-    bool inQuote = false;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        const char c = line[i];
-        if (inQuote) {
-            if (c != '"')
-                cells.back() += c;
-            else if (i + 1 < line.size() && line[i + 1] == '"')
-                cells.back() += line[++i];
-            else
-                inQuote = false;
-        } else if (c == '"' && store::trim(cells.back()).empty()) {
-            cells.back().clear();
-            inQuote = true;
-        } else if (c == ';') {
-            cells.emplace_back();
-        } else {
-            cells.back() += c;
-        }
-    }
-    return cells;
-}
-
 // Spaces, tabs and the no-break spaces (U+00A0, and U+202F that French number formats use).
 std::string withoutBlanks(std::string_view text) {
     std::string out;
@@ -330,7 +305,7 @@ BalanceFile readClosingBalance(std::string_view text, const std::set<std::string
         start = end + 1;
         ++number;
         if (line.ends_with('\r')) line.remove_suffix(1);
-        std::vector<std::string> cells = cellsOf(line);
+        std::vector<std::string> cells = store::csvCells(line, ';');
         for (std::string& cell : cells)
             cell = trimmed(cell);
         if (std::all_of(cells.begin(), cells.end(), [](const std::string& c) { return c.empty(); })) continue;
