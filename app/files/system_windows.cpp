@@ -64,7 +64,11 @@ std::error_code syncToDisk(const fs::path& path, bool folder) {
 }
 
 std::error_code renameDurably(const fs::path& from, const fs::path& to) {
-    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)) return {};
+    // A file takes the place of one of that name, as rename does on POSIX; a folder never replaces
+    // anything (the flag cannot be given for one).
+    std::error_code fromFolder;
+    const DWORD replace = fs::is_directory(from, fromFolder) ? 0 : MOVEFILE_REPLACE_EXISTING;
+    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH | replace)) return {};
     std::error_code ec = lastError();
     // A folder cannot be renamed while another program has a file of it open: Windows says access denied.
     std::error_code isFolder;
