@@ -351,8 +351,12 @@ TEST(PrintPage, PdfWithoutItsTrailerIsNotWhole) {
         canvas->drawText(100, 100, "BALANCE", {"arial", 80}, {2, 2, 2}, std::nullopt);
         ASSERT_TRUE(canvas->end());
     }
-    std::ifstream in(whole, std::ios::binary);
-    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    std::string bytes;
+    {
+        // Closed before the folder goes: Windows does not remove a file that is open.
+        std::ifstream in(whole, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
     EXPECT_EQ(ui::pdfTrailerMissing(whole), std::nullopt);
     for (const std::size_t cut : {std::size_t(0), bytes.size() / 2, bytes.size() - 8, bytes.size() - 3}) {
         SCOPED_TRACE(cut);
