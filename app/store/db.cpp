@@ -459,4 +459,10 @@ int Db::changes(int conn) const {
     return c ? sqlite3_changes(c->handle) : 0;
 }
 
+bool hasTable(Db& db, int conn, const std::string& schema, const char* name) {
+    // scalar ends its read: nothing is held after the answer.
+    return db.scalar(conn, "select count(*) from " + schema + ".sqlite_master where type='table' and name=?",
+                     {name}) > 0;
+}
+
 } // namespace store

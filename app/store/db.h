@@ -130,4 +130,7 @@ class Db {
 // Text of the error box for a failed statement.
 std::string errorBoxText(const std::string& dbMessage, int conn, const std::string& statement);
 
+// Whether the schema (`main` or an attached one) of the connection holds the table.
+bool hasTable(Db& db, int conn, const std::string& schema, const char* name);
+
 } // namespace store

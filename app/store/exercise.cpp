@@ -23,16 +23,6 @@ void release(Db& db, int conn) {
     if (db.isOpen(conn)) db.query(conn, "select 1 where 0");
 }
 
-bool hasTable(Db& db, int conn, const std::string& schema, const char* name) {
-    const bool found = db.scalar(conn,
-                                 "select count(*) from " + schema +
-                                     ".sqlite_master where type='table' "
-                                     "and name=?",
-                                 {name}) > 0;
-    release(db, conn);
-    return found;
-}
-
 // The head of a year's trail; none for books kept before the trail.
 std::optional<TrailHead> headOf(Db& db, const TrailPlace& place) {
     if (!hasTable(db, place.conn, place.schema, kTrailTable)) return std::nullopt;

@@ -17,14 +17,6 @@ void release(Db& db, int conn) {
     if (db.isOpen(conn)) db.query(conn, "select 1 where 0");
 }
 
-bool hasTable(Db& db, int conn, const std::string& schema, const char* name) {
-    const bool found =
-        db.scalar(conn, "select count(*) from " + schema + ".sqlite_master where type='table' and name=?",
-                  {name}) > 0;
-    release(db, conn);
-    return found;
-}
-
 Match matchOfRow(Db& db, int conn) {
     return {{db.integer(conn, 0), db.integer(conn, 1)},
             db.text(conn, 2),
