@@ -5,6 +5,7 @@
 #include "store/amounts.h"
 #include "store/checked.h"
 #include "store/dates.h"
+#include "store/opening_items.h"
 #include "store/trail.h"
 #include "ui/year_guard.h"
 
@@ -40,13 +41,52 @@ BookLine bookLineOfRow(store::Db& db) {
             db.integer(kEntries, 8), 0};
 }
 
-std::optional<BookLine> bookLine(store::Db& db, const LineKey& key) {
-    std::optional<BookLine> found;
+// The opening items a bank account carried from the year before, as book lines (folio 0, their
+// number): the part of the opening the bank already had is not one of them.
+std::string carriedItemsSql(const std::string& where, bool withAccount = false) {
+    return std::string("select ") + (withAccount ? "numcpte," : "") +
+           "0,numero,datefolio,datenum,jl,piece,libop,debit,credit from " + store::kOpeningItemsTable +
+           " o where folioorigine<>0 and " + where;
+}
+
+// « L'écriture du folio 12, ligne 3 », « L'écriture reportée n° 4 ».
+std::string lineName(const LineKey& k) {
+    return k.first == 0
+               ? "L'écriture reportée n° " + std::to_string(k.second)
+               : "L'écriture du folio " + std::to_string(k.first) + ", ligne " + std::to_string(k.second);
+}
+
+bool hasCarriedItems(store::Db& db) {
+    return store::hasTable(db, kEntries, "main", store::kOpeningItemsTable);
+}
+
+BookLine shownAsCarried(BookLine line) {
+    if (line.folio == 0) {
+        store::BookLine item;
+        item.label = std::move(line.label);
+        line.label = store::openingItemLabel(item);
+    }
+    return line;
+}
+
+// An entry line, or a carried item (folio 0), with its account.
+std::optional<std::pair<BookLine, std::string>> bookLine(store::Db& db, const LineKey& key) {
+    std::optional<std::pair<BookLine, std::string>> found;
+    const bool item = key.first == 0;
+    if (item && !hasCarriedItems(db)) return found;
     if (db.query(kEntries,
-                 "select " + kBookColumns + " from fimp where folio=? and ligne=? order by rowid limit 1",
-                 {std::to_string(key.first), std::to_string(key.second)}) &&
+                 item ? carriedItemsSql("numero=?", true)
+                      : "select numcpte," + kBookColumns +
+                            " from fimp where folio=? and ligne=? order by rowid "
+                            "limit 1",
+                 item ? store::Params{std::to_string(key.second)}
+                      : store::Params{std::to_string(key.first), std::to_string(key.second)}) &&
         db.next(kEntries)) {
-        found = bookLineOfRow(db);
+        const std::string account = db.text(kEntries, 0);
+        found = {{db.integer(kEntries, 1), db.integer(kEntries, 2), db.text(kEntries, 3),
+                  db.integer(kEntries, 4), db.text(kEntries, 5), db.text(kEntries, 6), db.text(kEntries, 7),
+                  db.integer(kEntries, 8), db.integer(kEntries, 9), 0},
+                 account};
     }
     release(db);
     return found;
@@ -81,14 +121,23 @@ std::string today() {
 std::vector<BookLine> unmatchedBookLines(store::Db& db, const std::string& account) {
     std::vector<BookLine> lines;
     const bool matches = store::hasBankTables(db);
-    const std::string sql = "select " + kBookColumns + " from fimp f where numcpte=?" +
-                            (matches ? std::string(" and not exists (select 1 from ") + store::kMatchTable +
-                                           " m where m.folio=f.folio and m.ligne=f.ligne)"
-                                     : std::string()) +
-                            " order by datenum, folio, ligne";
-    if (db.query(kEntries, sql, {account}))
+    const std::string unmatched = matches
+                                      ? std::string(" and not exists (select 1 from ") + store::kMatchTable +
+                                            " m where m.folio=f.folio and m.ligne=f.ligne)"
+                                      : std::string();
+    std::string sql = "select " + kBookColumns + " from fimp f where numcpte=?" + unmatched;
+    store::Params params{account};
+    if (hasCarriedItems(db)) {
+        sql += " union all " +
+               carriedItemsSql("numcpte=?" +
+                               (matches ? std::string(" and not exists (select 1 from ") +
+                                              store::kMatchTable + " m where m.folio=0 and m.ligne=o.numero)"
+                                        : std::string()));
+        params.push_back(account);
+    }
+    if (db.query(kEntries, sql + " order by 4, 1, 2", params))
         while (db.next(kEntries))
-            lines.push_back(bookLineOfRow(db));
+            lines.push_back(shownAsCarried(bookLineOfRow(db)));
     release(db);
     return lines;
 }
@@ -121,8 +170,8 @@ ui::GridRows statementLineRows(const std::vector<StatementLineView>& lines) {
 ui::GridRows bookLineRows(const std::vector<BookLine>& lines) {
     ui::GridRows rows;
     for (const BookLine& l : lines)
-        rows.push_back(ui::GridRow(
-            {l.date, std::to_string(l.folio), l.journal, l.piece, l.label, shown(l.debit), shown(l.credit)}));
+        rows.push_back(ui::GridRow({l.date, l.folio ? std::to_string(l.folio) : "A.N.", l.journal, l.piece,
+                                    l.label, shown(l.debit), shown(l.credit)}));
     return rows;
 }
 
@@ -212,7 +261,7 @@ std::string selectionText(store::Db& db, const std::vector<LineKey>& statementLi
     for (const LineKey& k : statementLines)
         if (auto l = statementLine(db, k)) bank += l->credit - l->debit;
     for (const LineKey& k : bookLines)
-        if (auto l = bookLine(db, k)) book += l->debit - l->credit;
+        if (auto l = bookLine(db, k)) book += l->first.debit - l->first.credit;
     return "Sélection : relevé " + store::formatCentimes(bank) + ", écritures " +
            store::formatCentimes(book) + ", écart " + store::formatCentimes(bank - book);
 }
@@ -257,28 +306,18 @@ std::optional<std::int64_t> matchLines(store::Db& db, ui::Dialogs& dialogs,
         return std::nullopt;
     }
     for (const LineKey& k : bookLines) {
-        std::optional<BookLine> line;
-        if (db.query(kEntries,
-                     "select " + kBookColumns + ",numcpte from fimp where folio=? and ligne=? limit 1",
-                     {std::to_string(k.first), std::to_string(k.second)}) &&
-            db.next(kEntries)) {
-            line = bookLineOfRow(db);
-            if (db.text(kEntries, 9) != *accounts.begin()) {
-                release(db);
-                refuse(dialogs, "L'écriture du folio " + std::to_string(k.first) + ", ligne " +
-                                    std::to_string(k.second) + " n'est pas sur le compte " +
-                                    *accounts.begin() + " !");
-                return std::nullopt;
-            }
-        }
-        release(db);
-        if (!line) {
+        const auto found = bookLine(db, k);
+        if (!found) {
             if (db.failures() == failures) refuse(dialogs, "Écriture introuvable !");
             return std::nullopt;
         }
+        if (found->second != *accounts.begin()) {
+            refuse(dialogs, lineName(k) + " n'est pas sur le compte " + *accounts.begin() + " !");
+            return std::nullopt;
+        }
+        const BookLine* line = &found->first;
         if (store::hasBankTables(db) && codeOf(db, "folio=? and ligne=?", k) != 0) {
-            refuse(dialogs, "L'écriture du folio " + std::to_string(k.first) + ", ligne " +
-                                std::to_string(k.second) + " est déjà rapprochée !");
+            refuse(dialogs, lineName(k) + " est déjà rapprochée !");
             return std::nullopt;
         }
         book += line->debit;

@@ -5,6 +5,7 @@
 #include "store/amounts.h"
 #include "store/checked.h"
 #include "store/dates.h"
+#include "store/opening_items.h"
 
 #include <unordered_map>
 
@@ -91,6 +92,7 @@ std::optional<Reconciliation> computeReconciliation(store::Db& db, ui::Dialogs& 
     std::unordered_map<std::int64_t, std::int64_t> members, present;
     std::vector<BookLine> books;
     std::vector<std::pair<OpenStatementLine, std::int64_t>> lines; // with their match code
+    std::ptrdiff_t carried = 0;                                    // the carried items come first
     try {
         store::Sum balance;
         balance += r.bookBalance;
@@ -113,6 +115,32 @@ std::optional<Reconciliation> computeReconciliation(store::Db& db, ui::Dialogs& 
                 balance += store::negate(l.credit);
                 if (l.code) ++present[l.code];
                 books.push_back(std::move(l));
+            }
+        // The lines carried from the year before are in the opening balance already.
+        if (store::hasTable(db, kEntries, "main", store::kOpeningItemsTable) &&
+            db.query(
+                kEntries,
+                std::string("select 0,o.numero,o.datefolio,o.datenum,o.jl,o.piece,o.libop,o.debit,o.credit,"
+                            " coalesce(m.code,0) from ") +
+                    store::kOpeningItemsTable +
+                    " o left join frappro m on m.folio=0 and m.ligne=o.numero"
+                    " where o.numcpte=? and o.folioorigine<>0 order by o.datenum, o.numero",
+                {r.account}))
+            while (db.next(kEntries)) {
+                store::BookLine item;
+                item.label = db.text(kEntries, 6);
+                BookLine l{0,
+                           db.integer(kEntries, 1),
+                           db.text(kEntries, 2),
+                           db.integer(kEntries, 3),
+                           db.text(kEntries, 4),
+                           db.text(kEntries, 5),
+                           store::openingItemLabel(item),
+                           db.integer(kEntries, 7),
+                           db.integer(kEntries, 8),
+                           db.integer(kEntries, 9)};
+                if (l.code) ++present[l.code];
+                books.insert(books.begin() + carried++, std::move(l));
             }
         if (db.query(
                 kEntries,
@@ -179,9 +207,10 @@ ui::GridRows reconciliationRows(const Reconciliation& r) {
     ui::GridRows rows;
     rows.push_back(band("ÉCRITURES COMPTABLES NON RELEVÉES"));
     for (const BookLine& l : r.bookLines)
-        rows.push_back(
-            ui::GridRow({l.date, "Folio " + std::to_string(l.folio) + (l.piece.empty() ? "" : " " + l.piece),
-                         l.label, shown(l.debit), shown(l.credit), ""}));
+        rows.push_back(ui::GridRow({l.date,
+                                    (l.folio ? "Folio " + std::to_string(l.folio) : std::string("Report")) +
+                                        (l.piece.empty() ? "" : " " + l.piece),
+                                    l.label, shown(l.debit), shown(l.credit), ""}));
     rows.push_back(
         ui::GridRow({"", "", "Total des écritures non relevées", store::formatCentimes(r.bookDebits),
                      store::formatCentimes(r.bookCredits), ""}));

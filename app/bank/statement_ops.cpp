@@ -73,17 +73,18 @@ int dayWindowOf(store::Db& db, const StatementForm& form, const ReadStatement& r
     return profile ? profile->dayWindow : 5;
 }
 
-// The account's previous statement: the last one ending before `start` (every one when empty).
+// The account's previous statement: the last one ending before `start` (every one when empty); in a
+// next year, the one carried from the year before holds the bank's balance at its end.
 std::optional<store::BankStatement> previousStatement(store::Db& db, const std::string& account,
                                                       const std::string& start) {
     std::optional<store::BankStatement> found;
     if (!store::hasBankTables(db)) return found;
     const std::int64_t before = start.empty() ? INT64_MAX : store::dateToDatenum(start);
-    if (db.query(
-            kEntries,
-            std::string("select ") + store::kStatementColumns + " from " + store::kStatementTable +
-                " where numcpte=? and datenumfin<? and origine='' order by datenumfin desc, id desc limit 1",
-            {account, std::to_string(before)}) &&
+    if (db.query(kEntries,
+                 std::string("select ") + store::kStatementColumns + " from " + store::kStatementTable +
+                     " where numcpte=? and datenumfin<? order by datenumfin desc, origine='' desc, id desc "
+                     "limit 1",
+                 {account, std::to_string(before)}) &&
         db.next(kEntries))
         found = store::statementOfRow(db, kEntries);
     release(db, kEntries);
@@ -446,6 +447,10 @@ bool deleteStatement(store::Db& db, ui::Dialogs& dialogs, std::int64_t id) {
                   {std::to_string(id)});
     release(db, kEntries);
     if (db.failures() != failures) return false;
+    // The closing or the sign-in would write it again.
+    if (!statement->origin.empty())
+        return refuse(dialogs, "Ce relevé reprend les opérations non rapprochées de l'exercice " +
+                                   statement->origin + " : il ne se supprime pas.");
     if (matched > 0)
         return refuse(dialogs, std::string(statementTitle(*statement)) + " a " + std::to_string(matched) +
                                    " opération(s) rapprochée(s) : annulez ces rapprochements d'abord.");

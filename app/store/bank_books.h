@@ -8,6 +8,9 @@
 #include "store/trail.h"
 
 #include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -78,5 +81,31 @@ inline constexpr const char* kStatementColumns =
 inline constexpr const char* kStatementLineColumns =
     "releve,ligne,date,datenum,libelle,reference,debit,credit";
 inline constexpr const char* kMatchColumns = "code,folio,ligne,releve,rligne,daterappro";
+
+// What a year's end carries for the bank, in the year's imp.db at `place`.
+// For each bank account with a statement, one statement whose origin is the year: its lines are the
+// year's statement lines not matched, its closing balance the year's last statement's (so the next
+// year's état de rapprochement starts from the bank's balance), its opening that less its lines.
+struct CarriedStatement {
+    BankStatement statement;              // id 0
+    std::vector<BankStatementLine> lines; // statement and line 0
+    bool operator==(const CarriedStatement&) const = default;
+};
+std::optional<std::vector<CarriedStatement>> statementsToCarry(Db& db, const TrailPlace& place, int year);
+// The book side: for each bank account with a statement, its lines and opening items that are matched
+// (carried as settled). nullopt when a read broke off.
+std::optional<std::map<std::string, std::set<LineKey>>> matchedBookLines(Db& db, const TrailPlace& place);
+
+// Whether the carried statements of the year at `place` are `wanted` (ids and line numbers aside).
+std::optional<bool> carriedStatementsAre(Db& db, const TrailPlace& place,
+                                         const std::vector<CarriedStatement>& wanted);
+// Inside the caller's transaction: the carried statements of the year at `place` become `wanted`. A
+// statement keeps its id and the lines it keeps their numbers and matches; a line that goes takes its
+// match with it (whole). Items gone and added are appended to `before` and `after`.
+bool replaceCarriedStatements(Db& db, const TrailPlace& place, const std::vector<CarriedStatement>& wanted,
+                              std::vector<std::string>& before, std::vector<std::string>& after);
+// Inside the caller's transaction, when opening items go: the bank matches holding one of them go whole.
+bool releaseBankMatchesOn(Db& db, const TrailPlace& place, const std::vector<std::int64_t>& items,
+                          std::vector<std::string>& before);
 
 } // namespace store

@@ -3,6 +3,7 @@
 #include "files/copy_folder.h"
 #include "files/staged_folder.h"
 #include "store/annexes.h"
+#include "store/bank_books.h"
 #include "store/checked.h"
 #include "store/dates.h"
 #include "store/lettering.h"
@@ -64,7 +65,8 @@ bool insertSavedFigures(Db& db, int conn, const std::string& schema, const std::
 // What the next year takes from a year: read once, on connections of their own, for reading only.
 struct FromPreviousYear {
     std::vector<CarriedBalance> openings;
-    std::vector<OpeningItem> items; // what its lettrable accounts carry line by line
+    std::vector<OpeningItem> items;           // what its lettrable and bank accounts carry line by line
+    std::vector<CarriedStatement> statements; // its statement lines not matched
     std::optional<TrailHead> head;
     bool closed = false;
     std::vector<Params> figures; // its saved figures when it is closed
@@ -82,6 +84,9 @@ std::optional<FromPreviousYear> readPreviousYear(Db& previous, int year, std::st
         auto items = itemsToCarry(previous, BooksPlace{}, year, *carry, from.openings);
         if (!items) return std::nullopt;
         from.items = std::move(*items);
+        auto statements = statementsToCarry(previous, TrailPlace{}, year);
+        if (!statements) return std::nullopt;
+        from.statements = std::move(*statements);
     } catch (const TotalTooLarge&) {
         error = kTotalTooLarge;
         return std::nullopt;
@@ -149,7 +154,7 @@ bool buildFromPreviousYear(const fs::path& copy, const fs::path& template_, cons
     const TrailHead head = from->head.value_or(TrailHead{});
     if (next.update(kTables, "update fpcd set SoldeouvD=0, SoldeOuvC=0") &&
         appendGenesis(next, BooksPlace{kTables, "main", trail}, from->head) &&
-        carryForward(next, kTables, "main", trail, from->openings, head, &from->items) &&
+        carryForward(next, kTables, "main", trail, from->openings, head, &from->items, &from->statements) &&
         insertSavedFigures(next, kTables, "bil", from->figures) &&
         (from->figures.empty() ||
          recordSavedFigures(next, kTables, "bil", trail, int(leadingInteger(from->figures[0][0])))) &&
@@ -243,9 +248,10 @@ std::string followPreviousYear(Db& db, const Session& session) {
     }
     const std::optional<bool> sameOpenings = openingsAre(db, kTables, "main", from->openings);
     const std::optional<bool> sameItems = openingItemsAre(db, TrailPlace{}, from->items);
-    if (!sameOpenings || !sameItems) return {};
-    // The lines carried in detail may change without the balances (a line lettered meanwhile).
-    const std::optional<bool> same = *sameOpenings && *sameItems;
+    const std::optional<bool> sameStatements = carriedStatementsAre(db, TrailPlace{}, from->statements);
+    if (!sameOpenings || !sameItems || !sameStatements) return {};
+    // The lines carried in detail may change without the balances (a line lettered or matched meanwhile).
+    const std::optional<bool> same = *sameOpenings && *sameItems && *sameStatements;
     const bool figuresMissing = from->closed && !from->figures.empty() && !hasClosedYear(db, year - 1);
     if (*same && !figuresMissing) return {};
 
@@ -261,7 +267,7 @@ std::string followPreviousYear(Db& db, const Session& session) {
     bool ok = db.update(kTables, "begin immediate");
     if (ok) {
         ok = (*same || carryForward(db, kTables, "main", TrailPlace{kTables, "imp"}, from->openings,
-                                    from->head.value_or(TrailHead{}), &from->items)) &&
+                                    from->head.value_or(TrailHead{}), &from->items, &from->statements)) &&
              (!figuresMissing ||
               (insertSavedFigures(db, kTables, "bil", from->figures) &&
                recordSavedFigures(db, kTables, "bil", TrailPlace{kTables, "imp"}, year - 1))) &&

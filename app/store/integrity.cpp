@@ -206,7 +206,7 @@ const std::unordered_map<std::string_view, ReplayRule>& replayRules() {
         {trail_op::kJournal, {"J"}},
         {kYearEnd, {"SCF"}},
         // The openings carried from the previous year's closing, also into a closed period.
-        {kCarriedForward, {"HOFNM"}},
+        {kCarriedForward, {"HOFNMBQR"}},
         {kRestore, {"H"}},
         {kInitialisation, {"DOMEN", false, true, true}},
         {kBalanceImport, {"OKF", false, true}},

@@ -1,5 +1,6 @@
 #include "store/matches.h"
 
+#include "store/bank_books.h"
 #include "store/lettering.h"
 
 namespace store {
@@ -53,7 +54,8 @@ std::optional<std::string> matchedFolioRefusal(Db& db, std::int64_t folio, const
 
 bool releaseMatchesOn(Db& db, const TrailPlace& place, const std::vector<std::int64_t>& items,
                       std::vector<std::string>& before) {
-    return items.empty() || releaseLetteringOn(db, place, items, before);
+    return items.empty() ||
+           (releaseLetteringOn(db, place, items, before) && releaseBankMatchesOn(db, place, items, before));
 }
 
 } // namespace store

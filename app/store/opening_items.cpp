@@ -1,6 +1,7 @@
 #include "store/opening_items.h"
 
 #include "store/amounts.h"
+#include "store/bank_books.h"
 #include "store/checked.h"
 #include "store/dates.h"
 #include "store/lettering.h"
@@ -145,8 +146,18 @@ std::optional<std::vector<BookLine>> bookLinesOf(Db& db, const BooksPlace& books
 }
 
 std::optional<DetailedCarry> detailedCarry(Db& db, const BooksPlace& books) {
-    // The bank's reconciliation merges its accounts here, after the lettrage's.
-    return letteringCarry(db, books);
+    auto carry = letteringCarry(db, books);
+    if (!carry) return std::nullopt;
+    // The bank accounts that have statements: their lines not matched, after the lettrage's.
+    const auto matched = matchedBookLines(db, books.entries);
+    if (!matched) return std::nullopt;
+    for (const auto& [account, settled] : *matched)
+        if (!carry->count(account)) {
+            CarriedAccount& bank = (*carry)[account];
+            bank.settled = settled;
+            bank.reconciled = true;
+        }
+    return carry;
 }
 
 std::optional<std::vector<OpeningItem>> itemsToCarry(Db& db, const BooksPlace& books, int year,
@@ -166,6 +177,7 @@ std::optional<std::vector<OpeningItem>> itemsToCarry(Db& db, const BooksPlace& b
         Sum sum;
         for (const BookLine& line : *lines) {
             if (state.settled.count(line.key)) continue;
+            if (state.reconciled && line.opening() && line.origin.folio == 0) continue;
             OpeningItem item = line;
             const auto code = state.codes.find(line.key);
             item.code = code == state.codes.end() ? std::string() : code->second;
@@ -173,7 +185,18 @@ std::optional<std::vector<OpeningItem>> itemsToCarry(Db& db, const BooksPlace& b
             sum += item.net();
             open.push_back(std::move(item));
         }
-        if (sum.value() != balance->second) {
+        if (state.reconciled && sum.value() != balance->second) {
+            OpeningItem rest;
+            rest.account = account;
+            rest.origin = {year + 1, 0, 0};
+            rest.date = formatDate({year + 1, 1, 1});
+            rest.datenum = datenum({year + 1, 1, 1});
+            rest.label = openingBalanceLabel(year + 1);
+            const std::int64_t amount = subtract(balance->second, sum.value());
+            rest.debit = amount > 0 ? amount : 0;
+            rest.credit = amount < 0 ? negate(amount) : 0;
+            open.push_back(std::move(rest));
+        } else if (sum.value() != balance->second) {
             // The lines do not make the balance the account carries (its result added): one amount.
             open.clear();
             if (balance->second != 0) {

@@ -67,6 +67,9 @@ std::optional<std::vector<BookLine>> bookLinesOf(Db& db, const BooksPlace& books
 struct CarriedAccount {
     std::set<LineKey> settled;
     std::map<LineKey, std::string> codes;
+    // A bank account's: an opening carried as one amount is in the bank's balance (settled), and what
+    // its open lines leave of the balance is carried as one amount beside them.
+    bool reconciled = false;
 };
 using DetailedCarry = std::map<std::string, CarriedAccount>; // by account
 

@@ -1,6 +1,7 @@
 #include "store/year_end.h"
 
 #include "store/amounts.h"
+#include "store/bank_books.h"
 #include "store/checked.h"
 
 #include "store/lettering.h"
@@ -158,7 +159,7 @@ bool recordSavedFigures(Db& db, int conn, const std::string& bil, const TrailPla
 
 bool carryForward(Db& db, int conn, const std::string& tables, const TrailPlace& trail,
                   const std::vector<CarriedBalance>& balances, const TrailHead& from,
-                  const std::vector<BookLine>* items) {
+                  const std::vector<BookLine>* items, const std::vector<CarriedStatement>* statements) {
     std::vector<std::string> before{encodeItem(ItemKind::Head, {std::to_string(from.seq), from.hash})};
     for (std::string& item : openingItems(db, conn, tables))
         before.push_back(std::move(item));
@@ -187,6 +188,7 @@ bool carryForward(Db& db, int conn, const std::string& tables, const TrailPlace&
             !carryItemCodes(db, trail, change->added, after))
             return false;
     }
+    if (statements && !replaceCarriedStatements(db, trail, *statements, before, after)) return false;
     return appendTrail(db, trail, trail_op::kCarriedForward, joinItems(before), joinItems(after));
 }
 

@@ -60,6 +60,7 @@ std::optional<bool> openingsAre(Db& db, int conn, const std::string& tables,
                                 const std::vector<CarriedBalance>& balances);
 
 struct BookLine;
+struct CarriedStatement;
 
 // Records the figures of `year` saved in `bil`.fcloture on `conn` (the previous year's, in a next year's
 // bil.db), with those they replaced: the statements' N - 1 columns are then checked like the books.
@@ -71,9 +72,11 @@ bool recordSavedFigures(Db& db, int conn, const std::string& bil, const TrailPla
 // changes), with a REPORT record in `trail` naming `from`, the head of the year they come from. With
 // `items`, the year's detailed opening items become them in the same record (opening_items.h): an item
 // whose origin and content are unchanged keeps its number and its matches, the matches of an item that
-// goes go whole, and a new item keeps the partial code it carried.
+// goes go whole, and a new item keeps the partial code it carried. With `statements`, the bank's
+// carried statements become them too (bank_books.h).
 bool carryForward(Db& db, int conn, const std::string& tables, const TrailPlace& trail,
                   const std::vector<CarriedBalance>& balances, const TrailHead& from,
-                  const std::vector<BookLine>* items = nullptr);
+                  const std::vector<BookLine>* items = nullptr,
+                  const std::vector<CarriedStatement>* statements = nullptr);
 
 } // namespace store

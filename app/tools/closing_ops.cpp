@@ -4,6 +4,7 @@
 
 #include "files/staged_folder.h"
 #include "statements/engine.h"
+#include "store/bank_books.h"
 #include "store/checked.h"
 #include "store/dates.h"
 #include "store/exercise.h"
@@ -286,12 +287,16 @@ bool closeExercise(store::Db& db, ui::Dialogs& dialogs, const store::Session& se
         const std::vector<store::CarriedBalance> carried = store::carriedBalances(std::move(balances));
         // What the lettrable accounts carry line by line: their lines still open.
         std::vector<store::OpeningItem> items;
+        std::vector<store::CarriedStatement> statements;
         if (nextYearState == NextYear::Open) {
             const store::BooksPlace books{store::kTables, "main", trail, store::kTables, "bil"};
             const auto carry = store::detailedCarry(db, books);
             auto open = carry ? store::itemsToCarry(db, books, year, *carry, carried) : std::nullopt;
             if (!open) return false;
             items = std::move(*open);
+            auto unmatched = store::statementsToCarry(db, trail, year);
+            if (!unmatched) return false;
+            statements = std::move(*unmatched);
         }
         status("Enregistrement des chiffres de l'exercice...");
         saveClosedYear(change, year, figures);
@@ -308,7 +313,7 @@ bool closeExercise(store::Db& db, ui::Dialogs& dialogs, const store::Session& se
                 const store::TrailPlace nextTrail{store::kTables, "nextimp"};
                 return store::ensureTrailTables(db, nextTrail) &&
                        store::carryForward(db, store::kTables, "next", nextTrail, carried,
-                                           store::trailHead(db, trail), &items);
+                                           store::trailHead(db, trail), &items, &statements);
             });
             const std::string closed = store::kClosedYearTable;
             change.run(store::closedYearTableSql("nextbil"));

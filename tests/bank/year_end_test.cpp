@@ -1,0 +1,189 @@
+// What was outstanding with the bank at the year's end reaches the next year line by line: the next
+// year's état de rapprochement balances from its first day, and a December cheque cleared in January is
+// matched in January.
+#include "bank/reconciliation_ops.h"
+#include "bank/reconciliation_report.h"
+#include "bank/statement_ops.h"
+#include "bank_fixture.h"
+#include "store/exercise.h"
+#include "store/integrity.h"
+#include "store/opening_items.h"
+#include "support/fixed_clock.h"
+#include "tools/closing_ops.h"
+
+namespace {
+
+using bank_testing::BankTest;
+
+std::vector<std::string> itemsOf(store::Db& d) {
+    std::vector<std::string> out;
+    const auto items = store::openingItemsOf(d, store::TrailPlace{}, "512100");
+    EXPECT_TRUE(items);
+    for (const store::OpeningItem& i : items.value_or(std::vector<store::OpeningItem>{}))
+        out.push_back(std::to_string(i.key.ligne) + "|" + i.date + "|" + i.label + "|" +
+                      std::to_string(i.debit) + "|" + std::to_string(i.credit));
+    return out;
+}
+
+std::vector<std::string> openLines(const bank::Reconciliation& r) {
+    std::vector<std::string> out;
+    for (const auto& l : r.bookLines)
+        out.push_back("books " + l.label);
+    for (const auto& l : r.statementLines)
+        out.push_back("bank " + l.line.label);
+    return out;
+}
+
+// 512100 opens 2020 at 1 000.00. December: a transfer in (on the statement, matched), a cheque paid out
+// on 30/12 and a deposit on 31/12 (not yet on the statement), bank charges the books lack.
+struct BankYearEndTest : BankTest {
+    testing_support::TodayIs afterTheYear{{2021, 1, 4}};
+    std::int64_t december = 0;
+
+    void SetUp() override {
+        BankTest::SetUp();
+        const int transfer = book("11/12/2020", 50000, "VIREMENT CLIENT");
+        book("30/12/2020", -30000, "CHEQUE 77", "77", "401000");
+        book("31/12/2020", 20000, "REMISE CHEQUES");
+        const auto id =
+            bank::importStatement(db, dialogs,
+                                  {"512100", signedProfile(),
+                                   file("dec.csv", "Date;Libellé;Montant;Réf\n11/12/2020;VIR CLIENT;500,00;\n"
+                                                   "28/12/2020;FRAIS TENUE;-15,00;\n"),
+                                   "12", "01/12/2020", "31/12/2020", "1 000,00", "1 485,00"});
+        ASSERT_TRUE(id);
+        december = *id;
+        ASSERT_TRUE(bank::matchLines(db, dialogs, {{december, 1}}, {{transfer, 1}}));
+    }
+
+    // January in the next year: the charges booked (folio 1), then cleared by the bank the cheque and
+    // the deposit.
+    static int januaryBooks(store::Db& next) {
+        EXPECT_TRUE(next.update(store::kEntries, "begin"));
+        testing_support::addLine(next, 1, "08/01/2021", "BQ", "", 1, "512100", "FRAIS TENUE", 0, 1500);
+        testing_support::addLine(next, 1, "08/01/2021", "BQ", "", 2, "627100", "FRAIS TENUE", 1500, 0);
+        EXPECT_TRUE(store::appendTrail(
+            next, store::trail_op::kLineAdded, "",
+            store::joinItems(store::queryLineItems(
+                next, store::kEntries, std::string("select ") + store::kLineColumns + " from fimp"))));
+        EXPECT_TRUE(next.update(store::kEntries, "commit"));
+        return 1;
+    }
+    std::optional<std::int64_t> importJanuary(store::Db& next) {
+        bank::StatementForm form{"512100",
+                                 signedProfile(),
+                                 file("jan.csv", "Date;Libellé;Montant;Réf\n02/01/2021;CHEQUE;-300,00;77\n"
+                                                 "04/01/2021;REMISE;200,00;\n"),
+                                 "",
+                                 "",
+                                 "",
+                                 "",
+                                 ""};
+        // The carried statement's closing is where January starts.
+        const auto preview = bank::readStatementFile(next, dialogs, form);
+        EXPECT_TRUE(preview) << (dialogs.texts().empty() ? "" : dialogs.texts().back());
+        EXPECT_EQ(form.opening, "1 485.00");
+        form.number = "1";
+        form.start = "01/01/2021";
+        form.end = "31/01/2021";
+        return bank::importStatement(next, dialogs, form);
+    }
+};
+
+} // namespace
+
+TEST_F(BankYearEndTest, OutstandingItemsReachTheNextYearAndAreMatchedInJanuary) {
+    testing_support::validateEveryFolio(db);
+    dialogs.answerYesNoCancel(ui::Answer::Yes);
+    ASSERT_TRUE(tools::closeExercise(
+        db, dialogs, session, [](const std::string&) {}, [](int, int) {}));
+
+    store::Db next;
+    next.setErrorReporter([this](const std::string& e) { errors.push_back(e); });
+    folder.openExercise(next, "1", "2021");
+    folder.openParams(next);
+    // The book side: the cheque and the deposit, and the rest of the opening (the bank's 1 485.00 and
+    // the charges it took that the books lack) as one amount; together the opening of 1 400.00.
+    // (The lettrable 401000 and 411000 take numbers 1 to 4.)
+    EXPECT_EQ(itemsOf(next), (std::vector<std::string>{"5|30/12/2020|CHEQUE 77|0|30000",
+                                                       "6|31/12/2020|REMISE CHEQUES|20000|0",
+                                                       "7|01/01/2021|SOLDE D'OUVERTURE 2021|150000|0"}));
+    // The bank side: December's charges, in a statement that closes on December's balance.
+    const auto statements = bank::accountStatements(next, "512100");
+    ASSERT_EQ(statements.size(), 1u);
+    const store::BankStatement carried = statements[0].statement;
+    EXPECT_EQ(carried.origin, "2020");
+    EXPECT_EQ(carried.closing, 148500);
+    ASSERT_EQ(bank::statementLines(next, carried.id).size(), 1u);
+    EXPECT_EQ(bank::statementLines(next, carried.id)[0].label, "FRAIS TENUE");
+
+    // On the next year's first day the état balances with what was outstanding.
+    auto r = bank::computeReconciliation(next, dialogs, "2021", "512100", "01/01/2021");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->bookBalance, 140000);
+    EXPECT_EQ(r->bankBalance, 148500);
+    EXPECT_EQ(openLines(*r),
+              (std::vector<std::string>{"books A NOUVEAU - CHEQUE 77", "books A NOUVEAU - REMISE CHEQUES",
+                                        "bank FRAIS TENUE"}));
+    EXPECT_EQ(r->gap(), 0);
+
+    // January: the bank clears the cheque and the deposit, matched automatically against the carried
+    // items; the charges booked in January are matched by hand against December's line.
+    const int charges = januaryBooks(next);
+    const auto january = importJanuary(next);
+    ASSERT_TRUE(january);
+    EXPECT_EQ(bank::matchAutomatically(next, dialogs, *january), 2u);
+    EXPECT_TRUE(bank::unmatchedBookLines(next, "512100").size() == 1u);
+    EXPECT_TRUE(bank::matchLines(next, dialogs, {{carried.id, 1}}, {{charges, 1}}));
+    r = bank::computeReconciliation(next, dialogs, "2021", "512100", "31/01/2021");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->bookBalance, 138500);
+    EXPECT_EQ(r->bankBalance, 138500);
+    EXPECT_EQ(openLines(*r), std::vector<std::string>{});
+    EXPECT_EQ(r->gap(), 0);
+    // The carried statement stays: it names December's lines.
+    EXPECT_FALSE(bank::deleteStatement(next, dialogs, carried.id));
+
+    EXPECT_EQ(store::checkIntegrity(next).problems, std::vector<std::string>{});
+    EXPECT_EQ(store::checkIntegrity(db).problems, std::vector<std::string>{});
+}
+
+// A next year opened before the closing follows the year before at sign-in: what was matched in January
+// against carried lines stays matched when the year before changes elsewhere.
+TEST_F(BankYearEndTest, RecomputedOpeningsKeepTheJanuaryMatchesOfUnchangedItems) {
+    std::int64_t carriedId = 0;
+    {
+        store::Db next;
+        next.setErrorReporter([this](const std::string& e) { errors.push_back(e); });
+        folder.openExercise(next, "1", "2021");
+        folder.openParams(next);
+        folder.openParams(next);
+        const int charges = januaryBooks(next);
+        const auto january = importJanuary(next);
+        ASSERT_TRUE(january);
+        ASSERT_EQ(bank::matchAutomatically(next, dialogs, *january), 2u);
+        carriedId = bank::accountStatements(next, "512100").at(0).statement.id;
+        ASSERT_TRUE(bank::matchLines(next, dialogs, {{carriedId, 1}}, {{charges, 1}}));
+    }
+    // 2020 changes: another deposit on 31/12, not on the statement.
+    book("31/12/2020", 7000, "REMISE ESPECES");
+
+    store::Db next;
+    next.setErrorReporter([this](const std::string& e) { errors.push_back(e); });
+    const store::Session s = folder.openExercise(next, "1", "2021");
+    folder.openParams(next);
+    EXPECT_NE(store::followPreviousYear(next, s), "");
+    // The items that did not change keep their numbers (411000's new counterpart takes 8).
+    EXPECT_EQ(itemsOf(next), (std::vector<std::string>{"5|30/12/2020|CHEQUE 77|0|30000",
+                                                       "6|31/12/2020|REMISE CHEQUES|20000|0",
+                                                       "7|01/01/2021|SOLDE D'OUVERTURE 2021|150000|0",
+                                                       "9|31/12/2020|REMISE ESPECES|7000|0"}));
+    // The cheque, the deposit and the charges keep their January matches; the new deposit waits.
+    EXPECT_EQ(bank::accountStatements(next, "512100").at(0).statement.id, carriedId);
+    const auto r = bank::computeReconciliation(next, dialogs, "2021", "512100", "31/01/2021");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(openLines(*r), std::vector<std::string>{"books A NOUVEAU - REMISE ESPECES"});
+    EXPECT_EQ(r->gap(), 0);
+    EXPECT_EQ(store::checkIntegrity(next).problems, std::vector<std::string>{});
+    EXPECT_EQ(store::checkIntegrity(db).problems, std::vector<std::string>{});
+}
