@@ -208,7 +208,7 @@ const std::unordered_map<std::string_view, ReplayRule>& replayRules() {
         // The openings carried from the previous year's closing, also into a closed period.
         {kCarriedForward, {"HOFNMBQR"}},
         {kRestore, {"H"}},
-        {kInitialisation, {"DOMEN", false, true, true}},
+        {kInitialisation, {"DOMENBQR", false, true, true}},
         {kBalanceImport, {"OKF", false, true}},
         {kAnnex, {"A"}},
         {kSavedFigures, {"F"}},

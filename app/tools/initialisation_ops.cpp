@@ -1,5 +1,7 @@
 #include "tools/initialisation_ops.h"
 
+#include "store/bank_accounts.h"
+#include "store/bank_books.h"
 #include "store/lettering.h"
 #include "store/locks.h"
 #include "store/opening_items.h"
@@ -14,6 +16,38 @@ namespace {
 // The lettrage codes that hold an entry line: without the line they would not balance.
 constexpr const char* kWithLines =
     " where (numcpte,code) in (select numcpte,code from imp.flettrage where folio<>0)";
+
+constexpr const char* kMatchesWithLines = " where code in (select code from imp.frappro where folio>0)";
+
+// The bank matches that hold an entry line go with the lines; with the sub-accounts, the statements
+// and the bank details go too. The import profiles and the rules stay: they are the company's ways of
+// working, not its books.
+bool emptyBank(store::Db& db, const store::TrailPlace& imp, bool subAccounts,
+               std::vector<std::string>& before) {
+    const std::uint64_t failures = db.failures();
+    if (store::hasBankTables(db, imp)) {
+        if (subAccounts) {
+            for (std::string& item : store::bankItems(db, imp))
+                before.push_back(std::move(item));
+        } else {
+            if (db.query(imp.conn, std::string("select ") + store::kMatchColumns + " from imp.frappro" +
+                                       kMatchesWithLines + " order by code, releve, rligne, folio, ligne"))
+                while (db.next(imp.conn))
+                    before.push_back(store::matchItem(store::matchOfRow(db, imp.conn)));
+            db.query(imp.conn, "select 1 where 0");
+        }
+        if (db.failures() != failures || !db.update(imp.conn, std::string("delete from imp.frappro") +
+                                                                  (subAccounts ? "" : kMatchesWithLines)))
+            return false;
+        if (subAccounts && (!db.update(imp.conn, "delete from imp.freleveligne") ||
+                            !db.update(imp.conn, "delete from imp.freleve")))
+            return false;
+    }
+    if (subAccounts && store::hasTable(db, imp.conn, "main", store::kBankDetailsTable) &&
+        !db.update(imp.conn, std::string("delete from main.") + store::kBankDetailsTable))
+        return false;
+    return db.failures() == failures;
+}
 
 } // namespace
 
@@ -75,7 +109,8 @@ InitialisationChoices initialiseTables(store::Db& db, ui::Dialogs& dialogs, cons
                 if (const auto items = store::openingItemsOf(db, imp))
                     for (const store::OpeningItem& item : *items)
                         before.push_back(store::openingItemItem(item));
-            return store::appendTrail(db, imp, store::trail_op::kInitialisation, store::joinItems(before),
+            return emptyBank(db, imp, checked.subAccounts, before) &&
+                   store::appendTrail(db, imp, store::trail_op::kInitialisation, store::joinItems(before),
                                       "");
         });
         if (checked.subAccounts) {

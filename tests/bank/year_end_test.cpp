@@ -10,6 +10,7 @@
 #include "store/opening_items.h"
 #include "support/fixed_clock.h"
 #include "tools/closing_ops.h"
+#include "tools/initialisation_ops.h"
 
 namespace {
 
@@ -185,5 +186,25 @@ TEST_F(BankYearEndTest, RecomputedOpeningsKeepTheJanuaryMatchesOfUnchangedItems)
     EXPECT_EQ(openLines(*r), std::vector<std::string>{"books A NOUVEAU - REMISE ESPECES"});
     EXPECT_EQ(r->gap(), 0);
     EXPECT_EQ(store::checkIntegrity(next).problems, std::vector<std::string>{});
+    EXPECT_EQ(store::checkIntegrity(db).problems, std::vector<std::string>{});
+}
+
+// Reinitialising the entries takes the bank matches with them (the statements stay, to be matched
+// again); with the sub-accounts, the statements and the accounts' bank details go too.
+TEST_F(BankYearEndTest, InitialisationEmptiesTheBankWithWhatItHangsOn) {
+    ASSERT_TRUE(store::saveBankDetails(db, "512100", {"BNA", "177", "00100177"}));
+    auto rows = [this](const char* table) { return count(std::string("select count(*) from ") + table); };
+    dialogs.answerYesNo(true);
+    tools::initialiseTables(db, dialogs, session, {true, false}, [](int, int) {});
+    EXPECT_EQ(rows("fimp"), 0);
+    EXPECT_EQ(rows("frappro"), 0);
+    EXPECT_EQ(rows("freleveligne"), 2);
+    EXPECT_EQ(store::checkIntegrity(db).problems, std::vector<std::string>{});
+
+    dialogs.answerYesNo(true);
+    tools::initialiseTables(db, dialogs, session, {true, true}, [](int, int) {});
+    EXPECT_EQ(rows("freleve"), 0);
+    EXPECT_EQ(rows("freleveligne"), 0);
+    EXPECT_TRUE(store::bankDetails(db, "512100").empty());
     EXPECT_EQ(store::checkIntegrity(db).problems, std::vector<std::string>{});
 }
