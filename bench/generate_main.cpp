@@ -1,10 +1,11 @@
 // Writes a deterministic accounting year as an exercise folder of the program (and, on request, as a
 // plain-text double-entry journal for other accounting tools).
 //   vx_generate --template DIR --out PROGRAM_DIR [--dossier N] [--year YYYY] [--seed S]
-//               [--folios N] [--accounts N] [--ledger FILE] [--replace]
+//               [--folios N] [--accounts N] [--bank-lines N] [--ledger FILE] [--replace]
 //   vx_generate --demo --template DIR --out PROGRAM_DIR [--today DD/MM/YYYY] [--dossier 999] [--years 1|2]
 // With --years 2 the demo company also has the previous year, validated and closed by the program's own
-// operations, and the current year opens on its closing balances.
+// operations, and the current year opens on its closing balances. --bank-lines adds that many operations
+// of one bank account (the first), for the reconciliation's bench.
 #include "demo_years.h"
 #include "year_generator.h"
 
@@ -19,7 +20,7 @@ int usage() {
     std::cerr
         << "usage: vx_generate [--demo] --template DIR --out PROGRAM_DIR [--dossier N] [--year YYYY]\n"
            "                   [--today DD/MM/YYYY] [--years 1|2] [--seed S] [--folios N] [--accounts N]\n"
-           "                   [--ledger FILE] [--replace]\n";
+           "                   [--bank-lines N] [--ledger FILE] [--replace]\n";
     return 2;
 }
 
@@ -78,6 +79,7 @@ int main(int argc, char** argv) {
         }
     }
     if (options.count("folios")) profile.folios = std::atoi(options["folios"].c_str());
+    if (options.count("bank-lines")) profile.busyBankLines = std::atoi(options["bank-lines"].c_str());
 
     const std::string dossier = options.count("dossier") ? options["dossier"] : (demo ? "999" : "1");
     const std::filesystem::path exercise =

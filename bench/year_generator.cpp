@@ -316,6 +316,17 @@ class Builder {
         }
     }
 
+    // One operation of the busy bank account: a customer's payment in or a payment to a supplier.
+    void busyBankOperation(const store::Date& date, int bank) {
+        const std::int64_t amount = random_.amount(10, 50000);
+        const bool in = random_.index(2) == 0;
+        const int other = pick(in ? Role::Customer : Role::Supplier);
+        if (other < 0) return;
+        folio(date, Kind::Bank,
+              (in ? "Encaissement " : "Paiement ") + year_.accounts[std::size_t(other)].number,
+              in ? std::vector<Line>{{bank, amount, 0}, {other, 0, amount}}
+                 : std::vector<Line>{{other, amount, 0}, {bank, 0, amount}});
+    }
     // What every month end brings: payroll, its payment, social charges, depreciation, a loan repayment.
     void monthEnd(const store::Date& date) {
         const std::string month = kMonths[date.month - 1];
@@ -818,6 +829,10 @@ Year generateYear(const Profile& profile) {
     const int ordinary = std::max(0, profile.folios - calendar - yearlyFolios);
 
     Builder builder(year, large, random);
+    int busyBank = -1;
+    for (std::size_t a = 0; busyBank < 0 && a < year.accounts.size(); ++a)
+        if (year.accounts[a].role == Role::Bank) busyBank = int(a);
+    const std::int64_t busy = busyBank < 0 ? 0 : profile.busyBankLines;
     std::size_t nextMonthEnd = 0;
     for (int k = 0; k < ordinary; ++k) {
         // The first ordinary day is 1 January and the last is the last day.
@@ -825,6 +840,9 @@ Year generateYear(const Profile& profile) {
         while (nextMonthEnd < monthEnds.size() && monthEnds[nextMonthEnd] < day)
             builder.monthEnd(dateOfDay(profile.year, monthEnds[nextMonthEnd++]));
         builder.ordinary(dateOfDay(profile.year, day));
+        // The busy account's operations follow the days of the others.
+        for (std::int64_t b = busy * k / ordinary; b < busy * (k + 1) / ordinary; ++b)
+            builder.busyBankOperation(dateOfDay(profile.year, day), busyBank);
         for (int which = 1; yearlyFolios > 0 && which <= Builder::kYearlyOperations; ++which)
             if (k == ordinary * which / (Builder::kYearlyOperations + 1))
                 builder.yearly(dateOfDay(profile.year, day), which);

@@ -99,6 +99,9 @@ struct Profile {
     // Zero keeps the small named chart of a demo company; otherwise that many sub-accounts over
     // classes 1 to 7.
     int subAccounts = 2000;
+    // That many more folios, spread over the year, each between the first bank account and a customer
+    // or a supplier: one very busy bank account (the reconciliation's bench).
+    int busyBankLines = 0;
 };
 
 // The large year the benchmark measures.
