@@ -396,11 +396,12 @@ std::vector<StatementSummary> accountStatements(store::Db& db, const std::string
 ui::GridRows statementListRows(const std::vector<StatementSummary>& statements) {
     ui::GridRows rows;
     for (const StatementSummary& s : statements) {
+        // A carried statement holds lines of several statements: only its closing is the bank's.
         const bool carried = !s.statement.origin.empty();
         rows.push_back(ui::GridRow(
             {s.statement.number + (carried ? " (report " + s.statement.origin + ")" : ""), s.statement.start,
              s.statement.end, carried ? "" : store::formatCentimes(s.statement.opening),
-             carried ? "" : store::formatCentimes(s.statement.closing), std::to_string(s.lines),
+             store::formatCentimes(s.statement.closing), std::to_string(s.lines),
              std::to_string(s.matched)}));
     }
     return rows;
