@@ -150,14 +150,14 @@ TEST_F(BankYearEndTest, OutstandingItemsReachTheNextYearAndAreMatchedInJanuary) 
 }
 
 // A next year opened before the closing follows the year before at sign-in: what was matched in January
-// against carried lines stays matched when the year before changes elsewhere.
-TEST_F(BankYearEndTest, RecomputedOpeningsKeepTheJanuaryMatchesOfUnchangedItems) {
+// against carried lines stays matched when the year before changes elsewhere, and a carried line the
+// year before has matched since goes with its January match.
+TEST_F(BankYearEndTest, RecomputedOpeningsKeepTheJanuaryMatchesOfUnchangedLinesOnly) {
     std::int64_t carriedId = 0;
     {
         store::Db next;
         next.setErrorReporter([this](const std::string& e) { errors.push_back(e); });
         folder.openExercise(next, "1", "2021");
-        folder.openParams(next);
         folder.openParams(next);
         const int charges = januaryBooks(next);
         const auto january = importJanuary(next);
@@ -186,6 +186,22 @@ TEST_F(BankYearEndTest, RecomputedOpeningsKeepTheJanuaryMatchesOfUnchangedItems)
     EXPECT_EQ(openLines(*r), std::vector<std::string>{"books A NOUVEAU - REMISE ESPECES"});
     EXPECT_EQ(r->gap(), 0);
     EXPECT_EQ(store::checkIntegrity(next).problems, std::vector<std::string>{});
+
+    // 2020 books the charges too and matches them: December's line no longer reaches January, and the
+    // January charges are left in the books only (booked twice).
+    const int charges = book("28/12/2020", -1500, "FRAIS TENUE", "", "627100");
+    ASSERT_TRUE(bank::matchLines(db, dialogs, {{december, 2}}, {{charges, 1}}));
+    store::Db again;
+    again.setErrorReporter([this](const std::string& e) { errors.push_back(e); });
+    const store::Session s2 = folder.openExercise(again, "1", "2021");
+    EXPECT_NE(store::followPreviousYear(again, s2), "");
+    EXPECT_EQ(bank::statementLines(again, carriedId).size(), 0u);
+    const auto r2 = bank::computeReconciliation(again, dialogs, "2021", "512100", "31/01/2021");
+    ASSERT_TRUE(r2);
+    EXPECT_EQ(openLines(*r2),
+              (std::vector<std::string>{"books A NOUVEAU - REMISE ESPECES", "books FRAIS TENUE"}));
+    EXPECT_EQ(r2->gap(), 0);
+    EXPECT_EQ(store::checkIntegrity(again).problems, std::vector<std::string>{});
     EXPECT_EQ(store::checkIntegrity(db).problems, std::vector<std::string>{});
 }
 
