@@ -223,6 +223,14 @@ std::int64_t statementMatching(Context& c) {
     return std::int64_t(bank::matchAutomatically(c.db, c.dialogs, *id).value_or(0));
 }
 
+// Before a closing that carries a bank account line by line: its statement imported and matched, then
+// every folio validated.
+void matchedAndReadyToClose(Context& c) {
+    writeBenchStatement(c);
+    if (statementMatching(c) <= 0) throw std::runtime_error("relevé non rapproché");
+    readyToClose(c);
+}
+
 } // namespace
 
 std::vector<Operation> operations() {
@@ -267,6 +275,7 @@ std::vector<Operation> operations() {
         {"Exercice suivant créé à la connexion", nextYear, true},
         {"Relevé de 10 000 lignes : import et rapprochement", statementMatching, true, false,
          writeBenchStatement},
+        {"Clôture, relevé rapproché (report en détail)", closing, true, false, matchedAndReadyToClose},
     };
 }
 
