@@ -238,11 +238,13 @@ using Digest = std::array<std::uint64_t, 2>;
 
 class ItemDigests {
   public:
-    ItemDigests() : ctx_(EVP_MD_CTX_new(), EVP_MD_CTX_free) {}
+    ItemDigests()
+        : ctx_(EVP_MD_CTX_new(), EVP_MD_CTX_free),
+          md_(EVP_MD_fetch(nullptr, "SHA256", nullptr), EVP_MD_free) {}
     Digest of(std::string_view item) {
         unsigned char md[EVP_MAX_MD_SIZE];
         unsigned int size = 0;
-        EVP_DigestInit_ex(ctx_.get(), EVP_sha256(), nullptr);
+        EVP_DigestInit_ex2(ctx_.get(), md_.get(), nullptr);
         EVP_DigestUpdate(ctx_.get(), item.data(), item.size());
         EVP_DigestFinal_ex(ctx_.get(), md, &size);
         Digest d{};
@@ -252,6 +254,7 @@ class ItemDigests {
 
   private:
     std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> ctx_;
+    std::unique_ptr<EVP_MD, void (*)(EVP_MD*)> md_; // fetched once
 };
 
 // A folio as a number: its own when its text is one, else a number of its own below every folio.

@@ -21,23 +21,27 @@ namespace store {
 
 namespace {
 
+// SHA-256 fetched once: an implicit fetch at each digest's start costs more than a short digest.
+const EVP_MD* sha256Md() {
+    static EVP_MD* md = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+    return md;
+}
+
 // Incremental SHA-256 through libcrypto's digest interface.
 class Sha256 {
   public:
-    Sha256() : ctx_(EVP_MD_CTX_new(), EVP_MD_CTX_free) {
-        EVP_DigestInit_ex(ctx_.get(), EVP_sha256(), nullptr);
-    }
+    Sha256() : ctx_(EVP_MD_CTX_new(), EVP_MD_CTX_free) { reset(); }
+    void reset() { EVP_DigestInit_ex2(ctx_.get(), sha256Md(), nullptr); }
     void add(std::string_view data) { EVP_DigestUpdate(ctx_.get(), data.data(), data.size()); }
     std::string hex() {
         unsigned char digest[EVP_MAX_MD_SIZE];
         unsigned int size = 0;
         EVP_DigestFinal_ex(ctx_.get(), digest, &size);
         static constexpr char digits[] = "0123456789abcdef";
-        std::string out;
-        out.reserve(size * 2);
+        std::string out(std::size_t(size) * 2, '0');
         for (unsigned int i = 0; i < size; ++i) {
-            out += digits[digest[i] >> 4];
-            out += digits[digest[i] & 15];
+            out[2 * i] = digits[digest[i] >> 4];
+            out[2 * i + 1] = digits[digest[i] & 15];
         }
         return out;
     }
@@ -181,10 +185,19 @@ std::string instantText(std::int64_t instant) {
     int y = 0;
     unsigned m = 0, d = 0;
     civilFromDays(days, y, m, d);
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%02u/%02u/%04d %02d:%02d:%02d", d, m, y, int(rest / 3600),
-                  int(rest / 60 % 60), int(rest % 60));
-    return buf;
+    if (y < 0 || y > 9999) return std::to_string(instant); // never written so: instantOf refuses it
+    std::string out = "00/00/0000 00:00:00";
+    auto put = [&](std::size_t at, long long v, int width) {
+        for (int i = width - 1; i >= 0; --i, v /= 10)
+            out[at + std::size_t(i)] = char('0' + v % 10);
+    };
+    put(0, d, 2);
+    put(3, m, 2);
+    put(6, y, 4);
+    put(11, rest / 3600, 2);
+    put(14, rest / 60 % 60, 2);
+    put(17, rest % 60, 2);
+    return out;
 }
 
 // "dd/mm/yyyy hh:mm:ss" as seconds from 01/01/1970 00:00:00 on the same clock (no time zone): the
@@ -234,11 +247,21 @@ std::optional<std::int64_t> packedDate(std::string_view text) {
     return n(6, 4) * 10000 + n(3, 2) * 100 + n(0, 2);
 }
 
-std::string unpackedDate(std::int64_t packed) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%02lld/%02lld/%04lld", (long long)(packed % 100),
-                  (long long)(packed / 100 % 100), (long long)(packed / 10000));
-    return buf;
+// yyyymmdd as dd/mm/yyyy, appended to `out`.
+void appendUnpackedDate(std::string& out, std::int64_t packed) {
+    if (packed < 0 || packed > 99999999) {
+        out += std::to_string(packed); // never written so: packedDate keeps four digits of year
+        return;
+    }
+    char text[10] = {'0', '0', '/', '0', '0', '/', '0', '0', '0', '0'};
+    auto put = [&](int at, std::int64_t v, int width) {
+        for (int i = width - 1; i >= 0; --i, v /= 10)
+            text[at + i] = char('0' + v % 10);
+    };
+    put(0, packed % 100, 2);
+    put(3, packed / 100 % 100, 2);
+    put(6, packed / 10000, 4);
+    out.append(text, sizeof text);
 }
 
 bool isHexHash(std::string_view text) {
@@ -247,15 +270,13 @@ bool isHexHash(std::string_view text) {
            });
 }
 
-std::string hexBytes(std::string_view bytes) {
+void hexBytes(std::string_view bytes, std::string& out) {
     static constexpr char digits[] = "0123456789abcdef";
-    std::string out;
-    out.reserve(bytes.size() * 2);
+    out.clear();
     for (unsigned char b : bytes) {
         out += digits[b >> 4];
         out += digits[b & 15];
     }
-    return out;
 }
 
 std::string bytesOfHex(std::string_view hex) {
@@ -453,7 +474,7 @@ bool forEachTrailRecord(Db& db, const TrailPlace& place, std::int64_t fromSeq,
             r.operation.assign(db.textView(c, 2));
         }
         if (compact && db.textView(c, 6) == "blob")
-            r.hash = hexBytes(db.textView(c, 5));
+            hexBytes(db.textView(c, 5), r.hash);
         else
             r.hash.assign(db.textView(c, 5));
         r.before.assign(db.textView(c, 3));
@@ -463,14 +484,23 @@ bool forEachTrailRecord(Db& db, const TrailPlace& place, std::int64_t fromSeq,
             line.assign(1, char(ItemKind::Line));
             for (int f = 0; f < 10; ++f) {
                 line += '|';
-                if (const auto number = db.storedInteger(c, 13 + f))
-                    line += f == kLineDateColumn ? unpackedDate(*number) : std::to_string(*number);
-                else
+                if (const auto number = db.storedInteger(c, 13 + f)) {
+                    if (f == kLineDateColumn) {
+                        appendUnpackedDate(line, *number);
+                    } else {
+                        char digits[24];
+                        line.append(digits, std::to_chars(digits, digits + sizeof digits, *number).ptr);
+                    }
+                } else {
                     appendEscaped(line, db.textView(c, 13 + f));
+                }
             }
             std::string& side = place == 1 ? r.before : r.after;
-            const bool nothingAfter = db.integer(c, place == 1 ? 7 : 8) != 0;
-            side = nothingAfter ? line : line + "\n" + side;
+            if (db.integer(c, place == 1 ? 7 : 8) == 0) { // something followed the line
+                line += '\n';
+                line += side;
+            }
+            side.swap(line);
         }
         if (!each(r)) break;
     }
@@ -712,16 +742,29 @@ std::string sha256Hex(std::string_view data) {
 }
 
 std::string recordHash(std::string_view previousHash, const TrailRecord& record) {
-    Sha256 sha;
-    const std::string seq = std::to_string(record.seq);
-    for (std::string_view part : {previousHash, std::string_view(seq), std::string_view(record.when),
-                                  std::string_view(record.operation), std::string_view(record.before),
-                                  std::string_view(record.after)}) {
-        sha.add(std::to_string(part.size()));
-        sha.add(":");
-        sha.add(part);
-    }
-    return sha.hex();
+    // The parts in one buffer, digested at once: the check hashes every record of a year.
+    std::string data;
+    data.reserve(96 + previousHash.size() + record.when.size() + record.operation.size() +
+                 record.before.size() + record.after.size());
+    auto put = [&](std::string_view part) {
+        char size[24];
+        data.append(size, std::to_chars(size, size + sizeof size, part.size()).ptr);
+        data += ':';
+        data += part;
+    };
+    char seq[24];
+    put(previousHash);
+    put(std::string_view(seq, std::size_t(std::to_chars(seq, seq + sizeof seq, record.seq).ptr - seq)));
+    put(record.when);
+    put(record.operation);
+    put(record.before);
+    put(record.after);
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    EVP_Digest(data.data(), data.size(), digest, &size, sha256Md(), nullptr);
+    std::string out;
+    hexBytes(std::string_view(reinterpret_cast<const char*>(digest), size), out);
+    return out;
 }
 
 TrailHead trailHead(Db& db, const TrailPlace& place) {
