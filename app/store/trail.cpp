@@ -289,6 +289,10 @@ std::string bytesOfHex(std::string_view hex) {
 
 constexpr int kLineDateColumn = 1; // datefolio, kept as yyyymmdd
 
+// A record's hash in hexadecimal, whichever way it is stored.
+constexpr const char* kHashText =
+    "case when typeof(empreinte)='blob' then lower(hex(empreinte)) else empreinte end";
+
 // The body of the view fpiste_texte: every record as its text fields, whatever its format, for sqlite3
 // and the auditor (forEachTrailRecord reads the same).
 std::string textViewBody() {
@@ -770,10 +774,8 @@ std::string recordHash(std::string_view previousHash, const TrailRecord& record)
 TrailHead trailHead(Db& db, const TrailPlace& place) {
     TrailHead head;
     // Compact records keep their hash as 32 bytes.
-    if (db.query(place.conn,
-                 "select seq,case when typeof(empreinte)='blob' then lower(hex(empreinte)) else empreinte end"
-                 " from " +
-                     place.table(kTrailTable) + " order by seq desc limit 1") &&
+    if (db.query(place.conn, std::string("select seq,") + kHashText + " from " + place.table(kTrailTable) +
+                                 " order by seq desc limit 1") &&
         db.next(place.conn))
         head = {db.integer(place.conn, 0), db.text(place.conn, 1)};
     release(db, place.conn);
@@ -927,7 +929,7 @@ bool registerHead(Db& db, bool force) {
         if (entry->seq >= head.seq) return true;
         // Only forward along the same chain: a cut or rewritten trail stays reported.
         const bool same =
-            db.query(kEntries, std::string("select empreinte from ") + kTrailTable + " where seq=?",
+            db.query(kEntries, std::string("select ") + kHashText + " from " + kTrailTable + " where seq=?",
                      {std::to_string(entry->seq)}) &&
             db.next(kEntries) && db.text(kEntries, 0) == entry->hash;
         release(db, kEntries);

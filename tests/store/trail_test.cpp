@@ -188,6 +188,26 @@ TEST(Trail, AnOlderTrailKeepsVerifyingWithCompactRecordsAfterIt) {
                   "Enregistrement n° 6 (SAISIE) : altéré, son empreinte ne correspond pas à son contenu."});
 }
 
+// Records appended where the register was not attached (a new year made from this one): the next opening
+// moves the register on to them along the same chain, compact hashes included.
+TEST(Trail, TheRegisterFollowsRecordsAppendedWithoutIt) {
+    ProgramFolder folder;
+    writeBooks(folder);
+    {
+        Db outside;
+        ASSERT_TRUE(outside.open(kEntries, (folder.session().exercisePath() / "imp.db").string()));
+        ASSERT_TRUE(outside.update(kEntries, "begin immediate"));
+        ASSERT_TRUE(appendTrail(outside, trail_op::kJournal, "", journalItem("ACH", "ACHATS")));
+        ASSERT_TRUE(outside.update(kEntries, "commit"));
+    }
+    Db db;
+    folder.openExercise(db);
+    const auto entry = registeredHead(db, kEntries, kRegisterSchema, yearKeyOf(db.fileName(kEntries)));
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->seq, 7);
+    EXPECT_EQ(entry->hash, trailHead(db).hash);
+}
+
 TEST(Trail, TheProgramsOwnChangesVerify) {
     ProgramFolder folder;
     writeBooks(folder);
