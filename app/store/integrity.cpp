@@ -28,7 +28,6 @@
 #include <memory>
 #include <optional>
 #include <set>
-#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -284,7 +283,13 @@ struct LineEvent {
     std::int64_t folio;
     Digest digest;
     std::int64_t order;
-    auto key() const { return std::tie(folio, digest); }
+    bool sameLine(const LineEvent& o) const { return folio == o.folio && digest == o.digest; }
+    bool before(const LineEvent& o) const {
+        if (folio != o.folio) return folio < o.folio;
+        if (digest[0] != o.digest[0]) return digest[0] < o.digest[0];
+        if (digest[1] != o.digest[1]) return digest[1] < o.digest[1];
+        return order < o.order;
+    }
 };
 
 // The records replayed. With `digests`, the lines are kept as their digests only (the check of books
@@ -331,13 +336,12 @@ class Replay {
     // With digests: the lines the records leave, sorted by folio and digest (order unused); empty and
     // needsLines when a record removed a line that was not there.
     std::vector<LineEvent> liveLines() {
-        std::sort(events.begin(), events.end(), [](const LineEvent& a, const LineEvent& b) {
-            return a.key() != b.key() ? a.key() < b.key() : a.order < b.order;
-        });
+        std::sort(events.begin(), events.end(),
+                  [](const LineEvent& a, const LineEvent& b) { return a.before(b); });
         std::size_t out = 0;
         for (std::size_t i = 0; i < events.size();) {
             std::size_t end = i, count = 0;
-            for (; end < events.size() && events[end].key() == events[i].key(); ++end) {
+            for (; end < events.size() && events[end].sameLine(events[i]); ++end) {
                 if (events[end].order % 2) {
                     ++count;
                 } else if (count == 0) {

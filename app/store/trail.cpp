@@ -272,10 +272,11 @@ bool isHexHash(std::string_view text) {
 
 void hexBytes(std::string_view bytes, std::string& out) {
     static constexpr char digits[] = "0123456789abcdef";
-    out.clear();
-    for (unsigned char b : bytes) {
-        out += digits[b >> 4];
-        out += digits[b & 15];
+    out.resize(bytes.size() * 2);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        out[2 * i] = digits[b >> 4];
+        out[2 * i + 1] = digits[b & 15];
     }
 }
 
