@@ -904,6 +904,33 @@ void bindText(sqlite3_stmt* s, int column, const std::string& text) {
     sqlite3_bind_text(s, column, text.data(), int(text.size()), SQLITE_TRANSIENT);
 }
 
+// The trail's insert, its values those the program writes (store::trailRow).
+std::string trailInsert() {
+    return std::string("insert into fpiste (") + store::kTrailRowColumns +
+           ") values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)";
+}
+
+void bindRow(sqlite3_stmt* s, const std::vector<store::TrailValue>& row) {
+    for (std::size_t i = 0; i < row.size(); ++i) {
+        const store::TrailValue& v = row[i];
+        const int at = int(i + 1);
+        switch (v.type) {
+        case store::TrailValue::Type::Null:
+            sqlite3_bind_null(s, at);
+            break;
+        case store::TrailValue::Type::Integer:
+            sqlite3_bind_int64(s, at, v.integer);
+            break;
+        case store::TrailValue::Type::Text:
+            bindText(s, at, v.bytes);
+            break;
+        case store::TrailValue::Type::Blob:
+            sqlite3_bind_blob(s, at, v.bytes.data(), int(v.bytes.size()), SQLITE_TRANSIENT);
+            break;
+        }
+    }
+}
+
 bool writeTables(const Year& year, const std::filesystem::path& file, std::string& error) {
     Database db(file, error);
     db.exec("pragma synchronous=off");
@@ -951,22 +978,14 @@ bool startTrail(const Year& year, const std::filesystem::path& exerciseDir, stor
                                ""};
     genesis.hash = store::recordHash("", genesis);
     head = {genesis.seq, genesis.hash};
-    return db.update(
-        store::kEntries,
-        "insert into fpiste (seq,horodatage,operation,avant,apres,empreinte) values (?,?,?,?,?,?)",
-        {"1", genesis.when, genesis.operation, genesis.before, genesis.after, genesis.hash});
+    return store::insertTrailRecord(db, {}, genesis);
 }
 
 // A record after `head`, chained to it; `head` becomes it.
 void appendRecord(Database& db, sqlite3_stmt* insert, store::TrailHead& head, store::TrailRecord r) {
     r.hash = store::recordHash(head.hash, r);
     head = {r.seq, r.hash};
-    sqlite3_bind_int64(insert, 1, r.seq);
-    bindText(insert, 2, r.when);
-    bindText(insert, 3, r.operation);
-    bindText(insert, 4, r.before);
-    bindText(insert, 5, r.after);
-    bindText(insert, 6, r.hash);
+    bindRow(insert, store::trailRow(r));
     db.step(insert);
 }
 
@@ -980,8 +999,7 @@ bool writeEntries(const Year& year, const std::filesystem::path& file, store::Tr
     sqlite3_stmt* insert =
         db.prepare("insert into fimp (folio,datefolio,datenum,jl,piece,ligne,numcpte,libop,debit,credit)"
                    " values (?,?,?,?,?,?,?,?,?,?)");
-    sqlite3_stmt* record = db.prepare(
-        "insert into fpiste (seq,horodatage,operation,avant,apres,empreinte) values (?,?,?,?,?,?)");
+    sqlite3_stmt* record = db.prepare(trailInsert().c_str());
     for (const Folio& f : year.folios) {
         const std::string date = store::formatDate(f.date);
         const std::int64_t datenum = store::datenum(f.date);
@@ -1040,8 +1058,7 @@ bool writeAnnexes(const Year& year, const std::filesystem::path& exerciseDir, st
     if (!sheet.exec("commit")) return false;
     Database entries(exerciseDir / "imp.db", error);
     entries.exec("begin");
-    sqlite3_stmt* record = entries.prepare(
-        "insert into fpiste (seq,horodatage,operation,avant,apres,empreinte) values (?,?,?,?,?,?)");
+    sqlite3_stmt* record = entries.prepare(trailInsert().c_str());
     const std::string when =
         store::formatDate(year.folios.empty() ? store::Date{year.year, 1, 1} : year.folios.back().date);
     for (const auto& [schedule, cells] : items) {

@@ -254,11 +254,16 @@ ReportEntry gridTable(std::string name, std::string description, std::vector<std
             }};
 }
 
-ReportEntry integrityCheck() {
+// `full`: SQLite's full check of every file besides (slow on a big year).
+ReportEntry integrityCheck(bool full) {
     return gridTable(
-        "controle-integrite", "contrôle d'intégrité : la piste d'audit rejouée contre les écritures",
-        {"Contrôle d'intégrité"}, "CONTROLE D'INTEGRITE", {1}, [](store::Db& db, const ui::RowSink& sink) {
-            const store::IntegrityReport report = store::checkIntegrity(db);
+        full ? "controle-integrite-complet" : "controle-integrite",
+        full ? "le même, avec la vérification complète des fichiers par SQLite (longue sur un gros exercice)"
+             : "contrôle d'intégrité : la piste d'audit rejouée contre les écritures",
+        {"Contrôle d'intégrité"}, "CONTROLE D'INTEGRITE", {1},
+        [full](store::Db& db, const ui::RowSink& sink) {
+            const store::IntegrityReport report =
+                store::checkIntegrity(db, full ? store::FileCheck::Full : store::FileCheck::Quick);
             for (const std::string& line : store::splitItems(store::integrityReportText(report)))
                 sink(ui::GridRow({line}));
             return !report.intact();
@@ -266,21 +271,17 @@ ReportEntry integrityCheck() {
 }
 
 ReportEntry auditTrail() {
-    return gridTable("piste-audit", "piste d'audit : chaque modification, avec son empreinte SHA-256",
-                     {"N°", "Date et heure", "Opération", "Avant", "Après", "Empreinte"}, "PISTE D'AUDIT",
-                     {40, 110, 110, 250, 250, 120}, [](store::Db& db, const ui::RowSink& sink) {
-                         if (db.query(store::kEntries, std::string("select seq,horodatage,operation,avant,"
-                                                                   "apres,empreinte from ") +
-                                                           store::kTrailTable + " order by seq"))
-                             while (db.next(store::kEntries)) {
-                                 std::vector<std::string> cells;
-                                 for (int c = 0; c < 6; ++c)
-                                     cells.push_back(db.text(store::kEntries, c));
-                                 sink(ui::GridRow(std::move(cells)));
-                             }
-                         db.query(store::kEntries, "select 1 where 0");
-                         return false;
-                     });
+    return gridTable(
+        "piste-audit", "piste d'audit : chaque modification, avec son empreinte SHA-256",
+        {"N°", "Date et heure", "Opération", "Avant", "Après", "Empreinte"}, "PISTE D'AUDIT",
+        {40, 110, 110, 250, 250, 120}, [](store::Db& db, const ui::RowSink& sink) {
+            // Records of either format, as text.
+            store::forEachTrailRecord(db, {}, 1, [&](const store::TrailRecord& r) {
+                sink(ui::GridRow({std::to_string(r.seq), r.when, r.operation, r.before, r.after, r.hash}));
+                return true;
+            });
+            return false;
+        });
 }
 
 } // namespace
@@ -316,7 +317,8 @@ const std::vector<ReportEntry>& reportCatalogue() {
         for (const statements::StatementExport& e : statements::statementExports())
             entries.push_back(statement(e));
         entries.push_back(bankReconciliation());
-        entries.push_back(integrityCheck());
+        entries.push_back(integrityCheck(false));
+        entries.push_back(integrityCheck(true));
         entries.push_back(auditTrail());
         return entries;
     }();

@@ -14,11 +14,18 @@
 #include "files/system.h"
 #include "store/exercise.h"
 
+#include <openssl/evp.h>
+
 #include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <unordered_map>
@@ -225,39 +232,143 @@ const std::unordered_map<std::string_view, ReplayRule>& replayRules() {
     return rules;
 }
 
-class Replay {
-  public:
-    Books books;
-    std::vector<std::string> problems;
+// A line item's SHA-256, its first 16 bytes: what the streaming check keeps of each line.
+using Digest = std::array<std::uint64_t, 2>;
 
-    void apply(const TrailRecord& r) {
-        const std::string name = "Enregistrement n° " + std::to_string(r.seq) + " (" + r.operation + ")";
-        // A closed year's trail ends with its closing.
-        if (books.closed) problems.push_back(name + " : ajouté après la clôture de l'exercice.");
-        const auto rule = replayRules().find(r.operation);
-        if (rule == replayRules().end()) {
-            problems.push_back(name + " : opération inconnue du programme.");
-            return;
-        }
-        judge(name, r, rule->second);
-        if (r.operation == trail_op::kGenesis) books = {};
-        bool consistent = true, sealed = true;
-        forEachItem(r.before, [&](std::string_view text) { consistent = remove(text) && consistent; });
-        forEachItem(r.after, [&](std::string_view text) { sealed = add(text) && sealed; });
-        if (!consistent)
-            problems.push_back(
-                name + " : les valeurs avant ne correspondent pas aux enregistrements qui le précèdent.");
-        if (!sealed)
-            problems.push_back(
-                name + " : les lignes scellées ne correspondent pas aux enregistrements qui le précèdent.");
+class ItemDigests {
+  public:
+    ItemDigests()
+        : ctx_(EVP_MD_CTX_new(), EVP_MD_CTX_free),
+          md_(EVP_MD_fetch(nullptr, "SHA256", nullptr), EVP_MD_free) {}
+    Digest of(std::string_view item) {
+        unsigned char md[EVP_MAX_MD_SIZE];
+        unsigned int size = 0;
+        EVP_DigestInit_ex2(ctx_.get(), md_.get(), nullptr);
+        EVP_DigestUpdate(ctx_.get(), item.data(), item.size());
+        EVP_DigestFinal_ex(ctx_.get(), md, &size);
+        Digest d{};
+        std::memcpy(d.data(), md, sizeof d);
+        return d;
     }
 
   private:
-    void judge(const std::string& name, const TrailRecord& r, const ReplayRule& rule) {
+    std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> ctx_;
+    std::unique_ptr<EVP_MD, void (*)(EVP_MD*)> md_; // fetched once
+};
+
+// A folio as a number: its own when its text is one, else a number of its own below every folio.
+class FolioKeys {
+  public:
+    std::int64_t of(std::string_view folio) {
+        const std::string_view digits = folio.starts_with('-') ? folio.substr(1) : folio;
+        if (!digits.empty() && digits.size() <= 18 && (digits.size() == 1 || digits[0] != '0') &&
+            folio != "-0" &&
+            std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+            std::int64_t v = 0;
+            std::from_chars(folio.data(), folio.data() + folio.size(), v);
+            return v;
+        }
+        auto [it, added] =
+            others_.try_emplace(std::string(folio), kFirstOther + std::int64_t(others_.size()));
+        return it->second;
+    }
+
+  private:
+    static constexpr std::int64_t kFirstOther = std::numeric_limits<std::int64_t>::min();
+    std::unordered_map<std::string, std::int64_t> others_;
+};
+
+// A line added (odd order) or removed (even) by record order / 2; removals of a record come first.
+struct LineEvent {
+    std::int64_t folio;
+    Digest digest;
+    std::int64_t order;
+    bool sameLine(const LineEvent& o) const { return folio == o.folio && digest == o.digest; }
+    bool before(const LineEvent& o) const {
+        if (folio != o.folio) return folio < o.folio;
+        if (digest[0] != o.digest[0]) return digest[0] < o.digest[0];
+        if (digest[1] != o.digest[1]) return digest[1] < o.digest[1];
+        return order < o.order;
+    }
+};
+
+// The records replayed. With `digests`, the lines are kept as their digests only (the check of books
+// that match their records, in little memory); whatever that cannot settle (lines that differ, an
+// initialisation's digest of every line, records after a closing's seal) asks for the replay that keeps
+// every line (`needsLines`), which also names what differs.
+class Replay {
+  public:
+    explicit Replay(bool digests) : digests_(digests) {}
+    Books books;
+    std::vector<std::string> problems;
+    std::vector<LineEvent> events;     // with digests: every line added or removed
+    std::optional<std::string> sealed; // with digests: the closing's seal, settled against the stored lines
+    bool needsLines = false;
+    FolioKeys folioKeys;
+
+    void apply(const TrailRecord& r) {
+        auto name = [&] { return "Enregistrement n° " + std::to_string(r.seq) + " (" + r.operation + ")"; };
+        if (sealed) needsLines = true;
+        // A closed year's trail ends with its closing.
+        if (books.closed) problems.push_back(name() + " : ajouté après la clôture de l'exercice.");
+        const auto rule = replayRules().find(r.operation);
+        if (rule == replayRules().end()) {
+            problems.push_back(name() + " : opération inconnue du programme.");
+            return;
+        }
+        judge(name, r, rule->second);
+        if (r.operation == trail_op::kGenesis) {
+            books = {};
+            events.clear();
+        }
+        seq_ = r.seq;
+        bool consistent = true, sealedOk = true;
+        forEachItem(r.before, [&](std::string_view text) { consistent = remove(text) && consistent; });
+        forEachItem(r.after, [&](std::string_view text) { sealedOk = add(text) && sealedOk; });
+        if (!consistent)
+            problems.push_back(
+                name() + " : les valeurs avant ne correspondent pas aux enregistrements qui le précèdent.");
+        if (!sealedOk)
+            problems.push_back(
+                name() + " : les lignes scellées ne correspondent pas aux enregistrements qui le précèdent.");
+    }
+
+    // With digests: the lines the records leave, sorted by folio and digest (order unused); empty and
+    // needsLines when a record removed a line that was not there.
+    std::vector<LineEvent> liveLines() {
+        std::sort(events.begin(), events.end(),
+                  [](const LineEvent& a, const LineEvent& b) { return a.before(b); });
+        std::size_t out = 0;
+        for (std::size_t i = 0; i < events.size();) {
+            std::size_t end = i, count = 0;
+            for (; end < events.size() && events[end].sameLine(events[i]); ++end) {
+                if (events[end].order % 2) {
+                    ++count;
+                } else if (count == 0) {
+                    needsLines = true;
+                    return {};
+                } else {
+                    --count;
+                }
+            }
+            for (; count > 0; --count)
+                events[out++] = events[i];
+            i = end;
+        }
+        events.resize(out);
+        return std::move(events);
+    }
+
+  private:
+    bool digests_;
+    std::int64_t seq_ = 0;
+    ItemDigests hashes_;
+
+    template <class Name> void judge(const Name& name, const TrailRecord& r, const ReplayRule& rule) {
         if (rule.firstOnly && r.seq != 1)
-            problems.push_back(name + " : une genèse au milieu de la piste d'audit.");
+            problems.push_back(name() + " : une genèse au milieu de la piste d'audit.");
         if (rule.noValidatedFolio && !books.validatedFolios.empty())
-            problems.push_back(name + " : des folios étaient validés.");
+            problems.push_back(name() + " : des folios étaient validés.");
         bool foreign = false, validated = false, closedPeriod = false, openings = false;
         std::set<std::string> folios;
         auto look = [&](std::string_view text) {
@@ -267,6 +378,7 @@ class Replay {
             }
             if (ItemKind(text[0]) == ItemKind::Opening) openings = true;
             if (!rule.openLinesOnly || ItemKind(text[0]) != ItemKind::Line) return;
+            if (books.validatedFolios.empty() && !books.lock) return; // nothing to refuse yet
             const Item line = *decodeItem(text);
             if (books.validatedFolios.count(field(line, kFolio))) {
                 validated = true;
@@ -280,16 +392,16 @@ class Replay {
         forEachItem(r.after, [&](std::string_view text) {
             if (!text.empty() && ItemKind(text[0]) == ItemKind::Validation &&
                 books.validatedFolios.count(firstField(text)))
-                problems.push_back(name + " : valide de nouveau le folio " + firstField(text) + ".");
+                problems.push_back(name() + " : valide de nouveau le folio " + firstField(text) + ".");
         });
-        if (foreign) problems.push_back(name + " : contient des éléments étrangers à cette opération.");
+        if (foreign) problems.push_back(name() + " : contient des éléments étrangers à cette opération.");
         for (const std::string& folio : folios)
-            problems.push_back(name + " : change le folio " + folio + ", qui était validé.");
+            problems.push_back(name() + " : change le folio " + folio + ", qui était validé.");
         if (closedPeriod)
-            problems.push_back(name + " : change une ligne de la période clôturée (jusqu'au " + lockText() +
+            problems.push_back(name() + " : change une ligne de la période clôturée (jusqu'au " + lockText() +
                                ").");
         if (rule.openingsBeforeLock && openings && books.lock)
-            problems.push_back(name + " : change les soldes d'ouverture d'une période clôturée (jusqu'au " +
+            problems.push_back(name() + " : change les soldes d'ouverture d'une période clôturée (jusqu'au " +
                                lockText() + ").");
     }
 
@@ -299,6 +411,10 @@ class Replay {
         if (text.empty()) return false;
         switch (ItemKind(text[0])) {
         case ItemKind::Line:
+            if (digests_) {
+                events.push_back({folioKeys.of(firstField(text)), hashes_.of(text), seq_ * 2});
+                return true; // settled once every record is read (liveLines)
+            }
             return eraseOne(books.lines[firstField(text)], text);
         case ItemKind::Opening: {
             auto it = books.openings.find(firstField(text));
@@ -318,6 +434,10 @@ class Replay {
             books.lockDatenum = 0;
             return true;
         case ItemKind::Lines: {
+            if (digests_) {
+                needsLines = true; // their digest needs every line's text
+                return true;
+            }
             // Every line goes at once; they must be those the records gave.
             const bool same = linesDigest(books.allLines()) == text;
             books.lines.clear();
@@ -365,7 +485,10 @@ class Replay {
         if (text.empty()) return true;
         switch (ItemKind(text[0])) {
         case ItemKind::Line:
-            books.lines[firstField(text)].emplace_back(text);
+            if (digests_)
+                events.push_back({folioKeys.of(firstField(text)), hashes_.of(text), seq_ * 2 + 1});
+            else
+                books.lines[firstField(text)].emplace_back(text);
             break;
         case ItemKind::Opening:
             books.openings[firstField(text)] = std::string(text);
@@ -383,6 +506,10 @@ class Replay {
             break;
         }
         case ItemKind::Sealed:
+            if (digests_) {
+                sealed = std::string(text); // against the stored lines, when they match the records
+                return true;
+            }
             return sealedLinesItem(books.lines) == text;
         case ItemKind::Closed:
             books.closed = std::string(text);
@@ -787,13 +914,15 @@ std::function<void()>& betweenReads() {
     return hook;
 }
 
-// `pragma integrity_check` of each file: a damaged index reads as other figures without an error, and
-// only this full check sees it (quick_check does not compare an index with its table).
-void checkFiles(Db& db, const std::vector<std::pair<std::string, std::string>>& files,
+// SQLite's check of each file. Only the full one compares every index with its table (a damaged index
+// reads as other figures without an error), but it costs tens of seconds on a big year: by default the
+// quick one, with the reports' index compared with the table by the account totals beside it.
+void checkFiles(Db& db, const std::vector<std::pair<std::string, std::string>>& files, FileCheck depth,
                 std::vector<std::string>& problems) {
+    const char* pragma = depth == FileCheck::Full ? ".integrity_check" : ".quick_check";
     for (const auto& [schema, file] : files) {
         std::vector<std::string> found;
-        if (db.query(kView, "pragma " + schema + ".integrity_check"))
+        if (db.query(kView, "pragma " + schema + pragma))
             while (db.next(kView))
                 if (const std::string text = db.text(kView, 0); text != "ok") found.push_back(text);
         release(db, kView);
@@ -872,50 +1001,108 @@ void compareRegister(const std::optional<TrailHead>& registered, std::int64_t la
                                   ") : la piste a été réécrite hors du programme.");
 }
 
-IntegrityReport checkView(Db& db, bool hasSheet,
+// The trail read once: its chain checked, its records replayed.
+struct TrailPass {
+    std::vector<std::string> chain;
+    std::int64_t records = 0, last = 0;
+    std::optional<std::string> hashThere; // the hash of the record the register names
+};
+
+TrailPass replayTrail(Db& db, Replay& replay, const std::optional<TrailHead>& registered) {
+    TrailPass pass;
+    std::string previousHash;
+    std::int64_t expected = 1;
+    forEachTrailRecord(db, TrailPlace{kView, "main"}, 1, [&](const TrailRecord& r) {
+        ++pass.records;
+        if (r.seq == 1 && r.operation != trail_op::kGenesis)
+            pass.chain.push_back("Enregistrement n° 1 : la piste d'audit ne commence pas par sa genèse.");
+        if (pass.chain.empty()) {
+            if (r.seq != expected) {
+                pass.chain.push_back("Enregistrement n° " + std::to_string(expected) +
+                                     " : absent de la piste d'audit (supprimé hors du programme).");
+            } else {
+                // The first record chains the previous exercise's head, which it names.
+                if (r.seq == 1)
+                    if (auto head = decodeItem(r.before); head && head->kind == ItemKind::Head)
+                        previousHash = field(*head, 1);
+                if (recordHash(previousHash, r) != r.hash)
+                    pass.chain.push_back("Enregistrement n° " + std::to_string(r.seq) + " (" + r.operation +
+                                         ") : altéré, son empreinte ne correspond pas à son contenu.");
+            }
+        }
+        previousHash = r.hash;
+        expected = r.seq + 1;
+        pass.last = r.seq;
+        if (registered && r.seq == registered->seq) pass.hashThere = r.hash;
+        replay.apply(r);
+        return true;
+    });
+    return pass;
+}
+
+// With digests: the stored lines, folio by folio, against the records' (and the closing's seal against
+// them). False when anything differs: the replay that keeps every line then says what.
+bool linesMatch(Db& db, Replay& replay) {
+    std::vector<LineEvent> live = replay.liveLines();
+    if (replay.needsLines) return false;
+    const std::string lines = std::string("select ") + kLineColumns + " from fimp order by folio";
+    ItemDigests hashes;
+    std::vector<Digest> stored;
+    std::string item, folio;
+    bool first = true, same = true;
+    auto flush = [&] {
+        const std::int64_t key = replay.folioKeys.of(folio);
+        const auto lo = std::lower_bound(live.begin(), live.end(), key,
+                                         [](const LineEvent& e, std::int64_t k) { return e.folio < k; });
+        auto hi = lo;
+        while (hi != live.end() && hi->folio == key)
+            ++hi;
+        std::sort(stored.begin(), stored.end());
+        same = same && std::size_t(hi - lo) == stored.size() &&
+               std::equal(stored.begin(), stored.end(), lo,
+                          [](const Digest& d, const LineEvent& e) { return d == e.digest; });
+        for (auto it = lo; it != hi; ++it)
+            it->order = -1; // seen
+        stored.clear();
+    };
+    if (db.query(kView, lines))
+        while (same && db.next(kView)) {
+            item.clear();
+            appendLineItem(item, db, kView, 0);
+            const std::string_view f = db.textView(kView, 0);
+            if (first || f != folio) {
+                if (!first) flush();
+                folio.assign(f);
+                first = false;
+            }
+            stored.push_back(hashes.of(item));
+        }
+    release(db, kView);
+    if (!first) flush();
+    if (!same || std::any_of(live.begin(), live.end(), [](const LineEvent& e) { return e.order != -1; }))
+        return false;
+    return !replay.sealed || sealedLinesItem(db, kView, lines) == *replay.sealed;
+}
+
+IntegrityReport checkView(Db& db, bool hasSheet, FileCheck fileCheck,
                           const std::vector<std::pair<std::string, std::string>>& files, bool withRegister,
                           const std::optional<TrailHead>& registered) {
     IntegrityReport report;
-    checkFiles(db, files, report.problems);
+    checkFiles(db, files, fileCheck, report.problems);
     compareAccountTotals(db, report.problems);
     report.warnings = nonConformingSubAccounts(db);
-    Replay replay;
-    std::vector<std::string> chain;
-    std::string previousHash;
-    std::int64_t expected = 1, last = 0;
-    std::optional<std::string> hashThere;
-    if (db.query(kView, "select seq,horodatage,operation,avant,apres,empreinte from fpiste order by seq"))
-        while (db.next(kView)) {
-            TrailRecord r{db.integer(kView, 0), db.text(kView, 1), db.text(kView, 2),
-                          db.text(kView, 3),    db.text(kView, 4), db.text(kView, 5)};
-            ++report.records;
-            if (r.seq == 1 && r.operation != trail_op::kGenesis)
-                chain.push_back("Enregistrement n° 1 : la piste d'audit ne commence pas par sa genèse.");
-            if (chain.empty()) {
-                if (r.seq != expected) {
-                    chain.push_back("Enregistrement n° " + std::to_string(expected) +
-                                    " : absent de la piste d'audit (supprimé hors du programme).");
-                } else {
-                    // The first record chains the previous exercise's head, which it names.
-                    if (r.seq == 1)
-                        if (auto head = decodeItem(r.before); head && head->kind == ItemKind::Head)
-                            previousHash = field(*head, 1);
-                    if (recordHash(previousHash, r) != r.hash)
-                        chain.push_back("Enregistrement n° " + std::to_string(r.seq) + " (" + r.operation +
-                                        ") : altéré, son empreinte ne correspond pas à son contenu.");
-                }
-            }
-            previousHash = r.hash;
-            expected = r.seq + 1;
-            last = r.seq;
-            if (registered && r.seq == registered->seq) hashThere = r.hash;
-            replay.apply(r);
-        }
+    // First the lines as digests only; books that differ from their records are replayed again with
+    // every line, to name what differs.
+    auto replay = std::make_unique<Replay>(true);
+    // Room for as many lines as are stored, at once: not twice it while the vector grows.
+    replay->events.reserve(std::size_t(db.scalar(kView, "select count(*) from fimp")));
     release(db, kView);
+    TrailPass pass = replayTrail(db, *replay, registered);
+    report.records = pass.records;
     if (betweenReads()) betweenReads()();
-    if (withRegister) compareRegister(registered, last, hashThere, report);
+    if (withRegister) compareRegister(registered, pass.last, pass.hashThere, report);
 
-    if (report.records == 0) {
+    if (pass.records == 0) {
         const bool locked =
             db.scalar(kView, "select (select count(*) from fvalidation)+(select count(*) from fverrou)");
         release(db, kView);
@@ -924,17 +1111,22 @@ IntegrityReport checkView(Db& db, bool hasSheet,
             (locked ? " alors que des folios sont validés ou qu'une période est clôturée." : "."));
         return report;
     }
-    report.problems.insert(report.problems.end(), chain.begin(), chain.end());
-    report.problems.insert(report.problems.end(), replay.problems.begin(), replay.problems.end());
-    compareLines(db, replay.books, report.problems);
-    compareTables(db, hasSheet, replay.books, report.problems);
-    compareBank(db, replay.books, report.problems);
+    const bool linesAgree = !replay->needsLines && linesMatch(db, *replay);
+    if (!linesAgree) {
+        replay = std::make_unique<Replay>(false);
+        pass = replayTrail(db, *replay, registered);
+    }
+    report.problems.insert(report.problems.end(), pass.chain.begin(), pass.chain.end());
+    report.problems.insert(report.problems.end(), replay->problems.begin(), replay->problems.end());
+    if (!linesAgree) compareLines(db, replay->books, report.problems);
+    compareTables(db, hasSheet, replay->books, report.problems);
+    compareBank(db, replay->books, report.problems);
     return report;
 }
 
 } // namespace
 
-IntegrityReport checkIntegrity(Db& db) {
+IntegrityReport checkIntegrity(Db& db, FileCheck fileCheck) {
     // Every file is read through one connection in one read transaction: a line another process
     // records meanwhile is either wholly seen (with its record) or not at all.
     const std::string imp = db.fileName(kEntries);
@@ -980,7 +1172,7 @@ IntegrityReport checkIntegrity(Db& db) {
         release(db, kView);
         const std::optional<TrailHead> registered =
             withRegister ? registeredHead(db, kView, kRegisterSchema, yearKeyOf(imp)) : std::nullopt;
-        report = checkView(db, hasSheet, files, withRegister, registered);
+        report = checkView(db, hasSheet, fileCheck, files, withRegister, registered);
         db.update(kView, "commit");
     }
     db.close(kView);

@@ -12,30 +12,36 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <set>
 
 namespace store {
 
 namespace {
 
+// SHA-256 fetched once: an implicit fetch at each digest's start costs more than a short digest.
+const EVP_MD* sha256Md() {
+    static EVP_MD* md = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+    return md;
+}
+
 // Incremental SHA-256 through libcrypto's digest interface.
 class Sha256 {
   public:
-    Sha256() : ctx_(EVP_MD_CTX_new(), EVP_MD_CTX_free) {
-        EVP_DigestInit_ex(ctx_.get(), EVP_sha256(), nullptr);
-    }
+    Sha256() : ctx_(EVP_MD_CTX_new(), EVP_MD_CTX_free) { reset(); }
+    void reset() { EVP_DigestInit_ex2(ctx_.get(), sha256Md(), nullptr); }
     void add(std::string_view data) { EVP_DigestUpdate(ctx_.get(), data.data(), data.size()); }
     std::string hex() {
         unsigned char digest[EVP_MAX_MD_SIZE];
         unsigned int size = 0;
         EVP_DigestFinal_ex(ctx_.get(), digest, &size);
         static constexpr char digits[] = "0123456789abcdef";
-        std::string out;
-        out.reserve(size * 2);
+        std::string out(std::size_t(size) * 2, '0');
         for (unsigned int i = 0; i < size; ++i) {
-            out += digits[digest[i] >> 4];
-            out += digits[digest[i] & 15];
+            out[2 * i] = digits[digest[i] >> 4];
+            out[2 * i + 1] = digits[digest[i] & 15];
         }
         return out;
     }
@@ -79,9 +85,12 @@ void appendEscaped(std::string& out, std::string_view value) {
 
 // The tables of imp.db that keep the books' state and history; "$" is the schema.
 constexpr const char* kTrailSchema[] = {
-    // seq is the rowid: records are found by their number, and a removed one leaves a gap.
+    // seq is the rowid: records are found by their number, and a removed one leaves a gap. The columns
+    // after empreinte hold the compact records (version 2, trailColumns); older records keep theirs.
     "create table if not exists $.fpiste (seq integer primary key, horodatage text, operation text,"
-    " avant text, apres text, empreinte text)",
+    " avant text, apres text, empreinte text, version integer, instant integer, code integer,"
+    " place integer, l_folio, l_datefolio, l_datenum, l_jl, l_piece, l_ligne, l_numcpte, l_libop,"
+    " l_debit, l_credit)",
     "create trigger if not exists $.fpiste_sans_modification before update on fpiste"
     " begin select raise(abort, 'piste d''audit : modification interdite'); end",
     "create trigger if not exists $.fpiste_sans_suppression before delete on fpiste"
@@ -90,6 +99,237 @@ constexpr const char* kTrailSchema[] = {
     " datevalid text)",
     "create table if not exists $.fverrou (datecloture text, datenum integer)",
 };
+
+// The compact record's columns, added to trails made before them (in this order, after empreinte).
+constexpr std::pair<const char*, const char*> kCompactColumns[] = {
+    {"version", "integer"}, {"instant", "integer"}, {"code", "integer"}, {"place", "integer"},
+    {"l_folio", ""},        {"l_datefolio", ""},    {"l_datenum", ""},   {"l_jl", ""},
+    {"l_piece", ""},        {"l_ligne", ""},        {"l_numcpte", ""},   {"l_libop", ""},
+    {"l_debit", ""},        {"l_credit", ""},
+};
+
+// The operations' one-byte codes in compact records. A code is never given to another operation; an
+// operation without one is stored by its name.
+constexpr std::pair<int, const char*> kOperationCodes[] = {
+    {1, trail_op::kGenesis},
+    {2, trail_op::kLineAdded},
+    {3, trail_op::kLineReplaced},
+    {4, trail_op::kLineDeleted},
+    {5, trail_op::kFolioCancelled},
+    {6, trail_op::kFolioValidated},
+    {7, trail_op::kReversal},
+    {8, trail_op::kPeriodClosed},
+    {9, trail_op::kOpening},
+    {10, trail_op::kJournal},
+    {11, trail_op::kYearEnd},
+    {12, trail_op::kCarriedForward},
+    {13, trail_op::kRestore},
+    {14, trail_op::kInitialisation},
+    {15, trail_op::kBalanceImport},
+    {16, trail_op::kAnnex},
+    {17, trail_op::kSavedFigures},
+    {18, trail_op::kLettering},
+    {19, trail_op::kUnlettering},
+    {20, trail_op::kDueDate},
+    {21, trail_op::kStatementImported},
+    {22, trail_op::kStatementDeleted},
+    {23, trail_op::kMatched},
+    {24, trail_op::kMatchUndone},
+};
+
+std::optional<int> operationCode(std::string_view name) {
+    for (const auto& [code, op] : kOperationCodes)
+        if (name == op) return code;
+    return std::nullopt;
+}
+
+const char* operationName(std::int64_t code) {
+    for (const auto& [c, op] : kOperationCodes)
+        if (c == code) return op;
+    return nullptr;
+}
+
+// Days from 01/01/1970 of a civil date (proleptic Gregorian).
+std::int64_t daysFromCivil(std::int64_t y, unsigned m, unsigned d) {
+    y -= m <= 2;
+    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = unsigned(y - era * 400);
+    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + std::int64_t(doe) - 719468;
+}
+
+void civilFromDays(std::int64_t z, int& y, unsigned& m, unsigned& d) {
+    z += 719468;
+    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const unsigned doe = unsigned(z - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    d = doy - (153 * mp + 2) / 5 + 1;
+    m = mp < 10 ? mp + 3 : mp - 9;
+    y = int(std::int64_t(yoe) + era * 400 + (m <= 2));
+}
+
+bool allDigits(std::string_view text) {
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::string instantText(std::int64_t instant) {
+    std::int64_t days = instant / 86400, rest = instant % 86400;
+    if (rest < 0) {
+        rest += 86400;
+        --days;
+    }
+    int y = 0;
+    unsigned m = 0, d = 0;
+    civilFromDays(days, y, m, d);
+    if (y < 0 || y > 9999) return std::to_string(instant); // never written so: instantOf refuses it
+    std::string out = "00/00/0000 00:00:00";
+    auto put = [&](std::size_t at, long long v, int width) {
+        for (int i = width - 1; i >= 0; --i, v /= 10)
+            out[at + std::size_t(i)] = char('0' + v % 10);
+    };
+    put(0, d, 2);
+    put(3, m, 2);
+    put(6, y, 4);
+    put(11, rest / 3600, 2);
+    put(14, rest / 60 % 60, 2);
+    put(17, rest % 60, 2);
+    return out;
+}
+
+// "dd/mm/yyyy hh:mm:ss" as seconds from 01/01/1970 00:00:00 on the same clock (no time zone): the
+// text comes back exactly, or the record keeps its text.
+std::optional<std::int64_t> instantOf(std::string_view when) {
+    if (when.size() != 19 || when[2] != '/' || when[5] != '/' || when[10] != ' ' || when[13] != ':' ||
+        when[16] != ':')
+        return std::nullopt;
+    auto number = [&](std::size_t at, std::size_t n) -> std::optional<int> {
+        const std::string_view part = when.substr(at, n);
+        if (!allDigits(part)) return std::nullopt;
+        int v = 0;
+        for (char c : part)
+            v = v * 10 + (c - '0');
+        return v;
+    };
+    const auto d = number(0, 2), m = number(3, 2), y = number(6, 4), h = number(11, 2), mi = number(14, 2),
+               s = number(17, 2);
+    if (!d || !m || !y || !h || !mi || !s || *m < 1 || *m > 12 || *d < 1) return std::nullopt;
+    const std::int64_t instant =
+        daysFromCivil(*y, unsigned(*m), unsigned(*d)) * 86400 + *h * 3600 + *mi * 60 + *s;
+    if (instantText(instant) != when) return std::nullopt;
+    return instant;
+}
+
+// A value's integer when its text is exactly that integer's decimal writing.
+std::optional<std::int64_t> canonicalInteger(std::string_view text) {
+    const std::string_view digits = text.starts_with('-') ? text.substr(1) : text;
+    if (!allDigits(digits) || digits.size() > 18 || (digits.size() > 1 && digits[0] == '0') || text == "-0")
+        return std::nullopt;
+    std::int64_t v = 0;
+    std::from_chars(text.data(), text.data() + text.size(), v);
+    return v;
+}
+
+// A dd/mm/yyyy text as the integer yyyymmdd, when it comes back exactly.
+std::optional<std::int64_t> packedDate(std::string_view text) {
+    if (text.size() != 10 || text[2] != '/' || text[5] != '/' || !allDigits(text.substr(0, 2)) ||
+        !allDigits(text.substr(3, 2)) || !allDigits(text.substr(6, 4)))
+        return std::nullopt;
+    auto n = [&](std::size_t at, std::size_t len) {
+        std::int64_t v = 0;
+        for (char c : text.substr(at, len))
+            v = v * 10 + (c - '0');
+        return v;
+    };
+    return n(6, 4) * 10000 + n(3, 2) * 100 + n(0, 2);
+}
+
+// yyyymmdd as dd/mm/yyyy, appended to `out`.
+void appendUnpackedDate(std::string& out, std::int64_t packed) {
+    if (packed < 0 || packed > 99999999) {
+        out += std::to_string(packed); // never written so: packedDate keeps four digits of year
+        return;
+    }
+    char text[10] = {'0', '0', '/', '0', '0', '/', '0', '0', '0', '0'};
+    auto put = [&](int at, std::int64_t v, int width) {
+        for (int i = width - 1; i >= 0; --i, v /= 10)
+            text[at + i] = char('0' + v % 10);
+    };
+    put(0, packed % 100, 2);
+    put(3, packed / 100 % 100, 2);
+    put(6, packed / 10000, 4);
+    out.append(text, sizeof text);
+}
+
+bool isHexHash(std::string_view text) {
+    return text.size() == 64 && std::all_of(text.begin(), text.end(), [](char c) {
+               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+           });
+}
+
+void hexBytes(std::string_view bytes, std::string& out) {
+    static constexpr char digits[] = "0123456789abcdef";
+    out.resize(bytes.size() * 2);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        out[2 * i] = digits[b >> 4];
+        out[2 * i + 1] = digits[b & 15];
+    }
+}
+
+std::string bytesOfHex(std::string_view hex) {
+    auto v = [](char c) { return c <= '9' ? c - '0' : c - 'a' + 10; };
+    std::string out;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+        out += char(v(hex[i]) * 16 + v(hex[i + 1]));
+    return out;
+}
+
+constexpr int kLineDateColumn = 1; // datefolio, kept as yyyymmdd
+
+// A record's hash in hexadecimal, whichever way it is stored.
+constexpr const char* kHashText =
+    "case when typeof(empreinte)='blob' then lower(hex(empreinte)) else empreinte end";
+
+// The body of the view fpiste_texte: every record as its text fields, whatever its format, for sqlite3
+// and the auditor (forEachTrailRecord reads the same).
+std::string textViewBody() {
+    auto esc = [](const std::string& x) {
+        return "replace(replace(replace(replace(" + x +
+               ",'\\','\\\\'),'|','\\|'),char(10),'\\n'),"
+               "char(13),'\\r')";
+    };
+    std::string line = "'L'";
+    const char* names[] = {"l_folio", "l_datefolio", "l_datenum", "l_jl",    "l_piece",
+                           "l_ligne", "l_numcpte",   "l_libop",   "l_debit", "l_credit"};
+    for (int c = 0; c < 10; ++c)
+        line += "||'|'||" +
+                (c == kLineDateColumn
+                     ? std::string("case when typeof(l_datefolio)='integer' then printf('%02d/%02d/%04d',"
+                                   "l_datefolio%100,l_datefolio/100%100,l_datefolio/10000) else ") +
+                           esc(names[c]) + " end"
+                     : esc(names[c]));
+    std::string operation = "case code";
+    for (const auto& [code, name] : kOperationCodes)
+        operation += " when " + std::to_string(code) + " then '" + name + "'";
+    operation += " else '#'||code end";
+    auto side = [&](const char* column, int place) {
+        return std::string("case when version>=2 and place=") + std::to_string(place) + " then " + line +
+               "||coalesce(char(10)||" + column + ",'') else " + column + " end";
+    };
+    return "select seq,"
+           "case when version>=2 and instant is not null then strftime('%d/%m/%Y %H:%M:%S',instant,"
+           "'unixepoch') else horodatage end as horodatage,"
+           "case when version>=2 and code is not null then " +
+           operation + " else operation end as operation," + side("avant", 1) + " as avant," +
+           side("apres", 2) +
+           " as apres,"
+           "case when version>=2 and typeof(empreinte)='blob' then lower(hex(empreinte)) else empreinte end"
+           " as empreinte,coalesce(version,1) as version from fpiste";
+}
 
 bool hasRegister(Db& db, int conn) {
     const bool found =
@@ -111,15 +351,176 @@ bool appendRecord(Db& db, const TrailPlace& place, std::string_view previousHash
                   bool registered) {
     record.when = timestampNow();
     record.hash = recordHash(previousHash, record);
-    return db.update(place.conn,
-                     "insert into " + place.table(kTrailTable) +
-                         " (seq,horodatage,operation,avant,apres,empreinte) values (?,?,?,?,?,?)",
-                     {std::to_string(record.seq), record.when, record.operation, record.before, record.after,
-                      record.hash}) &&
+    return insertTrailRecord(db, place, record) &&
            (!registered || writeRegister(db, place.conn, record.seq, record.hash));
 }
 
+// The first item of a side when it is a line that its columns give back exactly; `rest` then holds
+// what follows its line break (none without one).
+std::optional<Item> leadingLine(std::string_view side, std::optional<std::string_view>& rest) {
+    if (side.size() < 2 || side[0] != char(ItemKind::Line) || side[1] != '|') return std::nullopt;
+    const std::size_t end = side.find('\n');
+    const std::string_view head = side.substr(0, end);
+    std::optional<Item> line = decodeItem(head);
+    if (!line || line->fields.size() != 10 || encodeItem(ItemKind::Line, line->fields) != head)
+        return std::nullopt;
+    rest = end == std::string_view::npos ? std::nullopt : std::optional(side.substr(end + 1));
+    return line;
+}
+
 } // namespace
+
+bool insertTrailRecord(Db& db, const TrailPlace& place, const TrailRecord& record) {
+    // Values are bound as text: integers and the hash's bytes take their class in the statement.
+    std::string sql = "insert into " + place.table(kTrailTable) + " (" + kTrailRowColumns + ") values (";
+    Params params;
+    bool first = true;
+    for (const TrailValue& v : trailRow(record)) {
+        if (!first) sql += ',';
+        first = false;
+        switch (v.type) {
+        case TrailValue::Type::Null:
+            sql += "null";
+            break;
+        case TrailValue::Type::Integer:
+            sql += "cast(? as integer)";
+            params.push_back(std::to_string(v.integer));
+            break;
+        case TrailValue::Type::Text:
+            sql += '?';
+            params.push_back(v.bytes);
+            break;
+        case TrailValue::Type::Blob:
+            sql += "cast(? as blob)";
+            params.push_back(v.bytes);
+            break;
+        }
+    }
+    return db.update(place.conn, sql + ")", params);
+}
+
+const char* const kTrailRowColumns =
+    "seq,horodatage,operation,avant,apres,empreinte,version,instant,code,place,l_folio,l_datefolio,"
+    "l_datenum,l_jl,l_piece,l_ligne,l_numcpte,l_libop,l_debit,l_credit";
+
+std::vector<TrailValue> trailRow(const TrailRecord& r) {
+    auto text = [](std::string_view t) { return TrailValue::text(std::string(t)); };
+    std::vector<TrailValue> row(20);
+    row[0] = TrailValue::of(r.seq);
+    row[6] = TrailValue::of(kTrailFormat);
+    if (const auto instant = instantOf(r.when))
+        row[7] = TrailValue::of(*instant);
+    else
+        row[1] = text(r.when);
+    if (const auto code = operationCode(r.operation))
+        row[8] = TrailValue::of(*code);
+    else
+        row[2] = text(r.operation);
+    row[5] = isHexHash(r.hash) ? TrailValue::blob(bytesOfHex(r.hash)) : text(r.hash);
+    // The record's line (the usual record holds one) goes to typed columns: the after's, else the
+    // before's. Its side keeps what follows it; NULL there means nothing followed.
+    std::optional<std::string_view> rest;
+    std::optional<Item> line = leadingLine(r.after, rest);
+    int place = line ? 2 : 0;
+    if (!line && (line = leadingLine(r.before, rest))) place = 1;
+    row[3] = text(r.before);
+    row[4] = text(r.after);
+    if (line) {
+        row[9] = TrailValue::of(place);
+        row[std::size_t(place == 1 ? 3 : 4)] = rest ? text(*rest) : TrailValue::null();
+        for (int c = 0; c < 10; ++c) {
+            const std::string& f = line->fields[std::size_t(c)];
+            const auto number = c == kLineDateColumn ? packedDate(f) : canonicalInteger(f);
+            row[std::size_t(10 + c)] = number ? TrailValue::of(*number) : text(f);
+        }
+    }
+    return row;
+}
+
+namespace {
+
+// The query of forEachTrailRecord: the columns the reader decodes, NULL for those an older trail lacks.
+std::string recordQuery(Db& db, const TrailPlace& place) {
+    std::set<std::string> have;
+    if (db.query(place.conn, "select name from pragma_table_info(?, ?)", {kTrailTable, place.schema}))
+        while (db.next(place.conn))
+            have.insert(db.text(place.conn, 0));
+    release(db, place.conn);
+    auto col = [&](const std::string& name) { return have.count(name) ? name : "null"; };
+    std::string sql = "select seq,horodatage,operation,avant,apres,empreinte,typeof(empreinte),avant is null,"
+                      "apres is null";
+    for (const auto& [name, type] : kCompactColumns)
+        sql += "," + col(name);
+    return sql + " from " + place.table(kTrailTable) + " where seq>=? order by seq";
+}
+
+} // namespace
+
+bool forEachTrailRecord(Db& db, const TrailPlace& place, std::int64_t fromSeq,
+                        const std::function<bool(const TrailRecord&)>& each) {
+    const std::string sql = recordQuery(db, place);
+    const int c = place.conn;
+    TrailRecord r;
+    std::string line;
+    if (!db.query(c, sql, {std::to_string(fromSeq)})) return false;
+    while (db.next(c)) {
+        r.seq = db.integer(c, 0);
+        const bool compact = db.integer(c, 9) >= 2;
+        const auto instant = compact ? db.storedInteger(c, 10) : std::nullopt;
+        if (instant)
+            r.when = instantText(*instant);
+        else
+            r.when.assign(db.textView(c, 1));
+        const auto code = compact ? db.storedInteger(c, 11) : std::nullopt;
+        if (code) {
+            const char* name = operationName(*code);
+            r.operation = name ? name : "#" + std::to_string(*code);
+        } else {
+            r.operation.assign(db.textView(c, 2));
+        }
+        if (compact && db.textView(c, 6) == "blob")
+            hexBytes(db.textView(c, 5), r.hash);
+        else
+            r.hash.assign(db.textView(c, 5));
+        r.before.assign(db.textView(c, 3));
+        r.after.assign(db.textView(c, 4));
+        const std::int64_t place = compact ? db.integer(c, 12) : 0;
+        if (place == 1 || place == 2) {
+            line.assign(1, char(ItemKind::Line));
+            for (int f = 0; f < 10; ++f) {
+                line += '|';
+                if (const auto number = db.storedInteger(c, 13 + f)) {
+                    if (f == kLineDateColumn) {
+                        appendUnpackedDate(line, *number);
+                    } else {
+                        char digits[24];
+                        line.append(digits, std::to_chars(digits, digits + sizeof digits, *number).ptr);
+                    }
+                } else {
+                    appendEscaped(line, db.textView(c, 13 + f));
+                }
+            }
+            std::string& side = place == 1 ? r.before : r.after;
+            if (db.integer(c, place == 1 ? 7 : 8) == 0) { // something followed the line
+                line += '\n';
+                line += side;
+            }
+            side.swap(line);
+        }
+        if (!each(r)) break;
+    }
+    release(db, c);
+    return true;
+}
+
+std::vector<TrailRecord> readTrail(Db& db, const TrailPlace& place) {
+    std::vector<TrailRecord> out;
+    forEachTrailRecord(db, place, 1, [&](const TrailRecord& r) {
+        out.push_back(r);
+        return true;
+    });
+    return out;
+}
 
 std::string encodeItem(ItemKind kind, const std::vector<std::string>& fields) {
     std::string out(1, char(kind));
@@ -209,10 +610,7 @@ std::string accountItem(const std::string& account, const std::string& title) {
     return encodeItem(ItemKind::Account, {account, title});
 }
 
-namespace {
-
-// The line item of the current row, columns `first` to `first` + 9, appended to `out` as encodeItem
-// writes it; integers are written from their stored value, sparing SQLite's conversion to text.
+// Integers are written from their stored value, sparing SQLite's conversion to text.
 void appendLineItem(std::string& out, Db& db, int conn, int first) {
     out += char(ItemKind::Line);
     for (int c = first; c < first + 10; ++c) {
@@ -225,6 +623,8 @@ void appendLineItem(std::string& out, Db& db, int conn, int first) {
         }
     }
 }
+
+namespace {
 
 std::string digestOfSorted(std::vector<std::string_view> items) {
     std::sort(items.begin(), items.end());
@@ -347,22 +747,36 @@ std::string sha256Hex(std::string_view data) {
 }
 
 std::string recordHash(std::string_view previousHash, const TrailRecord& record) {
-    Sha256 sha;
-    const std::string seq = std::to_string(record.seq);
-    for (std::string_view part : {previousHash, std::string_view(seq), std::string_view(record.when),
-                                  std::string_view(record.operation), std::string_view(record.before),
-                                  std::string_view(record.after)}) {
-        sha.add(std::to_string(part.size()));
-        sha.add(":");
-        sha.add(part);
-    }
-    return sha.hex();
+    // The parts in one buffer, digested at once: the check hashes every record of a year.
+    std::string data;
+    data.reserve(96 + previousHash.size() + record.when.size() + record.operation.size() +
+                 record.before.size() + record.after.size());
+    auto put = [&](std::string_view part) {
+        char size[24];
+        data.append(size, std::to_chars(size, size + sizeof size, part.size()).ptr);
+        data += ':';
+        data += part;
+    };
+    char seq[24];
+    put(previousHash);
+    put(std::string_view(seq, std::size_t(std::to_chars(seq, seq + sizeof seq, record.seq).ptr - seq)));
+    put(record.when);
+    put(record.operation);
+    put(record.before);
+    put(record.after);
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    EVP_Digest(data.data(), data.size(), digest, &size, sha256Md(), nullptr);
+    std::string out;
+    hexBytes(std::string_view(reinterpret_cast<const char*>(digest), size), out);
+    return out;
 }
 
 TrailHead trailHead(Db& db, const TrailPlace& place) {
     TrailHead head;
-    if (db.query(place.conn,
-                 "select seq,empreinte from " + place.table(kTrailTable) + " order by seq desc limit 1") &&
+    // Compact records keep their hash as 32 bytes.
+    if (db.query(place.conn, std::string("select seq,") + kHashText + " from " + place.table(kTrailTable) +
+                                 " order by seq desc limit 1") &&
         db.next(place.conn))
         head = {db.integer(place.conn, 0), db.text(place.conn, 1)};
     release(db, place.conn);
@@ -395,7 +809,25 @@ bool ensureTrailTables(Db& db, const TrailPlace& place) {
         sql.replace(sql.find('$'), 1, place.schema);
         if (!db.update(place.conn, sql)) return false;
     }
-    return true;
+    // A trail made before the compact records gets their columns; its records stay as they are.
+    std::set<std::string> have;
+    if (db.query(place.conn, "select name from pragma_table_info(?, ?)", {kTrailTable, place.schema}))
+        while (db.next(place.conn))
+            have.insert(db.text(place.conn, 0));
+    release(db, place.conn);
+    for (const auto& [name, type] : kCompactColumns)
+        if (!have.count(name) && !db.update(place.conn, "alter table " + place.table(kTrailTable) +
+                                                            " add column " + name + " " + type))
+            return false;
+    // The text view, made again when the operations' codes grew.
+    const std::string body = textViewBody();
+    const bool current = db.scalar(place.conn,
+                                   "select count(*) from " + place.table("sqlite_master") +
+                                       " where name='fpiste_texte' and instr(sql,?)>0",
+                                   {body}) != 0;
+    release(db, place.conn);
+    return current || (db.update(place.conn, "drop view if exists " + place.table("fpiste_texte")) &&
+                       db.update(place.conn, "create view " + place.table("fpiste_texte") + " as " + body));
 }
 
 std::vector<std::string> openingItems(Db& db, int conn, const std::string& tables) {
@@ -498,7 +930,7 @@ bool registerHead(Db& db, bool force) {
         if (entry->seq >= head.seq) return true;
         // Only forward along the same chain: a cut or rewritten trail stays reported.
         const bool same =
-            db.query(kEntries, std::string("select empreinte from ") + kTrailTable + " where seq=?",
+            db.query(kEntries, std::string("select ") + kHashText + " from " + kTrailTable + " where seq=?",
                      {std::to_string(entry->seq)}) &&
             db.next(kEntries) && db.text(kEntries, 0) == entry->hash;
         release(db, kEntries);

@@ -98,6 +98,9 @@ inline constexpr const char* kLineColumns =
     "folio,datefolio,datenum,jl,piece,ligne,numcpte,libop,debit,credit";
 // The line items a query of kLineColumns returns.
 std::vector<std::string> queryLineItems(Db& db, int conn, std::string_view sql, const Params& params = {});
+// The line item of the current row of a query of kLineColumns from column `first`, appended to `out`
+// as encodeItem writes it.
+void appendLineItem(std::string& out, Db& db, int conn, int first);
 std::string openingItem(const std::string& account, const std::string& debit, const std::string& credit);
 // Whether an opening balance is worth an item: either side holds something other than zero.
 bool hasOpening(const std::string& debit, const std::string& credit);
@@ -142,6 +145,39 @@ struct TrailPlace {
     std::string schema = "main";
     std::string table(const char* name) const { return schema + "." + name; }
 };
+
+// How records are stored in fpiste. Format 1 (the first records of older trails): text date and time,
+// the operation's name, before and after as text, the hash in hexadecimal. Format 2 (version = 2):
+// the date and time as seconds from 01/01/1970 on the same clock (instant), the operation's one-byte
+// code, the hash as 32 bytes, and the record's line (the first item of after, else of before, when it
+// is a line) in typed columns l_folio … l_credit (integers as integers, the date as yyyymmdd), its side
+// keeping only what followed it. Each compact field falls back to its text when the text would not
+// come back exactly, so both formats give the same record and the same hash: nothing is recomputed.
+inline constexpr int kTrailFormat = 2;
+// A column's value with its storage class.
+struct TrailValue {
+    enum class Type { Null, Integer, Text, Blob };
+    Type type = Type::Null;
+    std::int64_t integer = 0;
+    std::string bytes; // Text and Blob
+    static TrailValue null() { return {}; }
+    static TrailValue of(std::int64_t v) { return {Type::Integer, v, {}}; }
+    static TrailValue text(std::string v) { return {Type::Text, 0, std::move(v)}; }
+    static TrailValue blob(std::string v) { return {Type::Blob, 0, std::move(v)}; }
+};
+// The columns a record is written to, and their values for a record in the current format (the
+// bench's generator writes its trail through them too).
+extern const char* const kTrailRowColumns;
+std::vector<TrailValue> trailRow(const TrailRecord& record);
+// Writes a record already dated and chained, in the current format.
+bool insertTrailRecord(Db& db, const TrailPlace& place, const TrailRecord& record);
+
+// Reads the records from `fromSeq` on, in sequence order, whatever their format; `each` returns false
+// to stop. False when the trail could not be read.
+bool forEachTrailRecord(Db& db, const TrailPlace& place, std::int64_t fromSeq,
+                        const std::function<bool(const TrailRecord&)>& each);
+// Every record (tests, the trail's export).
+std::vector<TrailRecord> readTrail(Db& db, const TrailPlace& place = {});
 
 struct TrailHead {
     std::int64_t seq = 0;

@@ -49,7 +49,7 @@ struct FolioValidationTest : entries_testing::TrailedEntriesTest {
     // Operation and "after" of every record from `seq` on.
     Rows recordsFrom(std::int64_t seq) {
         Rows out;
-        db.query(store::kEntries, "select operation,avant,apres from fpiste where seq>=? order by seq",
+        db.query(store::kEntries, "select operation,avant,apres from fpiste_texte where seq>=? order by seq",
                  {std::to_string(seq)});
         while (db.next(store::kEntries))
             out.push_back(

@@ -44,7 +44,7 @@ struct LetteringTest : EntriesTest {
         return rows;
     }
     std::string lastOperation() {
-        db.query(store::kEntries, "select operation from fpiste order by seq desc limit 1");
+        db.query(store::kEntries, "select operation from fpiste_texte order by seq desc limit 1");
         db.next(store::kEntries);
         const std::string op = db.text(store::kEntries, 0);
         db.query(store::kEntries, "select 1 where 0");

@@ -59,7 +59,7 @@ TEST_F(ReversalTest, ANewFolioSwapsEveryLineOfTheValidatedOne) {
     EXPECT_EQ(form.grid.size(), 3u);
     EXPECT_EQ(form.status, kPendingFolio);
     EXPECT_FALSE(store::folioValidation(db, "5"));
-    db.query(store::kEntries, "select operation from fpiste order by seq desc limit 1");
+    db.query(store::kEntries, "select operation from fpiste_texte order by seq desc limit 1");
     ASSERT_TRUE(db.next(store::kEntries));
     EXPECT_EQ(db.text(store::kEntries, 0), "EXTOURNE");
 }

@@ -251,7 +251,7 @@ TEST_F(ValidationTest, EveryKindOfChangeIsRecordedAndTheBooksVerify) {
     ASSERT_TRUE(reverseFolio(db, dialogs, f));
 
     std::vector<std::string> operations;
-    db.query(store::kEntries, "select operation from fpiste order by seq");
+    db.query(store::kEntries, "select operation from fpiste_texte order by seq");
     while (db.next(store::kEntries))
         operations.push_back(db.text(store::kEntries, 0));
     EXPECT_EQ(operations, (std::vector<std::string>{"GENESE", "SAISIE", "SAISIE", "SAISIE", "SAISIE",

@@ -143,7 +143,7 @@ TEST_F(ClosedYearExports, EveryReportOfTheClosedYearIsWhatItWasBeforeTheClosing)
     for (const auto& [name, text] : csvBefore) {
         SCOPED_TRACE(name);
         // The trail and its check gain the closing's records.
-        if (name == "piste-audit" || name == "controle-integrite") {
+        if (name == "piste-audit" || name.starts_with("controle-integrite")) {
             EXPECT_NE(csvAfter.at(name), text);
             continue;
         }

@@ -117,6 +117,7 @@ TEST_F(ExporterTest, HelpIsFrenchAndListsEveryReport) {
                              "actions",
                              "effectifs",
                              "controle-integrite",
+                             "controle-integrite-complet",
                              "piste-audit"})
         EXPECT_NE(r.out.find(std::string("\n  ") + name + " "), std::string::npos) << name;
 }
@@ -125,7 +126,7 @@ TEST_F(ExporterTest, HelpIsFrenchAndListsEveryReport) {
 TEST_F(ExporterTest, AuditTrailIsExportedWithEachRecordsHash) {
     store::Db db;
     folder.openExercise(db, "1", "2020");
-    db.query(store::kEntries, "select empreinte from fpiste where seq=1");
+    db.query(store::kEntries, "select empreinte from fpiste_texte where seq=1");
     ASSERT_TRUE(db.next(store::kEntries));
     const std::string hash = db.text(store::kEntries, 0);
     db.closeAll();

@@ -116,11 +116,11 @@ TEST_F(TypedSchedules, MaturitiesAreSavedShownAgainAndCheckedAgainstTheBalanceSh
               "Impôts : 0.00 au lieu de 19 000.00 (écart -19 000.00)\n"
               "Autres dettes : 0.00 au lieu de 300 000.00 (écart -300 000.00)");
     EXPECT_EQ(annexProblems(db), std::vector<std::string>{});
-    EXPECT_EQ(db.scalar(store::kEntries, "select count(*) from fpiste where operation='ANNEXE'"), 1);
+    EXPECT_EQ(db.scalar(store::kEntries, "select count(*) from fpiste_texte where operation='ANNEXE'"), 1);
 
     // Saved again unchanged: no record; a cell changed outside the program is named.
     ASSERT_TRUE(save(kMaturitiesTab, view.rows));
-    EXPECT_EQ(db.scalar(store::kEntries, "select count(*) from fpiste where operation='ANNEXE'"), 1);
+    EXPECT_EQ(db.scalar(store::kEntries, "select count(*) from fpiste_texte where operation='ANNEXE'"), 1);
     db.update(store::kSheet, "update fannexe set valeur='1' where ligne=2 and colonne=3");
     EXPECT_EQ(annexProblems(db),
               std::vector<std::string>{
@@ -157,7 +157,7 @@ TEST_F(TypedSchedules, BadNumbersAndRowsWithoutANameAreRefused) {
         EXPECT_EQ(dialogs.messages, (Boxes{{"Erreur", c.box}}));
     }
     EXPECT_EQ(db.scalar(store::kSheet, "select count(*) from fannexe"), 0);
-    EXPECT_EQ(db.scalar(store::kEntries, "select count(*) from fpiste where operation='ANNEXE'"), 0);
+    EXPECT_EQ(db.scalar(store::kEntries, "select count(*) from fpiste_texte where operation='ANNEXE'"), 0);
 }
 
 // One row per subsidiary, an empty row to type the next; rows emptied go, the others keep their order.

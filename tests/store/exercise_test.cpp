@@ -114,7 +114,7 @@ TEST(ExerciseFolder, NewYearTakesTheStructureAndClosingBalancesOfTheYearBefore) 
     // The genesis holds the structure, the REPORT the openings and the client's open items (its opening
     // as one amount, then its sale), both naming 2019's last record.
     const std::string head = "H|" + std::to_string(previous.seq) + "|" + previous.hash;
-    EXPECT_EQ(rowsOf(db, kEntries, "select operation,avant,apres,'' from fpiste order by seq"),
+    EXPECT_EQ(rowsOf(db, kEntries, "select operation,avant,apres,'' from fpiste_texte order by seq"),
               (std::vector<std::string>{
                   "GENESE|" + head + "|J|VTE|VENTES||",
                   "REPORT|" + head +

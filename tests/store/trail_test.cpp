@@ -60,11 +60,11 @@ void dropTrail(const ProgramFolder& folder, std::vector<std::string> statements 
     ASSERT_TRUE(param.update(kParams, std::string("delete from ") + kRegisterTable));
 }
 
-IntegrityReport check(const ProgramFolder& folder) {
+IntegrityReport check(const ProgramFolder& folder, FileCheck files = FileCheck::Quick) {
     Db db;
     std::string error;
     EXPECT_TRUE(openExerciseDatabases(db, folder.session(), error)) << error;
-    return checkIntegrity(db);
+    return checkIntegrity(db, files);
 }
 
 // Two folios of sales, folio 1 validated, the period closed at its date, folio 2 after it.
@@ -114,11 +114,20 @@ TEST(Trail, EachRecordChainsThePreviousOne) {
     Db db;
     folder.openExercise(db);
     std::vector<TrailRecord> records;
-    db.query(kEntries, "select seq,horodatage,operation,avant,apres,empreinte from fpiste order by seq");
+    db.query(kEntries,
+             "select seq,horodatage,operation,avant,apres,empreinte from fpiste_texte order by seq");
     while (db.next(kEntries))
         records.push_back({db.integer(kEntries, 0), db.text(kEntries, 1), db.text(kEntries, 2),
                            db.text(kEntries, 3), db.text(kEntries, 4), db.text(kEntries, 5)});
     ASSERT_EQ(records.size(), 6u);
+    // The view an auditor reads gives what the program reads.
+    const std::vector<TrailRecord> read = readTrail(db);
+    ASSERT_EQ(read.size(), records.size());
+    for (std::size_t i = 0; i < read.size(); ++i)
+        EXPECT_EQ(std::tie(read[i].seq, read[i].when, read[i].operation, read[i].before, read[i].after,
+                           read[i].hash),
+                  std::tie(records[i].seq, records[i].when, records[i].operation, records[i].before,
+                           records[i].after, records[i].hash));
     EXPECT_EQ(records[0].operation, "GENESE");
     EXPECT_EQ(records[0].after, "J|VTE|VENTES"); // no opening balance, no line yet
     EXPECT_EQ(records[3].operation, "VALIDATION");
@@ -134,6 +143,69 @@ TEST(Trail, EachRecordChainsThePreviousOne) {
     // The program itself cannot rewrite its trail.
     EXPECT_FALSE(db.update(kEntries, "update fpiste set operation='X' where seq=2"));
     EXPECT_FALSE(db.update(kEntries, "delete from fpiste where seq=6"));
+}
+
+// A trail written in the first format keeps its records and their hashes; the records appended after
+// them are compact, the chain runs across both, and a change to either kind is caught.
+TEST(Trail, AnOlderTrailKeepsVerifyingWithCompactRecordsAfterIt) {
+    ProgramFolder folder;
+    writeBooks(folder);
+    tamper(folder, kEntries,
+           {"create table vieille as select seq,horodatage,operation,avant,apres,empreinte from fpiste_texte",
+            "drop view fpiste_texte", "drop table fpiste",
+            "create table fpiste (seq integer primary key, horodatage text, operation text, avant text,"
+            " apres text, empreinte text)",
+            "insert into fpiste select * from vieille", "drop table vieille"});
+    {
+        Db db;
+        folder.openExercise(db);
+        recordLine(db, 2, 2, "707000", 0, 50000, "20/03/2020");
+        std::vector<std::string> formats;
+        db.query(kEntries, "select coalesce(version,1)||typeof(empreinte)||length(empreinte) from fpiste "
+                           "order by seq");
+        while (db.next(kEntries))
+            formats.push_back(db.text(kEntries, 0));
+        EXPECT_EQ(formats, (std::vector<std::string>{"1text64", "1text64", "1text64", "1text64", "1text64",
+                                                     "1text64", "2blob32"}));
+        // The compact record reads back as the text it was hashed from.
+        const std::vector<TrailRecord> records = readTrail(db);
+        ASSERT_EQ(records.size(), 7u);
+        EXPECT_EQ(records[6].operation, "SAISIE");
+        EXPECT_EQ(records[6].after,
+                  encodeItem(ItemKind::Line, {"2", "20/03/2020", std::to_string(dateToDatenum("20/03/2020")),
+                                              "VTE", "F1", "2", "707000", "VENTE | LOT \\ 1", "0", "50000"}));
+        EXPECT_EQ(records[6].hash, recordHash(records[5].hash, records[6]));
+    }
+    EXPECT_EQ(check(folder).problems, std::vector<std::string>{});
+    EXPECT_EQ(check(folder).records, 7);
+    // An old record rewritten to match a changed line.
+    tamper(folder, kEntries,
+           {"drop trigger fpiste_sans_modification",
+            "update fpiste set apres=replace(apres,'|50000|','|50001|') where seq=6",
+            "update fimp set debit=50001 where folio=2 and ligne=1"});
+    EXPECT_EQ(check(folder).problems,
+              std::vector<std::string>{
+                  "Enregistrement n° 6 (SAISIE) : altéré, son empreinte ne correspond pas à son contenu."});
+}
+
+// Records appended where the register was not attached (a new year made from this one): the next opening
+// moves the register on to them along the same chain, compact hashes included.
+TEST(Trail, TheRegisterFollowsRecordsAppendedWithoutIt) {
+    ProgramFolder folder;
+    writeBooks(folder);
+    {
+        Db outside;
+        ASSERT_TRUE(outside.open(kEntries, (folder.session().exercisePath() / "imp.db").string()));
+        ASSERT_TRUE(outside.update(kEntries, "begin immediate"));
+        ASSERT_TRUE(appendTrail(outside, trail_op::kJournal, "", journalItem("ACH", "ACHATS")));
+        ASSERT_TRUE(outside.update(kEntries, "commit"));
+    }
+    Db db;
+    folder.openExercise(db);
+    const auto entry = registeredHead(db, kEntries, kRegisterSchema, yearKeyOf(db.fileName(kEntries)));
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->seq, 7);
+    EXPECT_EQ(entry->hash, trailHead(db).hash);
 }
 
 TEST(Trail, TheProgramsOwnChangesVerify) {
@@ -196,11 +268,16 @@ TEST(Trail, ChangesMadeOutsideTheProgramAreNamed) {
           "Folio 1, ligne 2 (compte 707000) : ajoutée hors du programme."}},
         // A record rewritten to match a changed line: its hash gives it away.
         {kEntries,
-         {"drop trigger fpiste_sans_modification",
-          "update fpiste set apres=replace(apres,'|50000|','|50001|') "
-          "where seq=6",
+         {"drop trigger fpiste_sans_modification", "update fpiste set l_debit=50001 where seq=6",
           "update fimp set debit=50001 where folio=2"},
          {"Enregistrement n° 6 (SAISIE) : altéré, son empreinte ne correspond pas à son contenu."}},
+        // The same in the record's other columns: its date and time, its operation.
+        {kEntries,
+         {"drop trigger fpiste_sans_modification", "update fpiste set instant=instant+1 where seq=6"},
+         {"Enregistrement n° 6 (SAISIE) : altéré, son empreinte ne correspond pas à son contenu."}},
+        {kEntries,
+         {"drop trigger fpiste_sans_modification", "update fpiste set code=3 where seq=6"},
+         {"Enregistrement n° 6 (MODIFICATION) : altéré, son empreinte ne correspond pas à son contenu."}},
     };
     for (const auto& c : cases) {
         ProgramFolder folder;
@@ -252,7 +329,7 @@ TEST(Trail, BooksWithoutATrailStartOneOverTheirLines) {
     Db db;
     folder.openExercise(db);
     EXPECT_EQ(db.scalar(kEntries, "select count(*) from fpiste"), 1);
-    db.query(kEntries, "select avant,apres from fpiste");
+    db.query(kEntries, "select avant,apres from fpiste_texte");
     ASSERT_TRUE(db.next(kEntries));
     EXPECT_EQ(db.text(kEntries, 0), "");
     EXPECT_EQ(db.text(kEntries, 1), "O|411001|7000|0\nL|4|02/02/2020|" +
@@ -281,7 +358,7 @@ TEST(Trail, ANewYearChainsThePreviousYearsHead) {
     EXPECT_EQ(db.scalar(kEntries, "select count(*) from fvalidation"), 0);
     EXPECT_FALSE(lockDate(db));
     EXPECT_EQ(db.scalar(kEntries, "select count(*) from fpiste"), 2);
-    db.query(kEntries, "select operation,avant from fpiste order by seq");
+    db.query(kEntries, "select operation,avant from fpiste_texte order by seq");
     ASSERT_TRUE(db.next(kEntries));
     EXPECT_EQ(db.text(kEntries, 0), "GENESE");
     EXPECT_EQ(db.text(kEntries, 1), "H|6|" + previous.hash);
@@ -484,15 +561,16 @@ TEST(Trail, ADamagedIndexIsNamedWithTheTotalsItGives) {
         std::ofstream out(imp, std::ios::binary | std::ios::trunc);
         out << bytes;
     }
-    const IntegrityReport report = check(folder);
+    const std::string totals =
+        "Compte 411001 : l'index fimp_account donne 2 ligne(s), débit 1 500.01, crédit "
+        "0.00 ; la table 2 ligne(s), débit 1 500.00, crédit 0.00.";
+    // SQLite's quick check passes such a page: the totals beside it name the index.
+    EXPECT_EQ(check(folder).problems, std::vector<std::string>{totals});
+    const IntegrityReport report = check(folder, FileCheck::Full);
     ASSERT_GE(report.problems.size(), 2u);
     EXPECT_EQ(report.problems[0].rfind("Fichier imp.db endommagé (index fimp_account) : ", 0), 0u)
         << report.problems[0];
-    EXPECT_NE(
-        std::find(report.problems.begin(), report.problems.end(),
-                  "Compte 411001 : l'index fimp_account donne 2 ligne(s), débit 1 500.01, crédit 0.00 ; la "
-                  "table 2 ligne(s), débit 1 500.00, crédit 0.00."),
-        report.problems.end())
+    EXPECT_NE(std::find(report.problems.begin(), report.problems.end(), totals), report.problems.end())
         << integrityReportText(report);
 }
 
@@ -508,7 +586,7 @@ TEST(Trail, ARecomputedChainIsCaughtByTheRegisterAlone) {
         TrailRecord r;
         std::string previous;
         outside.query(kEntries,
-                      "select seq,horodatage,operation,avant,apres,empreinte from fpiste where seq>=5 "
+                      "select seq,horodatage,operation,avant,apres,empreinte from fpiste_texte where seq>=5 "
                       "order by seq");
         ASSERT_TRUE(outside.next(kEntries));
         previous = outside.text(kEntries, 5);
@@ -520,8 +598,11 @@ TEST(Trail, ARecomputedChainIsCaughtByTheRegisterAlone) {
         r.after = line(2, "20/03/2020", 1, "411001", 50001, 0);
         forgedHash = recordHash(previous, r);
         ASSERT_TRUE(outside.update(kEntries, "drop trigger fpiste_sans_modification"));
-        ASSERT_TRUE(outside.update(kEntries, "update fpiste set apres=?, empreinte=? where seq=6",
-                                   {r.after, forgedHash}));
+        // Written back in the first format, as an older program would have.
+        ASSERT_TRUE(outside.update(kEntries,
+                                   "update fpiste set version=null,horodatage=?,operation=?,avant=?,apres=?,"
+                                   "empreinte=? where seq=6",
+                                   {r.when, r.operation, r.before, r.after, forgedHash}));
         ASSERT_TRUE(outside.update(kEntries, "update fimp set debit=50001 where folio=2"));
         EXPECT_EQ(
             check(folder).problems,

@@ -418,7 +418,7 @@ TEST_F(TablesTest, JournalsAndOpeningBalancesLeaveTheirRecords) {
     ASSERT_TRUE(saveSubAccount(db, dialogs, {"411000", "CLIENT ALGER", "", "100"}, false, grid));
     ASSERT_TRUE(saveSubAccount(db, dialogs, {"512000", "BANQUE", "", ""}, false, grid));
     Cells records;
-    db.query(store::kEntries, "select operation,avant,apres from fpiste where seq>1 order by seq");
+    db.query(store::kEntries, "select operation,avant,apres from fpiste_texte where seq>1 order by seq");
     while (db.next(store::kEntries))
         records.push_back(
             {db.text(store::kEntries, 0), db.text(store::kEntries, 1), db.text(store::kEntries, 2)});

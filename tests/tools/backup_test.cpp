@@ -230,7 +230,7 @@ TEST_F(ToolsTest, BackupThenRestoreRoundTripsEveryFileAndConnectionsSeeIt) {
     EXPECT_NE(restored["imp.db"], saved.at("imp.db"));
     restored["imp.db"] = saved.at("imp.db");
     EXPECT_EQ(restored, saved);
-    db.query(store::kEntries, "select operation,avant from fpiste order by seq desc limit 1");
+    db.query(store::kEntries, "select operation,avant from fpiste_texte order by seq desc limit 1");
     ASSERT_TRUE(db.next(store::kEntries));
     EXPECT_EQ(db.text(store::kEntries, 0), "RESTAURATION");
     EXPECT_EQ(db.text(store::kEntries, 1), "H|" + std::to_string(abandoned.seq) + "|" + abandoned.hash);
@@ -368,7 +368,7 @@ TEST_F(ToolsTest, RestoredYearHoldsItsRecordFromTheMomentItIsInPlace) {
     store::Db restored;
     folder.openExercise(restored);
     EXPECT_EQ(restored.scalar(store::kEntries, "select count(*) from fimp"), 1);
-    restored.query(store::kEntries, "select operation from fpiste order by seq desc limit 1");
+    restored.query(store::kEntries, "select operation from fpiste_texte order by seq desc limit 1");
     ASSERT_TRUE(restored.next(store::kEntries));
     EXPECT_EQ(restored.text(store::kEntries, 0), "RESTAURATION");
 }

@@ -126,7 +126,7 @@ TEST_F(BalanceImportTest, AGoodFileGivesTheOpeningsAndTheNMinusOneColumns) {
 
     // One record: the sub-accounts created, the openings before and after, 2019's figures.
     EXPECT_EQ(count(store::kEntries, "fpiste"), records + 1);
-    db.query(store::kEntries, "select operation,avant,apres from fpiste order by seq desc limit 1");
+    db.query(store::kEntries, "select operation,avant,apres from fpiste_texte order by seq desc limit 1");
     ASSERT_TRUE(db.next(store::kEntries));
     EXPECT_EQ(db.text(store::kEntries, 0), "REPRISE");
     EXPECT_EQ(db.text(store::kEntries, 1), "O|512000|10000|0\nO|530000|5000|0");

@@ -150,14 +150,14 @@ TEST_F(ClosedYearTest, YearBeforeItsClosingComesBackWhileNoNextYearExists) {
     dialogs.answerYesNo(true);
     ASSERT_TRUE(tools::restoreBackup(db, dialogs, session, beforeClosing.string(), status()));
     EXPECT_EQ(store::closedYearRefusal(db), std::nullopt);
-    db.query(store::kEntries, "select operation from fpiste order by seq desc limit 1");
+    db.query(store::kEntries, "select operation from fpiste_texte order by seq desc limit 1");
     ASSERT_TRUE(db.next(store::kEntries));
     EXPECT_EQ(db.text(store::kEntries, 0), "RESTAURATION");
 
     dialogs.answerYesNo(true);
     ASSERT_TRUE(tools::restoreBackup(db, dialogs, session, afterClosing.string(), status()));
     EXPECT_EQ(store::closedYearRefusal(db), store::closedYearText(2020));
-    db.query(store::kEntries, "select operation from fpiste order by seq desc limit 1");
+    db.query(store::kEntries, "select operation from fpiste_texte order by seq desc limit 1");
     ASSERT_TRUE(db.next(store::kEntries));
     EXPECT_EQ(db.text(store::kEntries, 0), "CLOTURE");
     tools::releaseResult(db, store::kEntries);

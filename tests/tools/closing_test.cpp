@@ -155,7 +155,7 @@ TEST_F(ClosingTest, YearStaysWholeAndTheNextYearOpensOnItsClosingBalances) {
     EXPECT_EQ(rows(store::kSheet, "fcloture"), figures);
     // The trail ends with the period closed to 31/12, then the closing, which seals every line as it
     // stands and names the mark.
-    db.query(store::kEntries, "select operation,avant,apres from fpiste order by seq desc limit 2");
+    db.query(store::kEntries, "select operation,avant,apres from fpiste_texte order by seq desc limit 2");
     ASSERT_TRUE(db.next(store::kEntries));
     EXPECT_EQ(db.text(store::kEntries, 0), "CLOTURE");
     EXPECT_EQ(db.text(store::kEntries, 1), "");
@@ -187,7 +187,7 @@ TEST_F(ClosingTest, YearStaysWholeAndTheNextYearOpensOnItsClosingBalances) {
     EXPECT_TRUE(store::hasClosedYear(next, 2020));
     EXPECT_EQ(next.scalar(store::kSheet, "select count(*) from fcloture where exercice=2020"), 6);
     EXPECT_EQ(store::closedYearRefusal(next), std::nullopt);
-    next.query(store::kEntries, "select operation,avant from fpiste order by seq");
+    next.query(store::kEntries, "select operation,avant from fpiste_texte order by seq");
     ASSERT_TRUE(next.next(store::kEntries));
     EXPECT_EQ(next.text(store::kEntries, 0), "GENESE");
     const std::string head =
@@ -449,7 +449,7 @@ TEST_F(ClosingTest, FailureMidwayLeavesBothYearsAsTheyWere) {
          "end",
          "fverrou verrouillée"},
         {store::kEntries,
-         "create trigger refuse before insert on fpiste when new.operation='CLOTURE' "
+         "create trigger refuse before insert on fpiste when new.code=11 or new.operation='CLOTURE' "
          "begin select raise(abort,'fpiste verrouillée'); end",
          "fpiste verrouillée"},
     };
@@ -551,7 +551,7 @@ TEST_F(ClosingTest, AnExistingNextYearTakesTheClosingBalancesWhateverItHasClosed
     EXPECT_EQ(next.scalar(store::kSheet, "select count(*) from fcloture where exercice=2020"), 6);
     // The new openings are recorded in 2021's own trail, naming the closing they come from, then the
     // N - 1 figures copied.
-    next.query(store::kEntries, "select operation,avant from fpiste order by seq desc limit 2");
+    next.query(store::kEntries, "select operation,avant from fpiste_texte order by seq desc limit 2");
     ASSERT_TRUE(next.next(store::kEntries));
     EXPECT_EQ(next.text(store::kEntries, 0), "CHIFFRES N-1");
     ASSERT_TRUE(next.next(store::kEntries));

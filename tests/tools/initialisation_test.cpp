@@ -156,7 +156,7 @@ TEST_F(InitialisationTest, RefusedOnceAFolioIsValidatedAndOtherwiseRecorded) {
     dialogs.answerYesNo(true);
     run({true, false});
     EXPECT_EQ(count(store::kEntries, "fimp"), 0);
-    db.query(store::kEntries, "select operation,avant,apres from fpiste order by seq desc limit 1");
+    db.query(store::kEntries, "select operation,avant,apres from fpiste_texte order by seq desc limit 1");
     ASSERT_TRUE(db.next(store::kEntries));
     EXPECT_EQ(db.text(store::kEntries, 0), "INITIALISATION");
     EXPECT_EQ(db.text(store::kEntries, 1).rfind("D|2|", 0), 0u);
