@@ -35,9 +35,9 @@ void place(const std::vector<QLabel*>& labels, const store::Session& session, co
     notice->setPalette(p);
     notice->move(year->x() + year->width() + 20, notice->y());
     notice->setIndent(marks.readOnly ? 8 : -1);
-    notice->resize(
-        std::max(480, notice->fontMetrics().horizontalAdvance(notice->text()) + (marks.readOnly ? 20 : 10)),
-        30);
+    // The red band as long as its text; the other notices keep their place of at least 480 pixels.
+    const int textWidth = notice->fontMetrics().horizontalAdvance(notice->text());
+    notice->resize(marks.readOnly ? textWidth + 20 : std::max(480, textWidth + 10), 30);
     notice->setVisible(!text.empty());
 }
 
