@@ -60,6 +60,17 @@ void dropTrail(const ProgramFolder& folder, std::vector<std::string> statements 
     ASSERT_TRUE(param.update(kParams, std::string("delete from ") + kRegisterTable));
 }
 
+// Every record of the open year's trail, in order.
+std::vector<TrailRecord> recordsOf(Db& db) {
+    std::vector<TrailRecord> records;
+    db.query(kEntries, "select seq,horodatage,operation,avant,apres,empreinte from fpiste order by seq");
+    while (db.next(kEntries))
+        records.push_back({db.integer(kEntries, 0), db.text(kEntries, 1), db.text(kEntries, 2),
+                           db.text(kEntries, 3), db.text(kEntries, 4), db.text(kEntries, 5)});
+    db.query(kEntries, "select 1 where 0");
+    return records;
+}
+
 IntegrityReport check(const ProgramFolder& folder) {
     Db db;
     std::string error;
@@ -113,11 +124,7 @@ TEST(Trail, EachRecordChainsThePreviousOne) {
     writeBooks(folder);
     Db db;
     folder.openExercise(db);
-    std::vector<TrailRecord> records;
-    db.query(kEntries, "select seq,horodatage,operation,avant,apres,empreinte from fpiste order by seq");
-    while (db.next(kEntries))
-        records.push_back({db.integer(kEntries, 0), db.text(kEntries, 1), db.text(kEntries, 2),
-                           db.text(kEntries, 3), db.text(kEntries, 4), db.text(kEntries, 5)});
+    const std::vector<TrailRecord> records = recordsOf(db);
     ASSERT_EQ(records.size(), 6u);
     EXPECT_EQ(records[0].operation, "GENESE");
     EXPECT_EQ(records[0].after, "J|VTE|VENTES"); // no opening balance, no line yet
@@ -358,11 +365,7 @@ TEST(Trail, TheClosingNamesTheRecordItFollows) {
     closeBooks(folder);
     Db db;
     folder.openExercise(db);
-    std::vector<TrailRecord> records;
-    db.query(kEntries, "select seq,horodatage,operation,avant,apres,empreinte from fpiste order by seq");
-    while (db.next(kEntries))
-        records.push_back({db.integer(kEntries, 0), db.text(kEntries, 1), db.text(kEntries, 2),
-                           db.text(kEntries, 3), db.text(kEntries, 4), db.text(kEntries, 5)});
+    const std::vector<TrailRecord> records = recordsOf(db);
     db.closeAll();
     ASSERT_EQ(records.size(), 9u);
     EXPECT_EQ(records[8].operation, "CLOTURE");
