@@ -1,5 +1,7 @@
 #include "store/tables_trail.h"
 
+#include "store/year_state.h"
+
 namespace store {
 
 namespace {
@@ -74,6 +76,8 @@ bool recordTablesStateIfMissing(Db& db) {
         db.scalar(kEntries, std::string("select count(*) from ") + kTablesStateTable) > 0)
         return true;
     if (!hasTable(db, kEntries, "main", kTrailTable)) return true; // no trail to record into
+    // A closed year's trail ends with its closing, and its tables no longer change.
+    if (closedYearRefusal(db)) return true;
     return changeTablesWithTrail(db, [&](const TrailPlace& trail) {
         std::vector<std::string> items = chartItems(db, kTables, "main");
         for (auto* more : {&subAccountItems, &identityItems})

@@ -5,6 +5,7 @@
 #include "store/integrity.h"
 #include "store/tables_trail.h"
 #include "store/trail.h"
+#include "store/year_state.h"
 
 #include "support/program_folder.h"
 #include "support/scripted_dialogs.h"
@@ -153,4 +154,24 @@ TEST(TablesTrail, AnOlderTrailGetsTheStateOfTheTablesOnceAtItsNextOpening) {
     EXPECT_EQ(report.problems,
               std::vector<std::string>{"Enregistrement n° 3 (ETAT DES TABLES) : l'état des tables était déjà "
                                        "enregistré (sa note dans imp.db a été effacée hors du programme)."});
+}
+
+// A year closed by an earlier version gets no state record: nothing may follow its closing.
+TEST(TablesTrail, AClosedYearGetsNoStateRecord) {
+    ProgramFolder folder;
+    {
+        store::Db db;
+        folder.openExercise(db);
+        ASSERT_TRUE(db.update(store::kEntries, std::string("drop table ") + store::kTablesStateTable));
+        ASSERT_TRUE(db.update(store::kEntries, "begin immediate"));
+        ASSERT_TRUE(
+            store::recordYearClosed(db, {}, 2020, "04/01/2021",
+                                    store::sealedLinesItem(db, store::kEntries,
+                                                           std::string("select ") + store::kLineColumns +
+                                                               " from fimp order by folio")));
+        ASSERT_TRUE(db.update(store::kEntries, "commit"));
+    }
+    const store::IntegrityReport report = check(folder);
+    EXPECT_EQ(report.problems, std::vector<std::string>{});
+    EXPECT_EQ(report.records, 4); // genesis, state, period closed, closing
 }
