@@ -151,6 +151,7 @@ void BankWindow::buildStatements(QWidget* page) {
             file_->setText(ui::qs(*chosen));
     });
     connect(read, &QPushButton::clicked, this, &BankWindow::readFile);
+    writeActions({import, remove, details});
     connect(import, &QPushButton::clicked, this, &BankWindow::importFile);
     connect(remove, &QPushButton::clicked, this, &BankWindow::deleteChosenStatement);
     connect(account_, &QComboBox::currentIndexChanged, this, [this] {
@@ -194,6 +195,7 @@ void BankWindow::buildMatching(QWidget* page) {
     QPushButton* match = ui::makeButton(page, "Rapprocher", "match", {10, 495, 140, 28});
     QPushButton* undo = ui::makeButton(page, "Annuler le rapprochement", "undoMatch", {160, 495, 200, 28});
     connect(statement_, &QComboBox::currentIndexChanged, this, [this] { fillMatching(); });
+    writeActions({automatic, rules, match, undo});
     connect(automatic, &QPushButton::clicked, this, &BankWindow::autoMatch);
     connect(rules, &QPushButton::clicked, this, &BankWindow::ruleEntries);
     connect(match, &QPushButton::clicked, this, &BankWindow::matchSelection);
@@ -324,6 +326,7 @@ void BankWindow::buildRules(QWidget* page) {
             f->clear();
         ruleText_->setFocus();
     });
+    writeActions({save, remove});
     connect(save, &QPushButton::clicked, this, &BankWindow::saveRule);
     connect(remove, &QPushButton::clicked, this, &BankWindow::deleteChosenRule);
 }

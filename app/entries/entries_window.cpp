@@ -235,7 +235,9 @@ void EntriesWindow::buildEntryTab(QWidget* page) {
     auto* reverse = makeButton(page, "Extourner le folio", "reverseFolio", {350, 468, 150, 30});
     auto* f9 = new QShortcut(QKeySequence(Qt::Key_F9), this);
     connect(f9, &QShortcut::activated, this, [this, validate] {
-        if (tabs()->currentIndex() == 0) validate->click();
+        // Emitted rather than clicked: where the button is disabled (a read-only window) the refusal
+        // still says why.
+        if (tabs()->currentIndex() == 0) emit validate->clicked();
     });
     entryTotals_ = makeTotals(page, 960, 468, "entry");
     // Under the balance, the difference that keeps the folio from balancing.
@@ -324,6 +326,7 @@ void EntriesWindow::buildEntryTab(QWidget* page) {
             f.focus = Field::Date;
         });
     });
+    writeActions({remove, record, cancel, validate, reverse});
     connect(record, &QPushButton::clicked, this, [this] { returnPressed(Field::Credit); });
     connect(validate, &QPushButton::clicked, this, [this] {
         if (settleFolio()) onForm([this](EntryForm& f) { validateFolio(db_, dialogs_, f); });
@@ -496,6 +499,7 @@ void EntriesWindow::buildValidationTab(QWidget* page) {
     auto* validate = makeButton(page, "Valider les folios", "validationValidate", {600, 514, 170, 30});
 
     connect(show, &QPushButton::clicked, this, [this] { showFoliosToValidate(); });
+    writeActions({validate});
     connect(validate, &QPushButton::clicked, this, &EntriesWindow::validateShownFolios);
 }
 
@@ -553,6 +557,7 @@ void EntriesWindow::buildLetteringTab(QWidget* page) {
     auto* unletter = makeButton(page, "Délettrer (D)", "letteringUnletter", {170, 490, 140, 30});
     auto* automatic = makeButton(page, "Lettrage automatique", "letteringAutomatic", {760, 490, 200, 30});
 
+    writeActions({letter, unletter, automatic});
     ui::onReturn(letteringAccount_, [this] { showLetteringLines(); });
     connect(show, &QPushButton::clicked, this, &EntriesWindow::showLetteringLines);
     connect(letteringChoice_, &QComboBox::currentIndexChanged, this, [this] {

@@ -9,6 +9,7 @@
 #include "store/lettering.h"
 #include "store/locks.h"
 #include "store/matches.h"
+#include "store/tables_trail.h"
 #include "store/trail.h"
 #include "ui/year_guard.h"
 
@@ -312,8 +313,12 @@ bool checkAccount(store::Db& db, ui::Dialogs& dialogs, EntryForm& form) {
         dialogs.message("Erreur", "Le libellé du compte est incorrect !");
         return false;
     }
-    if (!db.update(kTables, "insert into fpcd (numcpte,lib,SoldeouvD,SoldeOuvC) values (?,?,?,?)",
-                   {number, title, "0", "0"}))
+    if (!store::changeTablesWithTrail(db, [&](const store::TrailPlace& trail) {
+            return db.update(kTables, "insert into fpcd (numcpte,lib,SoldeouvD,SoldeOuvC) values (?,?,?,?)",
+                             {number, title, "0", "0"}) &&
+                   store::recordTablesChange(db, trail, store::trail_op::kSubAccount, {},
+                                             store::subAccountItemsOf(db, kTables, "main", number));
+        }))
         return false;
     form.accountTitle = title;
     dialogs.message("Confirmation", "Le compte " + number + " a été créé !");

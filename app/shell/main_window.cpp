@@ -1,5 +1,7 @@
 #include "shell/main_window.h"
 
+#include "store/year_state.h"
+
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMenuBar>
@@ -11,7 +13,10 @@ namespace shell {
 MainWindow::MainWindow(ui::AppContext& context, ModuleOpeners openers, QWidget* parent)
     : QMainWindow(parent), context_(context), openers_(std::move(openers)) {
     setObjectName("mainWindow");
-    setWindowTitle("Vexcal13 (Logiciel de comptabilité financière Version 13 - Mars 2020)");
+    QString title = "Vexcal13 (Logiciel de comptabilité financière Version 13 - Mars 2020)";
+    // A second window on the year says so before any module is opened.
+    if (context_.db.isReadOnly(store::kEntries)) title += QString(" — ") + store::kReadOnlyNotice;
+    setWindowTitle(title);
     auto* central = new QWidget(this);
     central->setObjectName("mainBackground");
     central->setAutoFillBackground(true);

@@ -109,6 +109,7 @@ void StatementsWindow::buildTab(int t, const TabLayout& layout) {
     if (isTypedTab(t)) {
         QPushButton* save =
             ui::makeButton(page, "Enregistrer", nameOf("save", t).constData(), {right - 230, 530, 110, 30});
+        writeActions({save});
         connect(save, &QPushButton::clicked, this, [this, t] { this->save(t); });
         connect(grid->gridModel(), &ui::GridModel::cellEdited, this, [grid, t](int, int) {
             const ui::GridRows rows = withFreeRow(t, grid->rows());

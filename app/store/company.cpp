@@ -1,5 +1,8 @@
 #include "store/company.h"
 
+#include "store/tables_trail.h"
+#include "store/trail.h"
+
 namespace store {
 
 namespace {
@@ -32,6 +35,8 @@ CompanyIdentity loadCompanyIdentity(Db& db) {
              db.text(kParams, 1), db.text(kParams, 2),
              db.text(kParams, 3), db.text(kParams, 4),
              db.text(kParams, 6), db.text(kParams, 5)};
+    // param.db also holds the register of trail heads, which the identity's record writes.
+    if (db.isOpen(kParams)) db.query(kParams, "select 1 where 0");
     return c;
 }
 
@@ -42,13 +47,24 @@ bool ensureCompanyIdentity(Db& db) {
 }
 
 bool saveCompanyIdentity(Db& db, const CompanyIdentity& c) {
+    if (!db.update(kTables, kCreate)) return false;
+    auto write = [&] {
+        return db.update(kTables, "delete from fsociete") &&
+               db.update(kTables,
+                         "insert into fsociete (raisonsociale,activite,adresse,telephone,rc,nif,nis,"
+                         "article) values (?,?,?,?,?,?,?,?)",
+                         {c.name, c.activity, c.address, c.phone, c.rc, c.nif, c.nis, c.article});
+    };
+    // With the year's trail, the change and its record commit together.
+    if (db.isOpen(kEntries) && hasTable(db, kEntries, kTrailTable))
+        return changeTablesWithTrail(db, [&](const TrailPlace& trail) {
+            const std::vector<std::string> before = identityItems(db, kTables, "main");
+            return write() && recordTablesChange(db, trail, trail_op::kIdentity, before,
+                                                 identityItems(db, kTables, "main"));
+        });
     // One change: a failed insert must not leave the company without its identity.
-    if (!db.update(kTables, kCreate) || !db.update(kTables, "begin")) return false;
-    const bool ok = db.update(kTables, "delete from fsociete") &&
-                    db.update(kTables,
-                              "insert into fsociete (raisonsociale,activite,adresse,telephone,rc,nif,nis,"
-                              "article) values (?,?,?,?,?,?,?,?)",
-                              {c.name, c.activity, c.address, c.phone, c.rc, c.nif, c.nis, c.article});
+    if (!db.update(kTables, "begin")) return false;
+    const bool ok = write();
     db.update(kTables, ok ? "commit" : "rollback");
     return ok;
 }

@@ -8,6 +8,7 @@
 #include "store/dates.h"
 #include "store/lettering.h"
 #include "store/opening_items.h"
+#include "store/tables_trail.h"
 #include "store/trail.h"
 #include "store/year_end.h"
 #include "store/year_state.h"
@@ -314,6 +315,7 @@ bool openYearFiles(Db& db, const fs::path& folder, bool readOnly, const fs::path
                             attachRegister(db, param.string(), yearKeyOf(db.fileName(kEntries)));
     startTrailIfMissing(db);
     if (registered) registerHead(db, false);
+    recordTablesStateIfMissing(db);
     ensureEntryIndexes(db);
     return true;
 }

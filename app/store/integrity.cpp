@@ -7,6 +7,7 @@
 #include "store/dates.h"
 #include "store/lettering.h"
 #include "store/opening_items.h"
+#include "store/tables_trail.h"
 #include "store/trail.h"
 #include "store/year_end.h"
 #include "store/year_state.h"
@@ -22,6 +23,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <iterator>
 #include <limits>
 #include <map>
@@ -30,6 +32,7 @@
 #include <set>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 namespace store {
 
@@ -45,8 +48,18 @@ void release(Db& db, int conn) {
 using Items = std::multiset<std::string>;
 using Lines = std::vector<std::string>; // the line items of one folio, in no order
 
+// The chart, the sub-accounts and the identity as the records give them, once a record of their state
+// began to follow them (ETAT DES TABLES); before it, their items are not checked.
+struct ReferenceTables {
+    bool followed = false;
+    // By number; a number an earlier version stored twice keeps both.
+    std::map<std::string, std::vector<std::string>> chart, subAccounts;
+    std::vector<std::string> identity; // one item per row of fsociete
+};
+
 // The books as the records describe them, every value an encoded item.
 struct Books {
+    ReferenceTables reference;
     std::unordered_map<std::string, Lines> lines; // by folio
     std::map<std::string, std::string> openings;  // by account
     std::map<std::string, std::string> annexes;   // by exercise, schedule, row and column
@@ -211,11 +224,11 @@ const std::unordered_map<std::string_view, ReplayRule>& replayRules() {
         {kPeriodClosed, {"P"}},
         {kOpening, {"O", false, true}},
         {trail_op::kJournal, {"J"}},
-        {kYearEnd, {"SCF"}},
+        {kYearEnd, {"HSCF"}},
         // The openings carried from the previous year's closing, also into a closed period.
-        {kCarriedForward, {"HOFNMBQR"}},
+        {kCarriedForward, {"HOFNMBQRK"}},
         {kRestore, {"H"}},
-        {kInitialisation, {"DOMENBQR", false, true, true}},
+        {kInitialisation, {"DOMENBQRK", false, true, true}},
         {kBalanceImport, {"OKF", false, true}},
         {kAnnex, {"A"}},
         {kSavedFigures, {"F"}},
@@ -228,8 +241,65 @@ const std::unordered_map<std::string_view, ReplayRule>& replayRules() {
         {kStatementDeleted, {"BQ"}},
         {kMatched, {"R"}},
         {kMatchUndone, {"R"}},
+        // The reference tables: their state once, then each change.
+        {kTablesState, {"GKI"}},
+        {kChart, {"G"}},
+        {kSubAccount, {"K"}},
+        {kIdentity, {"I"}},
     };
     return rules;
+}
+
+// The key of a chart or sub-account item: its number.
+std::string referenceKey(std::string_view text) {
+    return firstField(text);
+}
+
+std::map<std::string, std::vector<std::string>>* referenceMap(ReferenceTables& tables, ItemKind kind) {
+    return kind == ItemKind::ChartAccount ? &tables.chart
+           : kind == ItemKind::Account    ? &tables.subAccounts
+                                          : nullptr;
+}
+
+bool removeReference(ReferenceTables& tables, std::string_view text) {
+    if (!tables.followed) return true;
+    std::vector<std::string>& items = ItemKind(text[0]) == ItemKind::Identity
+                                          ? tables.identity
+                                          : (*referenceMap(tables, ItemKind(text[0])))[referenceKey(text)];
+    auto it = std::find(items.begin(), items.end(), text);
+    if (it == items.end()) return false;
+    items.erase(it);
+    return true;
+}
+
+void addReference(ReferenceTables& tables, std::string_view text) {
+    if (!tables.followed) return;
+    if (ItemKind(text[0]) == ItemKind::Identity)
+        tables.identity.emplace_back(text);
+    else
+        (*referenceMap(tables, ItemKind(text[0])))[referenceKey(text)].emplace_back(text);
+}
+
+// The state record starts following the reference tables, once; a closing names the head it follows.
+void judgeReference(const std::string& name, const TrailRecord& r, const TrailHead& previous,
+                    ReferenceTables& tables, std::vector<std::string>& problems) {
+    if (r.operation == trail_op::kTablesState) {
+        if (tables.followed)
+            problems.push_back(name + " : l'état des tables était déjà enregistré (sa note dans imp.db a été "
+                                      "effacée hors du programme).");
+        tables = {};
+        tables.followed = true;
+    }
+    if (r.operation != trail_op::kYearEnd) return;
+    forEachItem(r.before, [&](std::string_view text) {
+        if (text.empty() || ItemKind(text[0]) != ItemKind::Head) return;
+        const Item head = *decodeItem(text);
+        if (field(head, 0) != std::to_string(previous.seq) || field(head, 1) != previous.hash)
+            problems.push_back(name + " : suivait l'enregistrement n° " + field(head, 0) + " (" +
+                               fingerprintText({0, field(head, 1)}) +
+                               "), que la piste ne contient plus à sa place : des enregistrements d'avant la "
+                               "clôture ont été retirés ou refaits.");
+    });
 }
 
 // A line item's SHA-256, its first 16 bytes: what the streaming check keeps of each line.
@@ -308,6 +378,7 @@ class Replay {
 
     void apply(const TrailRecord& r) {
         auto name = [&] { return "Enregistrement n° " + std::to_string(r.seq) + " (" + r.operation + ")"; };
+        const TrailHead previous = std::exchange(last_, TrailHead{r.seq, r.hash});
         if (sealed) needsLines = true;
         // A closed year's trail ends with its closing.
         if (books.closed) problems.push_back(name() + " : ajouté après la clôture de l'exercice.");
@@ -321,6 +392,7 @@ class Replay {
             books = {};
             events.clear();
         }
+        judgeReference(name(), r, previous, books.reference, problems);
         seq_ = r.seq;
         bool consistent = true, sealedOk = true;
         forEachItem(r.before, [&](std::string_view text) { consistent = remove(text) && consistent; });
@@ -362,6 +434,7 @@ class Replay {
   private:
     bool digests_;
     std::int64_t seq_ = 0;
+    TrailHead last_; // the record applied before
     ItemDigests hashes_;
 
     template <class Name> void judge(const Name& name, const TrailRecord& r, const ReplayRule& rule) {
@@ -446,8 +519,11 @@ class Replay {
         case ItemKind::Figures:
             return eraseOne(books.figures[firstField(text)], text);
         case ItemKind::Head:
-        case ItemKind::Account: // the sub-accounts themselves are not part of the trail
             return true;
+        case ItemKind::Account:
+        case ItemKind::ChartAccount:
+        case ItemKind::Identity:
+            return removeReference(books.reference, text);
         case ItemKind::Sealed:
         case ItemKind::Closed:
             break; // never removed
@@ -532,9 +608,13 @@ class Replay {
         case ItemKind::BankMatch:
             (*bankMap(books, ItemKind(text[0])))[bankKey(text)] = std::string(text);
             break;
+        case ItemKind::Account:
+        case ItemKind::ChartAccount:
+        case ItemKind::Identity:
+            addReference(books.reference, text);
+            break;
         case ItemKind::Lines:
         case ItemKind::Head:
-        case ItemKind::Account:
             break;
         }
         return true;
@@ -894,6 +974,88 @@ void compareTables(Db& db, bool hasSheet, const Books& books, std::vector<std::s
 
 namespace {
 
+std::string quoted(const std::string& text) {
+    return "« " + text + " »";
+}
+
+// "intitulé « B » au lieu de « A »" for each field that differs; `names` in the item's field order.
+std::string fieldChanges(const Item& stored, const Item& recorded, std::initializer_list<const char*> names) {
+    std::string text;
+    std::size_t i = 0;
+    for (const char* name : names) {
+        if (name && field(stored, i) != field(recorded, i))
+            text += (text.empty() ? "" : ", ") + std::string(name) + " " + quoted(field(stored, i)) +
+                    " au lieu de " + quoted(field(recorded, i));
+        ++i;
+    }
+    return text;
+}
+
+// Chart accounts or sub-accounts by number: those the records give against those stored.
+void compareAccounts(const std::map<std::string, std::vector<std::string>>& recordedByNumber,
+                     const std::vector<std::string>& storedItems,
+                     std::string (*name)(const std::string& number),
+                     std::initializer_list<const char*> fields, std::vector<std::string>& problems) {
+    std::map<std::string, std::vector<std::string>> recorded, stored;
+    for (const auto& [number, items] : recordedByNumber)
+        if (!items.empty()) recorded[number] = items;
+    for (const std::string& text : storedItems)
+        stored[referenceKey(text)].push_back(text);
+    std::set<std::string> numbers;
+    for (const auto* side : {&recorded, &stored})
+        for (const auto& [number, items] : *side)
+            numbers.insert(number);
+    for (const std::string& number : numbers) {
+        std::vector<std::string> was =
+            recorded.count(number) ? recorded.at(number) : std::vector<std::string>{};
+        std::vector<std::string> now = stored.count(number) ? stored.at(number) : std::vector<std::string>{};
+        std::sort(was.begin(), was.end());
+        std::sort(now.begin(), now.end());
+        if (was == now) continue;
+        if (now.size() > was.size())
+            problems.push_back(name(number) + " : ajouté hors du programme (" +
+                               quoted(field(*decodeItem(now.back()), 1)) + ").");
+        else if (now.size() < was.size())
+            problems.push_back(name(number) + " : supprimé hors du programme (" +
+                               quoted(field(*decodeItem(was.back()), 1)) + ").");
+        else
+            for (std::size_t i = 0; i < was.size(); ++i)
+                if (was[i] != now[i])
+                    problems.push_back(name(number) + " : modifié hors du programme (" +
+                                       fieldChanges(*decodeItem(now[i]), *decodeItem(was[i]), fields) + ").");
+    }
+}
+
+// The chart, the sub-accounts and the identity against the records, once these follow them.
+void compareReferenceTables(Db& db, const ReferenceTables& tables, std::vector<std::string>& problems) {
+    if (!tables.followed) return;
+    compareAccounts(
+        tables.chart, chartItems(db, kView, "tab"),
+        [](const std::string& n) { return "Compte " + n + " du plan comptable"; },
+        {nullptr, "intitulé", "solde d'ouverture débit", "solde d'ouverture crédit"}, problems);
+    compareAccounts(
+        tables.subAccounts, subAccountItems(db, kView, "tab"),
+        [](const std::string& n) { return "Sous-compte " + n; }, {nullptr, "intitulé"}, problems);
+    const std::vector<std::string> identity = identityItems(db, kView, "tab");
+    if (identity == tables.identity) return;
+    const std::string name = "Identité de la société : ";
+    if (identity.empty())
+        problems.push_back(name + "supprimée hors du programme.");
+    else if (tables.identity.empty() || identity.size() != tables.identity.size())
+        problems.push_back(name + "ajoutée hors du programme (" + std::to_string(identity.size()) +
+                           " fiche(s) au lieu de " + std::to_string(tables.identity.size()) + ").");
+    else
+        problems.push_back(name + "modifiée hors du programme (" +
+                           fieldChanges(*decodeItem(identity[0]), *decodeItem(tables.identity[0]),
+                                        {"raison sociale", "activité", "adresse", "téléphone", "RC", "NIF",
+                                         "NIS", "article d'imposition"}) +
+                           ").");
+}
+
+} // namespace
+
+namespace {
+
 // Sub-accounts made before their numbers had to be six digits: nothing was altered, but no report range
 // or statement prefix reads them as the chart means.
 std::vector<std::string> nonConformingSubAccounts(Db& db) {
@@ -1120,6 +1282,7 @@ IntegrityReport checkView(Db& db, bool hasSheet, FileCheck fileCheck,
     report.problems.insert(report.problems.end(), replay->problems.begin(), replay->problems.end());
     if (!linesAgree) compareLines(db, replay->books, report.problems);
     compareTables(db, hasSheet, replay->books, report.problems);
+    compareReferenceTables(db, replay->books.reference, report.problems);
     compareBank(db, replay->books, report.problems);
     return report;
 }

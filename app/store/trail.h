@@ -49,6 +49,10 @@ inline constexpr const char* kStatementImported = "RELEVE";
 inline constexpr const char* kStatementDeleted = "SUPPRESSION RELEVE";
 inline constexpr const char* kMatched = "RAPPROCHEMENT";
 inline constexpr const char* kMatchUndone = "ANNULATION RAPPROCHEMENT";
+inline constexpr const char* kChart = "PLAN COMPTABLE";
+inline constexpr const char* kSubAccount = "SOUS-COMPTE";
+inline constexpr const char* kIdentity = "IDENTITE";
+inline constexpr const char* kTablesState = "ETAT DES TABLES";
 } // namespace trail_op
 
 // A record's "before" and "after" are lists of items, one per line of text: a kind letter, then its
@@ -66,7 +70,9 @@ enum class ItemKind : char {
     Sealed = 'S',        // every line of the exercise as its closing found them, all kept: their count and
                          // digest (sealedLinesItem)
     Closed = 'C',        // the exercise closed: its year and the day of the closing
-    Account = 'K',       // a sub-account created with the change: number, title
+    Account = 'K',       // a sub-account: number, title
+    ChartAccount = 'G',  // an account of the general chart (fpcg): number, title, opening debit, credit
+    Identity = 'I',      // the company's identity (fsociete): the eight fields of company.h in order
     Figures = 'F',       // a closed year's figures of one sub-account (bil.db's fcloture): the year, number,
                          // title, opening debit and credit, debits, credits, cash debits and credits (empty
                          // when the year's movements are not known)

@@ -167,17 +167,20 @@ bool carryForward(Db& db, int conn, const std::string& tables, const TrailPlace&
     if (!db.update(conn,
                    "update " + fpcd + " set SoldeouvD=0, SoldeOuvC=0 where SoldeouvD<>0 or SoldeOuvC<>0"))
         return false;
+    std::vector<std::string> created; // the sub-accounts the year lacked, recorded with their openings
     for (const CarriedBalance& b : balances) {
         const std::string debit = std::to_string(b.debit), credit = std::to_string(b.credit);
         if (!db.update(conn, "update " + fpcd + " set SoldeouvD=?, SoldeOuvC=? where numcpte=?",
                        {debit, credit, b.numcpte}))
             return false;
-        if (db.changes(conn) == 0 &&
-            !db.update(conn, "insert into " + fpcd + " (numcpte,lib,SoldeouvD,SoldeOuvC) values (?,?,?,?)",
+        if (db.changes(conn) != 0) continue;
+        if (!db.update(conn, "insert into " + fpcd + " (numcpte,lib,SoldeouvD,SoldeOuvC) values (?,?,?,?)",
                        {b.numcpte, b.lib, debit, credit}))
             return false;
+        created.push_back(accountItem(b.numcpte, b.lib));
     }
     std::vector<std::string> after = openingItems(db, conn, tables);
+    after.insert(after.end(), created.begin(), created.end());
     if (items) {
         if (!ensureLetteringTables(db, trail)) return false;
         const auto change = replaceOpeningItems(db, trail, *items);

@@ -126,9 +126,14 @@ bool recordYearClosed(Db& db, const TrailPlace& place, int year, const std::stri
     const auto lock = lockDate(db, place);
     if ((!lock || lock->date != lastDay) && !recordLockDate(db, place, lastDay)) return false;
     const auto mark = markYearClosed(db, place, year, date);
+    if (!mark) return false;
     std::vector<std::string> after{sealed, *mark};
     after.insert(after.end(), figures.begin(), figures.end());
-    return mark && appendTrail(db, place, trail_op::kYearEnd, "", joinItems(after));
+    // The head it follows, named: a trail cut before the closing no longer reaches it.
+    const TrailHead previous = trailHead(db, place);
+    return appendTrail(db, place, trail_op::kYearEnd,
+                       encodeItem(ItemKind::Head, {std::to_string(previous.seq), previous.hash}),
+                       joinItems(after));
 }
 
 std::optional<std::string> carriedOpeningsRefusal(const Db& db) {

@@ -4,6 +4,7 @@
 #include "store/amounts.h"
 #include "store/locks.h"
 #include "store/opening_items.h"
+#include "store/tables_trail.h"
 #include "store/trail.h"
 #include "store/year_state.h"
 #include "ui/year_guard.h"
@@ -61,7 +62,7 @@ void removeLines(ui::GridRows& grid, const std::string& number) {
     grid.keepIf([&](const ui::GridRow& row) { return row.cell(0) != number; });
 }
 
-// Writes a change of the journals or of the opening balances with its record, when it changes what
+// Writes a change of the journals with its record, when it changes what
 // the record holds (before and after differ), in one transaction.
 bool writeWithTrail(store::Db& db, const char* sql, const store::Params& params, const char* operation,
                     const std::string& before, const std::string& after) {
@@ -174,17 +175,26 @@ bool saveGeneralAccount(store::Db& db, ui::Dialogs& dialogs, const AccountForm& 
     ui::GridRow line(
         {form.number, form.title, store::centimesToAmount(debit), store::centimesToAmount(credit)});
 
-    if (exists(db, "select * from fpcg where numcpte=?", form.number)) {
-        db.update(kTables, "Update fpcg set LibCpte=?,soldeouvD=?,soldeouvC=? where numcpte=?",
-                  {form.title, debit, credit, form.number});
+    const bool known = exists(db, "select * from fpcg where numcpte=?", form.number);
+    const bool written = store::changeTablesWithTrail(db, [&](const store::TrailPlace& trail) {
+        const std::vector<std::string> before = store::chartItemsOf(db, kTables, "main", form.number);
+        return (known
+                    ? db.update(kTables, "Update fpcg set LibCpte=?,soldeouvD=?,soldeouvC=? where numcpte=?",
+                                {form.title, debit, credit, form.number})
+                    : db.update(kTables,
+                                "insert into fpcg (numcpte,LibCpte,SoldeouvD, SoldeOuvC)  values (?,?,?,?)",
+                                {form.number, form.title, debit, credit})) &&
+               store::recordTablesChange(db, trail, store::trail_op::kChart, before,
+                                         store::chartItemsOf(db, kTables, "main", form.number));
+    });
+    if (!written) return false;
+    if (known) {
         for (std::size_t i = 0; i < grid.size(); ++i)
             if (grid.cell(i, 0) == form.number) {
                 grid.set(i, line);
                 break;
             }
     } else {
-        db.update(kTables, "insert into fpcg (numcpte,LibCpte,SoldeouvD, SoldeOuvC)  values (?,?,?,?)",
-                  {form.number, form.title, debit, credit});
         grid.push_back(std::move(line));
     }
     return true;
@@ -197,7 +207,12 @@ bool deleteGeneralAccount(store::Db& db, ui::Dialogs& dialogs, const std::string
         dialogs.message(kErrorTitle, "N° de compte introuvable dans le plan comptable !");
         return false;
     }
-    db.update(kTables, "delete from fpcg where numcpte=?", {number});
+    const bool deleted = store::changeTablesWithTrail(db, [&](const store::TrailPlace& trail) {
+        const std::vector<std::string> before = store::chartItemsOf(db, kTables, "main", number);
+        return db.update(kTables, "delete from fpcg where numcpte=?", {number}) &&
+               store::recordTablesChange(db, trail, store::trail_op::kChart, before, {});
+    });
+    if (!deleted) return false;
     removeLines(grid, number);
     return true;
 }
@@ -294,13 +309,18 @@ bool saveSubAccount(store::Db& db, ui::Dialogs& dialogs, const AccountForm& form
             return false;
         }
     }
-    const bool written =
-        known ? writeWithTrail(db, "Update fpcd set lib=?,soldeouvD=?,soldeouvC=? where numcpte=?",
-                               {form.title, debit, credit, form.number}, store::trail_op::kOpening, before,
-                               after)
-              : writeWithTrail(db, "insert into fpcd (numcpte,lib,SoldeouvD, SoldeOuvC)  values (?,?,?,?)",
-                               {form.number, form.title, debit, credit}, store::trail_op::kOpening, before,
-                               after);
+    // The sub-account's own record (creation, title) comes before its opening's.
+    const bool written = store::changeTablesWithTrail(db, [&](const store::TrailPlace& trail) {
+        const std::vector<std::string> account = store::subAccountItemsOf(db, kTables, "main", form.number);
+        return (known ? db.update(kTables, "Update fpcd set lib=?,soldeouvD=?,soldeouvC=? where numcpte=?",
+                                  {form.title, debit, credit, form.number})
+                      : db.update(kTables,
+                                  "insert into fpcd (numcpte,lib,SoldeouvD, SoldeOuvC)  values (?,?,?,?)",
+                                  {form.number, form.title, debit, credit})) &&
+               store::recordTablesChange(db, trail, store::trail_op::kSubAccount, account,
+                                         store::subAccountItemsOf(db, kTables, "main", form.number)) &&
+               (before == after || store::appendTrail(db, trail, store::trail_op::kOpening, before, after));
+    });
     if (written && party) {
         store::ThirdParty kept = *party;
         kept.account = form.number;
@@ -324,8 +344,13 @@ bool deleteSubAccount(store::Db& db, ui::Dialogs& dialogs, const std::string& nu
         dialogs.message(kErrorTitle, "Ce compte est mouvementé : suppression impossible !");
         return false;
     }
-    db.update(kTables, "delete from fpcd where numcpte=?", {number});
-    db.update(kTables, "delete from ftiers where numcpte=?", {number});
+    const bool deleted = store::changeTablesWithTrail(db, [&](const store::TrailPlace& trail) {
+        const std::vector<std::string> before = store::subAccountItemsOf(db, kTables, "main", number);
+        return db.update(kTables, "delete from fpcd where numcpte=?", {number}) &&
+               db.update(kTables, "delete from ftiers where numcpte=?", {number}) &&
+               store::recordTablesChange(db, trail, store::trail_op::kSubAccount, before, {});
+    });
+    if (!deleted) return false;
     removeLines(grid, number);
     return true;
 }

@@ -106,6 +106,7 @@ QWidget* TablesWindow::buildJournalTab() {
                                {"SOLDE OUV. DEBIT", 120, 0},
                                {"SOLDE OUV. CREDIT", 120, 0}});
 
+    writeActions({save, remove});
     connect(save, &QPushButton::clicked, this, &TablesWindow::onSaveJournal);
     connect(remove, &QPushButton::clicked, this, &TablesWindow::onDeleteJournal);
     connectGrid(journals_, 2);
@@ -164,6 +165,7 @@ QWidget* TablesWindow::buildAccountTab(bool subAccounts) {
         connect(save, &QPushButton::clicked, this, &TablesWindow::onSaveGeneralAccount);
         connect(remove, &QPushButton::clicked, this, &TablesWindow::onDeleteGeneralAccount);
     }
+    writeActions({save, remove});
     connectGrid(form, 4);
     return page;
 }

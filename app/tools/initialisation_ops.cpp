@@ -5,6 +5,7 @@
 #include "store/lettering.h"
 #include "store/locks.h"
 #include "store/opening_items.h"
+#include "store/tables_trail.h"
 #include "store/trail.h"
 #include "tools/exercise_transaction.h"
 #include "ui/year_guard.h"
@@ -96,8 +97,9 @@ InitialisationChoices initialiseTables(store::Db& db, ui::Dialogs& dialogs, cons
             std::vector<std::string> before{store::linesDigest(
                 db, store::kTables, std::string("select ") + store::kLineColumns + " from imp.fimp")};
             if (checked.subAccounts)
-                for (std::string& opening : store::openingItems(db, store::kTables, "main"))
-                    before.push_back(std::move(opening));
+                for (auto* items : {&store::openingItems, &store::subAccountItems})
+                    for (std::string& item : (*items)(db, store::kTables, "main"))
+                        before.push_back(std::move(item));
             // What lies beside the lines goes with them: their lettrage and due dates, and with the
             // sub-accounts the opening items and their lettrage.
             const store::TrailPlace imp{store::kTables, "imp"};

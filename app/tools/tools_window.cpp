@@ -115,6 +115,12 @@ ToolsWindow::ToolsWindow(ui::AppContext& context)
     subAccounts_->setEnabled(offered.subAccounts);
     entries_->setEnabled(offered.entries);
     findChild<QPushButton*>("initialiseButton")->setEnabled(offered.initialise());
+    // Everything but the backup changes the year.
+    std::vector<QWidget*> changes;
+    for (const char* name : {"restoreButton", "closeExerciseButton", "initialiseButton", "closePeriodButton",
+                             "importButton", "companySave"})
+        changes.push_back(findChild<QPushButton*>(name));
+    writeActions(changes);
 }
 
 void ToolsWindow::buildBackupTab(QWidget* page, bool restore) {

@@ -3,6 +3,7 @@
 #include "store/year_state.h"
 
 #include <QLabel>
+#include <QVariant>
 
 #include <algorithm>
 
@@ -12,6 +13,7 @@ namespace {
 
 constexpr int kExerciseLabel = 3;
 constexpr int kNoticeLabel = 4;
+const QColor kReadOnlyBackground(170, 0, 0);
 
 void place(const std::vector<QLabel*>& labels, const store::Session& session, const ExerciseMarks& marks) {
     QLabel* year = labels[kExerciseLabel];
@@ -22,8 +24,20 @@ void place(const std::vector<QLabel*>& labels, const store::Session& session, co
     if (marks.readOnly)
         text = text.empty() ? store::kReadOnlyNotice : store::kReadOnlyNotice + (" — " + text);
     notice->setText(QString::fromStdString(text));
+    // Read-only stands out on every window's colours: white on red. The label keeps the palette it was
+    // made with for the other notices.
+    if (!notice->property("basePalette").isValid()) notice->setProperty("basePalette", notice->palette());
+    QPalette p = notice->property("basePalette").value<QPalette>();
+    if (marks.readOnly) {
+        p.setColor(QPalette::Window, kReadOnlyBackground);
+        p.setColor(QPalette::WindowText, Qt::white);
+    }
+    notice->setPalette(p);
     notice->move(year->x() + year->width() + 20, notice->y());
-    notice->resize(std::max(480, notice->fontMetrics().horizontalAdvance(notice->text()) + 10), 30);
+    notice->setIndent(marks.readOnly ? 8 : -1);
+    // The red band as long as its text; the other notices keep their place of at least 480 pixels.
+    const int textWidth = notice->fontMetrics().horizontalAdvance(notice->text());
+    notice->resize(marks.readOnly ? textWidth + 20 : std::max(480, textWidth + 10), 30);
     notice->setVisible(!text.empty());
 }
 

@@ -43,6 +43,14 @@ void ModuleWindow::refreshHeader() {
     markCompanyHeader(header_, context_.session, exerciseMarks(context_.db));
 }
 
+void ModuleWindow::writeActions(const std::vector<QWidget*>& controls) {
+    if (!context_.db.isReadOnly(store::kEntries)) return;
+    for (QWidget* control : controls) {
+        control->setEnabled(false);
+        control->setToolTip(QString::fromUtf8(store::kReadOnlyRefusal));
+    }
+}
+
 ExerciseMarks exerciseMarks(store::Db& db) {
     return {store::yearState(db, store::exerciseYearOf(db)) == store::YearState::Closed,
             store::provisionalOpeningsNotice(db), db.isReadOnly(store::kEntries)};

@@ -35,6 +35,9 @@ class ModuleWindow : public QDialog {
     void addHeader(const HeaderColours& colours, const QFont& font);
     // The header's marks read again (after the closing).
     void refreshHeader();
+    // Buttons that change the year: disabled, with the reason as their tip, in a window on a year another
+    // window holds (the operations refuse there too).
+    void writeActions(const std::vector<QWidget*>& controls);
     // The tab panel at `geometry`; its tab titles in `tabFont` when given.
     QTabWidget* createTabs(const QRect& geometry, const QFont* tabFont = nullptr);
     // A working tab; the returned page holds the controls at pixel positions.

@@ -125,9 +125,10 @@ TEST(DemoCompany, BalancedProfitableYearUpToToday) {
         EXPECT_EQ(db.scalar(store::kEntries, "select count(*) from fimp where jl not in "
                                              "('ACH','VTE','BQ','CAI','OD')"),
                   0);
-        // Every line went in through the audit trail, after its genesis, and each typed schedule.
+        // Every line went in through the audit trail, after its genesis, and each typed schedule; this
+        // first opening recorded the state of its tables.
         EXPECT_EQ(db.scalar(store::kEntries, "select count(*) from fpiste"),
-                  db.scalar(store::kEntries, "select count(*) from fimp") + 1 + 4);
+                  db.scalar(store::kEntries, "select count(*) from fimp") + 1 + 4 + 1);
         EXPECT_EQ(store::checkIntegrity(db).problems, std::vector<std::string>{});
     }
 }
@@ -146,11 +147,11 @@ TEST(DemoCompany, VerifiesUntilALineIsChangedOutsideTheProgram) {
         out = o.str();
         return status;
     };
-    std::string out;
-    EXPECT_EQ(check(out), 0);
     store::Db db;
     ASSERT_TRUE(store::openExerciseDatabases(db, folder.session("999", "2020"), error)) << error;
     const std::int64_t records = db.scalar(store::kEntries, "select count(*) from fpiste");
+    std::string out;
+    EXPECT_EQ(check(out), 0);
     EXPECT_NE(out.find(store::integrityVerifiedText(records)), std::string::npos) << out;
 
     db.query(store::kEntries, "select ligne,numcpte,debit from fimp where folio=42 and debit>0 limit 1");

@@ -2,7 +2,9 @@
 #include "entries/folio_validation_ops.h"
 
 #include "entries_fixture.h"
+#include "store/exercise.h"
 #include "store/locks.h"
+#include "store/year_state.h"
 #include "support/layout_check.h"
 #include "support/recording_canvas.h"
 #include "support/shown_text.h"
@@ -828,4 +830,47 @@ TEST_F(EntriesWindowTest, TheValidationTabValidatesTheListedFoliosInOneQuestion)
     EXPECT_EQ(labelText(window, "validationCount"), "0 folio à valider, 1 déséquilibré, 2 déjà validés");
     EXPECT_EQ(child<QProgressBar>(window, "validationProgress")->value(), 0);
     EXPECT_TRUE(dialogs.allAnswered());
+}
+
+// A window on a year another window holds: the buttons that change the year are disabled and say why,
+// and the keyboard's ways to the same changes (Return on an amount, F9) get the refusal in a box; nothing
+// is written.
+TEST_F(EntriesWindowTest, AYearHeldByAnotherWindowRefusesEveryChange) {
+    addLine(db, 1, "10/03/2020", "VTE", "F1", 1, "411001", "VENTE", 1000, 0);
+    db.closeAll();
+    std::string error;
+    ASSERT_TRUE(store::openExerciseDatabases(db, folder.session(), error, true)) << error;
+    EntriesWindow window(context);
+    openOnEntries(window);
+    for (const char* name :
+         {"deleteLine", "recordLine", "cancelFolio", "validateFolio", "reverseFolio", "validationValidate",
+          "letteringLetter", "letteringUnletter", "letteringAutomatic"}) {
+        auto* button = child<QPushButton>(window, name);
+        EXPECT_FALSE(button->isEnabled()) << name;
+        EXPECT_EQ(button->toolTip().toStdString(), store::kReadOnlyRefusal) << name;
+    }
+    EXPECT_TRUE(child<QPushButton>(window, "newFolio")->isEnabled()); // it only proposes a number
+
+    press(window, Qt::Key_Return);
+    type(window, "10032020");
+    press(window, Qt::Key_Return);
+    type(window, "vte");
+    press(window, Qt::Key_Return);
+    type(window, "F2");
+    press(window, Qt::Key_Return);
+    type(window, "411001");
+    type(window, "vente");
+    press(window, Qt::Key_Return);
+    type(window, "5");
+    press(window, Qt::Key_Return);
+    // Folio 1 shown (a read), F9 on it.
+    QLineEdit* folio = line(window, "folio");
+    folio->setFocus();
+    folio->selectAll();
+    type(window, "1");
+    press(window, Qt::Key_Return);
+    QTest::keyClick(&window, Qt::Key_F9);
+    EXPECT_EQ(dialogs.texts(), (std::vector<std::string>{store::kReadOnlyRefusal, store::kReadOnlyRefusal}));
+    EXPECT_EQ(stored().size(), 1u);
+    EXPECT_EQ(db.scalar(store::kEntries, "select count(*) from fvalidation"), 0);
 }

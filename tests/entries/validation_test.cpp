@@ -254,10 +254,10 @@ TEST_F(ValidationTest, EveryKindOfChangeIsRecordedAndTheBooksVerify) {
     db.query(store::kEntries, "select operation from fpiste_texte order by seq");
     while (db.next(store::kEntries))
         operations.push_back(db.text(store::kEntries, 0));
-    EXPECT_EQ(operations, (std::vector<std::string>{"GENESE", "SAISIE", "SAISIE", "SAISIE", "SAISIE",
-                                                    "SAISIE", "SAISIE", "MODIFICATION", "SUPPRESSION",
-                                                    "ANNULATION", "VALIDATION", "EXTOURNE"}));
+    EXPECT_EQ(operations, (std::vector<std::string>{"GENESE", "ETAT DES TABLES", "SAISIE", "SAISIE", "SAISIE",
+                                                    "SAISIE", "SAISIE", "SAISIE", "MODIFICATION",
+                                                    "SUPPRESSION", "ANNULATION", "VALIDATION", "EXTOURNE"}));
     const store::IntegrityReport report = store::checkIntegrity(db);
     EXPECT_EQ(report.problems, std::vector<std::string>{});
-    EXPECT_EQ(report.records, 12);
+    EXPECT_EQ(report.records, 13);
 }

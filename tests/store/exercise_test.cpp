@@ -114,15 +114,20 @@ TEST(ExerciseFolder, NewYearTakesTheStructureAndClosingBalancesOfTheYearBefore) 
     // The genesis holds the structure, the REPORT the openings and the client's open items (its opening
     // as one amount, then its sale), both naming 2019's last record.
     const std::string head = "H|" + std::to_string(previous.seq) + "|" + previous.hash;
-    EXPECT_EQ(rowsOf(db, kEntries, "select operation,avant,apres,'' from fpiste_texte order by seq"),
-              (std::vector<std::string>{
-                  "GENESE|" + head + "|J|VTE|VENTES||",
-                  "REPORT|" + head +
-                      "|O|411001|107000|0\nO|101000|0|100000\nO|120000|0|9500\n"
-                      "N|1|411001|2019|0|0|01/01/2019|1546300800|||SOLDE D'OUVERTURE 2019||100000|0|\n"
-                      "N|2|411001|2019|1|1|02/01/2019|1546387200|VTE|1|VENTE||7000|0|||",
-                  // 2019's figures, the statements' N - 1, with their record
-                  "CHIFFRES N-1||F|2019|411001|CLIENT A|100000|0||||||"}));
+    EXPECT_EQ(
+        rowsOf(db, kEntries, "select operation,avant,apres,'' from fpiste_texte order by seq"),
+        (std::vector<std::string>{
+            "GENESE|" + head + "|J|VTE|VENTES||",
+            "REPORT|" + head +
+                "|O|411001|107000|0\nO|101000|0|100000\nO|120000|0|9500\n"
+                "K|120000|RESULTAT DE L'EXERCICE (BENEFICE)\n"
+                "N|1|411001|2019|0|0|01/01/2019|1546300800|||SOLDE D'OUVERTURE 2019||100000|0|\n"
+                "N|2|411001|2019|1|1|02/01/2019|1546387200|VTE|1|VENTE||7000|0|||",
+            // 2019's figures, the statements' N - 1, with their record
+            "CHIFFRES N-1||F|2019|411001|CLIENT A|100000|0||||||",
+            // At its first opening, what the reference tables hold, followed from there.
+            "ETAT DES TABLES||K|411001|CLIENT A\nK|101000|CAPITAL\nK|701000|VENTES\n"
+            "K|120000|RESULTAT DE L'EXERCICE (BENEFICE)\nI|SARL TEST|Négoce|Alger||RC1|NIF1|NIS1|ART1||"}));
     EXPECT_EQ(closedYearRefusal(db), std::nullopt);
     EXPECT_EQ(provisionalOpeningsNotice(db), "");
     // An empty year's imp.db: none of the previous year's pages.
@@ -300,7 +305,7 @@ TEST(ExerciseFolder, KilledAtEveryStepOfItsCreationLeavesNoYearOrAWholeOne) {
         std::string error;
         ASSERT_TRUE(openExerciseDatabases(db, s, error)) << when << ": " << error;
         EXPECT_EQ(db.scalar(kTables, "select SoldeouvD from fpcd where numcpte='411001'"), 107000) << when;
-        EXPECT_EQ(db.scalar(kEntries, "select count(*) from fpiste"), 2) << when;
+        EXPECT_EQ(db.scalar(kEntries, "select count(*) from fpiste"), 3) << when; // with ETAT DES TABLES
         EXPECT_TRUE(checkIntegrity(db).intact()) << when;
     };
     std::vector<std::string> steps;

@@ -60,6 +60,18 @@ void dropTrail(const ProgramFolder& folder, std::vector<std::string> statements 
     ASSERT_TRUE(param.update(kParams, std::string("delete from ") + kRegisterTable));
 }
 
+// Every record of the open year's trail, in order.
+std::vector<TrailRecord> recordsOf(Db& db) {
+    std::vector<TrailRecord> records;
+    db.query(kEntries,
+             "select seq,horodatage,operation,avant,apres,empreinte from fpiste_texte order by seq");
+    while (db.next(kEntries))
+        records.push_back({db.integer(kEntries, 0), db.text(kEntries, 1), db.text(kEntries, 2),
+                           db.text(kEntries, 3), db.text(kEntries, 4), db.text(kEntries, 5)});
+    db.query(kEntries, "select 1 where 0");
+    return records;
+}
+
 IntegrityReport check(const ProgramFolder& folder, FileCheck files = FileCheck::Quick) {
     Db db;
     std::string error;
@@ -113,12 +125,7 @@ TEST(Trail, EachRecordChainsThePreviousOne) {
     writeBooks(folder);
     Db db;
     folder.openExercise(db);
-    std::vector<TrailRecord> records;
-    db.query(kEntries,
-             "select seq,horodatage,operation,avant,apres,empreinte from fpiste_texte order by seq");
-    while (db.next(kEntries))
-        records.push_back({db.integer(kEntries, 0), db.text(kEntries, 1), db.text(kEntries, 2),
-                           db.text(kEntries, 3), db.text(kEntries, 4), db.text(kEntries, 5)});
+    const std::vector<TrailRecord> records = recordsOf(db);
     ASSERT_EQ(records.size(), 6u);
     // The view an auditor reads gives what the program reads.
     const std::vector<TrailRecord> read = readTrail(db);
@@ -357,7 +364,7 @@ TEST(Trail, ANewYearChainsThePreviousYearsHead) {
     EXPECT_NE(information, ""); // the lines of 2020 are still there: provisional openings
     EXPECT_EQ(db.scalar(kEntries, "select count(*) from fvalidation"), 0);
     EXPECT_FALSE(lockDate(db));
-    EXPECT_EQ(db.scalar(kEntries, "select count(*) from fpiste"), 2);
+    EXPECT_EQ(db.scalar(kEntries, "select count(*) from fpiste"), 3); // then ETAT DES TABLES
     db.query(kEntries, "select operation,avant from fpiste_texte order by seq");
     ASSERT_TRUE(db.next(kEntries));
     EXPECT_EQ(db.text(kEntries, 0), "GENESE");
@@ -426,6 +433,40 @@ TEST(Trail, ClosedYearVerifiesAndItsClosingCannotBeUndoneOrForged) {
                       "Enregistrement n° 10 (SAISIE) : change une ligne de la période clôturée (jusqu'au "
                       "31/12/2020)."}));
     }
+}
+
+// The closing names the record it follows. Records taken out before it, the closing chained again to
+// what is left and the register of this machine rewritten too: the name still gives the cut away.
+TEST(Trail, TheClosingNamesTheRecordItFollows) {
+    ProgramFolder folder;
+    closeBooks(folder);
+    Db db;
+    folder.openExercise(db);
+    const std::vector<TrailRecord> records = recordsOf(db);
+    db.closeAll();
+    ASSERT_EQ(records.size(), 9u);
+    EXPECT_EQ(records[8].operation, "CLOTURE");
+    EXPECT_EQ(records[8].before, "H|8|" + records[7].hash);
+
+    // Record 8 (the period closed at the year's end) goes; the closing becomes record 8 after record 7.
+    TrailRecord closing = records[8];
+    closing.seq = 8;
+    closing.hash = recordHash(records[6].hash, closing);
+    tamper(folder, kEntries,
+           {"drop trigger fpiste_sans_suppression", "delete from fpiste where seq>=8",
+            "update fverrou set datecloture='15/03/2020', datenum=" +
+                std::to_string(dateToDatenum("15/03/2020")),
+            "insert into fpiste (seq,horodatage,operation,avant,apres,empreinte) values (8,'" + closing.when +
+                "','CLOTURE','" + closing.before + "','" + closing.after + "','" + closing.hash + "')"});
+    Db param; // the register's entry goes too
+    ASSERT_TRUE(param.open(kParams, (folder.session().programDir / "param.db").string()));
+    ASSERT_TRUE(param.update(kParams, std::string("delete from ") + kRegisterTable));
+    param.closeAll();
+    EXPECT_EQ(check(folder).problems,
+              std::vector<std::string>{"Enregistrement n° 8 (CLOTURE) : suivait l'enregistrement n° 8 (" +
+                                       fingerprintText({8, records[7].hash}) +
+                                       "), que la piste ne contient plus à sa place : des enregistrements "
+                                       "d'avant la clôture ont été retirés ou refaits."});
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include "store/dates.h"
 #include "store/exercise.h"
 #include "store/locks.h"
+#include "store/tables_trail.h"
 #include "store/trail.h"
 
 #include <gtest/gtest.h>
@@ -74,8 +75,11 @@ void restartTrail(store::Db& db) {
     ASSERT_TRUE(db.update(store::kEntries, "drop table fpiste"));
     ASSERT_TRUE(db.update(store::kEntries, std::string("delete from ") + store::kRegisterSchema + "." +
                                                store::kRegisterTable));
+    ASSERT_TRUE(db.update(store::kEntries, std::string("drop table if exists ") + store::kTablesStateTable));
     ASSERT_TRUE(store::startTrailIfMissing(db));
     ASSERT_TRUE(store::registerHead(db, true));
+    // As the opening does: the reference tables followed from here.
+    ASSERT_TRUE(store::recordTablesStateIfMissing(db));
 }
 
 void addJournal(store::Db& db, const std::string& code, const std::string& title) {
@@ -84,9 +88,27 @@ void addJournal(store::Db& db, const std::string& code, const std::string& title
 
 void addSubAccount(store::Db& db, const std::string& number, const std::string& title, long long openingDebit,
                    long long openingCredit) {
-    EXPECT_TRUE(db.update(store::kTables,
-                          "insert into fpcd (numcpte,lib,SoldeouvD,SoldeOuvC) values (?,?,?,?)",
-                          {number, title, std::to_string(openingDebit), std::to_string(openingCredit)}));
+    const std::string debit = std::to_string(openingDebit), credit = std::to_string(openingCredit);
+    auto insert = [&] {
+        return db.update(store::kTables,
+                         "insert into fpcd (numcpte,lib,SoldeouvD,SoldeOuvC) values (?,?,?,?)",
+                         {number, title, debit, credit});
+    };
+    // As the sub-account table writes it: with its records, once the year has a trail. Rows written in
+    // a test's own transaction (a year written in bulk, its trail started over it after) go as they are.
+    if (db.inTransaction(store::kTables) || db.inTransaction(store::kEntries) ||
+        !db.isOpen(store::kEntries) || !store::hasTable(db, store::kEntries, "main", store::kTrailTable)) {
+        EXPECT_TRUE(insert());
+        return;
+    }
+    EXPECT_TRUE(store::changeTablesWithTrail(db, [&](const store::TrailPlace& trail) {
+        return insert() &&
+               store::recordTablesChange(db, trail, store::trail_op::kSubAccount, {},
+                                         store::subAccountItemsOf(db, store::kTables, "main", number)) &&
+               (!store::hasOpening(debit, credit) ||
+                store::appendTrail(db, trail, store::trail_op::kOpening, "",
+                                   store::openingItem(number, debit, credit)));
+    }));
 }
 
 void addLine(store::Db& db, int folio, const std::string& date, const std::string& journal,

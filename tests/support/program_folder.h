@@ -57,12 +57,14 @@ std::string nativePath(std::string path);
 
 // Rows written directly, as the windows would have written them.
 void addJournal(store::Db& db, const std::string& code, const std::string& title);
+// A sub-account, with its SOUS-COMPTE record (and SOLDE OUVERTURE for an opening) once the year has a trail.
 void addSubAccount(store::Db& db, const std::string& number, const std::string& title,
                    long long openingDebit = 0, long long openingCredit = 0);
 // Validates, with their trail records, every folio not validated yet (the closing takes no other).
 void validateEveryFolio(store::Db& db);
 // Starts the trail over the books as a test wrote them directly (as for books older than the trail):
-// the trail and the year's entry in the register of trail heads go, then the first opening's genesis.
+// the trail and the year's entry in the register of trail heads go, then the first opening's genesis
+// and its record of the reference tables.
 void restartTrail(store::Db& db);
 void addLine(store::Db& db, int folio, const std::string& date, const std::string& journal,
              const std::string& piece, int line, const std::string& account, const std::string& label,

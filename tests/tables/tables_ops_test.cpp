@@ -180,6 +180,7 @@ TEST_F(TablesTest, NonConformingSubAccountsAreMarkedAndWarnedOf) {
     testing_support::addSubAccount(db, "-40100", "MOINS");
     testing_support::addSubAccount(db, "401000", "FOURNISSEUR");
     testing_support::addSubAccount(db, "4011.5", "POINT");
+    testing_support::restartTrail(db); // books of the earlier version, its trail over them
     const ui::GridRows grid = loadSubAccountGrid(db, false);
     ASSERT_EQ(grid.size(), 3u);
     for (std::size_t i = 0; i < grid.size(); ++i) {
@@ -404,8 +405,8 @@ TEST_F(TablesTest, GeneralAccountCopiedFromTheLoadedGridKeepsItsBalancesWhenSave
     EXPECT_EQ(stored("select * from fpcg"), (Cells{{"101", "CAPITAL", "125000000", "-320"}}));
 }
 
-// The journals and the opening balances are part of the books: each change leaves its record, the
-// same values saved again leave none, and the books verify.
+// The journals, the sub-accounts and their opening balances are part of the books: each change leaves
+// its record, the same values saved again leave none, and the books verify.
 TEST_F(TablesTest, JournalsAndOpeningBalancesLeaveTheirRecords) {
     ui::GridRows grid;
     ASSERT_TRUE(saveJournal(db, dialogs, "VTE", "VENTES", grid));
@@ -418,7 +419,8 @@ TEST_F(TablesTest, JournalsAndOpeningBalancesLeaveTheirRecords) {
     ASSERT_TRUE(saveSubAccount(db, dialogs, {"411000", "CLIENT ALGER", "", "100"}, false, grid));
     ASSERT_TRUE(saveSubAccount(db, dialogs, {"512000", "BANQUE", "", ""}, false, grid));
     Cells records;
-    db.query(store::kEntries, "select operation,avant,apres from fpiste_texte where seq>1 order by seq");
+    // After the genesis and the state of the tables at the opening.
+    db.query(store::kEntries, "select operation,avant,apres from fpiste_texte where seq>2 order by seq");
     while (db.next(store::kEntries))
         records.push_back(
             {db.text(store::kEntries, 0), db.text(store::kEntries, 1), db.text(store::kEntries, 2)});
@@ -426,8 +428,11 @@ TEST_F(TablesTest, JournalsAndOpeningBalancesLeaveTheirRecords) {
                               {"JOURNAL", "J|VTE|VENTES", "J|VTE|VENTES LOCALES"},
                               {"JOURNAL", "", "J|OD|OPERATIONS DIVERSES"},
                               {"JOURNAL", "J|OD|OPERATIONS DIVERSES", ""},
+                              {"SOUS-COMPTE", "", "K|411000|CLIENT"},
                               {"SOLDE OUVERTURE", "", "O|411000|125050|0"},
-                              {"SOLDE OUVERTURE", "O|411000|125050|0", "O|411000|0|10000"}}));
+                              {"SOUS-COMPTE", "K|411000|CLIENT", "K|411000|CLIENT ALGER"},
+                              {"SOLDE OUVERTURE", "O|411000|125050|0", "O|411000|0|10000"},
+                              {"SOUS-COMPTE", "", "K|512000|BANQUE"}}));
     EXPECT_TRUE(store::checkIntegrity(db).intact());
 }
 

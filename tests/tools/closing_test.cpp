@@ -7,6 +7,7 @@
 #include "store/exercise.h"
 #include "store/integrity.h"
 #include "store/locks.h"
+#include "store/tables_trail.h"
 #include "store/trail.h"
 #include "store/year_end.h"
 #include "store/year_state.h"
@@ -155,13 +156,16 @@ TEST_F(ClosingTest, YearStaysWholeAndTheNextYearOpensOnItsClosingBalances) {
     EXPECT_EQ(rows(store::kSheet, "fcloture"), figures);
     // The trail ends with the period closed to 31/12, then the closing, which seals every line as it
     // stands and names the mark.
-    db.query(store::kEntries, "select operation,avant,apres from fpiste_texte order by seq desc limit 2");
+    db.query(store::kEntries,
+             "select operation,avant,apres,seq,empreinte from fpiste_texte order by seq desc limit 2");
     ASSERT_TRUE(db.next(store::kEntries));
     EXPECT_EQ(db.text(store::kEntries, 0), "CLOTURE");
-    EXPECT_EQ(db.text(store::kEntries, 1), "");
+    const std::string follows = db.text(store::kEntries, 1);
     const std::string closing = db.text(store::kEntries, 2);
     ASSERT_TRUE(db.next(store::kEntries));
     EXPECT_EQ(db.text(store::kEntries, 0), "CLOTURE PERIODE");
+    // The closing names the record it follows.
+    EXPECT_EQ(follows, "H|" + db.text(store::kEntries, 3) + "|" + db.text(store::kEntries, 4));
     releaseResult(db, store::kEntries);
     const std::string seal = store::sealedLinesItem(
         db, store::kEntries, std::string("select ") + store::kLineColumns + " from fimp order by folio");
@@ -198,6 +202,8 @@ TEST_F(ClosingTest, YearStaysWholeAndTheNextYearOpensOnItsClosingBalances) {
     EXPECT_EQ(next.text(store::kEntries, 1), head);
     ASSERT_TRUE(next.next(store::kEntries));
     EXPECT_EQ(next.text(store::kEntries, 0), "CHIFFRES N-1"); // the N - 1 figures come with their record
+    ASSERT_TRUE(next.next(store::kEntries));
+    EXPECT_EQ(next.text(store::kEntries, 0), "ETAT DES TABLES"); // at its first opening
     EXPECT_FALSE(next.next(store::kEntries));
     EXPECT_EQ(store::checkIntegrity(next).problems, std::vector<std::string>{});
     // Figures changed in the next year's bil.db are an alteration there.
@@ -518,6 +524,9 @@ TEST_F(ClosingTest, AnExistingNextYearTakesTheClosingBalancesWhateverItHasClosed
         // Opened in 2021 only, as the tables window records it.
         ASSERT_TRUE(store::changeTablesWithTrail(next, [&](const store::TrailPlace& trail) {
             return next.update(store::kTables, "insert into fpcd values ('530000','CAISSE',700,0)") &&
+                   store::recordTablesChange(
+                       next, trail, store::trail_op::kSubAccount, {},
+                       store::subAccountItemsOf(next, store::kTables, "main", "530000")) &&
                    store::appendTrail(next, trail, store::trail_op::kOpening, "",
                                       store::openingItem("530000", "700", "0"));
         }));

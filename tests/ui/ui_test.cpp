@@ -1,3 +1,5 @@
+#include "store/year_state.h"
+#include "ui/company_header.h"
 #include "ui/grid.h"
 #include "ui/module_window.h"
 #include "ui/qt_dialogs.h"
@@ -399,4 +401,30 @@ TEST(QtDialogsBoxes, EveryBoxIsWideEnoughForItsWholeTitle) {
     ASSERT_EQ(widths.size(), 3u);
     for (std::size_t i = 0; i < widths.size(); ++i)
         EXPECT_GE(widths[i], titleBarWidth(title)) << i;
+}
+
+// Read-only stands out white on red whatever the window's colours, its band as long as its text and on
+// a 1366-pixel screen; the provisional notice alone keeps the window's own colours.
+TEST(CompanyHeader, ReadOnlyStandsOutAndFitsItsText) {
+    QWidget window;
+    window.resize(1366, 700);
+    const ui::HeaderColours colours{QColor(240, 240, 240), QColor(108, 108, 108), QColor(50, 50, 50)};
+    QFont font;
+    font.setPointSize(11);
+    font.setBold(true);
+    const std::string provisional = "Soldes d'ouverture provisoires (exercice 2025 non clôturé)";
+    const auto labels =
+        ui::addCompanyHeader(&window, 700, {{}, "1", "2026"}, font, colours, {false, provisional, true});
+    QLabel* notice = window.findChild<QLabel*>("headerProvisional");
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(notice->text().toStdString(), std::string(store::kReadOnlyNotice) + " — " + provisional);
+    EXPECT_EQ(notice->palette().color(QPalette::Window), QColor(170, 0, 0));
+    EXPECT_EQ(notice->palette().color(QPalette::WindowText), QColor(Qt::white));
+    EXPECT_GE(notice->width(), notice->fontMetrics().horizontalAdvance(notice->text()) + notice->indent());
+    EXPECT_LE(notice->geometry().right(), 1366);
+
+    ui::markCompanyHeader(labels, {{}, "1", "2026"}, {false, provisional, false});
+    EXPECT_EQ(notice->text().toStdString(), provisional);
+    EXPECT_EQ(notice->palette().color(QPalette::Window), colours.background);
+    EXPECT_EQ(notice->palette().color(QPalette::WindowText), colours.caption);
 }
