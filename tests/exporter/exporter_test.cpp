@@ -639,6 +639,18 @@ TEST_F(ExporterTest, YearsAreReadOnlyAndAYearToUpdateIsRefused) {
     }
     EXPECT_EQ(bytes(), before);
 
+    // A trail emptied outside the program is no year to update (the sign-in writes no genesis where the
+    // register knows the year): it is read, and its check says the trail was cut.
+    {
+        store::Db db;
+        ASSERT_TRUE(db.open(store::kEntries, (year / "imp.db").string()));
+        ASSERT_TRUE(db.update(store::kEntries, "drop trigger fpiste_sans_suppression"));
+        ASSERT_TRUE(db.update(store::kEntries, "delete from fpiste"));
+    }
+    Outcome emptied = run({"--dossier", "1", "--exercice", "2020", "--rapport", "controle-integrite"});
+    EXPECT_EQ(emptied.status, kExitIntegrity) << emptied.err;
+    EXPECT_NE(emptied.out.find("sa fin a été coupée"), std::string::npos) << emptied.out;
+
     {
         store::Db db;
         ASSERT_TRUE(db.open(store::kEntries, (year / "imp.db").string()));
