@@ -295,3 +295,58 @@ TEST_F(WholeOrNothing, WholeChartBalanceRefusesAnIndexThatDiffersFromTheTable) {
         EXPECT_EQ(boxes, std::vector<std::string>{reports::kEntriesIndexDamaged});
     }
 }
+
+// The class balance and the cash flow read through an index too (the cash flow through the folio
+// index, where a line filed under another account keeps every total): both refuse an index that
+// differs from the table, also when the same books were found sound before.
+TEST_F(WholeOrNothing, ClassBalanceAndCashFlowRefuseAnIndexThatDiffersFromTheTable) {
+    const std::string from = "01/01/2020", to = "31/12/2020";
+    // Whether the display showed figures, and its boxes.
+    const auto classBalance = [&](store::Db& year) {
+        return !reports::showClassBalance(year, dialogs, {"2020", from, to}).rows.empty();
+    };
+    const auto cashFlow = [&](store::Db& year) {
+        statements::Workspace workspace;
+        for (const auto& row :
+             statements::computeCashFlow(workspace, year, statements::periodOf("2020", from, to)).rows)
+            for (std::size_t c = 1; c < row.cells.size(); ++c)
+                if (!row.cells[c].empty() && row.cells[c] != "0.00") return true;
+        return false;
+    };
+    const struct {
+        const char* what;
+        std::function<bool(store::Db&)> shows;
+        const char* index;
+        const char* from;
+        const char* to;
+    } cases[] = {
+        {"class balance, an amount changed", classBalance, "fimp_account", "ABCD", "ABCE"},
+        {"cash flow, a bank line filed under the client", cashFlow, "fimp_folio_lines", "512000", "411000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing_support::ProgramFolder books;
+        store::Db year;
+        std::vector<std::string> boxes;
+        year.setErrorReporter([&](const std::string& e) { boxes.push_back(e); });
+        books.openExercise(year);
+        addSubAccount(year, "411000", "CLIENT");
+        addSubAccount(year, "512000", "BANQUE");
+        ASSERT_TRUE(year.update(store::kEntries, "begin"));
+        for (int i = 1; i <= 1000; ++i) {
+            const long long amount = i == 501 ? 0x41424344 : i;
+            addLine(year, i, "02/01/2020", "BQ", "1", 1, "512000", "ENCAISSEMENT", amount, 0);
+            addLine(year, i, "02/01/2020", "BQ", "1", 2, "411000", "ENCAISSEMENT", 0, amount);
+        }
+        ASSERT_TRUE(year.update(store::kEntries, "commit"));
+        ASSERT_TRUE(c.shows(year));
+        ASSERT_TRUE(boxes.empty());
+
+        const std::string file = year.fileName(store::kEntries);
+        year.closeAll();
+        testing_support::misfileIndexEntry(file, c.index, c.from, c.to);
+        books.openExercise(year);
+        EXPECT_FALSE(c.shows(year));
+        EXPECT_EQ(boxes, std::vector<std::string>{reports::entriesIndexDamagedText(c.index)});
+    }
+}
