@@ -15,7 +15,7 @@
 #include "store/session.h"
 #include "tools/backup_ops.h"
 #include "tools/period_ops.h"
-#include "ui/dialogs.h"
+#include "yes_dialogs.h"
 
 #include <cstdlib>
 #include <iostream>
@@ -23,29 +23,6 @@
 #include <vector>
 
 namespace {
-
-// Says yes to every question and writes every box to standard error.
-class YesDialogs : public ui::Dialogs {
-  public:
-    void message(const std::string& title, const std::string& text) override {
-        std::cerr << title << " : " << text << "\n";
-        if (title == "Erreur" || title == "Info") errors.push_back(text);
-    }
-    bool askYesNo(const std::string&, const std::string&, ui::Answer) override { return true; }
-    ui::Answer askYesNoCancel(const std::string&, const std::string&, ui::Answer) override {
-        return ui::Answer::Yes;
-    }
-    std::optional<std::string> askText(const std::string&, const std::string&,
-                                       const std::string& text) override {
-        return text;
-    }
-    std::optional<std::string> chooseFolder(const std::string&, const std::string&) override {
-        return std::nullopt;
-    }
-    std::shared_ptr<ui::PrintCanvas> choosePrinter() override { return nullptr; }
-
-    std::vector<std::string> errors;
-};
 
 int usage() {
     std::cerr << "usage: vx_fault_probe signin|prepare|write|restore PROGRAM_DIR DOSSIER YEAR [ARG]\n";
@@ -83,7 +60,7 @@ int main(int argc, char** argv) {
 
     store::Db db;
     db.setErrorReporter([](const std::string& text) { std::cerr << "Erreur : " << text << "\n"; });
-    YesDialogs dialogs;
+    yeargen::YesDialogs dialogs(&std::cerr);
     if (!shell::signIn(db, dialogs, session)) return 1;
 
     if (command == "signin") return 0;
