@@ -177,6 +177,12 @@ std::string openFailureText(const std::string& relativePath) {
     return "Ouverture " + relativePath + " impossible!";
 }
 
+std::string readOnlyOpenFailureText(const Db& db, const std::string& relativePath) {
+    if (db.openFailure() != OpenFailure::Interrupted) return openFailureText(relativePath);
+    return "Écriture interrompue dans " + relativePath +
+           " : ouvrez l'exercice une fois dans le programme, qui l'annule.";
+}
+
 std::string provisionalOpeningsText(const std::string& previous, const std::string& exercise) {
     return "L'exercice " + previous + " n'est pas clôturé : les soldes d'ouverture de " + exercise +
            " sont provisoires.";
@@ -359,7 +365,7 @@ bool openExerciseReadOnly(Db& db, const Session& session, std::string& message, 
     int conn = 0;
     for (const char* file : kExerciseFiles) {
         if (!db.openReadOnly(conn, (session.exercisePath() / file).string())) {
-            message = openFailureText(session.relativeExerciseFile(file));
+            message = readOnlyOpenFailureText(db, session.relativeExerciseFile(file));
             return false;
         }
         ++conn;
