@@ -1,6 +1,7 @@
 #include "demo_years.h"
 
 #include "year_generator.h"
+#include "yes_dialogs.h"
 
 #include "entries/folio_validation_ops.h"
 #include "store/amounts.h"
@@ -17,28 +18,6 @@
 namespace yeargen {
 
 namespace {
-
-// The accountant who says yes: every question answered « Oui », the boxes titled "Erreur" kept.
-class YesDialogs : public ui::Dialogs {
-  public:
-    void message(const std::string& title, const std::string& text) override {
-        if (title == "Erreur") errors.push_back(text);
-    }
-    bool askYesNo(const std::string&, const std::string&, ui::Answer) override { return true; }
-    ui::Answer askYesNoCancel(const std::string&, const std::string&, ui::Answer) override {
-        return ui::Answer::Yes;
-    }
-    std::optional<std::string> askText(const std::string&, const std::string&,
-                                       const std::string& text) override {
-        return text;
-    }
-    std::optional<std::string> chooseFolder(const std::string&, const std::string&) override {
-        return std::nullopt;
-    }
-    std::shared_ptr<ui::PrintCanvas> choosePrinter() override { return nullptr; }
-
-    std::vector<std::string> errors;
-};
 
 // The days the demo's operations happen on; the clock is put back as it was.
 class DemoClock {

@@ -317,7 +317,7 @@ int runExport(const std::vector<std::string>& args, const fs::path& programDir, 
     });
     // Nothing is ever created or written here: the files are opened read-only, a missing one refused.
     if (!db.openReadOnly(store::kParams, (programDir / "param.db").string()))
-        return refuse(err, store::openFailureText("param.db"));
+        return refuse(err, store::readOnlyOpenFailureText(db, "param.db"));
 
     std::string typed;
     if (!options.accessFile.empty()) {

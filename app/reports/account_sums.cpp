@@ -8,6 +8,7 @@
 
 #include "files/system.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -65,15 +66,67 @@ std::string readWhole(const fs::path& file) {
 
 } // namespace
 
-bool entriesAgreeWithTable(store::Db& db, const std::string& first, const std::string& last, std::int64_t end,
-                           const std::unordered_map<std::string, AccountSums>& sums) {
-    const fs::path file = files::utf8Path(db.fileName(store::kEntries));
-    const fs::path year = store::exerciseFolderOf(db);
-    const fs::path mark = year.parent_path() / ("." + year.filename().string() + ".controle");
-    const std::string fileState = entriesFileState(file);
-    const std::string checked = fileState + " " + first + " " + last + " " + std::to_string(end) + "\n";
-    if (!fileState.empty() && readWhole(mark) == checked) return true;
+std::string entriesIndexDamagedText(const std::string& index) {
+    std::string text = kEntriesIndexDamaged;
+    const std::string named = "index fimp_account";
+    return text.replace(text.find(named), named.size(), "index " + index);
+}
 
+namespace {
+
+// The requests found sound on one state of imp.db, noted beside the year (where it can be written) so
+// that the next report of the same books, in this program or another, spares the full read. One line per
+// request: a request read through another index, or for other accounts or another end, is checked on its
+// own.
+class SoundMark {
+  public:
+    SoundMark(store::Db& db, const std::string& request) {
+        const fs::path year = store::exerciseFolderOf(db);
+        mark_ = year.parent_path() / ("." + year.filename().string() + ".controle");
+        const std::string fileState = entriesFileState(files::utf8Path(db.fileName(store::kEntries)));
+        if (fileState.empty()) return;
+        line_ = fileState + " " + request + "\n";
+        std::istringstream lines(readWhole(mark_));
+        for (std::string line; std::getline(lines, line);)
+            if (line.starts_with(fileState + " ")) kept_.push_back(line + "\n");
+    }
+    bool holds() const {
+        return !line_.empty() && std::find(kept_.begin(), kept_.end(), line_) != kept_.end();
+    }
+    // Written whole or not at all.
+    void note() const {
+        if (line_.empty()) return;
+        std::error_code ec;
+        const fs::path part = mark_.string() + ".part";
+        {
+            std::ofstream out(part, std::ios::binary | std::ios::trunc);
+            constexpr std::size_t kKept = 15;
+            for (std::size_t i = kept_.size() > kKept ? kept_.size() - kKept : 0; i < kept_.size(); ++i)
+                out << kept_[i];
+            out << line_;
+            out.close();
+            if (!out) {
+                fs::remove(part, ec);
+                return;
+            }
+        }
+        fs::rename(part, mark_, ec);
+        if (ec) fs::remove(part, ec);
+    }
+
+  private:
+    fs::path mark_;
+    std::string line_;
+    std::vector<std::string> kept_;
+};
+
+} // namespace
+
+bool entriesAgreeWithTable(store::Db& db, const std::string& first, const std::string& last, std::int64_t end,
+                           const std::unordered_map<std::string, AccountSums>& sums,
+                           const std::string& index) {
+    const SoundMark mark(db, first + " " + last + " " + std::to_string(end) + " " + index);
+    if (mark.holds()) return true;
     std::int64_t debit = 0, credit = 0;
     for (const auto& entry : sums) {
         debit = store::add(debit, entry.second.cumulatedDebit);
@@ -93,24 +146,52 @@ bool entriesAgreeWithTable(store::Db& db, const std::string& first, const std::s
     db.releaseReads();
     if (db.failures() != failures) return false;
     if (scannedDebit != debit || scannedCredit != credit) {
-        db.fail(kEntriesIndexDamaged);
+        db.fail(entriesIndexDamagedText(index));
         return false;
     }
-    // Noted beside the year (where it can be written) so that the next balance of the same books, in
-    // this program or another, spares the full read; written whole or not at all.
-    std::error_code ec;
-    const fs::path part = mark.string() + ".part";
-    {
-        std::ofstream out(part, std::ios::binary | std::ios::trunc);
-        out << checked;
-        out.close();
-        if (!out) {
-            fs::remove(part, ec);
-            return true;
+    mark.note();
+    return true;
+}
+
+void LinesDigest::add(std::int64_t folio, std::string_view account, std::int64_t debit, std::int64_t credit) {
+    // FNV-1a over the fields, then a finaliser so that sums of nearby lines do not cancel out.
+    std::uint64_t h = 14695981039346656037ull;
+    auto mix = [&h](const void* data, std::size_t size) {
+        for (std::size_t i = 0; i < size; ++i) {
+            h ^= static_cast<const unsigned char*>(data)[i];
+            h *= 1099511628211ull;
         }
+    };
+    mix(&folio, sizeof folio);
+    mix(account.data(), account.size());
+    mix("|", 1);
+    mix(&debit, sizeof debit);
+    mix(&credit, sizeof credit);
+    h ^= h >> 31;
+    h *= 0x7fb5d329728ea185ull;
+    h ^= h >> 27;
+    sum += h;
+    ++lines;
+}
+
+bool folioLinesAgreeWithTable(store::Db& db, std::int64_t end, const LinesDigest& read) {
+    const SoundMark mark(db, "lignes " + std::to_string(end) + " fimp_folio_lines");
+    if (mark.holds()) return true;
+    const std::uint64_t failures = db.failures();
+    LinesDigest scanned;
+    if (db.query(store::kEntries,
+                 "select folio,numcpte,debit,credit from fimp not indexed where datenum<=cast(? as integer)",
+                 {std::to_string(end)}))
+        while (db.next(store::kEntries))
+            scanned.add(db.integer(store::kEntries, 0), db.textView(store::kEntries, 1),
+                        db.integer(store::kEntries, 2), db.integer(store::kEntries, 3));
+    db.releaseReads();
+    if (db.failures() != failures) return false;
+    if (!(scanned == read)) {
+        db.fail(entriesIndexDamagedText("fimp_folio_lines"));
+        return false;
     }
-    fs::rename(part, mark, ec);
-    if (ec) fs::remove(part, ec);
+    mark.note();
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <exception>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -42,12 +43,29 @@ std::unordered_map<std::string, AccountSums> sumEntries(store::Db& db, const std
 inline constexpr const char* kEntriesIndexDamaged =
     "Fichier endommagé : imp.db, index fimp_account. Les écritures lues par cet index diffèrent de celles "
     "du fichier : les chiffres ne sont pas affichés. Restaurez une sauvegarde saine.";
+// The same of another index of fimp.
+std::string entriesIndexDamagedText(const std::string& index);
 
-// Whether the cumulated movements of `sums` (read through the index, accounts first to last, lines up to
-// `end`) equal those of a full read of fimp; a difference is reported (db.fail). The full read runs once
-// per state of imp.db and request: a mark beside the year notes the books it found sound.
+// Whether the cumulated movements of `sums` (read through `index`, accounts first to last, lines up to
+// `end`) equal those of a full read of fimp; a difference is reported (db.fail). Only the totals of
+// `sums` are compared. The full read runs once per state of imp.db and request: a mark beside the year
+// notes the requests it found sound on those books.
 bool entriesAgreeWithTable(store::Db& db, const std::string& first, const std::string& last, std::int64_t end,
-                           const std::unordered_map<std::string, AccountSums>& sums);
+                           const std::unordered_map<std::string, AccountSums>& sums,
+                           const std::string& index = "fimp_account");
+
+// An order-free digest of entry lines: a line changed, missing, added, or moved to another folio or
+// account changes it.
+struct LinesDigest {
+    std::uint64_t sum = 0;
+    std::int64_t lines = 0;
+    void add(std::int64_t folio, std::string_view account, std::int64_t debit, std::int64_t credit);
+    bool operator==(const LinesDigest&) const = default;
+};
+
+// Whether the lines up to `end` read through the folio index (fimp_folio_lines) give the digest of a
+// full read of fimp; a difference is reported (db.fail). Once per state of imp.db, as above.
+bool folioLinesAgreeWithTable(store::Db& db, std::int64_t end, const LinesDigest& read);
 
 // The eight figures under a ledger or a trial balance, in the order of the tab's frames.
 enum TotalIndex {

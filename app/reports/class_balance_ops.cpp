@@ -11,10 +11,15 @@ std::string classCaption(const std::string& digit) {
     return "CLASSE " + digit;
 }
 
-BalanceDisplay classBalance(store::Db& db, ProgressCounter& bar, const std::string& start,
-                            const std::string& end) {
+BalanceDisplay classBalance(store::Db& db, ProgressCounter& bar, std::int64_t start, std::int64_t end) {
     BalanceDisplay out;
     const std::uint64_t failures = db.failures();
+    // The accounts' sums, grouped by class here: read through the account index, they are checked
+    // against the table itself as the whole-chart trial balance's are (a damaged index gives other
+    // figures without an error).
+    const std::string first = "100000", last = "899999";
+    const auto sums = sumEntries(db, first, last, start, end);
+    if (db.failures() != failures || !entriesAgreeWithTable(db, first, last, end, sums)) return out;
     {
         ScratchTransaction transaction(db, store::kBalance);
         if (!db.update(store::kBalance, "delete from fbal")) return out;
@@ -30,18 +35,16 @@ BalanceDisplay classBalance(store::Db& db, ProgressCounter& bar, const std::stri
                          {low, high}) &&
                 db.next(store::kTables))
                 opening[0] = db.integer(store::kTables, 0), opening[1] = db.integer(store::kTables, 1);
-            std::int64_t moves[4] = {};
-            if (db.query(store::kEntries,
-                         "select coalesce(sum(case when datenum>=cast(? as integer) then debit end),0),"
-                         "coalesce(sum(case when datenum>=cast(? as integer) then credit end),0),"
-                         "coalesce(sum(debit),0),coalesce(sum(credit),0) "
-                         "from fimp where numcpte>=? and numcpte<=? and datenum<=?",
-                         {start, start, low, high, end}) &&
-                db.next(store::kEntries))
-                for (int i = 0; i < 4; ++i)
-                    moves[i] = db.integer(store::kEntries, i);
-            if (!insertBalanceRow(db, digit, classCaption(digit), opening[0], opening[1], moves[0], moves[1],
-                                  moves[2], moves[3]))
+            AccountSums moves;
+            for (const auto& [number, s] : sums)
+                if (number >= low && number <= high) {
+                    moves.periodDebit = store::add(moves.periodDebit, s.periodDebit);
+                    moves.periodCredit = store::add(moves.periodCredit, s.periodCredit);
+                    moves.cumulatedDebit = store::add(moves.cumulatedDebit, s.cumulatedDebit);
+                    moves.cumulatedCredit = store::add(moves.cumulatedCredit, s.cumulatedCredit);
+                }
+            if (!insertBalanceRow(db, digit, classCaption(digit), opening[0], opening[1], moves.periodDebit,
+                                  moves.periodCredit, moves.cumulatedDebit, moves.cumulatedCredit))
                 return out;
             bar.step();
         }
@@ -60,8 +63,8 @@ BalanceDisplay showClassBalance(store::Db& db, ui::Dialogs& dialogs, const Class
         dialogs.message(kErrorTitle, refusal);
         return out;
     }
-    const std::string start = std::to_string(store::dateToDatenum(request.periodStart));
-    const std::string end = std::to_string(store::dateToDatenum(request.periodEnd));
+    const std::int64_t start = store::dateToDatenum(request.periodStart);
+    const std::int64_t end = store::dateToDatenum(request.periodEnd);
     ProgressCounter bar(progress, kBalanceProgressMax);
     bar.start();
     // As the trial balance: a failed read or write shows nothing, the first failed write stops.

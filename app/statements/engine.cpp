@@ -365,20 +365,27 @@ SumsByAccount folioSums(store::Db& db, const Period& period, const SumsByAccount
     };
     // The dates are read only when some lines fall outside the period.
     const bool dated = linesOutside(db, period);
+    const std::uint64_t failures = db.failures();
     if (!db.query(store::kEntries,
                   dated ? "select folio, numcpte, debit, credit, datenum from fimp order by folio"
                         : "select folio, numcpte, debit, credit from fimp order by folio"))
         return accounts.all();
+    // What the folio index gave, for the check against the table.
+    reports::LinesDigest read;
+    bool outOfOrder = false;
     while (db.next(store::kEntries)) {
         const std::int64_t f = db.integer(store::kEntries, 0);
         const std::int64_t date = dated ? db.integer(store::kEntries, 4) : period.start;
         if (f != folio) {
+            // The index gives the folios in order: one that goes back is a damaged index.
+            outOfOrder = outOfOrder || f < folio;
             endFolio();
             folio = f;
         }
         if (date > period.end) continue;
         const int slot = accounts.slot(db.text(store::kEntries, 1));
         const std::int64_t debit = db.integer(store::kEntries, 2), credit = db.integer(store::kEntries, 3);
+        read.add(f, db.textView(store::kEntries, 1), debit, credit);
         Sums& s = accounts.sums(slot);
         s.read = true;
         const std::int64_t net = store::subtract(debit, credit);
@@ -394,6 +401,15 @@ SumsByAccount folioSums(store::Db& db, const Period& period, const SumsByAccount
         movesCash = movesCash || accounts.cash(slot);
     }
     endFolio();
+    // A damaged leaf of the folio index may be passed over or misfiled without an error, as the
+    // account index's: the lines it gave are checked against the table's.
+    if (db.failures() != failures) return {};
+    if (outOfOrder) {
+        db.releaseReads();
+        db.fail(reports::entriesIndexDamagedText("fimp_folio_lines"));
+        return {};
+    }
+    if (!reports::folioLinesAgreeWithTable(db, period.end, read)) return {};
     return accounts.all();
 }
 

@@ -184,10 +184,13 @@ bool Db::openFile(int conn, const std::string& path, bool readOnly) {
     // of reading a large year column by column).
     const int mode = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
     const auto failed = [&](const std::string& prefix) {
-        const int code = sqlite3_errcode(c->handle) & 0xff;
+        const int extended = sqlite3_extended_errcode(c->handle);
+        const int code = extended & 0xff;
         openFailure_ = code == SQLITE_BUSY || code == SQLITE_LOCKED      ? OpenFailure::Busy
                        : code == SQLITE_NOTADB || code == SQLITE_CORRUPT ? OpenFailure::NotDatabase
-                                                                         : OpenFailure::Other;
+                       : extended == SQLITE_READONLY_ROLLBACK || extended == SQLITE_READONLY_RECOVERY
+                           ? OpenFailure::Interrupted
+                           : OpenFailure::Other;
         lastError_ = prefix + sqlite3_errmsg(c->handle);
         return false;
     };

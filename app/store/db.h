@@ -27,8 +27,9 @@ enum Conn : int {
 
 using Params = std::vector<std::string>;
 
-// Why an open failed.
-enum class OpenFailure { None, Missing, NotDatabase, Busy, Other };
+// Why an open failed. Interrupted: a write cut off (a program killed, a power cut) left its journal, which
+// only a read-write open rolls back.
+enum class OpenFailure { None, Missing, NotDatabase, Busy, Interrupted, Other };
 
 // How long a connection waits for a lock another program holds before it says the file is busy.
 inline constexpr int kBusyTimeoutMs = 5000;

@@ -183,6 +183,12 @@ std::string openFailureText(const std::string& relativePath) {
     return "Ouverture " + relativePath + " impossible!";
 }
 
+std::string readOnlyOpenFailureText(const Db& db, const std::string& relativePath) {
+    if (db.openFailure() != OpenFailure::Interrupted) return openFailureText(relativePath);
+    return "Écriture interrompue dans " + relativePath +
+           " : ouvrez l'exercice une fois dans le programme, qui l'annule.";
+}
+
 std::string provisionalOpeningsText(const std::string& previous, const std::string& exercise) {
     return "L'exercice " + previous + " n'est pas clôturé : les soldes d'ouverture de " + exercise +
            " sont provisoires.";
@@ -338,12 +344,36 @@ std::string yearUpdateText() {
     return "Exercice à mettre à jour : ouvrez-le une fois dans le programme.";
 }
 
+namespace {
+
+// An empty trail where the sign-in would write no genesis (validated folios, a closed period, or a year
+// the register knows): emptied outside the program. The year is read, and the integrity check says so;
+// « à mettre à jour » would send the user to the sign-in, which rightly writes nothing there.
+bool trailWasEmptied(Db& db, const Session& session) {
+    const std::string traces = std::string("select exists (select 1 from ") + kValidationTable +
+                               ") or exists (select 1 from " + kLockTable + ")";
+    const bool validatedOrClosed = db.scalar(kEntries, traces) != 0;
+    release(db, kEntries);
+    if (validatedOrClosed) return true;
+    const fs::path param = session.programDir / "param.db";
+    std::error_code ec;
+    if (!fs::is_regular_file(param, ec) ||
+        !db.update(kEntries, std::string("attach database ? as ") + kRegisterSchema, {param.string()}))
+        return false;
+    const bool known =
+        registeredHead(db, kEntries, kRegisterSchema, yearKeyOf(db.fileName(kEntries))).has_value();
+    db.update(kEntries, std::string("detach database ") + kRegisterSchema);
+    return known;
+}
+
+} // namespace
+
 bool openExerciseReadOnly(Db& db, const Session& session, std::string& message, bool& needsUpdate) {
     needsUpdate = false;
     int conn = 0;
     for (const char* file : kExerciseFiles) {
         if (!db.openReadOnly(conn, (session.exercisePath() / file).string())) {
-            message = openFailureText(session.relativeExerciseFile(file));
+            message = readOnlyOpenFailureText(db, session.relativeExerciseFile(file));
             return false;
         }
         ++conn;
@@ -362,7 +392,8 @@ bool openExerciseReadOnly(Db& db, const Session& session, std::string& message, 
         has(kEntries, "table", kLockTable) && has(kEntries, "index", "fimp_consultation") &&
         has(kEntries, "table", "flettrage") && has(kEntries, "table", "fecheance") &&
         has(kEntries, "table", "fouverture") && has(kTables, "table", "ftiers") &&
-        db.scalar(kEntries, std::string("select exists (select 1 from ") + kTrailTable + ")");
+        (db.scalar(kEntries, std::string("select exists (select 1 from ") + kTrailTable + ")") ||
+         trailWasEmptied(db, session));
     db.query(kEntries, "select 1 where 0");
     if (!current) {
         needsUpdate = true;

@@ -640,6 +640,18 @@ TEST_F(ExporterTest, YearsAreReadOnlyAndAYearToUpdateIsRefused) {
     }
     EXPECT_EQ(bytes(), before);
 
+    // A trail emptied outside the program is no year to update (the sign-in writes no genesis where the
+    // register knows the year): it is read, and its check says the trail was cut.
+    {
+        store::Db db;
+        ASSERT_TRUE(db.open(store::kEntries, (year / "imp.db").string()));
+        ASSERT_TRUE(db.update(store::kEntries, "drop trigger fpiste_sans_suppression"));
+        ASSERT_TRUE(db.update(store::kEntries, "delete from fpiste"));
+    }
+    Outcome emptied = run({"--dossier", "1", "--exercice", "2020", "--rapport", "controle-integrite"});
+    EXPECT_EQ(emptied.status, kExitIntegrity) << emptied.err;
+    EXPECT_NE(emptied.out.find("sa fin a été coupée"), std::string::npos) << emptied.out;
+
     {
         store::Db db;
         ASSERT_TRUE(db.open(store::kEntries, (year / "imp.db").string()));
@@ -651,6 +663,51 @@ TEST_F(ExporterTest, YearsAreReadOnlyAndAYearToUpdateIsRefused) {
     EXPECT_EQ(r.err, "Exercice à mettre à jour : ouvrez-le une fois dans le programme.\n");
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(bytes(), old);
+}
+
+// A write cut off by a kill leaves its journal, which only a read-write open rolls back: the read-only
+// exporter says what to do instead of « Ouverture param.db impossible! », and exports again once the
+// program has opened the books.
+TEST_F(ExporterTest, AWriteCutOffIsToldAndTheProgramUndoesIt) {
+    {
+        store::Db db;
+        folder.openExercise(db, "1", "2020");
+        testing_support::writeFixtureYear(db);
+        testing_support::restartTrail(db);
+    }
+    const fs::path param = folder.path() / "param.db";
+    const fs::path journal = param.string() + "-journal";
+    {
+        // The journal as a killed writer leaves it: taken while the write is open, put back after.
+        store::Db writer;
+        ASSERT_TRUE(writer.open(store::kParams, param.string()));
+        ASSERT_TRUE(writer.update(store::kParams, "begin"));
+        ASSERT_TRUE(writer.update(store::kParams, "create table coupee (x)"));
+        fs::copy_file(journal, folder.path() / "journal-kept");
+        ASSERT_TRUE(writer.update(store::kParams, "rollback"));
+    }
+    {
+        // SQLite stamps the journal's header once it is synced, just before the commit writes the file:
+        // a writer killed from then on leaves it so (nRec all ones: its pages are counted by its size).
+        std::fstream header(folder.path() / "journal-kept", std::ios::in | std::ios::out | std::ios::binary);
+        const unsigned char stamp[12] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1,
+                                         0x63, 0xd7, 0xff, 0xff, 0xff, 0xff};
+        header.write(reinterpret_cast<const char*>(stamp), sizeof stamp);
+        ASSERT_TRUE(header.good());
+    }
+    fs::rename(folder.path() / "journal-kept", journal);
+    const std::vector<std::string> balance{"--dossier", "1", "--exercice", "2020", "--rapport", "balance"};
+    Outcome cut = run(balance);
+    EXPECT_EQ(cut.status, kExitRefused);
+    EXPECT_EQ(cut.err, "Écriture interrompue dans param.db : ouvrez l'exercice une fois dans le programme, "
+                       "qui l'annule.\n");
+    EXPECT_TRUE(fs::exists(journal));
+    {
+        store::Db db;
+        folder.openExercise(db, "1", "2020");
+    }
+    EXPECT_FALSE(fs::exists(journal));
+    EXPECT_EQ(run(balance).status, kExitOk);
 }
 
 // A disk that fills while the file is written: status 1 with the reason, the earlier file as it was, no

@@ -255,6 +255,23 @@ TEST_F(WholeOrNothing, ScratchTableThatCannotBeWrittenStopsAtTheFirstFailure) {
     EXPECT_EQ(errors.size(), 1u);
 }
 
+namespace {
+
+// Books of their own for a damage case: a year with a client and a bank sub-account, and its boxes.
+struct ClientAndBankBooks {
+    testing_support::ProgramFolder folder;
+    store::Db year;
+    std::vector<std::string> boxes;
+    ClientAndBankBooks() {
+        year.setErrorReporter([this](const std::string& e) { boxes.push_back(e); });
+        folder.openExercise(year);
+        addSubAccount(year, "411000", "CLIENT");
+        addSubAccount(year, "512000", "BANQUE");
+    }
+};
+
+} // namespace
+
 // A damaged account index gives other figures without a read error: the whole chart's balance says so
 // instead of showing them, also when the same books were found sound before the damage.
 TEST_F(WholeOrNothing, WholeChartBalanceRefusesAnIndexThatDiffersFromTheTable) {
@@ -268,13 +285,9 @@ TEST_F(WholeOrNothing, WholeChartBalanceRefusesAnIndexThatDiffersFromTheTable) {
     };
     for (const auto& damage : damages) {
         SCOPED_TRACE(damage.what);
-        testing_support::ProgramFolder books;
-        store::Db year;
-        std::vector<std::string> boxes;
-        year.setErrorReporter([&](const std::string& e) { boxes.push_back(e); });
-        books.openExercise(year);
-        addSubAccount(year, "411000", "CLIENT");
-        addSubAccount(year, "512000", "BANQUE");
+        ClientAndBankBooks books;
+        store::Db& year = books.year;
+        std::vector<std::string>& boxes = books.boxes;
         ASSERT_TRUE(year.update(store::kEntries, "begin"));
         for (int i = 1; i <= 2000; ++i)
             addLine(year, i, "02/01/2020", "VTE", "1", 1, i % 2 ? "411000" : "512000", "VENTE",
@@ -288,10 +301,61 @@ TEST_F(WholeOrNothing, WholeChartBalanceRefusesAnIndexThatDiffersFromTheTable) {
         const std::string file = year.fileName(store::kEntries);
         year.closeAll();
         testing_support::misfileIndexEntry(file, "fimp_account", damage.from, damage.to);
-        books.openExercise(year);
+        books.folder.openExercise(year);
         const auto damaged = reports::showTrialBalance(year, dialogs, whole);
         EXPECT_TRUE(damaged.rows.empty());
         EXPECT_EQ(damaged.totals, kNoTotals);
         EXPECT_EQ(boxes, std::vector<std::string>{reports::kEntriesIndexDamaged});
+    }
+}
+
+// The class balance and the cash flow read through an index too (the cash flow through the folio
+// index, where a line filed under another account keeps every total): both refuse an index that
+// differs from the table, also when the same books were found sound before.
+TEST_F(WholeOrNothing, ClassBalanceAndCashFlowRefuseAnIndexThatDiffersFromTheTable) {
+    const std::string from = "01/01/2020", to = "31/12/2020";
+    // Whether the display showed figures, and its boxes.
+    const auto classBalance = [&](store::Db& year) {
+        return !reports::showClassBalance(year, dialogs, {"2020", from, to}).rows.empty();
+    };
+    const auto cashFlow = [&](store::Db& year) {
+        statements::Workspace workspace;
+        for (const auto& row :
+             statements::computeCashFlow(workspace, year, statements::periodOf("2020", from, to)).rows)
+            for (std::size_t c = 1; c < row.cells.size(); ++c)
+                if (!row.cells[c].empty() && row.cells[c] != "0.00") return true;
+        return false;
+    };
+    const struct {
+        const char* what;
+        std::function<bool(store::Db&)> shows;
+        const char* index;
+        const char* from;
+        const char* to;
+    } cases[] = {
+        {"class balance, an amount changed", classBalance, "fimp_account", "ABCD", "ABCE"},
+        {"cash flow, a bank line filed under the client", cashFlow, "fimp_folio_lines", "512000", "411000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClientAndBankBooks books;
+        store::Db& year = books.year;
+        std::vector<std::string>& boxes = books.boxes;
+        ASSERT_TRUE(year.update(store::kEntries, "begin"));
+        for (int i = 1; i <= 1000; ++i) {
+            const long long amount = i == 501 ? 0x41424344 : i;
+            addLine(year, i, "02/01/2020", "BQ", "1", 1, "512000", "ENCAISSEMENT", amount, 0);
+            addLine(year, i, "02/01/2020", "BQ", "1", 2, "411000", "ENCAISSEMENT", 0, amount);
+        }
+        ASSERT_TRUE(year.update(store::kEntries, "commit"));
+        ASSERT_TRUE(c.shows(year));
+        ASSERT_TRUE(boxes.empty());
+
+        const std::string file = year.fileName(store::kEntries);
+        year.closeAll();
+        testing_support::misfileIndexEntry(file, c.index, c.from, c.to);
+        books.folder.openExercise(year);
+        EXPECT_FALSE(c.shows(year));
+        EXPECT_EQ(boxes, std::vector<std::string>{reports::entriesIndexDamagedText(c.index)});
     }
 }

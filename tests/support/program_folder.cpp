@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <fstream>
 #include <unistd.h>
 
@@ -136,6 +137,14 @@ void indexLeaves(const fs::path& file, const std::string& index, std::vector<std
     ASSERT_GE(leaves.size(), 3u) << "the index needs several leaves";
 }
 
+// A damage comes after the books were last written, as outside a test: the file's time is moved on so
+// that a mark of its earlier state (reports' full read spared) never holds by a shared clock tick.
+void markWrittenLater(const fs::path& file) {
+    std::error_code ec;
+    fs::last_write_time(file, fs::last_write_time(file) + std::chrono::seconds(2), ec);
+    ASSERT_FALSE(ec) << ec.message();
+}
+
 } // namespace
 
 void damageIndexLeaf(const fs::path& file, const std::string& index) {
@@ -147,6 +156,8 @@ void damageIndexLeaf(const fs::path& file, const std::string& index) {
     const std::string garbage(std::size_t(pageSize - 8), '\xff');
     out.write(garbage.data(), std::streamsize(garbage.size()));
     ASSERT_TRUE(out.good());
+    out.close();
+    markWrittenLater(file);
 }
 
 void misfileIndexEntry(const fs::path& file, const std::string& index, const std::string& from,
@@ -168,6 +179,8 @@ void misfileIndexEntry(const fs::path& file, const std::string& index, const std
         io.seekp(start + std::int64_t(at));
         io.write(to.data(), std::streamsize(to.size()));
         ASSERT_TRUE(io.good());
+        io.close();
+        markWrittenLater(file);
         return;
     }
     FAIL() << "no leaf of " << index << " holds the bytes";
