@@ -258,6 +258,18 @@ bool saveSubAccount(store::Db& db, ui::Dialogs& dialogs, const AccountForm& form
             dialogs.message(kErrorTitle, "Délai de paiement incorrect (un nombre de jours) !");
             return false;
         }
+        // Its lettrage would stay with nothing to show or undo it.
+        if (!store::isThirdPartyAccount(form.number) && !party->lettrable) {
+            const std::uint64_t failures = db.failures();
+            const auto kept = store::thirdPartyOf(db, form.number);
+            const auto matches = kept && kept->lettrable ? store::matchesOf(db, form.number)
+                                                         : std::optional<std::vector<store::Match>>{};
+            if (db.failures() != failures) return false;
+            if (matches && !matches->empty()) {
+                dialogs.message(kErrorTitle, kStillLetteredText);
+                return false;
+            }
+        }
     }
     const std::string debit = openingCentimes(form.openingDebit);
     const std::string credit = openingCentimes(form.openingCredit);
@@ -294,7 +306,7 @@ bool saveSubAccount(store::Db& db, ui::Dialogs& dialogs, const AccountForm& form
             return false;
         }
     }
-    const bool written =
+    bool written =
         known ? writeWithTrail(db, "Update fpcd set lib=?,soldeouvD=?,soldeouvC=? where numcpte=?",
                                {form.title, debit, credit, form.number}, store::trail_op::kOpening, before,
                                after)
@@ -304,10 +316,15 @@ bool saveSubAccount(store::Db& db, ui::Dialogs& dialogs, const AccountForm& form
     if (written && party) {
         store::ThirdParty kept = *party;
         kept.account = form.number;
+        // The identity is a client's or a supplier's; other accounts keep only the flag.
+        if (store::isThirdPartyAccount(form.number))
+            kept.lettrable = false;
+        else
+            kept = store::ThirdParty{form.number, party->lettrable, {}, {}, {}, {}, {}, {}, {}, {}, {}};
         kept.delay = store::trim(kept.delay);
         if (kept.delay.size() > 1)
             kept.delay.erase(0, std::min(kept.delay.find_first_not_of('0'), kept.delay.size() - 1));
-        store::saveThirdParty(db, kept);
+        written = store::saveThirdParty(db, kept);
     }
     grid = loadSubAccountGrid(db, sortByTitle);
     return written;
