@@ -30,6 +30,24 @@ ui::GridRow rowOf(const std::string& account, const std::string& title,
 
 } // namespace
 
+std::set<std::string> settledCodes(const std::vector<store::BookLine>& lines,
+                                   const std::vector<store::Match>& matches) {
+    // A full code settles its lines at the date only when all of them are dated by then.
+    std::map<std::string, std::size_t> listed, stored;
+    for (const store::BookLine& line : lines)
+        if (!line.code.empty() && !line.partial) ++listed[line.code];
+    for (const store::Match& m : matches)
+        if (!m.partial) ++stored[m.code];
+    std::set<std::string> settled;
+    for (const auto& [code, n] : listed)
+        if (stored[code] == n) settled.insert(code);
+    return settled;
+}
+
+bool isOpenLine(const store::BookLine& line, const std::set<std::string>& settled) {
+    return line.code.empty() || line.partial || !settled.count(line.code);
+}
+
 int ageColumn(std::int64_t dueDatenum, std::int64_t atDatenum) {
     const std::int64_t late = (atDatenum - dueDatenum) / kDay;
     if (late <= 0) return 0;
@@ -59,22 +77,12 @@ AgedBalance showAgedBalance(store::Db& db, ui::Dialogs& dialogs, ThirdParties wh
     for (const auto& [account, title] : accounts) {
         const auto lines = store::letteredLinesOf(db, account, at);
         if (!lines) return {};
-        // A full code settles its lines at the date only when all of them are dated by then.
         const auto all = store::matchesOf(db, account);
         if (!all) return {};
-        std::set<std::string> settled;
-        {
-            std::map<std::string, std::size_t> listed, stored;
-            for (const store::BookLine& line : *lines)
-                if (!line.code.empty() && !line.partial) ++listed[line.code];
-            for (const store::Match& m : *all)
-                if (!m.partial) ++stored[m.code];
-            for (const auto& [code, n] : listed)
-                if (stored[code] == n) settled.insert(code);
-        }
+        const std::set<std::string> settled = settledCodes(*lines, *all);
         AgedAccount aged{account, title, {}, 0};
         for (const store::BookLine& line : *lines) {
-            if (!line.code.empty() && !line.partial && settled.count(line.code)) continue;
+            if (!isOpenLine(line, settled)) continue;
             const std::int64_t due =
                 line.dueDate.empty() ? line.datenum : store::dateToDatenum(store::trim(line.dueDate));
             const std::int64_t amount = sense * line.net();

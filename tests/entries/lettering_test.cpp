@@ -2,6 +2,7 @@
 #include "entries/auto_lettering_ops.h"
 #include "entries/lettering_ops.h"
 #include "reports/aged_balance_ops.h"
+#include "reports/third_party_reports.h"
 #include "store/amounts.h"
 #include "store/dates.h"
 #include "store/integrity.h"
@@ -303,6 +304,94 @@ TEST_F(LetteringTest, AgedBalanceTotalsAreTheBalancesAtTheDate) {
     for (const auto& [late, column] : std::vector<std::pair<int, int>>{
              {-5, 0}, {0, 0}, {1, 1}, {30, 1}, {31, 2}, {60, 2}, {61, 3}, {90, 3}, {91, 4}})
         EXPECT_EQ(reports::ageColumn(0, std::int64_t(late) * 86400), column) << late;
+}
+
+TEST_F(LetteringTest, StatementOfAccountAndLetteringReport) {
+    ASSERT_TRUE(entries::setDueDate(db, dialogs, "411001", {2, 1}, "20/02/2020"));
+    ASSERT_EQ(letterLines(db, dialogs, "411001", {{1, 1}, {3, 1}}), "AA");
+    dialogs.answerYesNo(true);
+    ASSERT_EQ(letterLines(db, dialogs, "411001", {{2, 1}, {4, 1}}), "AB");
+    ASSERT_TRUE(store::saveThirdParty(db, {"411001", false, "SARL A", "", "123", "", "", "", "", "", "30"}));
+    dialogs.clear();
+
+    using Cells = std::vector<std::string>;
+    const Cells f1{"05/01/2020", "VTE", "F1", "F1", "", "AA", "1 000.00", ""},
+        f2{"06/01/2020", "VTE", "F2", "F2", "20/02/2020", "ab", "500.00", ""},
+        r1{"10/01/2020", "VTE", "R1", "R1", "", "AA", "", "1 000.00"},
+        r2{"12/01/2020", "VTE", "R2", "R2", "", "ab", "", "300.00"};
+    const auto with = [](Cells cells, const char* balance) {
+        cells.push_back(balance);
+        return cells;
+    };
+    const auto total = [](std::string label, const char* debit, const char* credit, const char* balance) {
+        return Cells{"", "", "", std::move(label), "", "", debit, credit, balance};
+    };
+    struct Case {
+        const char *start, *end;
+        Rows rows;
+    };
+    const Case cases[] = {
+        // The month: every line with its code and running balance; R2's 200.00 and F2 still open.
+        {"01/01/2020",
+         "31/01/2020",
+         {with(f1, "1 000.00"), with(f2, "1 500.00"), with(r1, "500.00"), with(r2, "200.00"),
+          total("TOTAUX DE LA PERIODE", "1 500.00", "1 300.00", ""),
+          total("SOLDE AU 31/01/2020", "200.00", "", "200.00"), Cells(9),
+          total("ELEMENTS NON LETTRES AU 31/01/2020", "", "", ""), with(f2, "500.00"), with(r2, "200.00"),
+          total("TOTAL NON LETTRE", "200.00", "", "200.00")}},
+        // Later on: what came before as one balance; AA settled by the end, F2 alone open.
+        {"08/01/2020",
+         "10/01/2020",
+         {total("SOLDE AU 07/01/2020", "1 500.00", "", "1 500.00"), with(r1, "500.00"),
+          total("TOTAUX DE LA PERIODE", "0.00", "1 000.00", ""),
+          total("SOLDE AU 10/01/2020", "500.00", "", "500.00"), Cells(9),
+          total("ELEMENTS NON LETTRES AU 10/01/2020", "", "", ""), with(f2, "500.00"),
+          total("TOTAL NON LETTRE", "500.00", "", "500.00")}},
+        // Before R1: AA does not settle F1 yet.
+        {"01/01/2020",
+         "09/01/2020",
+         {with(f1, "1 000.00"), with(f2, "1 500.00"), total("TOTAUX DE LA PERIODE", "1 500.00", "0.00", ""),
+          total("SOLDE AU 09/01/2020", "1 500.00", "", "1 500.00"), Cells(9),
+          total("ELEMENTS NON LETTRES AU 09/01/2020", "", "", ""), with(f1, "1 000.00"), with(f2, "1 500.00"),
+          total("TOTAL NON LETTRE", "1 500.00", "", "1 500.00")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.end);
+        const reports::ThirdPartyReport r =
+            reports::showAccountStatement(db, dialogs, "411001  CLIENT A", {"2020", c.start, c.end});
+        ASSERT_TRUE(r.shown);
+        EXPECT_EQ(entries_testing::cellsOf(r.rows), c.rows);
+    }
+    EXPECT_EQ(
+        reports::showAccountStatement(db, dialogs, "411001", {"2020", "01/01/2020", "31/01/2020"}).heading,
+        "Compte 411001 CLIENT A – SARL A – NIF 123 – Période du: 01/01/2020 au 31/01/2020");
+
+    // The « Lettrage » report: each code with its state, then the open lines and the totals.
+    const reports::ThirdPartyReport lettering =
+        reports::showLetteringReport(db, dialogs, "411001", "2020", "31/01/2020");
+    ASSERT_TRUE(lettering.shown);
+    EXPECT_EQ(entries_testing::cellsOf(lettering.rows),
+              (Rows{{"AA", "05/01/2020", "VTE", "F1", "F1", "", "1 000.00", ""},
+                    {"AA", "10/01/2020", "VTE", "R1", "R1", "", "", "1 000.00"},
+                    {"AA", "", "", "", "CODE AA : SOLDE", "", "1 000.00", "1 000.00"},
+                    {"ab", "06/01/2020", "VTE", "F2", "F2", "20/02/2020", "500.00", ""},
+                    {"ab", "12/01/2020", "VTE", "R2", "R2", "", "", "300.00"},
+                    {"ab", "", "", "", "CODE ab : PARTIEL, ECART 200.00", "", "500.00", "300.00"},
+                    {"", "", "", "", "NON LETTRE", "", "0.00", "0.00"},
+                    {"", "", "", "", "TOTAUX", "", "1 500.00", "1 300.00"}}));
+    // On 09/01 AA has only F1: it is settled after the date.
+    EXPECT_EQ(reports::showLetteringReport(db, dialogs, "411001", "2020", "09/01/2020").rows[1].cell(4),
+              "CODE AA : SOLDE APRES LE 09/01/2020");
+
+    // Refusals, each with its box and nothing shown.
+    EXPECT_FALSE(reports::showLetteringReport(db, dialogs, "707000", "2020", "31/01/2020").shown);
+    EXPECT_FALSE(
+        reports::showAccountStatement(db, dialogs, "999999", {"2020", "01/01/2020", "31/01/2020"}).shown);
+    EXPECT_FALSE(
+        reports::showAccountStatement(db, dialogs, "411001", {"2020", "01/01/2020", "31/01/2021"}).shown);
+    ASSERT_EQ(dialogs.messages.size(), 3u);
+    EXPECT_EQ(dialogs.messages[0].text, store::kNotLettrableText);
+    EXPECT_EQ(dialogs.messages[1].text, reports::kUnknownSubAccountText);
 }
 
 } // namespace
