@@ -81,6 +81,18 @@ std::string labelOf(const store::BookLine& line) {
 
 } // namespace
 
+std::vector<std::string> lettrableAccountFields(store::Db& db) {
+    std::vector<std::string> out;
+    const auto accounts = store::lettrableAccounts(db);
+    if (!accounts) return out;
+    for (const std::string& number : *accounts) {
+        db.query(store::kTables, "select lib from fpcd where numcpte=?", {number});
+        out.push_back(number + (db.next(store::kTables) ? "  " + db.text(store::kTables, 0) : std::string()));
+    }
+    db.query(store::kTables, "select 1 where 0");
+    return out;
+}
+
 std::string accountOfField(const std::string& text) {
     const std::string t = store::trim(text);
     return t.substr(0, std::min(t.find_first_of(" \t"), t.size()));

@@ -48,6 +48,8 @@ ThirdPartyReport showAccountStatement(store::Db& db, ui::Dialogs& dialogs, const
 ThirdPartyReport showLetteringReport(store::Db& db, ui::Dialogs& dialogs, const std::string& account,
                                      const std::string& exercise, const std::string& date);
 
+// The lettrable accounts as the account field lists them: « 411001  SARL … ».
+std::vector<std::string> lettrableAccountFields(store::Db& db);
 // The six digits an account field starts with (« 411001  SARL … » → « 411001 »).
 std::string accountOfField(const std::string& text);
 
