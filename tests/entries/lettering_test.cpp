@@ -1,8 +1,10 @@
 // Lettrage by hand and automatic lettrage: codes, partial matches, refusals, and the lines never touched.
 #include "entries/auto_lettering_ops.h"
+#include "entries/consultation_ops.h"
 #include "entries/lettering_ops.h"
 #include "reports/aged_balance_ops.h"
 #include "reports/third_party_reports.h"
+#include "store/accounts.h"
 #include "store/amounts.h"
 #include "store/dates.h"
 #include "store/integrity.h"
@@ -304,6 +306,45 @@ TEST_F(LetteringTest, AgedBalanceTotalsAreTheBalancesAtTheDate) {
     for (const auto& [late, column] : std::vector<std::pair<int, int>>{
              {-5, 0}, {0, 0}, {1, 1}, {30, 1}, {31, 2}, {60, 2}, {61, 3}, {90, 3}, {91, 4}})
         EXPECT_EQ(reports::ageColumn(0, std::int64_t(late) * 86400), column) << late;
+}
+
+// The consultation of one account's lines, and of the lettrable accounts' lines by their lettrage.
+TEST_F(LetteringTest, ConsultationByAccountAndLetteringState) {
+    ASSERT_EQ(letterLines(db, dialogs, "411001", {{1, 1}, {3, 1}}), "AA");
+    dialogs.answerYesNo(true);
+    ASSERT_EQ(letterLines(db, dialogs, "411001", {{2, 1}, {4, 1}}), "AB");
+    using entries::LetteringState;
+    struct Case {
+        const char* name;
+        entries::ConsultationChoice choice;
+        std::vector<std::string> lines; // folio and account of each line listed
+    };
+    const Case cases[] = {
+        {"every line (a folio's credits after its debits)",
+         {},
+         {"1 411001", "1 707000", "2 411001", "2 707000", "3 707000", "3 411001", "4 707000", "4 411001"}},
+        {"one account, from the completion's text",
+         {"411001 CLIENT A", LetteringState::Any},
+         {"1 411001", "2 411001", "3 411001", "4 411001"}},
+        {"open: no code, or a partial one", {"", LetteringState::Open}, {"2 411001", "4 411001"}},
+        {"lettered: any code",
+         {"411001", LetteringState::Lettered},
+         {"1 411001", "2 411001", "3 411001", "4 411001"}},
+        {"an account that is not lettrable has no open line", {"707000", LetteringState::Open}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const entries::Consultation shown =
+            entries::showConsultation(db, dialogs, "01/01/2020", "31/12/2020", c.choice);
+        ASSERT_TRUE(shown.rows);
+        std::vector<std::string> lines;
+        for (const auto& row : entries_testing::cellsOf(*shown.rows))
+            if (!row[4].empty()) lines.push_back(row[0] + " " + row[4]);
+        EXPECT_EQ(lines, c.lines);
+    }
+    dialogs.clear();
+    EXPECT_FALSE(entries::showConsultation(db, dialogs, "01/01/2020", "31/12/2020", {"41100"}).rows);
+    EXPECT_EQ(dialogs.messages, (std::vector<Box>{{"Erreur", store::kSixDigitsRequired}}));
 }
 
 TEST_F(LetteringTest, StatementOfAccountAndLetteringReport) {
