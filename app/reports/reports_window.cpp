@@ -310,6 +310,7 @@ void ReportsWindow::buildThirdPartyTab(ThirdPartyTab& t) {
     }
     t.print = ui::makeButton(p, "Imprimer", name("Print").c_str(), {10, 100, 100, 30});
     t.show = ui::makeButton(p, "Afficher", name("Show").c_str(), {1070, 100, 100, 30});
+    t.heading = ui::makeLabel(p, "", {130, 105, 930, 20}, &fonts[2], name("Heading").c_str());
     t.columns = t.kind == ThirdPartyTab::Aged        ? agedBalanceColumns()
                 : t.kind == ThirdPartyTab::Statement ? accountStatementColumns()
                                                      : letteringReportColumns();
@@ -345,6 +346,7 @@ void ReportsWindow::showThirdPartyReport(ThirdPartyTab& t) {
         break;
     }
     if (t.shown.shown) t.grid->setRows(t.shown.rows);
+    t.heading->setText(ui::qs(t.shown.heading));
 }
 
 void ReportsWindow::printThirdPartyReport(ThirdPartyTab& t) {

@@ -87,6 +87,7 @@ struct ThirdPartyTab {
     ui::DateField* end = nullptr;
     QPushButton* show = nullptr;
     QPushButton* print = nullptr;
+    QLabel* heading = nullptr; // the account, its identity and the period of what is shown
     ui::GridView* grid = nullptr;
     std::vector<ui::GridColumn> columns = {};
     ThirdPartyReport shown = {}; // what the grid holds, with its title and heading for the print

@@ -41,7 +41,8 @@ std::optional<std::string> accountHeading(store::Db& db, ui::Dialogs& dialogs, c
     const std::uint64_t failures = db.failures();
     db.query(store::kTables, "select lib from fpcd where numcpte=?", {account});
     const bool known = db.next(store::kTables);
-    std::string heading = "Compte " + account + (known ? " " + db.text(store::kTables, 0) : "");
+    const std::string title = known ? db.text(store::kTables, 0) : "";
+    std::string heading = "Compte " + account + (title.empty() ? "" : " " + title);
     db.query(store::kTables, "select 1 where 0");
     const auto party = store::thirdPartyOf(db, account);
     if (db.failures() != failures || !party) return std::nullopt;
@@ -49,7 +50,7 @@ std::optional<std::string> accountHeading(store::Db& db, ui::Dialogs& dialogs, c
         refuse(dialogs, kUnknownSubAccountText);
         return std::nullopt;
     }
-    if (!party->name.empty()) heading += " – " + party->name;
+    if (!party->name.empty() && party->name != title) heading += " – " + party->name;
     if (!party->address.empty()) heading += ", " + party->address;
     if (!party->nif.empty()) heading += " – NIF " + party->nif;
     return heading;
@@ -99,22 +100,23 @@ std::string accountOfField(const std::string& text) {
 }
 
 std::vector<ui::GridColumn> agedBalanceColumns() {
-    std::vector<ui::GridColumn> columns{{"N° COMPTE", 80, 2}, {"INTITULE DU COMPTE", 280}};
+    // Printed over 19 cm in the same shares: every title and the widest total whole.
+    std::vector<ui::GridColumn> columns{{"N° COMPTE", 105, 2}, {"INTITULE DU COMPTE", 255}};
     for (const char* title : kAgeTitles)
         columns.push_back({title, 105, 1, true});
-    columns.push_back({"TOTAL", 115, 1, true});
+    columns.push_back({"TOTAL", 120, 1, true});
     return columns;
 }
 
 std::vector<ui::GridColumn> accountStatementColumns() {
-    return {{"DATE", 80, 2},        {"JL", 45, 2},   {"PIECE", 70, 2},        {"LIBELLE", 300},
-            {"ECHEANCE", 80, 2},    {"CODE", 50, 2}, {"DEBIT", 110, 1, true}, {"CREDIT", 110, 1, true},
-            {"SOLDE", 115, 1, true}};
+    return {{"DATE", 95, 2},        {"JL", 40, 2},   {"PIECE", 55, 2},        {"LIBELLE", 260},
+            {"ECHEANCE", 95, 2},    {"CODE", 50, 2}, {"DEBIT", 115, 1, true}, {"CREDIT", 115, 1, true},
+            {"SOLDE", 120, 1, true}};
 }
 
 std::vector<ui::GridColumn> letteringReportColumns() {
-    return {{"CODE", 55, 2},  {"DATE", 80, 2},     {"JL", 45, 2},           {"PIECE", 70, 2},
-            {"LIBELLE", 320}, {"ECHEANCE", 80, 2}, {"DEBIT", 110, 1, true}, {"CREDIT", 110, 1, true}};
+    return {{"CODE", 50, 2},  {"DATE", 90, 2},     {"JL", 40, 2},           {"PIECE", 55, 2},
+            {"LIBELLE", 280}, {"ECHEANCE", 95, 2}, {"DEBIT", 115, 1, true}, {"CREDIT", 115, 1, true}};
 }
 
 ThirdPartyReport agedBalanceReport(store::Db& db, ui::Dialogs& dialogs, ThirdParties who,
@@ -195,7 +197,7 @@ ThirdPartyReport showAccountStatement(store::Db& db, ui::Dialogs& dialogs, const
                 amount(std::max<std::int64_t>(-open, 0)), store::formatCentimes(open)},
                kTotalBackground));
     out.title = "EXTRAIT DE COMPTE";
-    out.heading = *heading + " – " + printing::periodLine(store::trim(period.start), store::trim(period.end));
+    out.heading = *heading + " – du " + store::trim(period.start) + " au " + store::trim(period.end);
     out.shown = true;
     return out;
 }

@@ -405,7 +405,7 @@ TEST_F(LetteringTest, StatementOfAccountAndLetteringReport) {
     }
     EXPECT_EQ(
         reports::showAccountStatement(db, dialogs, "411001", {"2020", "01/01/2020", "31/01/2020"}).heading,
-        "Compte 411001 CLIENT A – SARL A – NIF 123 – Période du: 01/01/2020 au 31/01/2020");
+        "Compte 411001 CLIENT A – SARL A – NIF 123 – du 01/01/2020 au 31/01/2020");
 
     // The « Lettrage » report: each code with its state, then the open lines and the totals.
     const reports::ThirdPartyReport lettering =
