@@ -48,6 +48,36 @@ bool isOpenLine(const store::BookLine& line, const std::set<std::string>& settle
     return line.code.empty() || line.partial || !settled.count(line.code);
 }
 
+std::optional<std::array<std::int64_t, 3>> maturitiesAt(store::Db& db, ThirdParties who, std::int64_t at) {
+    const char* prefix = who == ThirdParties::Clients ? "41" : "40";
+    const int sense = who == ThirdParties::Clients ? 1 : -1;
+    const std::uint64_t failures = db.failures();
+    std::vector<std::string> accounts;
+    db.query(store::kTables, "select numcpte from fpcd where numcpte like ? order by numcpte",
+             {std::string(prefix) + "%"});
+    while (db.next(store::kTables))
+        accounts.push_back(db.text(store::kTables, 0));
+    db.query(store::kTables, "select 1 where 0");
+    std::array<std::int64_t, 3> out{};
+    const store::Date day = store::dateOfDatenum(at);
+    const std::int64_t inAYear = store::datenum({day.year + 1, day.month, std::min(day.day, 28)});
+    const std::int64_t inFiveYears = store::datenum({day.year + 5, day.month, std::min(day.day, 28)});
+    for (const std::string& account : accounts) {
+        const auto lines = store::letteredLinesOf(db, account, at);
+        const auto matches = store::matchesOf(db, account);
+        if (!lines || !matches) return std::nullopt;
+        const std::set<std::string> settled = settledCodes(*lines, *matches);
+        for (const store::BookLine& line : *lines) {
+            if (!isOpenLine(line, settled)) continue;
+            const std::int64_t due =
+                line.dueDate.empty() ? line.datenum : store::dateToDatenum(store::trim(line.dueDate));
+            out[due <= inAYear ? 0 : due <= inFiveYears ? 1 : 2] += sense * line.net();
+        }
+    }
+    if (db.failures() != failures) return std::nullopt;
+    return out;
+}
+
 int ageColumn(std::int64_t dueDatenum, std::int64_t atDatenum) {
     const std::int64_t late = (atDatenum - dueDatenum) / kDay;
     if (late <= 0) return 0;

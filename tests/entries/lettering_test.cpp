@@ -298,6 +298,11 @@ TEST_F(LetteringTest, AgedBalanceTotalsAreTheBalancesAtTheDate) {
         EXPECT_EQ(aged.total, balance);
         EXPECT_EQ(aged.rows[1].cells.back(), store::formatCentimes(balance));
     }
+    // The annex's proposal at the year's end: F2, due in 2022, falls between one and five years; the
+    // unmatched rest of the payments is due at once.
+    ASSERT_TRUE(entries::setDueDate(db, dialogs, "411001", {2, 1}, "20/02/2022"));
+    EXPECT_EQ(reports::maturitiesAt(db, reports::ThirdParties::Clients, store::dateToDatenum("31/12/2020")),
+              (std::array<std::int64_t, 3>{-30000, 50000, 0}));
     // No supplier: a total of zero; a date that does not exist is refused.
     EXPECT_EQ(reports::showAgedBalance(db, dialogs, reports::ThirdParties::Suppliers, "31/03/2020").total, 0);
     EXPECT_FALSE(reports::showAgedBalance(db, dialogs, reports::ThirdParties::Clients, "31/02/2020").shown);
