@@ -1,4 +1,5 @@
 #include "entries/consultation_ops.h"
+#include "entries/entry_ops.h"
 
 #include "store/accounts.h"
 #include "store/lettering.h"
@@ -214,13 +215,20 @@ void ConsultationRows::fetch(std::size_t first, std::size_t last) const {
 std::optional<ConsultationFilter> consultationFilter(store::Db& db, ui::Dialogs& dialogs, std::int64_t first,
                                                      std::int64_t last, const ConsultationChoice& choice) {
     ConsultationFilter filter = periodFilter(first, last);
-    std::string account = store::trim(choice.account);
-    account = account.substr(0, std::min(account.find_first_of(" \t"), account.size()));
-    if (!account.empty()) {
-        if (!store::isSubAccountNumber(account)) {
-            dialogs.message("Erreur", store::kSixDigitsRequired);
+    const std::string typed = store::trim(choice.account);
+    std::string account = typed.substr(0, std::min(typed.find_first_of(" \t"), typed.size()));
+    // Part of a title, or of a number, names the account when it names only one.
+    if (!account.empty() && !store::isSubAccountNumber(account)) {
+        const auto found = matchAccounts(fillEntryLists(db).accounts, typed);
+        if (found.size() != 1) {
+            dialogs.message("Erreur", found.empty() ? kNoSuchAccountText
+                                                    : "Plusieurs comptes correspondent à « " + typed +
+                                                          " » : choisissez-en un dans la liste.");
             return std::nullopt;
         }
+        account = found.front().number;
+    }
+    if (!account.empty()) {
         filter.where += " and numcpte=?";
         filter.params.push_back(account);
     }

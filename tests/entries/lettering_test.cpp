@@ -347,9 +347,21 @@ TEST_F(LetteringTest, ConsultationByAccountAndLetteringState) {
             if (!row[4].empty()) lines.push_back(row[0] + " " + row[4]);
         EXPECT_EQ(lines, c.lines);
     }
+    // Part of a number or a title names an account when it names one; otherwise told.
+    const auto folios = [this](const std::string& typed) {
+        const entries::Consultation shown =
+            entries::showConsultation(db, dialogs, "01/01/2020", "31/12/2020", {typed});
+        return shown.rows ? shown.rows->size() : 0u;
+    };
     dialogs.clear();
-    EXPECT_FALSE(entries::showConsultation(db, dialogs, "01/01/2020", "31/12/2020", {"41100"}).rows);
-    EXPECT_EQ(dialogs.messages, (std::vector<Box>{{"Erreur", store::kSixDigitsRequired}}));
+    EXPECT_EQ(folios("client"), 12u);
+    EXPECT_EQ(folios("4110"), 12u);
+    EXPECT_EQ(folios("fournisseur"), 0u);
+    EXPECT_EQ(folios("4"), 0u); // 411001 and 445700
+    EXPECT_EQ(dialogs.messages,
+              (std::vector<Box>{
+                  {"Erreur", entries::kNoSuchAccountText},
+                  {"Erreur", "Plusieurs comptes correspondent à « 4 » : choisissez-en un dans la liste."}}));
 }
 
 TEST_F(LetteringTest, StatementOfAccountAndLetteringReport) {
