@@ -3,10 +3,13 @@
 #include "year_generator.h"
 #include "yes_dialogs.h"
 
+#include "entries/auto_lettering_ops.h"
 #include "entries/folio_validation_ops.h"
 #include "store/amounts.h"
 #include "store/db.h"
 #include "store/exercise.h"
+#include "store/lettering.h"
+#include "store/opening_items.h"
 #include "store/session.h"
 #include "tools/closing_ops.h"
 #include "ui/dialogs.h"
@@ -37,6 +40,19 @@ class DemoClock {
     store::TimeOfDay time_;
 };
 
+// Letters every lettrable account of the year by the automatic proposals, all accepted.
+bool letterAutomatically(store::Db& db, const std::string& exercise, std::string& error) {
+    YesDialogs dialogs;
+    const entries::Proposals proposals = entries::proposeLettering(db, dialogs, "");
+    if (!proposals.shown ||
+        (!proposals.sets.empty() && !entries::acceptProposals(db, dialogs, proposals, {}))) {
+        error = "lettrage automatique de " + exercise +
+                (dialogs.errors.empty() ? "" : " : " + dialogs.errors.front());
+        return false;
+    }
+    return true;
+}
+
 // Validates every folio of the open year and closes it, as the accountant does at the year's end.
 bool validateAndClose(const store::Session& session, DemoClock& clock, std::string& error) {
     store::Db db;
@@ -48,6 +64,7 @@ bool validateAndClose(const store::Session& session, DemoClock& clock, std::stri
     YesDialogs dialogs;
     const int year = int(store::leadingInteger(session.exercise));
     clock.at({year, 12, 31}, {18, 0, 0});
+    if (!letterAutomatically(db, session.exercise, error)) return false;
     if (!entries::validateFolios(
             db, dialogs, {entries::kAllJournals, "01/01/" + session.exercise, "31/12/" + session.exercise})) {
         error = "validation des folios de " + session.exercise + " : " +
@@ -83,15 +100,31 @@ bool writeDemoYears(std::uint64_t seed, const store::Date& today, const std::fil
                        closed.exercisePath(), error) ||
         !validateAndClose(closed, clock, error))
         return false;
-    // The first sign-in to the new year makes it from the closed one.
+    // The first sign-in to the new year makes it from the closed one; its clients and suppliers then pay
+    // the invoices the closed year carried.
     clock.at({today.year, 1, 1}, {8, 5, 0});
     if (!store::prepareExerciseFolder(current, error)) return false;
+    Profile profile = demoProfile(seed, today);
     {
         store::Db db;
         if (!store::openExerciseDatabases(db, current, error)) return false;
+        const auto items = store::openingItemsOf(db, store::TrailPlace{});
+        if (!items) {
+            error = "lecture des à-nouveaux de " + current.exercise;
+            return false;
+        }
+        for (const store::OpeningItem& item : *items)
+            profile.openItems[item.account].push_back(item.net());
     }
-    return appendEntries(generateYear(demoProfile(seed, today)), current.exercisePath(), error) &&
-           !writeDemoStatement(current, error).empty();
+    if (!appendEntries(generateYear(profile), current.exercisePath(), error)) return false;
+    clock.at(today, {18, 0, 0});
+    {
+        store::Db db;
+        if (!store::openExerciseDatabases(db, current, error) ||
+            !letterAutomatically(db, current.exercise, error))
+            return false;
+    }
+    return !writeDemoStatement(current, error).empty();
 }
 
 std::filesystem::path writeDemoStatement(const store::Session& year, std::string& error) {

@@ -5,9 +5,11 @@
 
 #include "bank/reconciliation_ops.h"
 #include "bank/statement_ops.h"
+#include "entries/auto_lettering_ops.h"
 #include "entries/balance_ops.h"
 #include "entries/consultation_ops.h"
 #include "entries/folio_validation_ops.h"
+#include "reports/aged_balance_ops.h"
 #include "reports/auxiliary_journal_ops.h"
 #include "reports/centralised_journal_ops.h"
 #include "reports/class_balance_ops.h"
@@ -231,6 +233,28 @@ void matchedAndReadyToClose(Context& c) {
     readyToClose(c);
 }
 
+// « Lettrage automatique » over every lettrable account of the year: the proposals only, or accepted.
+std::int64_t letteringProposals(Context& c) {
+    const entries::Proposals p = entries::proposeLettering(c.db, c.dialogs, "");
+    if (!p.shown) throw std::runtime_error("lettrage automatique refusé");
+    return std::int64_t(p.sets.size());
+}
+
+std::int64_t automaticLettering(Context& c) {
+    const entries::Proposals p = entries::proposeLettering(c.db, c.dialogs, "");
+    if (!p.shown) throw std::runtime_error("lettrage automatique refusé");
+    const auto lettered = entries::acceptProposals(c.db, c.dialogs, p, {});
+    if (!lettered) throw std::runtime_error("lettrage automatique non écrit");
+    return std::int64_t(*lettered);
+}
+
+std::int64_t agedBalance(Context& c) {
+    const reports::AgedBalance b =
+        reports::showAgedBalance(c.db, c.dialogs, reports::ThirdParties::Clients, c.lastDay);
+    if (!b.shown) throw std::runtime_error("balance âgée refusée");
+    return std::int64_t(b.rows.size());
+}
+
 } // namespace
 
 std::vector<Operation> operations() {
@@ -276,6 +300,9 @@ std::vector<Operation> operations() {
         {"Relevé de 10 000 lignes : import et rapprochement", statementMatching, true, false,
          writeBenchStatement},
         {"Clôture, relevé rapproché (report en détail)", closing, true, false, matchedAndReadyToClose},
+        {"Lettrage automatique : propositions, tous comptes", letteringProposals},
+        {"Lettrage automatique : propositions acceptées", automaticLettering, true},
+        {"Balance âgée des clients", agedBalance},
     };
 }
 

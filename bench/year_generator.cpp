@@ -8,8 +8,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <deque>
 #include <fstream>
 #include <map>
+#include <numeric>
 
 namespace yeargen {
 
@@ -281,12 +283,28 @@ const char* const kMonths[] = {"janvier", "février", "mars",      "avril",   "m
 
 class Builder {
   public:
-    Builder(Year& year, bool large, Random& random) : year_(year), large_(large), random_(random) {
+    Builder(Year& year, bool large, Random& random,
+            const std::map<std::string, std::vector<std::int64_t>>& items)
+        : year_(year), large_(large), random_(random) {
         balance_.resize(year.accounts.size());
         for (std::size_t i = 0; i < year.accounts.size(); ++i) {
             const Account& a = year.accounts[i];
             balance_[i] = a.openingDebit - a.openingCredit;
             byRole_[a.role].push_back(int(i));
+            const int sense = owedSense(int(i));
+            if (sense == 0) continue;
+            // What the client or supplier owes at the start, item by item, in the sense of what is owed.
+            if (const auto it = items.find(a.number); it != items.end()) {
+                balance_[i] = 0;
+                for (std::int64_t item : it->second) {
+                    balance_[i] += item;
+                    if (sense * item > 0) open_[int(i)].push_back(sense * item);
+                }
+            } else if (!items.empty()) {
+                balance_[i] = 0; // carried items given: an account without any owes nothing
+            } else if (sense * balance_[i] > 0) {
+                open_[int(i)].push_back(sense * balance_[i]);
+            }
         }
     }
 
@@ -525,6 +543,14 @@ class Builder {
     }
 
     void folio(const store::Date& date, Kind kind, std::string label, std::vector<Line> lines) {
+        // A client's debit or a supplier's credit is an invoice: it falls due, and stays open until paid.
+        for (Line& l : lines) {
+            const int sense = owedSense(l.account);
+            const std::int64_t owed = sense > 0 ? l.debit : sense < 0 ? l.credit : 0;
+            if (owed <= 0) continue;
+            l.dueDays = year_.accounts[std::size_t(l.account)].paymentDays;
+            open_[l.account].push_back(owed);
+        }
         Folio f;
         f.number = int(year_.folios.size()) + 1;
         f.date = date;
@@ -618,26 +644,40 @@ class Builder {
     bool receipt(const store::Date& date) {
         const int customer = pickOpen(Role::Customer, true);
         const int bank = pick(Role::Bank);
-        if (customer < 0 || bank < 0) return false;
-        const std::int64_t due = balance_[std::size_t(customer)];
-        // Most customers settle in full; the others pay on account.
-        const std::int64_t amount =
-            random_.index(10) < 6 ? due : std::max<std::int64_t>(1, percent(due, 30 + random_.index(60)));
+        if (customer < 0 || bank < 0 || open_[customer].empty()) return false;
+        const std::size_t count = invoicesPaid(customer);
+        const std::int64_t amount = oldest(customer, count);
+        open_[customer].erase(open_[customer].begin(), open_[customer].begin() + std::ptrdiff_t(count));
         folio(date, Kind::Bank, "Règlement client " + year_.accounts[std::size_t(customer)].number,
               {{bank, amount, 0}, {customer, 0, amount}});
         return true;
     }
     bool supplierPayment(const store::Date& date) {
         const int supplier = pickOpen(Role::Supplier, false);
-        if (supplier < 0) return false;
-        const std::int64_t due = -balance_[std::size_t(supplier)];
-        const std::int64_t amount =
-            random_.index(10) < 6 ? due : std::max<std::int64_t>(1, percent(due, 30 + random_.index(60)));
+        if (supplier < 0 || open_[supplier].empty()) return false;
+        const std::size_t count = invoicesPaid(supplier);
+        const std::int64_t amount = oldest(supplier, count);
         const int bank = payingBank(amount);
         if (bank < 0) return false;
+        open_[supplier].erase(open_[supplier].begin(), open_[supplier].begin() + std::ptrdiff_t(count));
         folio(date, Kind::Bank, "Règlement fournisseur " + year_.accounts[std::size_t(supplier)].number,
               {{supplier, amount, 0}, {bank, 0, amount}});
         return true;
+    }
+    // A payment settles whole invoices, oldest first: most pay all they owe (ten invoices at most at
+    // once), the others their oldest few.
+    std::size_t invoicesPaid(int account) {
+        const std::size_t most = std::min<std::size_t>(open_[account].size(), 10);
+        return random_.index(10) < 6 ? most : 1 + std::size_t(random_.index(most));
+    }
+    std::int64_t oldest(int account, std::size_t count) const {
+        const std::deque<std::int64_t>& items = open_.at(account);
+        return std::accumulate(items.begin(), items.begin() + std::ptrdiff_t(count), std::int64_t(0));
+    }
+    // 1 for a client (owes on the debit side), -1 for a supplier, 0 for any other account.
+    int owedSense(int account) const {
+        const Role role = year_.accounts[std::size_t(account)].role;
+        return role == Role::Customer ? 1 : role == Role::Supplier ? -1 : 0;
     }
     bool cashTransfer(const store::Date& date) {
         if (!has(Role::Cash)) return false;
@@ -668,6 +708,7 @@ class Builder {
     std::vector<std::int64_t> balance_;
     std::map<Role, std::vector<int>> byRole_;
     std::map<std::string, int> pieces_;
+    std::map<int, std::deque<std::int64_t>> open_; // each client's and supplier's unpaid invoices
 };
 
 std::vector<Journal> largeJournals() {
@@ -828,7 +869,14 @@ Year generateYear(const Profile& profile) {
     const int yearlyFolios = large ? 0 : Builder::kYearlyFolios;
     const int ordinary = std::max(0, profile.folios - calendar - yearlyFolios);
 
-    Builder builder(year, large, random);
+    // Clients and suppliers pay within 30 to 60 days.
+    std::map<Role, int> seen;
+    for (Account& a : year.accounts) {
+        const int k = seen[a.role]++;
+        if (a.role == Role::Customer) a.paymentDays = (k % 3 + 2) * 15;
+        if (a.role == Role::Supplier) a.paymentDays = (k % 2 + 1) * 30;
+    }
+    Builder builder(year, large, random, profile.openItems);
     int busyBank = -1;
     for (std::size_t a = 0; busyBank < 0 && a < year.accounts.size(); ++a)
         if (year.accounts[a].role == Role::Bank) busyBank = int(a);
@@ -957,6 +1005,18 @@ bool writeTables(const Year& year, const std::filesystem::path& file, std::strin
         sqlite3_bind_int64(account, 4, a.openingCredit);
         db.step(account);
     }
+    // The clients' and suppliers' identity as the sub-account table types it: name, tax number, delay.
+    sqlite3_stmt* party =
+        db.prepare("insert into ftiers (numcpte,lettrable,raisonsociale,nif,delai) values (?,0,?,?,?)");
+    for (const Account& a : year.accounts) {
+        if (!db.ok()) break;
+        if (a.paymentDays == 0) continue;
+        bindText(party, 1, a.number);
+        bindText(party, 2, a.title);
+        bindText(party, 3, "00016" + a.number + "0000");
+        sqlite3_bind_int64(party, 4, a.paymentDays);
+        db.step(party);
+    }
     return db.exec("commit");
 }
 
@@ -1000,6 +1060,7 @@ bool writeEntries(const Year& year, const std::filesystem::path& file, store::Tr
         db.prepare("insert into fimp (folio,datefolio,datenum,jl,piece,ligne,numcpte,libop,debit,credit)"
                    " values (?,?,?,?,?,?,?,?,?,?)");
     sqlite3_stmt* record = db.prepare(trailInsert().c_str());
+    sqlite3_stmt* due = db.prepare("insert into fecheance (folio,ligne,echeance) values (?,?,?)");
     for (const Folio& f : year.folios) {
         const std::string date = store::formatDate(f.date);
         const std::int64_t datenum = store::datenum(f.date);
@@ -1018,17 +1079,23 @@ bool writeEntries(const Year& year, const std::filesystem::path& file, store::Tr
             sqlite3_bind_int64(insert, 9, l.debit);
             sqlite3_bind_int64(insert, 10, l.credit);
             db.step(insert);
+            std::vector<std::string> items{store::encodeItem(
+                store::ItemKind::Line, {std::to_string(f.number), date, std::to_string(datenum), f.journal,
+                                        f.piece, std::to_string(ligne), account, f.label,
+                                        std::to_string(l.debit), std::to_string(l.credit)})};
+            if (l.dueDays > 0) {
+                const std::string dueDate =
+                    store::formatDate(store::dateOfDatenum(datenum + std::int64_t(l.dueDays) * 86400));
+                sqlite3_bind_int64(due, 1, f.number);
+                sqlite3_bind_int64(due, 2, ligne);
+                bindText(due, 3, dueDate);
+                db.step(due);
+                items.push_back(store::encodeItem(
+                    store::ItemKind::DueDate, {std::to_string(f.number), std::to_string(ligne), dueDate}));
+            }
 
-            store::TrailRecord r{
-                head.seq + 1,
-                date + " 09:00:00",
-                store::trail_op::kLineAdded,
-                "",
-                store::encodeItem(store::ItemKind::Line,
-                                  {std::to_string(f.number), date, std::to_string(datenum), f.journal,
-                                   f.piece, std::to_string(ligne), account, f.label, std::to_string(l.debit),
-                                   std::to_string(l.credit)}),
-                ""};
+            store::TrailRecord r{head.seq + 1, date + " 09:00:00",      store::trail_op::kLineAdded,
+                                 "",           store::joinItems(items), ""};
             appendRecord(db, record, head, std::move(r));
         }
     }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,7 @@ struct Account {
     Role role;
     std::int64_t openingDebit = 0; // centimes
     std::int64_t openingCredit = 0;
+    int paymentDays = 0; // clients and suppliers: their invoices fall due this many days after them
 };
 
 struct Journal {
@@ -64,6 +66,7 @@ struct Line {
     int account; // index into Year::accounts
     std::int64_t debit;
     std::int64_t credit;
+    int dueDays = 0; // an invoice's due date, in days after the folio's; 0 for none
 };
 
 struct Folio {
@@ -102,6 +105,9 @@ struct Profile {
     // That many more folios, spread over the year, each between the first bank account and a customer
     // or a supplier: one very busy bank account (the reconciliation's bench).
     int busyBankLines = 0;
+    // The open items some accounts start the year with (debit positive), oldest first, in place of
+    // their generated opening balance: the next year of a closed one pays what it carried.
+    std::map<std::string, std::vector<std::int64_t>> openItems = {};
 };
 
 // The large year the benchmark measures.
@@ -112,7 +118,8 @@ Profile demoProfile(std::uint64_t seed, const store::Date& today);
 Year generateYear(const Profile& profile);
 
 // Copies the template folder `templateData` into `exerciseDir` (created) and writes the journals
-// missing from fjl, the sub-accounts into fpcd and the lines into fimp, each line with its record in
+// missing from fjl, the sub-accounts into fpcd (the clients' and suppliers' names and payment delays into
+// ftiers) and the lines into fimp (invoices with their due dates), each line with its record in
 // the audit trail after a genesis over the journals and openings, then the typed annex cells with a
 // record per schedule, so that the books verify. The same
 // year and template give byte-identical databases.

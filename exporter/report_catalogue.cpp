@@ -9,6 +9,7 @@
 #include "reports/journal_ops.h"
 #include "reports/ledger_ops.h"
 #include "reports/report_exports.h"
+#include "reports/third_party_reports.h"
 #include "reports/trial_balance_ops.h"
 #include "statements/statement_exports.h"
 #include "statements/statement_layout.h"
@@ -308,6 +309,56 @@ ReportEntry bankReconciliation() {
             }};
 }
 
+namespace {
+
+// A report of clients and suppliers: its grid, or its pages under the letterhead.
+using ThirdPartyShow =
+    std::function<reports::ThirdPartyReport(store::Db&, ui::Dialogs&, const ExportRequest&)>;
+
+ReportEntry thirdPartyReport(std::string name, std::string description, std::vector<ui::GridColumn> columns,
+                             ThirdPartyShow show) {
+    return {
+        std::move(name), std::move(description), titlesOf(columns),
+        [show](store::Db& db, ui::Dialogs& dialogs, const ExportRequest& request, const ui::RowSink& sink) {
+            const reports::ThirdPartyReport r = show(db, dialogs, request);
+            if (r.shown) give(r.rows, sink);
+            return Shown{r.shown};
+        },
+        [show, columns](store::Db& db, ui::Dialogs& dialogs, const ExportRequest& request, ui::Dialogs& pdf) {
+            const reports::ThirdPartyReport r = show(db, dialogs, request);
+            if (r.shown) reports::printThirdPartyReport(pdf, request.letterhead, r, columns);
+            return Shown{r.shown};
+        }};
+}
+
+std::vector<ReportEntry> thirdPartyReports() {
+    const auto aged = [](reports::ThirdParties who) {
+        return [who](store::Db& db, ui::Dialogs& dialogs, const ExportRequest& request) {
+            return reports::agedBalanceReport(db, dialogs, who, request.end);
+        };
+    };
+    return {
+        thirdPartyReport("balance-agee-clients", "balance âgée des clients (au --au)",
+                         reports::agedBalanceColumns(), aged(reports::ThirdParties::Clients)),
+        thirdPartyReport("balance-agee-fournisseurs", "balance âgée des fournisseurs (au --au)",
+                         reports::agedBalanceColumns(), aged(reports::ThirdParties::Suppliers)),
+        thirdPartyReport("extrait-compte", "extrait de compte d'un tiers (--compte, --du, --au)",
+                         reports::accountStatementColumns(),
+                         [](store::Db& db, ui::Dialogs& dialogs, const ExportRequest& request) {
+                             return reports::showAccountStatement(db, dialogs, request.account,
+                                                                  periodOf(request));
+                         }),
+        thirdPartyReport("lettrage", "lignes et codes de lettrage d'un compte (--compte, au --au)",
+                         reports::letteringReportColumns(),
+                         [](store::Db& db, ui::Dialogs& dialogs, const ExportRequest& request) {
+                             return reports::showLetteringReport(db, dialogs, request.account,
+                                                                 request.exercise, request.end);
+                         }),
+    };
+}
+
+} // namespace
+
 const std::vector<ReportEntry>& reportCatalogue() {
     static const std::vector<ReportEntry> catalogue = {
         auxiliaryJournal(), centralisedJournal(), generalLedger(), trialBalance(), classBalance(),
@@ -317,6 +368,8 @@ const std::vector<ReportEntry>& reportCatalogue() {
         for (const statements::StatementExport& e : statements::statementExports())
             entries.push_back(statement(e));
         entries.push_back(bankReconciliation());
+        for (ReportEntry& e : thirdPartyReports())
+            entries.push_back(std::move(e));
         entries.push_back(integrityCheck(false));
         entries.push_back(integrityCheck(true));
         entries.push_back(auditTrail());

@@ -215,6 +215,8 @@ std::optional<std::size_t> acceptProposals(store::Db& db, ui::Dialogs& dialogs, 
             std::map<store::LineKey, const store::BookLine*> byKey;
             for (const store::BookLine& line : *lines)
                 byKey[line.key] = &line;
+            // One record for the account's sets: a year's automatic lettrage is tens of thousands of them.
+            std::vector<store::Match> added;
             for (const Proposal* p : byAccount[account]) {
                 std::int64_t net = 0;
                 bool open = true;
@@ -225,15 +227,14 @@ std::optional<std::size_t> acceptProposals(store::Db& db, ui::Dialogs& dialogs, 
                     net += it->second->net();
                 }
                 if (!open || net != 0) continue;
-                std::vector<store::Match> added;
                 for (const store::LineKey& key : p->lines) {
                     added.push_back({key, account, *code, false, date});
                     byKey.erase(key);
                 }
-                if (!store::writeLettering(db, writer, {}, {}, added)) return false;
                 *code = store::nextLetteringCode(*code);
                 ++lettered;
             }
+            if (!added.empty() && !store::writeLettering(db, writer, {}, {}, added)) return false;
         }
         return true;
     });

@@ -50,8 +50,8 @@ std::string proposalCountText(const Proposals& proposals);
 ui::GridRows proposalRows(const Proposals& proposals);
 
 // Letters the proposals `chosen` (indexes into `proposals.sets`; all of them when empty), each with its
-// code and its LETTRAGE record, in one transaction; a set of which a line was lettered, changed or
-// deleted meanwhile is passed over. Returns how many were lettered; nullopt when refused or not written.
+// code, in one transaction with one LETTRAGE record per account; a set of which a line was lettered, changed
+// or deleted meanwhile is passed over. Returns how many were lettered; nullopt when refused or not written.
 std::optional<std::size_t> acceptProposals(store::Db& db, ui::Dialogs& dialogs, const Proposals& proposals,
                                            const std::vector<std::size_t>& chosen,
                                            const store::Progress& progress = {});

@@ -1,4 +1,8 @@
 #include "entries/consultation_ops.h"
+#include "entries/entry_ops.h"
+
+#include "store/accounts.h"
+#include "store/lettering.h"
 
 #include "store/amounts.h"
 #include "store/checked.h"
@@ -208,11 +212,55 @@ void ConsultationRows::fetch(std::size_t first, std::size_t last) const {
         rowsAt(run);
 }
 
+std::optional<ConsultationFilter> consultationFilter(store::Db& db, ui::Dialogs& dialogs, std::int64_t first,
+                                                     std::int64_t last, const ConsultationChoice& choice) {
+    ConsultationFilter filter = periodFilter(first, last);
+    const std::string typed = store::trim(choice.account);
+    std::string account = typed.substr(0, std::min(typed.find_first_of(" \t"), typed.size()));
+    // Part of a title, or of a number, names the account when it names only one.
+    if (!account.empty() && !store::isSubAccountNumber(account)) {
+        const auto found = matchAccounts(fillEntryLists(db).accounts, typed);
+        if (found.size() != 1) {
+            dialogs.message("Erreur", found.empty() ? kNoSuchAccountText
+                                                    : "Plusieurs comptes correspondent à « " + typed +
+                                                          " » : choisissez-en un dans la liste.");
+            return std::nullopt;
+        }
+        account = found.front().number;
+    }
+    if (!account.empty()) {
+        filter.where += " and numcpte=?";
+        filter.params.push_back(account);
+    }
+    if (choice.state == LetteringState::Any) return filter;
+    // Only the lettrable accounts have a lettrage: 40x, 41x and those flagged.
+    const std::uint64_t failures = db.failures();
+    const auto flagged = store::lettrableAccounts(db);
+    if (!flagged || db.failures() != failures) return std::nullopt;
+    std::string in;
+    for (const std::string& number : *flagged)
+        if (!store::isThirdPartyAccount(number)) {
+            in += in.empty() ? "?" : ",?";
+            filter.params.push_back(number);
+        }
+    filter.where += " and (numcpte like '40%' or numcpte like '41%'" +
+                    (in.empty() ? "" : " or numcpte in (" + in + ")") + ")";
+    filter.where += choice.state == LetteringState::Open
+                        ? " and not exists (select 1 from flettrage l where l.folio=fimp.folio and "
+                          "l.ligne=fimp.ligne and l.numcpte=fimp.numcpte and l.partiel=0)"
+                        : " and exists (select 1 from flettrage l where l.folio=fimp.folio and "
+                          "l.ligne=fimp.ligne and l.numcpte=fimp.numcpte)";
+    return filter;
+}
+
 Consultation showConsultation(store::Db& db, ui::Dialogs& dialogs, const std::string& from,
-                              const std::string& to) {
+                              const std::string& to, const ConsultationChoice& choice) {
     Consultation result;
     if (!checkPeriod(dialogs, from, to)) return result;
-    const ConsultationFilter filter = periodFilter(store::dateToDatenum(from), store::dateToDatenum(to));
+    const auto chosen =
+        consultationFilter(db, dialogs, store::dateToDatenum(from), store::dateToDatenum(to), choice);
+    if (!chosen) return result;
+    const ConsultationFilter& filter = *chosen;
     // A count that breaks off, or a total too large, shows nothing rather than part of the period.
     return store::allOrNothing(
         db,

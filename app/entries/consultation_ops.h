@@ -95,7 +95,23 @@ struct Consultation {
                                             // texts; empty texts when a read failed
 };
 
+// Which lines of the period: those of one account (empty: every account), and of the lettrable accounts
+// by their lettrage (« non lettrées »: no full code, a partial one stays open; « lettrées »: a code).
+enum class LetteringState { Any, Open, Lettered };
+inline constexpr const char* kLetteringStateTexts[] = {"toutes", "non lettrées", "lettrées"};
+struct ConsultationChoice {
+    std::string account; // six digits, a field starting with them (« 411001 SARL … »), or part of a title
+    LetteringState state = LetteringState::Any;
+};
+
+inline constexpr const char* kNoSuchAccountText = "N° de compte inexistant dans la table des sous-comptes !";
+// The period's filter narrowed by `choice` (an account field that is not a number names the one account
+// whose number starts with it or whose title holds it); nullopt when the account is refused (told) or a read
+// broke off.
+std::optional<ConsultationFilter> consultationFilter(store::Db& db, ui::Dialogs& dialogs, std::int64_t first,
+                                                     std::int64_t last, const ConsultationChoice& choice);
+
 Consultation showConsultation(store::Db& db, ui::Dialogs& dialogs, const std::string& from,
-                              const std::string& to);
+                              const std::string& to, const ConsultationChoice& choice = {});
 
 } // namespace entries

@@ -386,6 +386,27 @@ void EntriesWindow::buildConsultationTab(QWidget* page) {
     connect(makeButton(page, "Imprimer", "printConsultation", {10, 95, 100, 30}), &QPushButton::clicked, this,
             &EntriesWindow::printConsultationGrid);
     auto* show = makeButton(page, "Afficher", "consultationShow", {830, 95, 100, 30});
+    // One account's lines (completed by number or title), and the lettrable ones by their lettrage.
+    makeLabel(page, "Compte:", {125, 100, 55, 20});
+    consultationAccount_ = ui::makeLineEdit(page, "consultationAccount", {180, 100, 300, 20});
+    consultationAccount_->setToolTip("N° ou partie de l'intitulé ; vide : tous les comptes");
+    makeLabel(page, "Lignes:", {495, 100, 50, 20});
+    consultationState_ = ui::makeComboBox(page, "consultationState", {545, 100, 130, 20}, false);
+    for (const char* text : kLetteringStateTexts)
+        consultationState_->addItem(qs(text));
+    auto* accounts = new QStandardItemModel(this);
+    auto* completer = new QCompleter(accounts, this);
+    completer->setCaseSensitivity(Qt::CaseInsensitive);
+    completer->setFilterMode(Qt::MatchContains);
+    consultationAccount_->setCompleter(completer);
+    completer->popup()->setMinimumWidth(380);
+    connect(this, &ui::ModuleWindow::tabShown, this, [this, accounts](int tab) {
+        if (tab != 1 || accounts->rowCount() > 0) return;
+        for (const AccountChoice& choice : fillEntryLists(db_).accounts)
+            accounts->appendRow(new QStandardItem(qs(choice.number + " " + choice.title)));
+    });
+    ui::onReturn(consultationAccount_, [show] { show->click(); });
+    ui::onReturn(consultationState_, [show] { show->click(); });
 
     consultationGrid_ = new ui::GridView(page);
     consultationGrid_->setObjectName("consultationGrid");
@@ -413,7 +434,9 @@ void EntriesWindow::showConsultationOf(const std::string& from, const std::strin
     const int top = consultationGrid_->rowAt(0);
     consultationGrid_->clearRows();
     consultation_.reset();
-    Consultation shown = showConsultation(db_, dialogs_, from, to);
+    Consultation shown = showConsultation(
+        db_, dialogs_, from, to,
+        {ss(consultationAccount_->text()), LetteringState(consultationState_->currentIndex())});
     if (shown.rows) {
         // Lines changed since (in this window or by another program) are shown at once: the rows are
         // read from the books as they are scrolled to.

@@ -135,6 +135,8 @@ class EntriesWindow : public ui::ModuleWindow {
 
     Period consultationPeriod_{};
     ui::GridView* consultationGrid_ = nullptr;
+    QLineEdit* consultationAccount_ = nullptr;
+    QComboBox* consultationState_ = nullptr;
     TotalLabels consultationTotals_{};
     std::shared_ptr<ConsultationRows> consultation_; // the rows the grid shows
     std::string consultedFrom_, consultedTo_;        // the period the consultation grid shows

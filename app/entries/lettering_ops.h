@@ -5,6 +5,7 @@
 // not a change of the books: validated folios and closed periods take it; a closed year does not.
 #include "entries/entry_ops.h"
 #include "store/db.h"
+#include "store/lettering.h"
 #include "store/matches.h"
 #include "store/opening_items.h"
 #include "store/trail.h"
@@ -36,8 +37,7 @@ enum LetteringColumn {
     kLetCode
 };
 
-inline constexpr const char* kNotLettrableText = "Ce compte n'est pas lettrable (comptes 40 et 41, ou cochés "
-                                                 "« Lettrable » dans la table des sous-comptes) !";
+inline constexpr const char* kNotLettrableText = store::kNotLettrableText;
 
 // Whether `account` may be lettered (a six-digit sub-account, 40x, 41x or flagged); the refusal is told.
 bool isLettrableAccount(store::Db& db, ui::Dialogs& dialogs, const std::string& account);

@@ -30,6 +30,54 @@ ui::GridRow rowOf(const std::string& account, const std::string& title,
 
 } // namespace
 
+std::set<std::string> settledCodes(const std::vector<store::BookLine>& lines,
+                                   const std::vector<store::Match>& matches) {
+    // A full code settles its lines at the date only when all of them are dated by then.
+    std::map<std::string, std::size_t> listed, stored;
+    for (const store::BookLine& line : lines)
+        if (!line.code.empty() && !line.partial) ++listed[line.code];
+    for (const store::Match& m : matches)
+        if (!m.partial) ++stored[m.code];
+    std::set<std::string> settled;
+    for (const auto& [code, n] : listed)
+        if (stored[code] == n) settled.insert(code);
+    return settled;
+}
+
+bool isOpenLine(const store::BookLine& line, const std::set<std::string>& settled) {
+    return line.code.empty() || line.partial || !settled.count(line.code);
+}
+
+std::optional<std::array<std::int64_t, 3>> maturitiesAt(store::Db& db, ThirdParties who, std::int64_t at) {
+    const char* prefix = who == ThirdParties::Clients ? "41" : "40";
+    const int sense = who == ThirdParties::Clients ? 1 : -1;
+    const std::uint64_t failures = db.failures();
+    std::vector<std::string> accounts;
+    db.query(store::kTables, "select numcpte from fpcd where numcpte like ? order by numcpte",
+             {std::string(prefix) + "%"});
+    while (db.next(store::kTables))
+        accounts.push_back(db.text(store::kTables, 0));
+    db.query(store::kTables, "select 1 where 0");
+    std::array<std::int64_t, 3> out{};
+    const store::Date day = store::dateOfDatenum(at);
+    const std::int64_t inAYear = store::datenum({day.year + 1, day.month, std::min(day.day, 28)});
+    const std::int64_t inFiveYears = store::datenum({day.year + 5, day.month, std::min(day.day, 28)});
+    for (const std::string& account : accounts) {
+        const auto lines = store::letteredLinesOf(db, account, at);
+        const auto matches = store::matchesOf(db, account);
+        if (!lines || !matches) return std::nullopt;
+        const std::set<std::string> settled = settledCodes(*lines, *matches);
+        for (const store::BookLine& line : *lines) {
+            if (!isOpenLine(line, settled)) continue;
+            const std::int64_t due =
+                line.dueDate.empty() ? line.datenum : store::dateToDatenum(store::trim(line.dueDate));
+            out[due <= inAYear ? 0 : due <= inFiveYears ? 1 : 2] += sense * line.net();
+        }
+    }
+    if (db.failures() != failures) return std::nullopt;
+    return out;
+}
+
 int ageColumn(std::int64_t dueDatenum, std::int64_t atDatenum) {
     const std::int64_t late = (atDatenum - dueDatenum) / kDay;
     if (late <= 0) return 0;
@@ -59,22 +107,12 @@ AgedBalance showAgedBalance(store::Db& db, ui::Dialogs& dialogs, ThirdParties wh
     for (const auto& [account, title] : accounts) {
         const auto lines = store::letteredLinesOf(db, account, at);
         if (!lines) return {};
-        // A full code settles its lines at the date only when all of them are dated by then.
         const auto all = store::matchesOf(db, account);
         if (!all) return {};
-        std::set<std::string> settled;
-        {
-            std::map<std::string, std::size_t> listed, stored;
-            for (const store::BookLine& line : *lines)
-                if (!line.code.empty() && !line.partial) ++listed[line.code];
-            for (const store::Match& m : *all)
-                if (!m.partial) ++stored[m.code];
-            for (const auto& [code, n] : listed)
-                if (stored[code] == n) settled.insert(code);
-        }
+        const std::set<std::string> settled = settledCodes(*lines, *all);
         AgedAccount aged{account, title, {}, 0};
         for (const store::BookLine& line : *lines) {
-            if (!line.code.empty() && !line.partial && settled.count(line.code)) continue;
+            if (!isOpenLine(line, settled)) continue;
             const std::int64_t due =
                 line.dueDate.empty() ? line.datenum : store::dateToDatenum(store::trim(line.dueDate));
             const std::int64_t amount = sense * line.net();

@@ -4,11 +4,14 @@
 // open line falls in the column of its due date (its own date without one). An account's total is its
 // balance at the date, in the sense of what is owed (debit for clients, credit for suppliers).
 #include "store/db.h"
+#include "store/lettering.h"
 #include "ui/dialogs.h"
 #include "ui/grid_data.h"
 
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -34,6 +37,19 @@ struct AgedBalance {
     // Account, title, the five columns, total; the last row the totals.
     ui::GridRows rows;
 };
+
+// The full codes that settle their lines at a date: those whose lines are all among `lines` (an account's
+// lines dated by then); `matches` are all the account's matches.
+std::set<std::string> settledCodes(const std::vector<store::BookLine>& lines,
+                                   const std::vector<store::Match>& matches);
+// Whether `line` is still open when `settled` are the codes settled.
+bool isOpenLine(const store::BookLine& line, const std::set<std::string>& settled);
+
+// What the clients or the suppliers owe at `atDatenum` (their open lines, in the sense of what is owed)
+// by when it falls due after that day: within a year, in one to five years, later. A line without a due
+// date is due at once. nullopt when a read broke off.
+std::optional<std::array<std::int64_t, 3>> maturitiesAt(store::Db& db, ThirdParties who,
+                                                        std::int64_t atDatenum);
 
 // The column of a line due on `dueDatenum`, seen on `atDatenum`.
 int ageColumn(std::int64_t dueDatenum, std::int64_t atDatenum);

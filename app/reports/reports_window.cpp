@@ -198,6 +198,8 @@ ReportsWindow::ReportsWindow(ui::AppContext& context, QWidget* parent)
     buildLedgerTab();
     buildBalanceTab();
     buildClassBalanceTab();
+    for (ThirdPartyTab* tab : {&aged, &statement, &lettering})
+        buildThirdPartyTab(*tab);
     addClosingTab(" FERMER ");
 
     fillJournalCombos();
@@ -227,6 +229,9 @@ ReportsWindow::ReportsWindow(ui::AppContext& context, QWidget* parent)
         ui::setDateText(start, "01/01/" + context.session.exercise);
         ui::setDateText(end, "31/12/" + context.session.exercise);
     }
+    ui::setDateText(statement.start, "01/01/" + context.session.exercise);
+    for (ThirdPartyTab* tab : {&aged, &statement, &lettering})
+        ui::setDateText(tab->end, "31/12/" + context.session.exercise);
 
     connectJournalTab(auxiliary);
     connectJournalTab(centralised);
@@ -250,8 +255,8 @@ ReportsWindow::ReportsWindow(ui::AppContext& context, QWidget* parent)
     routeReturn();
     // Each tab waits on its first field, so that Return displays it at once.
     connect(this, &ui::ModuleWindow::tabShown, this, [this](int shown) {
-        QWidget* first[] = {auxiliary.code, centralised.code, ledger.firstAccount, balance.firstAccount,
-                            classBalance.start};
+        QWidget* first[] = {auxiliary.code,     centralised.code, ledger.firstAccount, balance.firstAccount,
+                            classBalance.start, aged.who,         statement.account,   lettering.account};
         if (shown >= 0 && shown < int(std::size(first))) first[shown]->setFocus();
     });
     enableJournalExport(auxiliary, "journal-auxiliaire",
@@ -269,6 +274,90 @@ ReportsWindow::ReportsWindow(ui::AppContext& context, QWidget* parent)
                      {&context.dialogs, "balance-classe",
                       [this] { return ui::GridRows{balanceTotalRow(figuresShown(classBalance), 1)}; },
                       [this](ui::Dialogs& d) { printClassBalanceWith(d); }});
+}
+
+void ReportsWindow::buildThirdPartyTab(ThirdPartyTab& t) {
+    const ui::ScreenFonts& fonts = context().fonts;
+    static const char* const captions[] = {"Balance âgée", "Extrait de compte", "Lettrage"};
+    static const char* const titles[] = {"BALANCE AGEE", "EXTRAIT DE COMPTE", "LETTRAGE D'UN COMPTE"};
+    static const char* const prefixes[] = {"aged", "statement", "lettering"};
+    const std::string prefix = prefixes[t.kind];
+    const auto name = [&prefix](const char* part) { return prefix + part; };
+    QWidget* p = t.page = addPage(captions[t.kind], name("Page").c_str());
+    ui::makeLabel(p, titles[t.kind], {20, 30, 400, 30}, &fonts[1]);
+    if (t.kind == ThirdPartyTab::Aged) {
+        ui::makeLabel(p, "Tiers:", {430, 55, 60, 20});
+        t.who = ui::makeComboBox(p, name("Who").c_str(), {490, 55, 200, 20}, false);
+        t.who->addItems({"Clients", "Fournisseurs"});
+    } else {
+        ui::makeLabel(p, "Compte:", {430, 55, 60, 20});
+        t.account = ui::makeComboBox(p, name("Account").c_str(), {490, 55, 360, 20}, true);
+        for (const std::string& field : lettrableAccountFields(context().db))
+            t.account->addItem(ui::qs(field));
+        t.account->setCurrentIndex(-1);
+        t.account->setEditText("");
+    }
+    if (t.kind == ThirdPartyTab::Statement) {
+        ui::makeCaptionedFrame(p, "Période", {870, 40, 300, 50});
+        ui::makeLabel(p, "DU:", {885, 55, 30, 20});
+        t.start = ui::makeDateField(p, name("Start").c_str(), {915, 55, 100, 20});
+        ui::makeLabel(p, "AU:", {1035, 55, 30, 20});
+        t.end = ui::makeDateField(p, name("End").c_str(), {1065, 55, 100, 20});
+    } else {
+        ui::makeCaptionedFrame(p, "Date", {870, 40, 170, 50});
+        ui::makeLabel(p, "AU:", {885, 55, 30, 20});
+        t.end = ui::makeDateField(p, name("End").c_str(), {915, 55, 100, 20});
+    }
+    t.print = ui::makeButton(p, "Imprimer", name("Print").c_str(), {10, 100, 100, 30});
+    t.show = ui::makeButton(p, "Afficher", name("Show").c_str(), {1070, 100, 100, 30});
+    t.heading = ui::makeLabel(p, "", {130, 105, 930, 20}, &fonts[2], name("Heading").c_str());
+    t.columns = t.kind == ThirdPartyTab::Aged        ? agedBalanceColumns()
+                : t.kind == ThirdPartyTab::Statement ? accountStatementColumns()
+                                                     : letteringReportColumns();
+    t.grid =
+        makeGrid(p, name("Grid").c_str(), {10, 140, 1160, std::max(200, desktopHeight() - 340)}, t.columns);
+    connect(t.show, &QPushButton::clicked, this, [this, &t] { showThirdPartyReport(t); });
+    connect(t.print, &QPushButton::clicked, this, [this, &t] { printThirdPartyReport(t); });
+    static const char* const files[] = {"balance-agee", "extrait-de-compte", "lettrage"};
+    ui::enableExport(t.grid, {&context().dialogs, files[t.kind], {}, [this, &t](ui::Dialogs& d) {
+                                  printThirdPartyReportWith(t, d);
+                              }});
+}
+
+void ReportsWindow::showThirdPartyReport(ThirdPartyTab& t) {
+    t.grid->clearRows();
+    t.shown = {};
+    store::Db& db = context().db;
+    ui::Dialogs& dialogs = context().dialogs;
+    const std::string exercise = context().session.exercise;
+    switch (t.kind) {
+    case ThirdPartyTab::Aged:
+        t.shown = agedBalanceReport(
+            db, dialogs, t.who->currentIndex() == 1 ? ThirdParties::Suppliers : ThirdParties::Clients,
+            ui::dateText(t.end));
+        break;
+    case ThirdPartyTab::Statement:
+        t.shown = showAccountStatement(db, dialogs, ui::ss(t.account->currentText()),
+                                       {exercise, ui::dateText(t.start), ui::dateText(t.end)});
+        break;
+    case ThirdPartyTab::Lettering:
+        t.shown =
+            showLetteringReport(db, dialogs, ui::ss(t.account->currentText()), exercise, ui::dateText(t.end));
+        break;
+    }
+    if (t.shown.shown) t.grid->setRows(t.shown.rows);
+    t.heading->setText(ui::qs(t.shown.heading));
+}
+
+void ReportsWindow::printThirdPartyReport(ThirdPartyTab& t) {
+    static const char* const names[] = {"Balance âgée", "Extrait de compte", "Lettrage"};
+    ui::NamedPrintDialogs named(context().dialogs, printName(names[t.kind]));
+    printThirdPartyReportWith(t, named);
+}
+
+void ReportsWindow::printThirdPartyReportWith(const ThirdPartyTab& t, ui::Dialogs& dialogs) {
+    // The grid as shown; nothing shown yet prints nothing (the page says so).
+    reports::printThirdPartyReport(dialogs, printing::letterheadOf(context()), t.shown, t.columns);
 }
 
 void ReportsWindow::buildAuxiliaryTab() {
@@ -405,11 +494,10 @@ void ReportsWindow::alignGroupCaptions(BalanceTab& tab, int firstAmount) {
 
 void ReportsWindow::routeReturn() {
     // Return in a tab's fields runs its « Afficher »; it never prints.
-    const std::pair<QWidget*, QPushButton*> tabs[] = {{auxiliary.page, auxiliary.show},
-                                                      {centralised.page, centralised.show},
-                                                      {ledger.page, ledger.show},
-                                                      {balance.page, balance.show},
-                                                      {classBalance.page, classBalance.show}};
+    const std::pair<QWidget*, QPushButton*> tabs[] = {
+        {auxiliary.page, auxiliary.show}, {centralised.page, centralised.show},   {ledger.page, ledger.show},
+        {balance.page, balance.show},     {classBalance.page, classBalance.show}, {aged.page, aged.show},
+        {statement.page, statement.show}, {lettering.page, lettering.show}};
     for (const auto& [page, show] : tabs) {
         auto display = [show] { show->click(); };
         for (QLineEdit* field : page->findChildren<QLineEdit*>())

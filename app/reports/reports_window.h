@@ -2,6 +2,7 @@
 // The reports window: the auxiliary and centralised journals, the general ledger and the two trial
 // balances, one tab each, with their selection fields, "Afficher", "Imprimer", grid and totals.
 #include "reports/ledger_ops.h"
+#include "reports/third_party_reports.h"
 #include "ui/app_context.h"
 #include "ui/module_window.h"
 
@@ -24,7 +25,8 @@ class GridView;
 namespace reports {
 
 // Opens the window on `tab` (0 auxiliary journal, 1 centralised journal, 2 general ledger, 3 trial
-// balance, 4 trial balance by class) and returns when it is closed.
+// balance, 4 trial balance by class, 5 aged balance, 6 statement of account, 7 lettrage report) and
+// returns when it is closed.
 void openReportsWindow(ui::AppContext& context, int tab);
 
 // A debit and a credit figure side by side.
@@ -74,6 +76,23 @@ struct BalanceTab : AccountTab {
     ui::GridView* header = nullptr; // the group captions over the grid
 };
 
+// The reports of clients and suppliers: a choice (clients or suppliers, or an account), a date or a
+// period, the grid of the report as its print shows it.
+struct ThirdPartyTab {
+    enum Kind { Aged, Statement, Lettering } kind = Aged;
+    QWidget* page = nullptr;
+    QComboBox* who = nullptr;       // aged balance: « Clients » or « Fournisseurs »
+    QComboBox* account = nullptr;   // the others: the account, completed from the lettrable ones
+    ui::DateField* start = nullptr; // statement only
+    ui::DateField* end = nullptr;
+    QPushButton* show = nullptr;
+    QPushButton* print = nullptr;
+    QLabel* heading = nullptr; // the account, its identity and the period of what is shown
+    ui::GridView* grid = nullptr;
+    std::vector<ui::GridColumn> columns = {};
+    ThirdPartyReport shown = {}; // what the grid holds, with its title and heading for the print
+};
+
 class ReportsWindow : public ui::ModuleWindow {
     Q_OBJECT
   public:
@@ -84,6 +103,9 @@ class ReportsWindow : public ui::ModuleWindow {
     LedgerTab ledger;
     BalanceTab balance;
     BalanceTab classBalance;
+    ThirdPartyTab aged{ThirdPartyTab::Aged};
+    ThirdPartyTab statement{ThirdPartyTab::Statement};
+    ThirdPartyTab lettering{ThirdPartyTab::Lettering};
 
     void fillJournalCombos();
     void fillAccountCombos();
@@ -108,7 +130,12 @@ class ReportsWindow : public ui::ModuleWindow {
     void printTrialBalanceWith(ui::Dialogs& dialogs);
     void printClassBalanceWith(ui::Dialogs& dialogs);
 
+    void showThirdPartyReport(ThirdPartyTab& tab);
+    void printThirdPartyReport(ThirdPartyTab& tab);
+    void printThirdPartyReportWith(const ThirdPartyTab& tab, ui::Dialogs& dialogs);
+
   private:
+    void buildThirdPartyTab(ThirdPartyTab& tab);
     void buildAuxiliaryTab();
     void buildCentralisedTab();
     void buildLedgerTab();

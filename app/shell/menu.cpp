@@ -22,7 +22,11 @@ const std::vector<MenuGroup>& menuBarLayout() {
           {21, "Journal &centralisé"},
           {22, "&Grand livre"},
           {23, "&Balance générale"},
-          {24, "Balance par c&lasse"}}},
+          {24, "Balance par c&lasse"},
+          {0, nullptr},
+          {25, "Balance âgée des &tiers"},
+          {26, "E&xtrait de compte"},
+          {27, "&Rapport de lettrage"}}},
         {"Tableaux du &bilan",
          {{30, "Bilan &actif"},
           {31, "Bilan &passif"},
@@ -70,7 +74,7 @@ std::optional<MenuTarget> menuTarget(int command) {
         ModuleWindow window;
     };
     static constexpr Range ranges[] = {
-        {1, 3, ModuleWindow::Tables},       {10, 15, ModuleWindow::Entries}, {20, 24, ModuleWindow::Reports},
+        {1, 3, ModuleWindow::Tables},       {10, 15, ModuleWindow::Entries}, {20, 27, ModuleWindow::Reports},
         {30, 44, ModuleWindow::Statements}, {50, 54, ModuleWindow::Bank},    {80, 86, ModuleWindow::Tools},
     };
     for (const Range& r : ranges)

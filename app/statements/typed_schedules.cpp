@@ -1,6 +1,7 @@
 #include "statements/typed_schedules.h"
 
 #include "files/system.h"
+#include "reports/aged_balance_ops.h"
 #include "statements/statement_layout.h"
 #include "statements/statement_tables.h"
 #include "store/amounts.h"
@@ -22,6 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const ui::Rgb kBand{211, 211, 211}, kInk{0, 0, 128};
+const ui::Rgb kProposed{0, 110, 0}; // proposed from the due dates, not typed
 
 enum class Kind { Text, Amount, Count };
 
@@ -264,9 +266,38 @@ bool maturityTyped(int row, int column) {
            column >= kFirstMaturity && column <= kLastMaturity;
 }
 
+// What the due dates propose for the clients' and the suppliers' rows when nothing is typed there.
+std::map<int, std::array<std::int64_t, 3>> proposedMaturities(store::Db& db, const Period& period,
+                                                              const Cells& cells) {
+    std::map<int, std::array<std::int64_t, 3>> out;
+    const auto& rows = maturityRows();
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const MaturityRow& m = rows[r];
+        const bool clients = m.table == sheet::Gross && m.sheetRow == sheet::kCustomers;
+        const bool suppliers = m.table == sheet::Liability && m.sheetRow == sheet::kSuppliers;
+        if (!clients && !suppliers) continue;
+        bool typed = false;
+        for (int c = kFirstMaturity; c <= kLastMaturity; ++c)
+            typed = typed || !valueAt(cells, int(r), c).empty();
+        if (typed) continue;
+        if (const auto proposed = reports::maturitiesAt(
+                db, clients ? reports::ThirdParties::Clients : reports::ThirdParties::Suppliers, period.end))
+            out[int(r)] = *proposed;
+    }
+    return out;
+}
+
 StatementView showMaturities(store::Db& db, const Period& period, const store::Progress& progress) {
     StatementView view;
-    const Cells cells = cellsOf(store::annexCells(db, period.year, keyOf(kMaturitiesTab)));
+    Cells cells = cellsOf(store::annexCells(db, period.year, keyOf(kMaturitiesTab)));
+    // Typed values win; an untyped clients' or suppliers' row takes what the due dates say, in green.
+    std::set<std::pair<int, int>> proposed;
+    for (const auto& [r, amounts] : proposedMaturities(db, period, cells))
+        for (int c = kFirstMaturity; c <= kLastMaturity; ++c)
+            if (const std::int64_t a = amounts[std::size_t(c - kFirstMaturity)]; a != 0) {
+                cells[{r, c}] = std::to_string(a);
+                proposed.insert({r, c});
+            }
     const Books books = booksOf(db, period, true, progress);
     const auto& layout = maturityRows();
     std::vector<std::array<std::int64_t, kMaturityColumns>> sums(layout.size());
@@ -281,6 +312,7 @@ StatementView showMaturities(store::Db& db, const Period& period, const store::P
                 row.cells[std::size_t(c)] = shownValue(Kind::Amount, value);
                 sums[r][std::size_t(c)] = store::parseCentimes(value);
                 total += sums[r][std::size_t(c)];
+                if (proposed.count({int(r), c})) row.cellColours.push_back({c, kProposed, std::nullopt});
             }
             sums[r][kMaturityTotal] = total.value();
             row.cells[kMaturityTotal] = store::formatCentimes(total.value());
@@ -305,7 +337,7 @@ StatementView showMaturities(store::Db& db, const Period& period, const store::P
     }
     view.rightAligned = {2, 3, 4, 5};
     // Nothing typed yet: nothing to compare.
-    if (!cells.empty() && !differences.empty()) {
+    if (cells.size() > proposed.size() && !differences.empty()) {
         view.warning = "Echéances des créances et dettes différentes du bilan :";
         for (const std::string& d : differences)
             view.warning += "\n" + d;

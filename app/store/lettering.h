@@ -28,6 +28,9 @@ bool ensureThirdPartyTable(Db& db, int conn, const std::string& schema);
 // Both, on connections 0 and 1 (at sign-in).
 bool ensureLetteringTables(Db& db);
 
+inline constexpr const char* kNotLettrableText = "Ce compte n'est pas lettrable (comptes 40 et 41, ou cochés "
+                                                 "« Lettrable » dans la table des sous-comptes) !";
+
 // 40x and 41x: suppliers and customers, always lettrable.
 bool isThirdPartyAccount(std::string_view number);
 // The sub-accounts that may be lettered, in number order: 40x, 41x and those flagged « Lettrable ».

@@ -273,6 +273,18 @@ bool saveSubAccount(store::Db& db, ui::Dialogs& dialogs, const AccountForm& form
             dialogs.message(kErrorTitle, "Délai de paiement incorrect (un nombre de jours) !");
             return false;
         }
+        // Its lettrage would stay with nothing to show or undo it.
+        if (!store::isThirdPartyAccount(form.number) && !party->lettrable) {
+            const std::uint64_t failures = db.failures();
+            const auto kept = store::thirdPartyOf(db, form.number);
+            const auto matches = kept && kept->lettrable ? store::matchesOf(db, form.number)
+                                                         : std::optional<std::vector<store::Match>>{};
+            if (db.failures() != failures) return false;
+            if (matches && !matches->empty()) {
+                dialogs.message(kErrorTitle, kStillLetteredText);
+                return false;
+            }
+        }
     }
     const std::string debit = openingCentimes(form.openingDebit);
     const std::string credit = openingCentimes(form.openingCredit);
@@ -309,7 +321,20 @@ bool saveSubAccount(store::Db& db, ui::Dialogs& dialogs, const AccountForm& form
             return false;
         }
     }
-    // The sub-account's own record (creation, title) comes before its opening's.
+    std::optional<store::ThirdParty> kept = party;
+    if (kept) {
+        kept->account = form.number;
+        // The identity is a client's or a supplier's; other accounts keep only the flag.
+        if (store::isThirdPartyAccount(form.number))
+            kept->lettrable = false;
+        else
+            kept = store::ThirdParty{form.number, party->lettrable, {}, {}, {}, {}, {}, {}, {}, {}, {}};
+        kept->delay = store::trim(kept->delay);
+        if (kept->delay.size() > 1)
+            kept->delay.erase(0, std::min(kept->delay.find_first_not_of('0'), kept->delay.size() - 1));
+    }
+    // The sub-account's own record (creation, title) comes before its opening's; its third-party
+    // details go in the same transaction.
     const bool written = store::changeTablesWithTrail(db, [&](const store::TrailPlace& trail) {
         const std::vector<std::string> account = store::subAccountItemsOf(db, kTables, "main", form.number);
         return (known ? db.update(kTables, "Update fpcd set lib=?,soldeouvD=?,soldeouvC=? where numcpte=?",
@@ -319,16 +344,9 @@ bool saveSubAccount(store::Db& db, ui::Dialogs& dialogs, const AccountForm& form
                                   {form.number, form.title, debit, credit})) &&
                store::recordTablesChange(db, trail, store::trail_op::kSubAccount, account,
                                          store::subAccountItemsOf(db, kTables, "main", form.number)) &&
-               (before == after || store::appendTrail(db, trail, store::trail_op::kOpening, before, after));
+               (before == after || store::appendTrail(db, trail, store::trail_op::kOpening, before, after)) &&
+               (!kept || store::saveThirdParty(db, *kept));
     });
-    if (written && party) {
-        store::ThirdParty kept = *party;
-        kept.account = form.number;
-        kept.delay = store::trim(kept.delay);
-        if (kept.delay.size() > 1)
-            kept.delay.erase(0, std::min(kept.delay.find_first_not_of('0'), kept.delay.size() - 1));
-        store::saveThirdParty(db, kept);
-    }
     grid = loadSubAccountGrid(db, sortByTitle);
     return written;
 }

@@ -61,9 +61,12 @@ std::optional<AccountForm> lookUpSubAccount(store::Db& db, const std::string& nu
 // an unreadable one, or one with more than two decimals, is refused. The opening of an account carried
 // line by line from the previous year, or lettered as one amount, does not change. With `party`, its
 // identity and « Lettrable » flag are kept too (a payment delay that is not a number of days is refused
-// before anything is written). On success `grid` is reloaded.
+// before anything is written); only 40x/41x keep an identity, and the flag of an account with lettered
+// lines is not removed. On success `grid` is reloaded.
 bool saveSubAccount(store::Db& db, ui::Dialogs& dialogs, const AccountForm& form, bool sortByTitle,
                     ui::GridRows& grid, const std::optional<store::ThirdParty>& party = std::nullopt);
+inline constexpr const char* kStillLetteredText =
+    "Ce compte a des lignes lettrées : délettrez-les avant de le rendre non lettrable.";
 // The identity and flag kept for the sub-account (an empty record when none).
 store::ThirdParty lookUpThirdParty(store::Db& db, const std::string& number);
 

@@ -141,16 +141,21 @@ QWidget* TablesWindow::buildAccountTab(bool subAccounts) {
     // An opening balance shows whole, up to the widest amount.
     for (QLineEdit* field : {form.debit, form.credit})
         field->resize(std::max(field->width(), ui::figureFieldWidth(field)), field->height());
-    auto* save = ui::makeButton(page, "Valider", saveName.constData(), {740, 193, 100, 30});
+    // The sub-accounts have a second frame, the third party's: their buttons and grid come under it.
+    const int buttonsTop = subAccounts ? 265 : 193;
+    if (subAccounts) buildPartyFields(page);
+    auto* save = ui::makeButton(page, "Valider", saveName.constData(), {740, buttonsTop, 100, 30});
     if (subAccounts) {
         sortByTitle_ = new QCheckBox("Trier sur le libellé du compte", page);
         sortByTitle_->setObjectName("sortByTitle");
         // Wider than its place when the face needs it, so that the caption is never cut.
-        sortByTitle_->setGeometry(250, 193, std::max(150, sortByTitle_->sizeHint().width()), 20);
+        sortByTitle_->setGeometry(250, buttonsTop, std::max(150, sortByTitle_->sizeHint().width()), 20);
         connect(sortByTitle_, &QCheckBox::toggled, this, &TablesWindow::reloadSubAccounts);
     }
-    auto* remove = ui::makeButton(page, "Supprimer", deleteName.constData(), {10, 193, 100, 30});
-    form.grid = makeGrid(page, gridName.constData(), {10, 243, 830, 300}, accountColumns(subAccounts));
+    auto* remove = ui::makeButton(page, "Supprimer", deleteName.constData(), {10, buttonsTop, 100, 30});
+    form.grid = makeGrid(page, gridName.constData(),
+                         subAccounts ? QRect{10, 305, 830, 240} : QRect{10, 243, 830, 300},
+                         accountColumns(subAccounts));
 
     if (subAccounts) {
         nonConformingLegend_ =
@@ -170,6 +175,71 @@ QWidget* TablesWindow::buildAccountTab(bool subAccounts) {
     return page;
 }
 
+void TablesWindow::buildPartyFields(QWidget* page) {
+    ui::makeFrame(page, {10, 175, 830, 80}, "partyFrame");
+    party_.lettrable = new QCheckBox("Lettrable", page);
+    party_.lettrable->setObjectName("subAccountLettrable");
+    party_.lettrable->setGeometry(20, 183, std::max(110, party_.lettrable->sizeHint().width()), 20);
+    struct Field {
+        QLineEdit** field;
+        const char *caption, *name;
+        QRect label, box;
+    };
+    const Field fields[] = {
+        {&party_.name, "Raison sociale:", "partyName", {140, 183, 100, 20}, {240, 183, 330, 20}},
+        {&party_.delay, "Délai de paiement (jours):", "partyDelay", {590, 183, 170, 20}, {770, 183, 50, 20}},
+        {&party_.address, "Adresse:", "partyAddress", {20, 208, 80, 20}, {100, 208, 470, 20}},
+        {&party_.phone, "Téléphone:", "partyPhone", {590, 208, 80, 20}, {670, 208, 150, 20}},
+        {&party_.nif, "NIF:", "partyNif", {20, 233, 30, 20}, {50, 233, 130, 20}},
+        {&party_.nis, "NIS:", "partyNis", {190, 233, 30, 20}, {220, 233, 130, 20}},
+        {&party_.rc, "RC:", "partyRc", {360, 233, 25, 20}, {385, 233, 100, 20}},
+        {&party_.article, "Art. imp.:", "partyArticle", {495, 233, 60, 20}, {555, 233, 95, 20}},
+        {&party_.email, "E-mail:", "partyEmail", {660, 233, 50, 20}, {710, 233, 110, 20}},
+    };
+    for (const Field& f : fields) {
+        ui::makeLabel(page, f.caption, f.label);
+        *f.field = ui::makeLineEdit(page, f.name, f.box);
+    }
+    party_.follow("");
+    // A number typed or looked up tells which fields apply.
+    connect(subAccounts_.key, &QLineEdit::textChanged, this,
+            [this](const QString& number) { party_.follow(ss(number)); });
+}
+
+std::vector<QLineEdit*> TablesWindow::PartyFields::fields() const {
+    return {name, address, nif, nis, rc, article, phone, email, delay};
+}
+
+store::ThirdParty TablesWindow::PartyFields::read(const std::string& account) const {
+    store::ThirdParty party;
+    party.account = account;
+    party.lettrable = lettrable->isEnabled() && lettrable->isChecked();
+    std::string* values[] = {&party.name,    &party.address, &party.nif,   &party.nis,  &party.rc,
+                             &party.article, &party.phone,   &party.email, &party.delay};
+    const auto boxes = fields();
+    for (std::size_t i = 0; i < boxes.size(); ++i)
+        *values[i] = ss(boxes[i]->text());
+    return party;
+}
+
+void TablesWindow::PartyFields::show(const store::ThirdParty& party) const {
+    const std::string* values[] = {&party.name,    &party.address, &party.nif,   &party.nis,  &party.rc,
+                                   &party.article, &party.phone,   &party.email, &party.delay};
+    const auto boxes = fields();
+    for (std::size_t i = 0; i < boxes.size(); ++i)
+        boxes[i]->setText(qs(*values[i]));
+    lettrable->setChecked(party.lettrable);
+    follow(party.account);
+}
+
+void TablesWindow::PartyFields::follow(const std::string& account) const {
+    const bool thirdParty = store::isThirdPartyAccount(account);
+    for (QLineEdit* field : fields())
+        field->setEnabled(thirdParty);
+    lettrable->setEnabled(!thirdParty);
+    if (thirdParty) lettrable->setChecked(true);
+}
+
 void TablesWindow::connectGrid(const Form& form, int columns) {
     // A click, or a key moving the selected row, copies the row into the form.
     auto copy = [this, &form, columns](int row) {
@@ -177,6 +247,7 @@ void TablesWindow::connectGrid(const Form& form, int columns) {
         QLineEdit* fields[] = {form.key, form.title, form.debit, form.credit};
         for (int c = 0; c < columns; ++c)
             fields[c]->setText(form.grid->cellText(row, c));
+        if (&form == &subAccounts_) party_.show(lookUpThirdParty(db_, ss(form.key->text())));
     };
     connect(form.grid, &ui::GridView::rowClicked, this, copy);
     connect(form.grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -212,6 +283,13 @@ void TablesWindow::routeReturn() {
     ui::onReturn(subAccounts_.title, [this] { subAccounts_.debit->setFocus(); });
     ui::onReturn(subAccounts_.debit, [this] { subAccounts_.credit->setFocus(); });
     ui::onReturn(subAccounts_.credit, [this] { onSaveSubAccount(); });
+    // Through the identity in reading order; the last saves.
+    const std::vector<QLineEdit*> order = {party_.name,  party_.delay,   party_.address,
+                                           party_.phone, party_.nif,     party_.nis,
+                                           party_.rc,    party_.article, party_.email};
+    for (std::size_t i = 0; i + 1 < order.size(); ++i)
+        ui::onReturn(order[i], [next = order[i + 1]] { next->setFocus(); });
+    ui::onReturn(order.back(), [this] { onSaveSubAccount(); });
 }
 
 void TablesWindow::onSaveJournal() {
@@ -246,11 +324,13 @@ void TablesWindow::onLookUpSubAccount() {
         subAccounts_.debit->setText(qs(found->openingDebit));
         subAccounts_.credit->setText(qs(found->openingCredit));
     }
+    party_.show(lookUpThirdParty(db_, ss(subAccounts_.key->text())));
 }
 
 void TablesWindow::onSaveSubAccount() {
     ui::GridRows rows = subAccounts_.grid->rows();
-    if (saveSubAccount(db_, dialogs_, subAccounts_.read(), sortByTitle_->isChecked(), rows))
+    const AccountForm form = subAccounts_.read();
+    if (saveSubAccount(db_, dialogs_, form, sortByTitle_->isChecked(), rows, party_.read(form.number)))
         showSubAccounts(std::move(rows));
 }
 
@@ -258,6 +338,7 @@ void TablesWindow::onDeleteSubAccount() {
     ui::GridRows rows = subAccounts_.grid->rows();
     if (!deleteSubAccount(db_, dialogs_, ss(subAccounts_.key->text()), rows)) return;
     subAccounts_.clear();
+    party_.show({});
     showSubAccounts(std::move(rows));
 }
 

@@ -3,6 +3,9 @@
 #include "tables/tables_ops.h"
 #include "ui/module_window.h"
 
+#include <string>
+#include <vector>
+
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -20,6 +23,18 @@ class TablesWindow : public ui::ModuleWindow {
     TablesWindow(ui::AppContext& context, int tab, QWidget* parent = nullptr);
 
   private:
+    // The third party's identity and the « Lettrable » flag of the sub-account tab.
+    struct PartyFields {
+        QCheckBox* lettrable = nullptr;
+        QLineEdit *name = nullptr, *address = nullptr, *nif = nullptr, *nis = nullptr, *rc = nullptr,
+                  *article = nullptr, *phone = nullptr, *email = nullptr, *delay = nullptr;
+        std::vector<QLineEdit*> fields() const;
+        store::ThirdParty read(const std::string& account) const;
+        void show(const store::ThirdParty& party) const;
+        // Identity for 40x/41x only; those are lettrable without the flag.
+        void follow(const std::string& account) const;
+    };
+
     struct Form {
         QLineEdit* key = nullptr;
         QLineEdit* title = nullptr;
@@ -34,6 +49,7 @@ class TablesWindow : public ui::ModuleWindow {
     QWidget* buildAccountTab(bool subAccounts);
     void routeReturn();
     void connectGrid(const Form& form, int columns);
+    void buildPartyFields(QWidget* page);
 
     void onSaveJournal();
     void onDeleteJournal();
@@ -51,6 +67,7 @@ class TablesWindow : public ui::ModuleWindow {
     Form journals_;
     Form accounts_;
     Form subAccounts_;
+    PartyFields party_;
     QCheckBox* sortByTitle_ = nullptr;
     QLabel* nonConformingLegend_ = nullptr;
 };

@@ -305,6 +305,29 @@ TEST(DemoCompany, TwoYearsTheFirstClosedAndCarriedIntoTheSecond) {
             year->statements.push_back(view->rows);
         }
     }
+    // Clients and suppliers letter automatically: each payment settles whole invoices, oldest first, and
+    // was lettered with them; every invoice has its due date. 2020 pays what 2019 carried line by line.
+    for (auto [year, text] : {std::pair{&closed, "2019"}, std::pair{&current, "2020"}}) {
+        store::Db& db = year->db;
+        const char* payments =
+            "from fimp where ((numcpte like '411%' and credit>0) or (numcpte like '401%' and debit>0))";
+        const char* invoices =
+            "from fimp where ((numcpte like '411%' and debit>0) or (numcpte like '401%' and credit>0))";
+        EXPECT_GT(db.scalar(store::kEntries, std::string("select count(*) ") + payments), 20) << text;
+        EXPECT_EQ(db.scalar(store::kEntries,
+                            std::string("select count(*) ") + payments +
+                                " and not exists (select 1 from flettrage l where l.folio=fimp.folio"
+                                " and l.ligne=fimp.ligne and l.partiel=0)"),
+                  0)
+            << text;
+        EXPECT_EQ(db.scalar(store::kEntries,
+                            std::string("select count(*) ") + invoices +
+                                " and not exists (select 1 from fecheance e where e.folio=fimp.folio"
+                                " and e.ligne=fimp.ligne)"),
+                  0)
+            << text;
+        EXPECT_GT(db.scalar(store::kEntries, "select count(*) from flettrage where folio=0"), 0) << text;
+    }
     EXPECT_TRUE(store::hasClosedYear(closed.db, 2019));
     EXPECT_EQ(store::lockDate(closed.db)->date, "31/12/2019");
     EXPECT_EQ(closed.db.scalar(store::kEntries, "select count(*) from fvalidation"), 300);

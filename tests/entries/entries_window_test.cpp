@@ -715,6 +715,26 @@ TEST_F(EntriesWindowTest, ConsultationReadsItsRowsFromTheBooksAsTheyAreShown) {
     EXPECT_TRUE(dialogs.messages.empty());
 }
 
+// The consultation narrowed to an account typed in its field (Return shows it) and to its open lines.
+TEST_F(EntriesWindowTest, ConsultationOfOneAccountsOpenLines) {
+    addLine(db, 1, "10/03/2020", "VTE", "F1", 1, "411001", "VENTE", 100, 0);
+    addLine(db, 1, "10/03/2020", "VTE", "F1", 2, "707000", "VENTE", 0, 100);
+    EntriesWindow window(context);
+    window.show();
+    window.showTab(1);
+    auto* account = child<QLineEdit>(window, "consultationAccount");
+    account->setText("411001 CLIENT");
+    QTest::keyClick(account, Qt::Key_Return);
+    auto* grid = child<ui::GridView>(window, "consultationGrid");
+    ASSERT_EQ(grid->rowCountShown(), 3); // the line, the folio's subtotal and balance
+    EXPECT_EQ(grid->cellText(0, 4), "411001");
+    EXPECT_EQ(labelText(window, "consultationTotalCredit"), "0.00 ");
+    child<QComboBox>(window, "consultationState")->setCurrentIndex(2); // « lettrées »: none yet
+    QTest::mouseClick(child<QPushButton>(window, "consultationShow"), Qt::LeftButton);
+    EXPECT_EQ(grid->rowCountShown(), 2); // an empty subtotal pair
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
 // Totals of a billion dinars and more show every digit, under the folio and under the consultation;
 // the figures hold the widest amount, and a total past it takes a smaller size rather than losing digits.
 TEST_F(EntriesWindowTest, LongTotalsShowEveryDigit) {

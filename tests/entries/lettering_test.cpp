@@ -1,7 +1,10 @@
 // Lettrage by hand and automatic lettrage: codes, partial matches, refusals, and the lines never touched.
 #include "entries/auto_lettering_ops.h"
+#include "entries/consultation_ops.h"
 #include "entries/lettering_ops.h"
 #include "reports/aged_balance_ops.h"
+#include "reports/third_party_reports.h"
+#include "store/accounts.h"
 #include "store/amounts.h"
 #include "store/dates.h"
 #include "store/integrity.h"
@@ -295,6 +298,11 @@ TEST_F(LetteringTest, AgedBalanceTotalsAreTheBalancesAtTheDate) {
         EXPECT_EQ(aged.total, balance);
         EXPECT_EQ(aged.rows[1].cells.back(), store::formatCentimes(balance));
     }
+    // The annex's proposal at the year's end: F2, due in 2022, falls between one and five years; the
+    // unmatched rest of the payments is due at once.
+    ASSERT_TRUE(entries::setDueDate(db, dialogs, "411001", {2, 1}, "20/02/2022"));
+    EXPECT_EQ(reports::maturitiesAt(db, reports::ThirdParties::Clients, store::dateToDatenum("31/12/2020")),
+              (std::array<std::int64_t, 3>{-30000, 50000, 0}));
     // No supplier: a total of zero; a date that does not exist is refused.
     EXPECT_EQ(reports::showAgedBalance(db, dialogs, reports::ThirdParties::Suppliers, "31/03/2020").total, 0);
     EXPECT_FALSE(reports::showAgedBalance(db, dialogs, reports::ThirdParties::Clients, "31/02/2020").shown);
@@ -303,6 +311,145 @@ TEST_F(LetteringTest, AgedBalanceTotalsAreTheBalancesAtTheDate) {
     for (const auto& [late, column] : std::vector<std::pair<int, int>>{
              {-5, 0}, {0, 0}, {1, 1}, {30, 1}, {31, 2}, {60, 2}, {61, 3}, {90, 3}, {91, 4}})
         EXPECT_EQ(reports::ageColumn(0, std::int64_t(late) * 86400), column) << late;
+}
+
+// The consultation of one account's lines, and of the lettrable accounts' lines by their lettrage.
+TEST_F(LetteringTest, ConsultationByAccountAndLetteringState) {
+    ASSERT_EQ(letterLines(db, dialogs, "411001", {{1, 1}, {3, 1}}), "AA");
+    dialogs.answerYesNo(true);
+    ASSERT_EQ(letterLines(db, dialogs, "411001", {{2, 1}, {4, 1}}), "AB");
+    using entries::LetteringState;
+    struct Case {
+        const char* name;
+        entries::ConsultationChoice choice;
+        std::vector<std::string> lines; // folio and account of each line listed
+    };
+    const Case cases[] = {
+        {"every line (a folio's credits after its debits)",
+         {},
+         {"1 411001", "1 707000", "2 411001", "2 707000", "3 707000", "3 411001", "4 707000", "4 411001"}},
+        {"one account, from the completion's text",
+         {"411001 CLIENT A", LetteringState::Any},
+         {"1 411001", "2 411001", "3 411001", "4 411001"}},
+        {"open: no code, or a partial one", {"", LetteringState::Open}, {"2 411001", "4 411001"}},
+        {"lettered: any code",
+         {"411001", LetteringState::Lettered},
+         {"1 411001", "2 411001", "3 411001", "4 411001"}},
+        {"an account that is not lettrable has no open line", {"707000", LetteringState::Open}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const entries::Consultation shown =
+            entries::showConsultation(db, dialogs, "01/01/2020", "31/12/2020", c.choice);
+        ASSERT_TRUE(shown.rows);
+        std::vector<std::string> lines;
+        for (const auto& row : entries_testing::cellsOf(*shown.rows))
+            if (!row[4].empty()) lines.push_back(row[0] + " " + row[4]);
+        EXPECT_EQ(lines, c.lines);
+    }
+    // Part of a number or a title names an account when it names one; otherwise told.
+    const auto folios = [this](const std::string& typed) {
+        const entries::Consultation shown =
+            entries::showConsultation(db, dialogs, "01/01/2020", "31/12/2020", {typed});
+        return shown.rows ? shown.rows->size() : 0u;
+    };
+    dialogs.clear();
+    EXPECT_EQ(folios("client"), 12u);
+    EXPECT_EQ(folios("4110"), 12u);
+    EXPECT_EQ(folios("fournisseur"), 0u);
+    EXPECT_EQ(folios("4"), 0u); // 411001 and 445700
+    EXPECT_EQ(dialogs.messages,
+              (std::vector<Box>{
+                  {"Erreur", entries::kNoSuchAccountText},
+                  {"Erreur", "Plusieurs comptes correspondent à « 4 » : choisissez-en un dans la liste."}}));
+}
+
+TEST_F(LetteringTest, StatementOfAccountAndLetteringReport) {
+    ASSERT_TRUE(entries::setDueDate(db, dialogs, "411001", {2, 1}, "20/02/2020"));
+    ASSERT_EQ(letterLines(db, dialogs, "411001", {{1, 1}, {3, 1}}), "AA");
+    dialogs.answerYesNo(true);
+    ASSERT_EQ(letterLines(db, dialogs, "411001", {{2, 1}, {4, 1}}), "AB");
+    ASSERT_TRUE(store::saveThirdParty(db, {"411001", false, "SARL A", "", "123", "", "", "", "", "", "30"}));
+    dialogs.clear();
+
+    using Cells = std::vector<std::string>;
+    const Cells f1{"05/01/2020", "VTE", "F1", "F1", "", "AA", "1 000.00", ""},
+        f2{"06/01/2020", "VTE", "F2", "F2", "20/02/2020", "ab", "500.00", ""},
+        r1{"10/01/2020", "VTE", "R1", "R1", "", "AA", "", "1 000.00"},
+        r2{"12/01/2020", "VTE", "R2", "R2", "", "ab", "", "300.00"};
+    const auto with = [](Cells cells, const char* balance) {
+        cells.push_back(balance);
+        return cells;
+    };
+    const auto total = [](std::string label, const char* debit, const char* credit, const char* balance) {
+        return Cells{"", "", "", std::move(label), "", "", debit, credit, balance};
+    };
+    struct Case {
+        const char *start, *end;
+        Rows rows;
+    };
+    const Case cases[] = {
+        // The month: every line with its code and running balance; R2's 200.00 and F2 still open.
+        {"01/01/2020",
+         "31/01/2020",
+         {with(f1, "1 000.00"), with(f2, "1 500.00"), with(r1, "500.00"), with(r2, "200.00"),
+          total("TOTAUX DE LA PERIODE", "1 500.00", "1 300.00", ""),
+          total("SOLDE AU 31/01/2020", "200.00", "", "200.00"), Cells(9),
+          total("ELEMENTS NON LETTRES AU 31/01/2020", "", "", ""), with(f2, "500.00"), with(r2, "200.00"),
+          total("TOTAL NON LETTRE", "200.00", "", "200.00")}},
+        // Later on: what came before as one balance; AA settled by the end, F2 alone open.
+        {"08/01/2020",
+         "10/01/2020",
+         {total("SOLDE AU 07/01/2020", "1 500.00", "", "1 500.00"), with(r1, "500.00"),
+          total("TOTAUX DE LA PERIODE", "0.00", "1 000.00", ""),
+          total("SOLDE AU 10/01/2020", "500.00", "", "500.00"), Cells(9),
+          total("ELEMENTS NON LETTRES AU 10/01/2020", "", "", ""), with(f2, "500.00"),
+          total("TOTAL NON LETTRE", "500.00", "", "500.00")}},
+        // Before R1: AA does not settle F1 yet.
+        {"01/01/2020",
+         "09/01/2020",
+         {with(f1, "1 000.00"), with(f2, "1 500.00"), total("TOTAUX DE LA PERIODE", "1 500.00", "0.00", ""),
+          total("SOLDE AU 09/01/2020", "1 500.00", "", "1 500.00"), Cells(9),
+          total("ELEMENTS NON LETTRES AU 09/01/2020", "", "", ""), with(f1, "1 000.00"), with(f2, "1 500.00"),
+          total("TOTAL NON LETTRE", "1 500.00", "", "1 500.00")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.end);
+        const reports::ThirdPartyReport r =
+            reports::showAccountStatement(db, dialogs, "411001  CLIENT A", {"2020", c.start, c.end});
+        ASSERT_TRUE(r.shown);
+        EXPECT_EQ(entries_testing::cellsOf(r.rows), c.rows);
+    }
+    EXPECT_EQ(
+        reports::showAccountStatement(db, dialogs, "411001", {"2020", "01/01/2020", "31/01/2020"}).heading,
+        "Compte 411001 CLIENT A – SARL A – NIF 123 – du 01/01/2020 au 31/01/2020");
+
+    // The « Lettrage » report: each code with its state, then the open lines and the totals.
+    const reports::ThirdPartyReport lettering =
+        reports::showLetteringReport(db, dialogs, "411001", "2020", "31/01/2020");
+    ASSERT_TRUE(lettering.shown);
+    EXPECT_EQ(entries_testing::cellsOf(lettering.rows),
+              (Rows{{"AA", "05/01/2020", "VTE", "F1", "F1", "", "1 000.00", ""},
+                    {"AA", "10/01/2020", "VTE", "R1", "R1", "", "", "1 000.00"},
+                    {"AA", "", "", "", "CODE AA : SOLDE", "", "1 000.00", "1 000.00"},
+                    {"ab", "06/01/2020", "VTE", "F2", "F2", "20/02/2020", "500.00", ""},
+                    {"ab", "12/01/2020", "VTE", "R2", "R2", "", "", "300.00"},
+                    {"ab", "", "", "", "CODE ab : PARTIEL, ECART 200.00", "", "500.00", "300.00"},
+                    {"", "", "", "", "NON LETTRE", "", "0.00", "0.00"},
+                    {"", "", "", "", "TOTAUX", "", "1 500.00", "1 300.00"}}));
+    // On 09/01 AA has only F1: it is settled after the date.
+    EXPECT_EQ(reports::showLetteringReport(db, dialogs, "411001", "2020", "09/01/2020").rows[1].cell(4),
+              "CODE AA : SOLDE APRES LE 09/01/2020");
+
+    // Refusals, each with its box and nothing shown.
+    EXPECT_FALSE(reports::showLetteringReport(db, dialogs, "707000", "2020", "31/01/2020").shown);
+    EXPECT_FALSE(
+        reports::showAccountStatement(db, dialogs, "999999", {"2020", "01/01/2020", "31/01/2020"}).shown);
+    EXPECT_FALSE(
+        reports::showAccountStatement(db, dialogs, "411001", {"2020", "01/01/2020", "31/01/2021"}).shown);
+    ASSERT_EQ(dialogs.messages.size(), 3u);
+    EXPECT_EQ(dialogs.messages[0].text, store::kNotLettrableText);
+    EXPECT_EQ(dialogs.messages[1].text, reports::kUnknownSubAccountText);
 }
 
 } // namespace

@@ -55,6 +55,8 @@ class ClosedYearExports : public ::testing::Test {
         std::vector<std::string> args = {"--dossier", "1", "--exercice", exercise, "--rapport", entry.name};
         if (entry.name == "journal-centralise") args.insert(args.end(), {"--journal", "VT"});
         if (entry.name == "etat-rapprochement") args.insert(args.end(), {"--compte", "512000"});
+        if (entry.name == "extrait-compte" || entry.name == "lettrage")
+            args.insert(args.end(), {"--compte", "411001"});
         return args;
     }
 
@@ -90,7 +92,8 @@ class ClosedYearExports : public ::testing::Test {
             request.firstAccount = "000000";
             request.lastAccount = "999999";
             request.journal = entry.name == "journal-centralise" ? "VT" : "";
-            request.account = "512000";
+            request.account =
+                entry.name == "extrait-compte" || entry.name == "lettrage" ? "411001" : "512000";
             request.letterhead = {QImage(), store::loadCompanyIdentity(db),
                                   store::trailHead(db).hash.substr(0, 16),
                                   store::provisionalOpeningsNotice(db)};
@@ -156,6 +159,12 @@ TEST_F(ClosedYearExports, EveryReportOfTheClosedYearIsWhatItWasBeforeTheClosing)
     EXPECT_GT(pagesBefore.at("grand-livre").body.size(), 50u);
     EXPECT_NE(csvBefore.at("etat-rapprochement").find("FRAIS;10,00"), std::string::npos)
         << csvBefore.at("etat-rapprochement");
+    // Client B's statement: its opening 250 000.00, the sale, its payment and the credit note.
+    EXPECT_NE(csvBefore.at("extrait-compte").find(";SOLDE AU 31/12/2020;;;249500,00;;249500,00"),
+              std::string::npos)
+        << csvBefore.at("extrait-compte");
+    EXPECT_NE(csvBefore.at("balance-agee-clients").find("411001;Client B;"), std::string::npos)
+        << csvBefore.at("balance-agee-clients");
 }
 
 // 2021 opened before 2020 is closed: every page of its reports says its openings are provisional, and

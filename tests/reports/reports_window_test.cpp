@@ -2,6 +2,7 @@
 
 #include "print/print_page.h"
 #include "store/company.h"
+#include "store/lettering.h"
 #include "ui/grid.h"
 #include "ui/widgets.h"
 
@@ -101,8 +102,9 @@ TEST_F(ReportsWindowTest, OpensOnTheMenuTabWithListsFilledAndFieldsAtTheirOpenin
     Strings titles;
     for (int i = 0; i < tabs->count(); ++i)
         titles.push_back(ui::ss(tabs->tabText(i)));
-    EXPECT_EQ(titles, (Strings{"Journal auxiliaire", "Journal centralisé", "Grand livre", "Balance générale",
-                               "Balance par classe", " FERMER "}));
+    EXPECT_EQ(titles,
+              (Strings{"Journal auxiliaire", "Journal centralisé", "Grand livre", "Balance générale",
+                       "Balance par classe", "Balance âgée", "Extrait de compte", "Lettrage", " FERMER "}));
     // As wide as the desktop: the trial balance's amount columns each hold the widest amount.
     EXPECT_EQ(tabs->geometry(), QRect(10, 10, w->desktopWidth() - 20, w->desktopHeight() - 150));
 
@@ -134,7 +136,7 @@ TEST_F(ReportsWindowTest, OpensOnTheMenuTabWithListsFilledAndFieldsAtTheirOpenin
               "LIBELLE DE L'OPERATION");
     EXPECT_EQ(find<QLabel>(*w, "headerDossier")->text(), "3");
 
-    tabs->setCurrentIndex(5); // " FERMER "
+    tabs->setCurrentIndex(8); // " FERMER "
     EXPECT_FALSE(w->isVisible());
 }
 
@@ -278,6 +280,57 @@ TEST_F(ReportsWindowTest, JournalButtonsDisplayAndPrintTheTabsContent) {
     EXPECT_TRUE(dialogs.messages.empty());
 }
 
+// The clients' reports: the aged balance, a client's statement picked from the list, its print under the
+// letterhead with the client's identity, and the « Lettrage » report of a typed account.
+TEST_F(ReportsWindowTest, ThirdPartyTabsShowAndPrintTheirReports) {
+    addJournal(db, "VT", "Ventes");
+    addSubAccount(db, "411001", "CLIENT A");
+    addSubAccount(db, "401001", "FOURNISSEUR");
+    addSubAccount(db, "700000", "VENTES");
+    addLine(db, 1, "15/03/2020", "VT", "F1", 1, "411001", "Facture F1", 120000, 0);
+    addLine(db, 1, "15/03/2020", "VT", "F1", 2, "700000", "Facture F1", 0, 120000);
+    ASSERT_TRUE(
+        store::saveThirdParty(db, {"411001", false, "SARL CLIENT A", "", "0001", "", "", "", "", "", ""}));
+    ASSERT_TRUE(
+        store::saveCompanyIdentity(db, {"SARL TIMGAD", "", "BATNA", "", "", "000105012345678", "", ""}));
+    auto w = open(5);
+    EXPECT_EQ(w->focusWidget(), find<QComboBox>(*w, "agedWho"));
+    ui::setDateText(find<ui::DateField>(*w, "agedEnd"), "30/06/2020");
+    QTest::mouseClick(find<QPushButton>(*w, "agedShow"), Qt::LeftButton);
+    auto* aged = find<ui::GridView>(*w, "agedGrid");
+    // 107 days after 15/03: more than 90 days late.
+    EXPECT_EQ(aged->rows()[0].cells, (Strings{"411001", "CLIENT A", "", "", "", "", "1 200.00", "1 200.00"}));
+    EXPECT_EQ(aged->rows()[1].cells.back(), "1 200.00");
+
+    w->tabs()->setCurrentIndex(6);
+    auto* account = find<QComboBox>(*w, "statementAccount");
+    EXPECT_EQ(items(account), (Strings{"401001  FOURNISSEUR", "411001  CLIENT A"}));
+    pick(account, 1);
+    QTest::keyClick(account->lineEdit(), Qt::Key_Return);
+    auto* grid = find<ui::GridView>(*w, "statementGrid");
+    ASSERT_EQ(grid->rowCountShown(), 7); // the line, totals, balance, a gap, what is open: a title, F1, total
+    EXPECT_EQ(grid->rows()[0].cells,
+              (Strings{"15/03/2020", "VT", "F1", "Facture F1", "", "", "1 200.00", "", "1 200.00"}));
+    auto canvas = std::make_shared<RecordingCanvas>();
+    dialogs.answerPrinter(canvas);
+    QTest::mouseClick(find<QPushButton>(*w, "statementPrint"), Qt::LeftButton);
+    EXPECT_TRUE(canvas->findText("SARL TIMGAD"));
+    EXPECT_TRUE(canvas->findText("EXTRAIT DE COMPTE"));
+    EXPECT_TRUE(
+        canvas->findText("Compte 411001 CLIENT A – SARL CLIENT A – NIF 0001 – du 01/01/2020 au 31/12/2020"));
+    EXPECT_TRUE(canvas->findText("TOTAL NON LETTRE"));
+    EXPECT_TRUE(canvas->ended());
+
+    w->tabs()->setCurrentIndex(7);
+    find<QComboBox>(*w, "letteringAccount")->setEditText("700000");
+    QTest::mouseClick(find<QPushButton>(*w, "letteringShow"), Qt::LeftButton);
+    EXPECT_EQ(dialogs.texts(), (Strings{store::kNotLettrableText}));
+    find<QComboBox>(*w, "letteringAccount")->setEditText("411001");
+    QTest::mouseClick(find<QPushButton>(*w, "letteringShow"), Qt::LeftButton);
+    EXPECT_EQ(column(find<ui::GridView>(*w, "letteringGrid"), 4),
+              (Strings{"Facture F1", "NON LETTRE", "TOTAUX"}));
+}
+
 // Return in any field of a tab runs its « Afficher », never « Imprimer »; on a button it presses it.
 TEST_F(ReportsWindowTest, ReturnInATabsFieldsDisplaysItAndOnAButtonPressesIt) {
     addJournal(db, "AC", "Achats");
@@ -293,8 +346,11 @@ TEST_F(ReportsWindowTest, ReturnInATabsFieldsDisplaysItAndOnAButtonPressesIt) {
                 {"centralisedPage", "centralShow", "centralPrint", "centralGrid"},
                 {"ledgerPage", "ledgerShow", "ledgerPrint", "ledgerGrid"},
                 {"balancePage", "balanceShow", "balancePrint", "balanceGrid"},
-                {"classBalancePage", "classShow", "classPrint", "classGrid"}};
-    for (int tab = 0; tab < 5; ++tab) {
+                {"classBalancePage", "classShow", "classPrint", "classGrid"},
+                {"agedPage", "agedShow", "agedPrint", "agedGrid"},
+                {"statementPage", "statementShow", "statementPrint", "statementGrid"},
+                {"letteringPage", "letteringShow", "letteringPrint", "letteringGrid"}};
+    for (int tab = 0; tab < 8; ++tab) {
         SCOPED_TRACE(tabs[tab].page);
         w->tabs()->setCurrentIndex(tab);
         QWidget* page = find<QWidget>(*w, tabs[tab].page);

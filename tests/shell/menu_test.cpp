@@ -22,7 +22,7 @@ TEST(MenuDispatch, EveryCommandOpensItsWindowOnItsTab) {
         expected[c] = {ModuleWindow::Tables, c - 1};
     for (int c = 10; c <= 15; ++c)
         expected[c] = {ModuleWindow::Entries, c - 10};
-    for (int c = 20; c <= 24; ++c)
+    for (int c = 20; c <= 27; ++c)
         expected[c] = {ModuleWindow::Reports, c - 20};
     for (int c = 30; c <= 44; ++c)
         expected[c] = {ModuleWindow::Statements, c - 30};

@@ -79,7 +79,13 @@ class TypedSchedules : public ::testing::Test {
 TEST_F(TypedSchedules, MaturitiesAreSavedShownAgainAndCheckedAgainstTheBalanceSheet) {
     StatementView view = show(kMaturitiesTab);
     EXPECT_EQ(view.warning, ""); // nothing typed, nothing to compare
-    EXPECT_EQ(view.rows[2].cell(5), "0.00");
+    // Untyped, the customers' and suppliers' rows take what their open lines' due dates say (none here:
+    // due at once), in green; saved, they become typed values.
+    EXPECT_EQ(view.rows[2].cell(2), "4 900 000.00");
+    EXPECT_EQ(view.rows[2].cell(5), "4 900 000.00");
+    EXPECT_EQ(view.rows[2].textColour(2), (ui::Rgb{0, 110, 0}));
+    EXPECT_EQ(view.rows[10].cell(2), "2 340 000.00");
+    EXPECT_EQ(view.rows[8].cell(5), "0.00");
     EXPECT_TRUE(isTypedCell(kMaturitiesTab, view.rows, 2, 2));
     EXPECT_FALSE(isTypedCell(kMaturitiesTab, view.rows, 2, 5)); // the total
     EXPECT_FALSE(isTypedCell(kMaturitiesTab, view.rows, 0, 2)); // a heading

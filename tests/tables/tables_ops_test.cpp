@@ -471,3 +471,28 @@ TEST_F(TablesTest, OpeningsCarriedFromThePreviousYearAreNotTypedHere) {
     EXPECT_TRUE(saveSubAccount(db, dialogs, {"411000", "CLIENT ORAN", "100.00", ""}, false, grid));
     EXPECT_TRUE(saveSubAccount(db, dialogs, {"512000", "BANQUE", "", ""}, false, grid));
 }
+
+TEST_F(TablesTest, LettrableFlagStaysWhileTheAccountHasLetteredLines) {
+    ui::GridRows grid;
+    store::ThirdParty flagged{"467000", true, "IGNORE", "", "", "", "", "", "", "", "030"};
+    ASSERT_TRUE(saveSubAccount(db, dialogs, {"467000", "DEBITEURS", "", ""}, false, grid, flagged));
+    // Another account keeps the flag only; a client keeps its delay as days.
+    EXPECT_EQ(lookUpThirdParty(db, "467000"),
+              (store::ThirdParty{"467000", true, "", "", "", "", "", "", "", "", ""}));
+    ASSERT_TRUE(saveSubAccount(db, dialogs, {"411000", "CLIENT", "", ""}, false, grid,
+                               store::ThirdParty{"", false, "SARL", "", "", "", "", "", "", "", "030"}));
+    EXPECT_EQ(lookUpThirdParty(db, "411000").delay, "30");
+
+    ASSERT_TRUE(db.update(store::kEntries,
+                          "insert into flettrage (folio,ligne,numcpte,code,partiel,datelettrage) "
+                          "values (1,1,'467000','AA',0,'01/01/2020')"));
+    store::ThirdParty unflagged = lookUpThirdParty(db, "467000");
+    unflagged.lettrable = false;
+    EXPECT_FALSE(saveSubAccount(db, dialogs, {"467000", "DEBITEURS", "", ""}, false, grid, unflagged));
+    EXPECT_EQ(dialogs.messages, boxes({kStillLetteredText}));
+    EXPECT_TRUE(lookUpThirdParty(db, "467000").lettrable);
+    // Without lettered lines the flag goes.
+    ASSERT_TRUE(db.update(store::kEntries, "delete from flettrage"));
+    EXPECT_TRUE(saveSubAccount(db, dialogs, {"467000", "DEBITEURS", "", ""}, false, grid, unflagged));
+    EXPECT_FALSE(*store::isLettrable(db, "467000"));
+}

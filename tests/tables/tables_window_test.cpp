@@ -133,8 +133,9 @@ TEST_F(TablesWindowTest, WindowTabsAndControlsAtTheirPlaces) {
         {"accountSave", {740, 193, 100, 30}},     {"accountDelete", {10, 193, 100, 30}},
         {"accountGrid", {10, 243, 830, 300}},     {"accountsTitle", {20, 30, 600, 30}},
         {"subAccountNumber", {160, 108, 80, 20}}, {"subAccountTitle", {470, 108, 350, 20}},
-        {"subAccountSave", {740, 193, 100, 30}},  {"subAccountDelete", {10, 193, 100, 30}},
-        {"subAccountGrid", {10, 243, 830, 300}},  {"subAccountsTitle", {20, 30, 350, 30}},
+        {"subAccountSave", {740, 265, 100, 30}},  {"subAccountDelete", {10, 265, 100, 30}},
+        {"subAccountGrid", {10, 305, 830, 240}},  {"subAccountsTitle", {20, 30, 350, 30}},
+        {"partyName", {240, 183, 330, 20}},       {"partyEmail", {710, 233, 110, 20}},
     };
     for (const auto& [name, rect] : places) {
         auto* widget = child<QWidget>(name);
@@ -158,7 +159,7 @@ TEST_F(TablesWindowTest, WindowTabsAndControlsAtTheirPlaces) {
     }
     // The check box may be wider than its place when the face needs it, never narrower.
     const QRect sort = child<QWidget>("sortByTitle")->geometry();
-    EXPECT_EQ(sort.topLeft(), QPoint(250, 193));
+    EXPECT_EQ(sort.topLeft(), QPoint(250, 265));
     EXPECT_EQ(sort.height(), 20);
     EXPECT_GE(sort.width(), 150);
     EXPECT_GE(sort.width(), child<QWidget>("sortByTitle")->sizeHint().width());
@@ -354,6 +355,53 @@ TEST_F(TablesWindowTest, SubAccountRowSavedAgainKeepsItsCentimesAndSortFollowsTh
               (std::vector<QString>{"", "", "", ""}));
     EXPECT_EQ(gridCells("subAccountGrid"), (Cells{{"512000", "BANQUE", "1 234 567.89", "0.00"}}));
     EXPECT_EQ(dialogs.messages.size(), 1u);
+}
+
+TEST_F(TablesWindowTest, ThirdPartyIdentityAndLettrableFlagAreTypedWithTheSubAccount) {
+    open(2);
+    const char* identity[] = {"partyName", "partyDelay", "partyAddress", "partyPhone", "partyNif",
+                              "partyNis",  "partyRc",    "partyArticle", "partyEmail"};
+    // A client: identity fields open, the flag shown set and not to be changed.
+    typeReturn("subAccountNumber", "411002");
+    EXPECT_TRUE(child<QCheckBox>("subAccountLettrable")->isChecked());
+    EXPECT_FALSE(child<QCheckBox>("subAccountLettrable")->isEnabled());
+    typeReturn("subAccountTitle", "client b");
+    typeReturn("subAccountDebit", "");
+    child("partyName")->setFocus();
+    const QString typed[] = {"SARL B", "45", "12 rue X, Oran", "041 00 00", "0001", "0002",
+                             "03B",    "31", "b@b.dz"};
+    for (int i = 0; i < 9; ++i) {
+        ASSERT_EQ(focusName(), identity[i]);
+        typeReturn(identity[i], typed[i]);
+    }
+    const store::ThirdParty client = lookUpThirdParty(db, "411002");
+    EXPECT_EQ(client, (store::ThirdParty{"411002", false, "SARL B", "12 rue X, Oran", "0001", "0002", "03B",
+                                         "31", "041 00 00", "b@b.dz", "45"}));
+    EXPECT_EQ(*store::isLettrable(db, "411002"), true);
+    EXPECT_EQ(store::defaultDueDate(db, "411002", "01/03/2020"), "15/04/2020");
+
+    // Another account: only the flag; its row brings back what was kept, a client's row its identity.
+    child("subAccountNumber")->setText("467000");
+    for (const char* name : identity)
+        EXPECT_FALSE(child(name)->isEnabled()) << name;
+    child("subAccountTitle")->setText("DEBITEURS DIVERS");
+    child<QCheckBox>("subAccountLettrable")->setChecked(true);
+    click("subAccountSave");
+    EXPECT_EQ(*store::isLettrable(db, "467000"), true);
+    EXPECT_EQ(lookUpThirdParty(db, "467000").name, "");
+    clickRow("subAccountGrid", 1);
+    EXPECT_EQ(child("partyName")->text(), "SARL B");
+    EXPECT_TRUE(child("partyName")->isEnabled());
+    clickRow("subAccountGrid", 2);
+    EXPECT_EQ(child("partyName")->text(), "");
+    EXPECT_TRUE(child<QCheckBox>("subAccountLettrable")->isChecked());
+
+    // Refusals leave everything as it was.
+    clickRow("subAccountGrid", 1);
+    child("partyDelay")->setText("30 j");
+    click("subAccountSave");
+    EXPECT_EQ(dialogs.messages.back(), (Box{"Erreur", "Délai de paiement incorrect (un nombre de jours) !"}));
+    EXPECT_EQ(lookUpThirdParty(db, "411002").delay, "45");
 }
 
 TEST_F(TablesWindowTest, GeneralAccountTabRoutesReturnAsTheSubAccountsAndCorrectsItsGrid) {
