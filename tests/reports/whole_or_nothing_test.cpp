@@ -3,6 +3,7 @@
 #include "entries/balance_ops.h"
 #include "entries/consultation_ops.h"
 #include "entries/entry_ops.h"
+#include "files/system.h"
 #include "reports/account_sums.h"
 #include "reports/auxiliary_journal_ops.h"
 #include "reports/centralised_journal_ops.h"
@@ -287,7 +288,7 @@ TEST_F(WholeOrNothing, WholeChartBalanceRefusesAnIndexThatDiffersFromTheTable) {
 
         const std::string file = year.fileName(store::kEntries);
         year.closeAll();
-        testing_support::misfileIndexEntry(file, "fimp_account", damage.from, damage.to);
+        testing_support::misfileIndexEntry(files::utf8Path(file), "fimp_account", damage.from, damage.to);
         books.openExercise(year);
         const auto damaged = reports::showTrialBalance(year, dialogs, whole);
         EXPECT_TRUE(damaged.rows.empty());
