@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -71,6 +72,10 @@ std::FILE* openForWriting(const std::filesystem::path& path);
 
 // Writes a file's buffered bytes and then the file itself to the disk.
 std::error_code syncOpenFile(std::FILE* file);
+
+// A file's last write time at the finest step the system keeps (the standard library's reads whole
+// seconds on Windows, where two writes of the same second would look alike); nullopt if unreadable.
+std::optional<std::int64_t> lastWriteStamp(const std::filesystem::path& file);
 
 // This process's number, and whether a process of that number runs (work files left by one that died
 // are removed).

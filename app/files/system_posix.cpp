@@ -59,6 +59,13 @@ std::error_code copyFileBytes(const fs::path& from, const fs::path& to, bool syn
     return ec;
 }
 
+std::optional<std::int64_t> lastWriteStamp(const fs::path& file) {
+    std::error_code ec;
+    const auto written = fs::last_write_time(file, ec);
+    if (ec) return std::nullopt;
+    return std::int64_t(written.time_since_epoch().count());
+}
+
 std::error_code syncToDisk(const fs::path& path, bool folder) {
     int flags = O_RDONLY | O_CLOEXEC;
 #ifdef O_DIRECTORY

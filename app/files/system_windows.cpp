@@ -54,6 +54,13 @@ std::error_code copyFileBytes(const fs::path& from, const fs::path& to, bool syn
     return {};
 }
 
+std::optional<std::int64_t> lastWriteStamp(const fs::path& file) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(file.c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
+    return std::int64_t((std::uint64_t(data.ftLastWriteTime.dwHighDateTime) << 32) |
+                        data.ftLastWriteTime.dwLowDateTime);
+}
+
 std::error_code syncToDisk(const fs::path& path, bool folder) {
     if (folder) return {}; // renames are made with MOVEFILE_WRITE_THROUGH
     Handle file(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
@@ -70,11 +77,16 @@ std::error_code renameDurably(const fs::path& from, const fs::path& to) {
     const DWORD replace = fs::is_directory(from, fromFolder) ? 0 : MOVEFILE_REPLACE_EXISTING;
     if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH | replace)) return {};
     std::error_code ec = lastError();
-    // A folder cannot be renamed while another program has a file of it open: Windows says access denied.
+    if (ec.value() != ERROR_ACCESS_DENIED) return ec;
+    // Windows says access denied where another program holds the file (a PDF reader showing the earlier
+    // export) or a file of the folder: said as busy. A file nobody holds keeps the access refusal.
     std::error_code isFolder;
-    if (ec.value() == ERROR_ACCESS_DENIED && fs::is_directory(from, isFolder))
-        ec = std::error_code(ERROR_SHARING_VIOLATION, std::system_category());
-    return ec;
+    const bool busy = fs::is_directory(from, isFolder) || [&] {
+        Handle target(CreateFileW(to.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        return !target.valid() && GetLastError() == ERROR_SHARING_VIOLATION;
+    }();
+    return busy ? std::error_code(ERROR_SHARING_VIOLATION, std::system_category()) : ec;
 }
 
 std::error_code exchangeFolders(const fs::path&, const fs::path&) {

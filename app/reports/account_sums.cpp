@@ -46,14 +46,14 @@ std::string entriesFileState(const fs::path& file) {
     std::error_code ec;
     const auto size = fs::file_size(file, ec);
     if (ec) return {};
-    const auto written = fs::last_write_time(file, ec).time_since_epoch().count();
-    if (ec) return {};
+    const auto written = files::lastWriteStamp(file);
+    if (!written) return {};
     std::ifstream in(file, std::ios::binary);
     unsigned char counter[4] = {};
     in.seekg(24);
     in.read(reinterpret_cast<char*>(counter), 4);
     if (in.gcount() != 4) return {};
-    return std::to_string(size) + " " + std::to_string(written) + " " +
+    return std::to_string(size) + " " + std::to_string(*written) + " " +
            std::to_string((counter[0] << 24) | (counter[1] << 16) | (counter[2] << 8) | counter[3]);
 }
 
@@ -97,7 +97,8 @@ class SoundMark {
     void note() const {
         if (line_.empty()) return;
         std::error_code ec;
-        const fs::path part = mark_.string() + ".part";
+        fs::path part = mark_; // appended to as a path: its text is not in the system's code page on Windows
+        part += ".part";
         {
             std::ofstream out(part, std::ios::binary | std::ios::trunc);
             constexpr std::size_t kKept = 15;

@@ -1,6 +1,7 @@
 #include "entries/consultation_ops.h"
 
 #include "entries_fixture.h"
+#include "files/system.h"
 #include "store/amounts.h"
 #include "store/exercise.h"
 
@@ -208,7 +209,7 @@ TEST_F(EntriesTest, ConsultationRowsThatCannotBeReadAreEmptyAndToldOnce) {
     db.update(store::kEntries, "commit");
     const auto file = db.fileName(store::kEntries);
     db.close(store::kEntries);
-    testing_support::damageIndexLeaf(file, "fimp_consultation");
+    testing_support::damageIndexLeaf(files::utf8Path(file), "fimp_consultation");
     ASSERT_TRUE(db.open(store::kEntries, file));
     const Consultation shown = showConsultation(db, dialogs, "01/03/2020", "31/03/2020");
     ASSERT_TRUE(shown.rows); // counted through another index

@@ -731,8 +731,10 @@ TEST_F(ExporterTest, FullDiskExitsOneAndKeepsTheEarlierFile) {
         files::simulateFullDisk(std::nullopt);
         EXPECT_EQ(r.status, kExitFailed);
         EXPECT_EQ(r.err, "Impossible d'écrire le fichier " + out.string() + " : Disque plein ! \n");
-        std::ifstream in(out);
-        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "earlier");
+        {
+            std::ifstream in(out); // closed before the next export: Windows replaces no open file
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "earlier");
+        }
         const auto after = tree(folder.path());
         EXPECT_EQ(std::count_if(after.begin(), after.end(),
                                 [](const std::string& f) { return f.find(".part") != std::string::npos; }),

@@ -89,6 +89,27 @@ TEST_F(OutputFileTest, AnyFailureLeavesTheEarlierFileAndNoPart) {
     EXPECT_EQ(names(), std::vector<std::string>{"balance.csv"});
 }
 
+// The earlier export still open in a reader: Windows will not replace it, and the user is told that the
+// file is busy, not that access is refused; the earlier file stands and no part file is left.
+TEST_F(OutputFileTest, AnEarlierFileAnotherProgramHoldsIsSaidBusy) {
+#if !defined(_WIN32)
+    GTEST_SKIP() << "Linux files have no share modes: a file open elsewhere can still be replaced";
+#else
+    const fs::path target = root / "balance.pdf";
+    write(target, "earlier");
+    files::OutputFile file(target);
+    {
+        std::ifstream reader(target, std::ios::binary);
+        ASSERT_TRUE(reader.is_open());
+        EXPECT_FALSE(writeOver(file, "new"));
+    }
+    EXPECT_EQ(file.failureText(),
+              "Impossible d'écrire le fichier " + target.string() + " : " + files::kBusyReason + " ! ");
+    EXPECT_EQ(read(target), "earlier");
+    EXPECT_EQ(names(), std::vector<std::string>{"balance.pdf"});
+#endif
+}
+
 // Part files and work folders of a process that died are removed; a running process's stay, unless
 // they are older than a day (its number may have been given again).
 TEST_F(OutputFileTest, LeftoversOfDeadProcessesAreRemoved) {

@@ -3,6 +3,7 @@
 #include "entries/balance_ops.h"
 #include "entries/consultation_ops.h"
 #include "entries/entry_ops.h"
+#include "files/system.h"
 #include "reports/account_sums.h"
 #include "reports/auxiliary_journal_ops.h"
 #include "reports/centralised_journal_ops.h"
@@ -300,7 +301,7 @@ TEST_F(WholeOrNothing, WholeChartBalanceRefusesAnIndexThatDiffersFromTheTable) {
 
         const std::string file = year.fileName(store::kEntries);
         year.closeAll();
-        testing_support::misfileIndexEntry(file, "fimp_account", damage.from, damage.to);
+        testing_support::misfileIndexEntry(files::utf8Path(file), "fimp_account", damage.from, damage.to);
         books.folder.openExercise(year);
         const auto damaged = reports::showTrialBalance(year, dialogs, whole);
         EXPECT_TRUE(damaged.rows.empty());
@@ -353,7 +354,7 @@ TEST_F(WholeOrNothing, ClassBalanceAndCashFlowRefuseAnIndexThatDiffersFromTheTab
 
         const std::string file = year.fileName(store::kEntries);
         year.closeAll();
-        testing_support::misfileIndexEntry(file, c.index, c.from, c.to);
+        testing_support::misfileIndexEntry(files::utf8Path(file), c.index, c.from, c.to);
         books.folder.openExercise(year);
         EXPECT_FALSE(c.shows(year));
         EXPECT_EQ(boxes, std::vector<std::string>{reports::entriesIndexDamagedText(c.index)});

@@ -74,6 +74,9 @@ void addLine(store::Db& db, int folio, const std::string& date, const std::strin
 // database file (the leaf in the middle of the index, so that reads through it break off midway).
 // The file must not be open, or be opened again afterwards: open connections keep pages in memory.
 void damageIndexLeaf(const std::filesystem::path& file, const std::string& index);
+// A file name as the Db gives it is UTF-8 text: it becomes a path through files::utf8Path, never through
+// the implicit conversion (which reads it in the system's code page on Windows).
+void damageIndexLeaf(const std::string& file, const std::string& index) = delete;
 
 // A damage only a full check sees: the first key bytes `from` in the leaves of `index` (from the middle
 // of its middle leaf, then every leaf) become `to` (as long). The page stays well formed, but an entry is
@@ -81,5 +84,7 @@ void damageIndexLeaf(const std::filesystem::path& file, const std::string& index
 // conditions as above.
 void misfileIndexEntry(const std::filesystem::path& file, const std::string& index, const std::string& from,
                        const std::string& to);
+void misfileIndexEntry(const std::string& file, const std::string& index, const std::string& from,
+                       const std::string& to) = delete;
 
 } // namespace testing_support
