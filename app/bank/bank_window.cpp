@@ -138,9 +138,8 @@ void BankWindow::buildStatements(QWidget* page) {
     rib_ = ui::makeLineEdit(page, "rib", {995, 460, 220, 24});
     for (QLineEdit* field : {bankName_, agency_, rib_})
         field->setReadOnly(true);
-    QLabel* hint = ui::makeLabel(page, "Coordonnées saisies dans Tables › Table des sous-comptes",
-                                 {935, 490, 280, 36}, nullptr, "detailsHint");
-    hint->setWordWrap(true);
+    ui::makeLabel(page, "Coordonnées saisies dans\nTables › Table des sous-comptes", {935, 490, 280, 36},
+                  nullptr, "detailsHint");
 
     connect(browse, &QPushButton::clicked, this, [this] {
         if (auto chosen =

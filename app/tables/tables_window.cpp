@@ -395,9 +395,11 @@ void TablesWindow::onLookUpSubAccount() {
 void TablesWindow::onSaveSubAccount() {
     ui::GridRows rows = subAccounts_.grid->rows();
     const AccountForm form = subAccounts_.read();
-    if (saveSubAccount(db_, dialogs_, form, sortByTitle_->isChecked(), rows, party_.read(form.number),
-                       bank_.read()))
-        showSubAccounts(std::move(rows));
+    if (!saveSubAccount(db_, dialogs_, form, sortByTitle_->isChecked(), rows, party_.read(form.number),
+                        bank_.read()))
+        return;
+    showSubAccounts(std::move(rows));
+    bank_.show(store::bankDetails(db_, form.number)); // as kept: trimmed, the RIB's spaces dropped
 }
 
 void TablesWindow::onDeleteSubAccount() {

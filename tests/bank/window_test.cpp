@@ -78,7 +78,7 @@ TEST_F(BankWindowTest, TheAccountsDetailsAreShownNotTyped) {
     }
     EXPECT_EQ(window.findChild<QPushButton*>("saveDetails"), nullptr);
     EXPECT_EQ(window.findChild<QLabel*>("detailsHint")->text(),
-              QString::fromUtf8("Coordonnées saisies dans Tables › Table des sous-comptes"));
+              QString::fromUtf8("Coordonnées saisies dans\nTables › Table des sous-comptes"));
 }
 
 } // namespace

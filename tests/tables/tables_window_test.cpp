@@ -429,6 +429,7 @@ TEST_F(TablesWindowTest, ABankAccountsDetailsAreTypedInPlaceOfTheIdentity) {
     typeReturn("bankAgency", "177 Alger");
     typeReturn("bankRib", "001 00177 0300001234 56");
     EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_EQ(child("bankRib")->text(), "00100177030000123456"); // as kept
     EXPECT_EQ(store::bankDetails(db, "512000"),
               (store::BankDetails{"bna", "177 Alger", "00100177030000123456"}));
 
