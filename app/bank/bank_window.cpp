@@ -128,21 +128,18 @@ void BankWindow::buildStatements(QWidget* page) {
                             {"Rapprochées", 100, 1}});
     QPushButton* remove = ui::makeButton(page, "Supprimer le relevé", "deleteStatement", {920, 362, 140, 28});
 
-    // The account's details, printed on its état de rapprochement.
+    // The account's details, printed on its état de rapprochement: shown here, typed with the
+    // sub-account.
     ui::makeLabel(page, "Banque", {935, 402, 60, 20});
     bankName_ = ui::makeLineEdit(page, "bankName", {995, 400, 220, 24});
     ui::makeLabel(page, "Agence", {935, 432, 60, 20});
     agency_ = ui::makeLineEdit(page, "agency", {995, 430, 220, 24});
     ui::makeLabel(page, "RIB", {935, 462, 60, 20});
     rib_ = ui::makeLineEdit(page, "rib", {995, 460, 220, 24});
-    QPushButton* details =
-        ui::makeButton(page, "Enregistrer les coordonnées", "saveDetails", {995, 490, 220, 28});
-    connect(details, &QPushButton::clicked, this, [this] {
-        const std::string account = chosenAccount(account_);
-        if (saveAccountDetails(context().db, context().dialogs, account,
-                               {ui::ss(bankName_->text()), ui::ss(agency_->text()), ui::ss(rib_->text())}))
-            fillAccounts();
-    });
+    for (QLineEdit* field : {bankName_, agency_, rib_})
+        field->setReadOnly(true);
+    ui::makeLabel(page, "Coordonnées saisies dans\nTables › Table des sous-comptes", {935, 490, 280, 36},
+                  nullptr, "detailsHint");
 
     connect(browse, &QPushButton::clicked, this, [this] {
         if (auto chosen =
@@ -151,7 +148,7 @@ void BankWindow::buildStatements(QWidget* page) {
             file_->setText(ui::qs(*chosen));
     });
     connect(read, &QPushButton::clicked, this, &BankWindow::readFile);
-    writeActions({import, remove, details});
+    writeActions({import, remove});
     connect(import, &QPushButton::clicked, this, &BankWindow::importFile);
     connect(remove, &QPushButton::clicked, this, &BankWindow::deleteChosenStatement);
     connect(account_, &QComboBox::currentIndexChanged, this, [this] {

@@ -173,17 +173,6 @@ std::optional<std::string> dateField(const std::string& text) {
 
 } // namespace
 
-bool saveAccountDetails(store::Db& db, ui::Dialogs& dialogs, const std::string& account,
-                        const store::BankDetails& typed) {
-    if (!ui::yearMayChange(db, dialogs)) return false;
-    if (!isKnownBankAccount(db, store::trim(account)))
-        return refuse(dialogs,
-                      "Choisissez un compte bancaire (512, 514, 515 ou 517) de la table des sous-comptes !");
-    const store::BankDetails details{store::trim(typed.bank), store::trim(typed.agency),
-                                     store::trim(typed.rib)};
-    return store::saveBankDetails(db, store::trim(account), details);
-}
-
 std::string listedProblems(const std::vector<std::string>& problems) {
     constexpr std::size_t kShown = 20;
     std::string text;

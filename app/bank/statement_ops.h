@@ -2,7 +2,6 @@
 // « Banque › Relevés »: importing a bank's statement file into the exercise of its last day, the list of a
 // bank account's statements, and deleting one while none of its lines is matched.
 #include "bank/statement_reading.h"
-#include "store/bank_accounts.h"
 #include "store/bank_books.h"
 #include "store/db.h"
 #include "ui/dialogs.h"
@@ -67,11 +66,6 @@ std::vector<store::BankStatementLine> statementLines(store::Db& db, std::int64_t
 // « Supprimer le relevé »: asks (« Non » by default), then removes the statement and its lines with a
 // SUPPRESSION RELEVE record. Refused while one of its lines is matched, and in a closed year.
 bool deleteStatement(store::Db& db, ui::Dialogs& dialogs, std::int64_t id);
-
-// « Enregistrer les coordonnées » of a bank sub-account: bank, agency and RIB (all empty removes them).
-// Refused with a box in a closed year or for an account that is not a bank sub-account of the table.
-bool saveAccountDetails(store::Db& db, ui::Dialogs& dialogs, const std::string& account,
-                        const store::BankDetails& details);
 
 // The lines of a problem list, at most 20 of them, then how many more.
 std::string listedProblems(const std::vector<std::string>& problems);

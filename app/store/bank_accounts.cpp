@@ -51,6 +51,27 @@ bool saveBankDetails(Db& db, const std::string& number, const BankDetails& detai
                      {number, details.bank, details.agency, details.rib});
 }
 
+bool deleteBankDetails(Db& db, const std::string& number) {
+    if (!hasTable(db)) return true;
+    return db.update(kTables, std::string("delete from ") + kBankDetailsTable + " where numcpte=?", {number});
+}
+
+std::optional<std::string> keptRib(std::string_view typed) {
+    std::string digits;
+    for (std::size_t i = 0; i < typed.size(); ++i) {
+        const char c = typed[i];
+        if (c == ' ' || c == '\t') continue;
+        if (typed.substr(i, 2) == "\xC2\xA0") { // a no-break space
+            ++i;
+            continue;
+        }
+        if (c < '0' || c > '9') return std::nullopt;
+        digits += c;
+    }
+    if (!digits.empty() && digits.size() != 20) return std::nullopt;
+    return digits;
+}
+
 std::vector<BankAccount> bankAccounts(Db& db) {
     std::vector<BankAccount> accounts;
     const bool details = hasTable(db);

@@ -26,6 +26,13 @@ BankDetails bankDetails(Db& db, const std::string& number);
 // Writes them (created when the table is missing; removed when all three are empty). False when a
 // statement failed (reported).
 bool saveBankDetails(Db& db, const std::string& number, const BankDetails& details);
+// Removes them with the sub-account (nothing to do when the table was never made).
+bool deleteBankDetails(Db& db, const std::string& number);
+
+// An Algerian RIB is 20 digits (bank, agency, account, key); the spaces typed between groups are
+// dropped. The RIB as kept: empty when none was typed, nullopt when it has not 20 digits.
+std::optional<std::string> keptRib(std::string_view typed);
+inline constexpr const char* kRibRefusal = "Le RIB doit compter 20 chiffres.";
 
 struct BankAccount {
     std::string number, title;

@@ -242,7 +242,8 @@ std::optional<AccountForm> lookUpSubAccount(store::Db& db, const std::string& nu
 }
 
 bool saveSubAccount(store::Db& db, ui::Dialogs& dialogs, const AccountForm& form, bool sortByTitle,
-                    ui::GridRows& grid, const std::optional<store::ThirdParty>& party) {
+                    ui::GridRows& grid, const std::optional<store::ThirdParty>& party,
+                    const std::optional<store::BankDetails>& bank) {
     if (!ui::yearMayChange(db, dialogs)) return false;
     if (form.number.empty()) {
         dialogs.message(kErrorTitle, "N° de compte incorrect!");
@@ -285,6 +286,16 @@ bool saveSubAccount(store::Db& db, ui::Dialogs& dialogs, const AccountForm& form
                 return false;
             }
         }
+    }
+    // Only a bank account has them; what another account's hidden fields hold is not written.
+    std::optional<store::BankDetails> bankKept;
+    if (bank && store::isBankAccountNumber(form.number)) {
+        const std::optional<std::string> rib = store::keptRib(store::trim(bank->rib));
+        if (!rib) {
+            dialogs.message(kErrorTitle, store::kRibRefusal);
+            return false;
+        }
+        bankKept = store::BankDetails{store::trim(bank->bank), store::trim(bank->agency), *rib};
     }
     const std::string debit = openingCentimes(form.openingDebit);
     const std::string credit = openingCentimes(form.openingCredit);
@@ -333,8 +344,8 @@ bool saveSubAccount(store::Db& db, ui::Dialogs& dialogs, const AccountForm& form
         if (kept->delay.size() > 1)
             kept->delay.erase(0, std::min(kept->delay.find_first_not_of('0'), kept->delay.size() - 1));
     }
-    // The sub-account's own record (creation, title) comes before its opening's; its third-party
-    // details go in the same transaction.
+    // The sub-account's own record (creation, title) comes before its opening's; its third-party and
+    // bank details go in the same transaction.
     const bool written = store::changeTablesWithTrail(db, [&](const store::TrailPlace& trail) {
         const std::vector<std::string> account = store::subAccountItemsOf(db, kTables, "main", form.number);
         return (known ? db.update(kTables, "Update fpcd set lib=?,soldeouvD=?,soldeouvC=? where numcpte=?",
@@ -345,7 +356,8 @@ bool saveSubAccount(store::Db& db, ui::Dialogs& dialogs, const AccountForm& form
                store::recordTablesChange(db, trail, store::trail_op::kSubAccount, account,
                                          store::subAccountItemsOf(db, kTables, "main", form.number)) &&
                (before == after || store::appendTrail(db, trail, store::trail_op::kOpening, before, after)) &&
-               (!kept || store::saveThirdParty(db, *kept));
+               (!kept || store::saveThirdParty(db, *kept)) &&
+               (!bankKept || store::saveBankDetails(db, form.number, *bankKept));
     });
     grid = loadSubAccountGrid(db, sortByTitle);
     return written;
@@ -366,6 +378,7 @@ bool deleteSubAccount(store::Db& db, ui::Dialogs& dialogs, const std::string& nu
         const std::vector<std::string> before = store::subAccountItemsOf(db, kTables, "main", number);
         return db.update(kTables, "delete from fpcd where numcpte=?", {number}) &&
                db.update(kTables, "delete from ftiers where numcpte=?", {number}) &&
+               store::deleteBankDetails(db, number) &&
                store::recordTablesChange(db, trail, store::trail_op::kSubAccount, before, {});
     });
     if (!deleted) return false;

@@ -3,6 +3,7 @@
 // (fpcg) and the six-digit sub-accounts (fpcd). Every change is written at once and asks nothing.
 // Save and delete operations keep the grid the window shows in step: they take its rows and either
 // reload them or correct them in place.
+#include "store/bank_accounts.h"
 #include "store/db.h"
 #include "store/lettering.h"
 #include "ui/dialogs.h"
@@ -62,9 +63,12 @@ std::optional<AccountForm> lookUpSubAccount(store::Db& db, const std::string& nu
 // line by line from the previous year, or lettered as one amount, does not change. With `party`, its
 // identity and « Lettrable » flag are kept too (a payment delay that is not a number of days is refused
 // before anything is written); only 40x/41x keep an identity, and the flag of an account with lettered
-// lines is not removed. On success `grid` is reloaded.
+// lines is not removed. With `bank`, a bank sub-account (512, 514, 515, 517) keeps its bank, agency and
+// RIB (a RIB that is not 20 digits is refused before anything is written; all three empty removes them);
+// other accounts ignore them. Everything is written in one transaction. On success `grid` is reloaded.
 bool saveSubAccount(store::Db& db, ui::Dialogs& dialogs, const AccountForm& form, bool sortByTitle,
-                    ui::GridRows& grid, const std::optional<store::ThirdParty>& party = std::nullopt);
+                    ui::GridRows& grid, const std::optional<store::ThirdParty>& party = std::nullopt,
+                    const std::optional<store::BankDetails>& bank = std::nullopt);
 inline constexpr const char* kStillLetteredText =
     "Ce compte a des lignes lettrées : délettrez-les avant de le rendre non lettrable.";
 // The identity and flag kept for the sub-account (an empty record when none).
@@ -73,8 +77,9 @@ store::ThirdParty lookUpThirdParty(store::Db& db, const std::string& number);
 inline constexpr const char* kDetailedOpeningText =
     "Le solde d'ouverture de ce compte vient du report détaillé de l'exercice précédent : il ne peut être "
     "modifié ici.";
-// Deletes the sub-account and removes its lines from `grid`; true when deleted (empty the four fields).
-// A sub-account that lines of the year use, or that has an opening balance, is refused.
+// Deletes the sub-account with its identity and bank details, and removes its lines from `grid`; true
+// when deleted (empty the four fields). A sub-account that lines of the year use, or that has an opening
+// balance, is refused.
 bool deleteSubAccount(store::Db& db, ui::Dialogs& dialogs, const std::string& number, ui::GridRows& grid);
 
 } // namespace tables

@@ -55,7 +55,7 @@ void TablesWindow::Form::clear() const {
 TablesWindow::TablesWindow(ui::AppContext& context, int tab, QWidget* parent)
     : ui::ModuleWindow(context, "Logiciel de comptabilité (normes IAS-IFRS) - Mise à jour des tables",
                        kBackground, parent),
-      db_(context.db), dialogs_(context.dialogs) {
+      db_(context.db), dialogs_(context.dialogs), writable_(!context.db.isReadOnly(store::kEntries)) {
     setObjectName("tablesWindow");
     // A sizing border and a minimise box, no maximise box.
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -141,9 +141,17 @@ QWidget* TablesWindow::buildAccountTab(bool subAccounts) {
     // An opening balance shows whole, up to the widest amount.
     for (QLineEdit* field : {form.debit, form.credit})
         field->resize(std::max(field->width(), ui::figureFieldWidth(field)), field->height());
-    // The sub-accounts have a second frame, the third party's: their buttons and grid come under it.
+    // The sub-accounts have a second frame, the third party's or the bank's: their buttons and grid come
+    // under it.
     const int buttonsTop = subAccounts ? 265 : 193;
-    if (subAccounts) buildPartyFields(page);
+    if (subAccounts) {
+        buildPartyFields(page);
+        buildBankFields(page);
+        followSubAccountNumber("");
+        // A number typed or looked up tells which fields apply.
+        connect(form.key, &QLineEdit::textChanged, this,
+                [this](const QString& number) { followSubAccountNumber(ss(number)); });
+    }
     auto* save = ui::makeButton(page, "Valider", saveName.constData(), {740, buttonsTop, 100, 30});
     if (subAccounts) {
         sortByTitle_ = new QCheckBox("Trier sur le libellé du compte", page);
@@ -197,13 +205,37 @@ void TablesWindow::buildPartyFields(QWidget* page) {
         {&party_.email, "E-mail:", "partyEmail", {660, 233, 50, 20}, {710, 233, 110, 20}},
     };
     for (const Field& f : fields) {
-        ui::makeLabel(page, f.caption, f.label);
+        party_.captions.push_back(ui::makeLabel(page, f.caption, f.label));
         *f.field = ui::makeLineEdit(page, f.name, f.box);
     }
-    party_.follow("");
-    // A number typed or looked up tells which fields apply.
-    connect(subAccounts_.key, &QLineEdit::textChanged, this,
-            [this](const QString& number) { party_.follow(ss(number)); });
+    std::vector<QWidget*> writes{party_.lettrable};
+    for (QLineEdit* field : party_.fields())
+        writes.push_back(field);
+    writeActions(writes);
+}
+
+void TablesWindow::buildBankFields(QWidget* page) {
+    struct Field {
+        QLineEdit** field;
+        const char *caption, *name;
+        QRect label, box;
+    };
+    // On the identity's lines, beside the flag: the bank where the name is, the agency on the address.
+    const Field fields[] = {
+        {&bank_.bank, "Banque:", "bankName", {140, 183, 100, 20}, {240, 183, 330, 20}},
+        {&bank_.agency, "Agence:", "bankAgency", {20, 208, 80, 20}, {100, 208, 470, 20}},
+        {&bank_.rib, "RIB:", "bankRib", {20, 233, 80, 20}, {100, 233, 250, 20}},
+    };
+    for (const Field& f : fields) {
+        bank_.captions.push_back(ui::makeLabel(page, f.caption, f.label));
+        *f.field = ui::makeLineEdit(page, f.name, f.box);
+    }
+    bank_.captions.push_back(ui::makeLabel(page, "20 chiffres (les espaces sont ignorés)",
+                                           {360, 233, 300, 20}, nullptr, "bankRibHint"));
+    std::vector<QWidget*> writes;
+    for (QLineEdit* field : bank_.fields())
+        writes.push_back(field);
+    writeActions(writes);
 }
 
 std::vector<QLineEdit*> TablesWindow::PartyFields::fields() const {
@@ -229,15 +261,45 @@ void TablesWindow::PartyFields::show(const store::ThirdParty& party) const {
     for (std::size_t i = 0; i < boxes.size(); ++i)
         boxes[i]->setText(qs(*values[i]));
     lettrable->setChecked(party.lettrable);
-    follow(party.account);
 }
 
-void TablesWindow::PartyFields::follow(const std::string& account) const {
-    const bool thirdParty = store::isThirdPartyAccount(account);
-    for (QLineEdit* field : fields())
-        field->setEnabled(thirdParty);
-    lettrable->setEnabled(!thirdParty);
-    if (thirdParty) lettrable->setChecked(true);
+std::vector<QLineEdit*> TablesWindow::BankFields::fields() const {
+    return {bank, agency, rib};
+}
+
+store::BankDetails TablesWindow::BankFields::read() const {
+    return {ss(bank->text()), ss(agency->text()), ss(rib->text())};
+}
+
+void TablesWindow::BankFields::show(const store::BankDetails& details) const {
+    bank->setText(qs(details.bank));
+    agency->setText(qs(details.agency));
+    rib->setText(qs(details.rib));
+}
+
+void TablesWindow::followSubAccountNumber(const std::string& number) {
+    const bool bankAccount = store::isBankAccountNumber(number);
+    const bool thirdParty = store::isThirdPartyAccount(number);
+    for (QWidget* caption : party_.captions)
+        caption->setVisible(!bankAccount);
+    for (QLineEdit* field : party_.fields()) {
+        field->setVisible(!bankAccount);
+        field->setEnabled(writable_ && thirdParty);
+    }
+    for (QWidget* caption : bank_.captions)
+        caption->setVisible(bankAccount);
+    for (QLineEdit* field : bank_.fields()) {
+        field->setVisible(bankAccount);
+        field->setEnabled(writable_ && bankAccount);
+    }
+    party_.lettrable->setEnabled(writable_ && !thirdParty);
+    if (thirdParty) party_.lettrable->setChecked(true);
+}
+
+void TablesWindow::showSubAccountDetails(const std::string& number) {
+    party_.show(lookUpThirdParty(db_, number));
+    bank_.show(store::bankDetails(db_, number));
+    followSubAccountNumber(number);
 }
 
 void TablesWindow::connectGrid(const Form& form, int columns) {
@@ -247,7 +309,7 @@ void TablesWindow::connectGrid(const Form& form, int columns) {
         QLineEdit* fields[] = {form.key, form.title, form.debit, form.credit};
         for (int c = 0; c < columns; ++c)
             fields[c]->setText(form.grid->cellText(row, c));
-        if (&form == &subAccounts_) party_.show(lookUpThirdParty(db_, ss(form.key->text())));
+        if (&form == &subAccounts_) showSubAccountDetails(ss(form.key->text()));
     };
     connect(form.grid, &ui::GridView::rowClicked, this, copy);
     connect(form.grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -290,6 +352,9 @@ void TablesWindow::routeReturn() {
     for (std::size_t i = 0; i + 1 < order.size(); ++i)
         ui::onReturn(order[i], [next = order[i + 1]] { next->setFocus(); });
     ui::onReturn(order.back(), [this] { onSaveSubAccount(); });
+    ui::onReturn(bank_.bank, [this] { bank_.agency->setFocus(); });
+    ui::onReturn(bank_.agency, [this] { bank_.rib->setFocus(); });
+    ui::onReturn(bank_.rib, [this] { onSaveSubAccount(); });
 }
 
 void TablesWindow::onSaveJournal() {
@@ -324,14 +389,17 @@ void TablesWindow::onLookUpSubAccount() {
         subAccounts_.debit->setText(qs(found->openingDebit));
         subAccounts_.credit->setText(qs(found->openingCredit));
     }
-    party_.show(lookUpThirdParty(db_, ss(subAccounts_.key->text())));
+    showSubAccountDetails(ss(subAccounts_.key->text()));
 }
 
 void TablesWindow::onSaveSubAccount() {
     ui::GridRows rows = subAccounts_.grid->rows();
     const AccountForm form = subAccounts_.read();
-    if (saveSubAccount(db_, dialogs_, form, sortByTitle_->isChecked(), rows, party_.read(form.number)))
-        showSubAccounts(std::move(rows));
+    if (!saveSubAccount(db_, dialogs_, form, sortByTitle_->isChecked(), rows, party_.read(form.number),
+                        bank_.read()))
+        return;
+    showSubAccounts(std::move(rows));
+    bank_.show(store::bankDetails(db_, form.number)); // as kept: trimmed, the RIB's spaces dropped
 }
 
 void TablesWindow::onDeleteSubAccount() {
@@ -339,6 +407,8 @@ void TablesWindow::onDeleteSubAccount() {
     if (!deleteSubAccount(db_, dialogs_, ss(subAccounts_.key->text()), rows)) return;
     subAccounts_.clear();
     party_.show({});
+    bank_.show({});
+    followSubAccountNumber("");
     showSubAccounts(std::move(rows));
 }
 

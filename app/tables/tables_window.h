@@ -28,11 +28,18 @@ class TablesWindow : public ui::ModuleWindow {
         QCheckBox* lettrable = nullptr;
         QLineEdit *name = nullptr, *address = nullptr, *nif = nullptr, *nis = nullptr, *rc = nullptr,
                   *article = nullptr, *phone = nullptr, *email = nullptr, *delay = nullptr;
+        std::vector<QWidget*> captions;
         std::vector<QLineEdit*> fields() const;
         store::ThirdParty read(const std::string& account) const;
         void show(const store::ThirdParty& party) const;
-        // Identity for 40x/41x only; those are lettrable without the flag.
-        void follow(const std::string& account) const;
+    };
+    // A bank account's bank, agency and RIB, in the identity's place.
+    struct BankFields {
+        QLineEdit *bank = nullptr, *agency = nullptr, *rib = nullptr;
+        std::vector<QWidget*> captions;
+        std::vector<QLineEdit*> fields() const;
+        store::BankDetails read() const;
+        void show(const store::BankDetails& details) const;
     };
 
     struct Form {
@@ -50,6 +57,13 @@ class TablesWindow : public ui::ModuleWindow {
     void routeReturn();
     void connectGrid(const Form& form, int columns);
     void buildPartyFields(QWidget* page);
+    void buildBankFields(QWidget* page);
+    // What the frame under the sub-account offers for the number typed: a bank account's details, or
+    // the identity for 40x/41x only (those are lettrable without the flag), the flag for the others.
+    // Nothing opens in a window that may not write.
+    void followSubAccountNumber(const std::string& number);
+    // The frame filled with what is kept for the number.
+    void showSubAccountDetails(const std::string& number);
 
     void onSaveJournal();
     void onDeleteJournal();
@@ -68,6 +82,8 @@ class TablesWindow : public ui::ModuleWindow {
     Form accounts_;
     Form subAccounts_;
     PartyFields party_;
+    BankFields bank_;
+    bool writable_ = true;
     QCheckBox* sortByTitle_ = nullptr;
     QLabel* nonConformingLegend_ = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "bank_fixture.h"
 #include "store/amounts.h"
 #include "store/dates.h"
+#include "tables/tables_ops.h"
 
 #include <random>
 #include <set>
@@ -161,23 +162,19 @@ TEST_F(ReconciliationTest, AfterAStatementIsDeletedTheEarlierOneIsTheBanksSide) 
     expectIdentity(*atJanuary, january);
 }
 
-// The account's details head its page.
+// The account's details, typed with the sub-account, head its page.
 TEST_F(ReconciliationTest, TheAccountsDetailsHeadThePage) {
     const Month january = generate(5, 1);
     import(january, 1, 100000);
-    dialogs.clear();
-    EXPECT_FALSE(bank::saveAccountDetails(db, dialogs, "411000", {"BNA", "", ""}));
-    EXPECT_EQ(dialogs.texts(),
-              (std::vector<std::string>{
-                  "Choisissez un compte bancaire (512, 514, 515 ou 517) de la table des sous-comptes !"}));
-    ASSERT_TRUE(
-        bank::saveAccountDetails(db, dialogs, "512100", {" BNA ", "177 Alger", "00100177030000123456"}));
+    const auto account = tables::lookUpSubAccount(db, "512100");
+    ASSERT_TRUE(account);
+    ui::GridRows grid;
+    ASSERT_TRUE(tables::saveSubAccount(db, dialogs, *account, false, grid, std::nullopt,
+                                       store::BankDetails{" BNA ", "177 Alger", "00100 17703 0000123456"}));
     const auto r = bank::computeReconciliation(db, dialogs, "2020", "512100", "31/01/2020");
     ASSERT_TRUE(r);
     EXPECT_EQ(bank::reconciliationHeading(*r),
               "Compte 512100 BANQUE BNA – BNA, agence 177 Alger, RIB 00100177030000123456 – au 31/01/2020");
-    ASSERT_TRUE(bank::saveAccountDetails(db, dialogs, "512100", {"", "", ""}));
-    EXPECT_EQ(store::bankDetails(db, "512100"), store::BankDetails{});
 }
 
 TEST_F(ReconciliationTest, RefusedWithoutAStatementOrOutsideTheExercise) {

@@ -3,9 +3,11 @@
 #include "bank/bank_window.h"
 #include "bank_fixture.h"
 #include "support/layout_check.h"
+#include "tables/tables_ops.h"
 #include "ui/grid.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -56,6 +58,27 @@ TEST_F(BankWindowTest, AStatementIsReadImportedAndMatchedFromTheButtons) {
     // The matched book line left the list of open ones; its counterpart was never on the bank account.
     EXPECT_EQ(window.findChild<ui::GridView*>("bookLines")->rowCountShown(), 0);
     (void)folio;
+}
+
+// The account's details are typed with the sub-account; here they are shown, and say where they are typed.
+TEST_F(BankWindowTest, TheAccountsDetailsAreShownNotTyped) {
+    const auto account = tables::lookUpSubAccount(db, "512100");
+    ASSERT_TRUE(account);
+    ui::GridRows grid;
+    ASSERT_TRUE(tables::saveSubAccount(db, dialogs, *account, false, grid, std::nullopt,
+                                       store::BankDetails{"BNA", "177 Alger", "00100177030000123456"}));
+    bank::BankWindow window(context);
+    const std::pair<const char*, QString> shown[] = {
+        {"bankName", "BNA"}, {"agency", "177 Alger"}, {"rib", "00100177030000123456"}};
+    for (const auto& [name, text] : shown) {
+        auto* field = window.findChild<QLineEdit*>(name);
+        ASSERT_TRUE(field) << name;
+        EXPECT_EQ(field->text(), text) << name;
+        EXPECT_TRUE(field->isReadOnly()) << name;
+    }
+    EXPECT_EQ(window.findChild<QPushButton*>("saveDetails"), nullptr);
+    EXPECT_EQ(window.findChild<QLabel*>("detailsHint")->text(),
+              QString::fromUtf8("Coordonnées saisies dans\nTables › Table des sous-comptes"));
 }
 
 } // namespace

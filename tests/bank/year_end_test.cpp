@@ -94,6 +94,8 @@ struct BankYearEndTest : BankTest {
 } // namespace
 
 TEST_F(BankYearEndTest, OutstandingItemsReachTheNextYearAndAreMatchedInJanuary) {
+    const store::BankDetails bna{"BNA", "177", "00100177030000123456"};
+    ASSERT_TRUE(store::saveBankDetails(db, "512100", bna));
     testing_support::validateEveryFolio(db);
     dialogs.answerYesNoCancel(ui::Answer::Yes);
     ASSERT_TRUE(tools::closeExercise(
@@ -103,6 +105,7 @@ TEST_F(BankYearEndTest, OutstandingItemsReachTheNextYearAndAreMatchedInJanuary) 
     next.setErrorReporter([this](const std::string& e) { errors.push_back(e); });
     folder.openExercise(next, "1", "2021");
     folder.openParams(next);
+    EXPECT_EQ(store::bankDetails(next, "512100"), bna); // with the table
     // The book side: the cheque and the deposit, and the rest of the opening (the bank's 1 485.00 and
     // the charges it took that the books lack) as one amount; together the opening of 1 400.00.
     // (The lettrable 401000 and 411000 take numbers 1 to 4.)

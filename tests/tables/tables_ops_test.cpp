@@ -496,3 +496,61 @@ TEST_F(TablesTest, LettrableFlagStaysWhileTheAccountHasLetteredLines) {
     EXPECT_TRUE(saveSubAccount(db, dialogs, {"467000", "DEBITEURS", "", ""}, false, grid, unflagged));
     EXPECT_FALSE(*store::isLettrable(db, "467000"));
 }
+
+// A bank account's bank, agency and RIB are typed with it and kept in its transaction; another account's
+// are not kept, and the sub-account's deletion takes them.
+TEST_F(TablesTest, BankDetailsGoWithABankSubAccountOnly) {
+    ui::GridRows grid;
+    ASSERT_TRUE(saveSubAccount(db, dialogs, {"512100", "BANQUE BNA", "", ""}, false, grid, std::nullopt,
+                               store::BankDetails{" BNA ", "177 Alger", "001 00177 0300001234 56"}));
+    const store::BankDetails bna{"BNA", "177 Alger", "00100177030000123456"};
+    EXPECT_EQ(store::bankDetails(db, "512100"), bna);
+    for (const char* number : {"514000", "515000", "517000"}) {
+        ASSERT_TRUE(saveSubAccount(db, dialogs, {number, "COMPTE", "", ""}, false, grid, std::nullopt,
+                                   store::BankDetails{"", "", "12345678901234567890"}))
+            << number;
+        EXPECT_EQ(store::bankDetails(db, number).rib, "12345678901234567890") << number;
+    }
+
+    // A RIB that is not 20 digits refuses the whole save: an account keeps its title and details, a new
+    // one is not made.
+    const Cells accounts = stored("select numcpte, lib, '', '' from fpcd order by numcpte");
+    for (const char* rib : {"123", "0010017703000012345", "001001770300001234567", "00100177030000123A56",
+                            "001-00177-0300001234-56"}) {
+        SCOPED_TRACE(rib);
+        dialogs.clear();
+        EXPECT_FALSE(saveSubAccount(db, dialogs, {"512100", "AUTRE", "", ""}, false, grid, std::nullopt,
+                                    store::BankDetails{"CPA", "", rib}));
+        EXPECT_FALSE(saveSubAccount(db, dialogs, {"512200", "CPA", "", ""}, false, grid, std::nullopt,
+                                    store::BankDetails{"CPA", "", rib}));
+        EXPECT_EQ(dialogs.messages, boxes({store::kRibRefusal, store::kRibRefusal}));
+        EXPECT_EQ(stored("select numcpte, lib, '', '' from fpcd order by numcpte"), accounts);
+        EXPECT_EQ(store::bankDetails(db, "512100"), bna);
+    }
+
+    // A client's details are not kept; emptied, a bank account's go.
+    ASSERT_TRUE(saveSubAccount(db, dialogs, {"411000", "CLIENT", "", ""}, false, grid, std::nullopt, bna));
+    EXPECT_TRUE(store::bankDetails(db, "411000").empty());
+    ASSERT_TRUE(saveSubAccount(db, dialogs, {"514000", "COMPTE", "", ""}, false, grid, std::nullopt,
+                               store::BankDetails{" ", "", ""}));
+    EXPECT_EQ(db.scalar(store::kTables, "select count(*) from fbanque where numcpte='514000'"), 0);
+
+    ASSERT_TRUE(deleteSubAccount(db, dialogs, "512100", grid));
+    EXPECT_EQ(db.scalar(store::kTables, "select count(*) from fbanque where numcpte='512100'"), 0);
+    EXPECT_EQ(store::checkIntegrity(db).problems, std::vector<std::string>{});
+}
+
+// The details fail to be written: the sub-account is not made either, and the trail has no record of it.
+TEST_F(TablesTest, BankDetailsAndTheSubAccountAreWrittenTogetherOrNotAtAll) {
+    ASSERT_TRUE(store::saveBankDetails(db, "512900", {}));
+    ASSERT_TRUE(db.update(store::kTables, "create trigger refused before insert on fbanque "
+                                          "begin select raise(abort, 'refused'); end"));
+    const std::int64_t records = db.scalar(store::kEntries, "select count(*) from fpiste");
+    ui::GridRows grid;
+    EXPECT_FALSE(saveSubAccount(db, dialogs, {"512100", "BANQUE BNA", "", ""}, false, grid, std::nullopt,
+                                store::BankDetails{"BNA", "", ""}));
+    EXPECT_FALSE(errors.empty());
+    errors.clear();
+    EXPECT_EQ(db.scalar(store::kTables, "select count(*) from fpcd"), 0);
+    EXPECT_EQ(db.scalar(store::kEntries, "select count(*) from fpiste"), records);
+}

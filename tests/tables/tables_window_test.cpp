@@ -1,5 +1,7 @@
 #include "tables/tables_window.h"
 
+#include "store/exercise.h"
+#include "store/year_state.h"
 #include "support/layout_check.h"
 #include "support/program_folder.h"
 #include "support/scripted_dialogs.h"
@@ -402,6 +404,74 @@ TEST_F(TablesWindowTest, ThirdPartyIdentityAndLettrableFlagAreTypedWithTheSubAcc
     click("subAccountSave");
     EXPECT_EQ(dialogs.messages.back(), (Box{"Erreur", "Délai de paiement incorrect (un nombre de jours) !"}));
     EXPECT_EQ(lookUpThirdParty(db, "411002").delay, "45");
+}
+
+// A bank account shows its bank, agency and RIB where a client shows its identity; Return moves through
+// them and saves from the RIB.
+TEST_F(TablesWindowTest, ABankAccountsDetailsAreTypedInPlaceOfTheIdentity) {
+    open(2);
+    const char* details[] = {"bankName", "bankAgency", "bankRib"};
+    auto shown = [&](const char* name) { return child<QWidget>(name)->isVisible(); };
+    for (const char* name : details)
+        EXPECT_FALSE(shown(name)) << name;
+    EXPECT_TRUE(shown("partyName"));
+
+    clickRow("subAccountGrid", 1); // 512000
+    for (const char* name : details) {
+        EXPECT_TRUE(shown(name)) << name;
+        EXPECT_TRUE(child(name)->isEnabled()) << name;
+    }
+    EXPECT_FALSE(shown("partyName"));
+    EXPECT_TRUE(shown("subAccountLettrable"));
+    EXPECT_EQ(testing_support::layoutFaults(window->tabs()->widget(2)), std::vector<std::string>{});
+    child("bankName")->setFocus();
+    typeReturn("bankName", "bna");
+    typeReturn("bankAgency", "177 Alger");
+    typeReturn("bankRib", "001 00177 0300001234 56");
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_EQ(child("bankRib")->text(), "00100177030000123456"); // as kept
+    EXPECT_EQ(store::bankDetails(db, "512000"),
+              (store::BankDetails{"bna", "177 Alger", "00100177030000123456"}));
+
+    // The supplier's row shows the identity; the bank's row brings its details back.
+    clickRow("subAccountGrid", 0);
+    EXPECT_FALSE(shown("bankName"));
+    EXPECT_TRUE(child("partyName")->isEnabled());
+    clickRow("subAccountGrid", 1);
+    EXPECT_EQ(texts({"bankName", "bankAgency", "bankRib"}),
+              (std::vector<QString>{"bna", "177 Alger", "00100177030000123456"}));
+
+    // A wrong RIB: a box, and neither the title nor the details change.
+    child("subAccountTitle")->setText("BANQUE BNA");
+    child("bankRib")->setText("0010017703");
+    click("subAccountSave");
+    EXPECT_EQ(dialogs.messages, (std::vector<Box>{{"Erreur", "Le RIB doit compter 20 chiffres."}}));
+    EXPECT_EQ(lookUpSubAccount(db, "512000")->title, "BANQUE");
+    EXPECT_EQ(store::bankDetails(db, "512000").rib, "00100177030000123456");
+
+    // A client's number hides them, and what they still hold is not kept for it.
+    child("subAccountNumber")->setText("411009");
+    EXPECT_FALSE(shown("bankName"));
+    child("subAccountTitle")->setText("CLIENT");
+    click("subAccountSave");
+    EXPECT_EQ(lookUpSubAccount(db, "411009")->title, "CLIENT");
+    EXPECT_TRUE(store::bankDetails(db, "411009").empty());
+}
+
+// A year another window holds: the frame's fields stay closed whatever the number, and say why.
+TEST_F(TablesWindowTest, AYearHeldByAnotherWindowOpensNoDetailField) {
+    db.closeAll();
+    std::string error;
+    ASSERT_TRUE(store::openExerciseDatabases(db, context.session, error, true)) << error;
+    open(2);
+    for (int row : {0, 1}) {
+        clickRow("subAccountGrid", row);
+        for (const char* name : {"partyName", "partyEmail", "bankName", "bankRib", "subAccountLettrable"}) {
+            EXPECT_FALSE(child<QWidget>(name)->isEnabled()) << name << row;
+            EXPECT_EQ(child<QWidget>(name)->toolTip().toStdString(), store::kReadOnlyRefusal) << name;
+        }
+    }
+    EXPECT_FALSE(child<QPushButton>("subAccountSave")->isEnabled());
 }
 
 TEST_F(TablesWindowTest, GeneralAccountTabRoutesReturnAsTheSubAccountsAndCorrectsItsGrid) {
