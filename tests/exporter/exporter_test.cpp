@@ -481,7 +481,7 @@ TEST_F(ExporterTest, ReadBreakingOffMidwayInAStreamedReportExitsOne) {
         const char* report;
         const char* tree; // whose leaf is damaged: what the report reads its lines from
     };
-    for (const Case c : {Case{"grand-livre", "fimp_ledger"}, Case{"journal-auxiliaire", "fimp"}}) {
+    for (const Case c : {Case{"grand-livre", "fimp_ledger"}, Case{"journal-auxiliaire", "fimp_ledger"}}) {
         SCOPED_TRACE(c.report);
         ProgramFolder own;
         {
