@@ -72,15 +72,12 @@ std::string entriesIndexDamagedText(const std::string& index) {
     return text.replace(text.find(named), named.size(), "index " + index);
 }
 
-namespace {
-
-// The requests found sound on one state of imp.db, noted beside the year (where it can be written) so
-// that the next report of the same books, in this program or another, spares the full read. One line per
-// request: a request read through another index, or for other accounts or another end, is checked on its
-// own.
-class SoundMark {
+// The requests found sound on one state of imp.db, noted beside the year (where it can be written). One
+// line per request: a request read through another index, or for other accounts or another end, is
+// checked on its own.
+class TableCheck::Mark {
   public:
-    SoundMark(store::Db& db, const std::string& request) {
+    Mark(store::Db& db, const std::string& request) {
         const fs::path year = store::exerciseFolderOf(db);
         mark_ = year.parent_path() / ("." + year.filename().string() + ".controle");
         const std::string fileState = entriesFileState(files::utf8Path(db.fileName(store::kEntries)));
@@ -121,79 +118,192 @@ class SoundMark {
     std::vector<std::string> kept_;
 };
 
+TableCheck::TableCheck(store::Db& db, const std::string& request)
+    : db_(db), mark_(std::make_unique<Mark>(db, request)) {}
+
+TableCheck::~TableCheck() = default;
+
+bool TableCheck::needed() const {
+    return !mark_->holds();
+}
+
+bool TableCheck::agrees(const std::function<std::string()>& differs) {
+    if (!needed()) return true;
+    const std::uint64_t failures = db_.failures();
+    const std::string index = differs();
+    db_.releaseReads();
+    if (db_.failures() != failures) return false;
+    if (!index.empty()) {
+        db_.fail(entriesIndexDamagedText(index));
+        return false;
+    }
+    mark_->note();
+    return true;
+}
+
+namespace {
+
+// A 64-bit hash, finalised so that sums of nearby values do not cancel out.
+class Hash {
+  public:
+    void mix(const void* data, std::size_t size) {
+        for (std::size_t i = 0; i < size; ++i) {
+            h_ ^= static_cast<const unsigned char*>(data)[i];
+            h_ *= 1099511628211ull;
+        }
+    }
+    void mix(std::string_view text) {
+        mix(text.data(), text.size());
+        mix("|", 1);
+    }
+    void mix(std::int64_t value) { mix(&value, sizeof value); }
+    std::uint64_t value() const {
+        std::uint64_t h = h_;
+        h ^= h >> 31;
+        h *= 0x7fb5d329728ea185ull;
+        h ^= h >> 27;
+        return h;
+    }
+
+  private:
+    std::uint64_t h_ = 14695981039346656037ull; // FNV-1a
+};
+
+// Order-free sums per account: each amount weighted by a hash of its account's number, so that an
+// amount moved from one account to another changes them as an amount changed does.
+struct AccountsDigest {
+    std::array<std::uint64_t, 5> sums{};
+    void add(std::string_view account, std::int64_t periodLines, std::int64_t periodDebit,
+             std::int64_t periodCredit, std::int64_t cumulatedDebit, std::int64_t cumulatedCredit) {
+        Hash hash;
+        hash.mix(account);
+        const std::uint64_t weight = hash.value();
+        const std::int64_t fields[] = {periodLines, periodDebit, periodCredit, cumulatedDebit, cumulatedCredit};
+        for (std::size_t i = 0; i < sums.size(); ++i)
+            sums[i] += weight * static_cast<std::uint64_t>(fields[i]);
+    }
+    bool operator==(const AccountsDigest&) const = default;
+};
+
+// One read of fimp, every page of it, whatever its indexes say: the lines of accounts first to last
+// up to `end`, as account sums (the period's from `start` when `withPeriod`) and, when `lines` is given,
+// as the digest of the shown lines from `start` of the accounts `listed` holds (each as many times as it
+// says) or of every account.
+struct TableRead {
+    std::string first, last;
+    std::int64_t start = 0, end = 0;
+    bool withPeriod = false;
+    LinesDigest* lines = nullptr;
+    const std::unordered_map<std::string, int>* listed = nullptr;
+};
+
+AccountsDigest readTable(store::Db& db, const TableRead& r) {
+    AccountsDigest accounts;
+    const int conn = store::kEntries;
+    const bool lines = r.lines != nullptr;
+    std::string sql = "select numcpte,datenum,debit,credit";
+    if (lines) sql += std::string(",") + kShownLineColumns;
+    sql += " from fimp not indexed where numcpte>=? and numcpte<=? and datenum<=cast(? as integer)";
+    if (!db.query(conn, sql, {r.first, r.last, std::to_string(r.end)})) return accounts;
+    while (db.next(conn)) {
+        const std::string_view account = db.textView(conn, 0);
+        const bool inPeriod = db.integer(conn, 1) >= r.start;
+        const std::int64_t debit = db.integer(conn, 2), credit = db.integer(conn, 3);
+        const bool period = r.withPeriod && inPeriod;
+        accounts.add(account, period ? 1 : 0, period ? debit : 0, period ? credit : 0, debit, credit);
+        if (!lines || !inPeriod) continue;
+        int times = 1;
+        if (r.listed) {
+            const auto found = r.listed->find(std::string(account));
+            times = found == r.listed->end() ? 0 : found->second;
+        }
+        for (int i = 0; i < times; ++i)
+            addShownLine(db, conn, *r.lines, 4);
+    }
+    return accounts;
+}
+
+AccountsDigest digestOf(const std::unordered_map<std::string, AccountSums>& sums, bool withPeriod) {
+    AccountsDigest digest;
+    for (const auto& [account, s] : sums)
+        digest.add(account, withPeriod ? s.periodLines : 0, withPeriod ? s.periodDebit : 0,
+                   withPeriod ? s.periodCredit : 0, s.cumulatedDebit, s.cumulatedCredit);
+    return digest;
+}
+
 } // namespace
 
 bool entriesAgreeWithTable(store::Db& db, const std::string& first, const std::string& last, std::int64_t end,
                            const std::unordered_map<std::string, AccountSums>& sums,
-                           const std::string& index) {
-    const SoundMark mark(db, first + " " + last + " " + std::to_string(end) + " " + index);
-    if (mark.holds()) return true;
-    std::int64_t debit = 0, credit = 0;
-    for (const auto& entry : sums) {
-        debit = store::add(debit, entry.second.cumulatedDebit);
-        credit = store::add(credit, entry.second.cumulatedCredit);
-    }
-    const std::uint64_t failures = db.failures();
-    std::int64_t scannedDebit = 0, scannedCredit = 0;
-    // The table itself, every page of it, whatever its indexes say.
-    if (db.query(store::kEntries,
-                 "select coalesce(sum(debit),0),coalesce(sum(credit),0) from fimp not indexed "
-                 "where numcpte>=? and numcpte<=? and datenum<=cast(? as integer)",
-                 {first, last, std::to_string(end)}) &&
-        db.next(store::kEntries)) {
-        scannedDebit = db.integer(store::kEntries, 0);
-        scannedCredit = db.integer(store::kEntries, 1);
-    }
-    db.releaseReads();
-    if (db.failures() != failures) return false;
-    if (scannedDebit != debit || scannedCredit != credit) {
-        db.fail(entriesIndexDamagedText(index));
-        return false;
-    }
-    mark.note();
-    return true;
+                           std::optional<std::int64_t> periodStart) {
+    const std::string from = periodStart ? std::to_string(*periodStart) : "-";
+    TableCheck check(db, "comptes " + first + " " + last + " " + from + " " + std::to_string(end) +
+                             " fimp_account");
+    return check.agrees([&]() -> std::string {
+        const bool period = periodStart.has_value();
+        const AccountsDigest scanned = readTable(db, {first, last, periodStart.value_or(0), end, period});
+        return scanned == digestOf(sums, period) ? "" : "fimp_account";
+    });
+}
+
+std::string ledgerDiffersFromTable(store::Db& db, const LedgerRead& read) {
+    LinesDigest lines;
+    const AccountsDigest scanned =
+        readTable(db, {read.first, read.last, read.start, read.end, true, &lines, &read.listed});
+    if (!(scanned == digestOf(read.sums, true))) return "fimp_account";
+    return lines == read.lines ? "" : "fimp_ledger";
 }
 
 void LinesDigest::add(std::int64_t folio, std::string_view account, std::int64_t debit, std::int64_t credit) {
-    // FNV-1a over the fields, then a finaliser so that sums of nearby lines do not cancel out.
-    std::uint64_t h = 14695981039346656037ull;
-    auto mix = [&h](const void* data, std::size_t size) {
-        for (std::size_t i = 0; i < size; ++i) {
-            h ^= static_cast<const unsigned char*>(data)[i];
-            h *= 1099511628211ull;
-        }
-    };
-    mix(&folio, sizeof folio);
-    mix(account.data(), account.size());
-    mix("|", 1);
-    mix(&debit, sizeof debit);
-    mix(&credit, sizeof credit);
-    h ^= h >> 31;
-    h *= 0x7fb5d329728ea185ull;
-    h ^= h >> 27;
-    sum += h;
+    Hash h;
+    h.mix(folio);
+    h.mix(account);
+    h.mix(debit);
+    h.mix(credit);
+    sum += h.value();
     ++lines;
 }
 
+void LinesDigest::add(const std::array<std::string_view, 6>& texts, std::int64_t debit, std::int64_t credit) {
+    Hash h;
+    for (std::string_view text : texts)
+        h.mix(text);
+    h.mix(debit);
+    h.mix(credit);
+    sum += h.value();
+    ++lines;
+}
+
+void addShownLine(store::Db& db, int conn, LinesDigest& digest, int from) {
+    digest.add({db.textView(conn, from), db.textView(conn, from + 1), db.textView(conn, from + 2),
+                db.textView(conn, from + 3), db.textView(conn, from + 4), db.textView(conn, from + 5)},
+               db.integer(conn, from + 6), db.integer(conn, from + 7));
+}
+
 bool folioLinesAgreeWithTable(store::Db& db, std::int64_t end, const LinesDigest& read) {
-    const SoundMark mark(db, "lignes " + std::to_string(end) + " fimp_folio_lines");
-    if (mark.holds()) return true;
-    const std::uint64_t failures = db.failures();
+    TableCheck check(db, "lignes " + std::to_string(end) + " fimp_folio_lines");
+    return check.agrees([&]() -> std::string {
+        LinesDigest scanned;
+        if (db.query(store::kEntries,
+                     "select folio,numcpte,debit,credit from fimp not indexed where datenum<=cast(? as integer)",
+                     {std::to_string(end)}))
+            while (db.next(store::kEntries))
+                scanned.add(db.integer(store::kEntries, 0), db.textView(store::kEntries, 1),
+                            db.integer(store::kEntries, 2), db.integer(store::kEntries, 3));
+        return scanned == read ? "" : "fimp_folio_lines";
+    });
+}
+
+std::string journalDiffersFromTable(store::Db& db, std::int64_t start, std::int64_t end, const LinesDigest& read,
+                                    const std::string& index) {
     LinesDigest scanned;
     if (db.query(store::kEntries,
-                 "select folio,numcpte,debit,credit from fimp not indexed where datenum<=cast(? as integer)",
-                 {std::to_string(end)}))
+                 std::string("select ") + kShownLineColumns +
+                     " from fimp not indexed where datenum>=cast(? as integer) and datenum<=cast(? as integer)",
+                 {std::to_string(start), std::to_string(end)}))
         while (db.next(store::kEntries))
-            scanned.add(db.integer(store::kEntries, 0), db.textView(store::kEntries, 1),
-                        db.integer(store::kEntries, 2), db.integer(store::kEntries, 3));
-    db.releaseReads();
-    if (db.failures() != failures) return false;
-    if (!(scanned == read)) {
-        db.fail(entriesIndexDamagedText("fimp_folio_lines"));
-        return false;
-    }
-    mark.note();
-    return true;
+            addShownLine(db, store::kEntries, scanned);
+    return scanned == read ? "" : index;
 }
 
 std::unordered_map<std::string, AccountSums> sumEntries(store::Db& db, const std::string& first,

@@ -7,6 +7,9 @@
 #include <array>
 #include <cstdint>
 #include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -46,13 +49,36 @@ inline constexpr const char* kEntriesIndexDamaged =
 // The same of another index of fimp.
 std::string entriesIndexDamagedText(const std::string& index);
 
-// Whether the cumulated movements of `sums` (read through `index`, accounts first to last, lines up to
-// `end`) equal those of a full read of fimp; a difference is reported (db.fail). Only the totals of
-// `sums` are compared. The full read runs once per state of imp.db and request: a mark beside the year
-// notes the requests it found sound on those books.
+// What a report read through an index of fimp, checked against a full read of the table: a damaged
+// index gives other lines or sums without any read error. The full read runs once per state of imp.db
+// and request: a mark beside the year notes the requests found sound on those books, so that the next
+// report of the same books, in this program or another, spares it.
+class TableCheck {
+  public:
+    // `request`: what was read (which lines, accounts, period, index): each is checked on its own.
+    TableCheck(store::Db& db, const std::string& request);
+    ~TableCheck();
+    TableCheck(const TableCheck&) = delete;
+    TableCheck& operator=(const TableCheck&) = delete;
+    // False when these books were found sound for this request: what was read need not be kept.
+    bool needed() const;
+    // When needed, runs `differs` (the full read, compared with what was read: the index that differs,
+    // or "" when both agree). A difference is reported (db.fail), an agreement noted; a failed read
+    // was reported by the store.
+    bool agrees(const std::function<std::string()>& differs);
+
+  private:
+    class Mark;
+    store::Db& db_;
+    std::unique_ptr<Mark> mark_;
+};
+
+// Whether the sums of `sums` (read through the account index, accounts first to last, lines up to
+// `end`) are those of a full read of fimp, account by account: the cumulated ones, and with
+// `periodStart` the period's (lines, debit and credit from that day) too. A difference is reported.
 bool entriesAgreeWithTable(store::Db& db, const std::string& first, const std::string& last, std::int64_t end,
                            const std::unordered_map<std::string, AccountSums>& sums,
-                           const std::string& index = "fimp_account");
+                           std::optional<std::int64_t> periodStart = std::nullopt);
 
 // An order-free digest of entry lines: a line changed, missing, added, or moved to another folio or
 // account changes it.
@@ -60,12 +86,38 @@ struct LinesDigest {
     std::uint64_t sum = 0;
     std::int64_t lines = 0;
     void add(std::int64_t folio, std::string_view account, std::int64_t debit, std::int64_t credit);
+    // A line as the ledger and the journals show it: folio, date, journal, piece, label and account as
+    // their text, then the amounts.
+    void add(const std::array<std::string_view, 6>& texts, std::int64_t debit, std::int64_t credit);
     bool operator==(const LinesDigest&) const = default;
 };
 
 // Whether the lines up to `end` read through the folio index (fimp_folio_lines) give the digest of a
 // full read of fimp; a difference is reported (db.fail). Once per state of imp.db, as above.
 bool folioLinesAgreeWithTable(store::Db& db, std::int64_t end, const LinesDigest& read);
+
+// The columns of fimp the shown-line digest takes, in its order, then debit and credit.
+inline constexpr const char* kShownLineColumns = "folio,datefolio,jl,piece,libop,numcpte,debit,credit";
+// Adds the current row of `conn`, whose columns from `from` on are kShownLineColumns, to `digest`.
+void addShownLine(store::Db& db, int conn, LinesDigest& digest, int from = 0);
+
+// What a general ledger read: the sums of accounts first to last through the account index, and the
+// lines from start to end (datenums) of the sub-accounts it lists through its own index, each account's
+// lines once per sub-account row of that number.
+struct LedgerRead {
+    std::string first, last;
+    std::int64_t start = 0, end = 0;
+    const std::unordered_map<std::string, AccountSums>& sums;
+    const std::unordered_map<std::string, int>& listed; // sub-account number: its rows in fpcd
+    const LinesDigest& lines;
+};
+// Both against a full read of fimp, for TableCheck::agrees: the index that gave other sums or lines, or "".
+std::string ledgerDiffersFromTable(store::Db& db, const LedgerRead& read);
+
+// The lines from start to end (datenums) read through `index` against the shown-line digest of a full
+// read of fimp, for TableCheck::agrees: `index` when they differ, or "".
+std::string journalDiffersFromTable(store::Db& db, std::int64_t start, std::int64_t end, const LinesDigest& read,
+                                    const std::string& index);
 
 // The eight figures under a ledger or a trial balance, in the order of the tab's frames.
 enum TotalIndex {

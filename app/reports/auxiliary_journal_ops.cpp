@@ -5,6 +5,8 @@
 #include "store/checked.h"
 #include "store/dates.h"
 
+#include <set>
+
 namespace reports {
 
 using namespace printing;
@@ -19,6 +21,19 @@ ui::GridRow subTotalRow(std::int64_t debit, std::int64_t credit) {
     return row;
 }
 
+// The index SQLite reads a statement's rows through, as its plan names it ("" when none).
+std::string indexOf(store::Db& db, int conn, const std::string& sql, const store::Params& params) {
+    std::string index;
+    if (db.query(conn, "explain query plan " + sql, params))
+        while (db.next(conn)) {
+            const std::string detail = db.text(conn, 3);
+            const std::size_t at = detail.find("INDEX ");
+            if (index.empty() && at != std::string::npos)
+                index = detail.substr(at + 6, detail.find(' ', at + 6) - at - 6);
+        }
+    return index;
+}
+
 // Gives the journal's rows to `sink` as they are read; the period's totals at the end.
 JournalTotals auxiliaryJournal(store::Db& db, const std::string& filter, const std::string& a,
                                const std::string& b, const ui::RowSink& sink) {
@@ -27,16 +42,38 @@ JournalTotals auxiliaryJournal(store::Db& db, const std::string& filter, const s
     int counter = 0;
     std::size_t rows = 0; // given to the sink so far
     bool subTotals = false;
+    // The lines come through an index: what it gives is checked against the table (once per state of
+    // the books), and a journal that comes back after another means lines out of their order.
+    TableCheck check(db, "journal " + a + " " + b);
+    const bool digest = check.needed();
+    LinesDigest read;
+    std::set<std::string> ended;
+    std::string previous;
+    std::int64_t seen = 0;
+    bool outOfOrder = false;
+    const std::uint64_t failures = db.failures();
     // A legal journal in date order: journal, then the date (datenum: the text dd/mm/yyyy would put
     // 01/03 before 02/02), then the folio so that the lines of two folios of one day never interleave,
     // then the line.
-    db.query(store::kEntries,
-             "select * from fimp where datenum>=? and datenum<=? order by jl,datenum,folio,ligne", {a, b});
+    // Through the ledger's covering index when the books have it: the lines then come from a copy of the
+    // table's that the check compares with the table itself, so that a line damaged in either is seen.
+    const bool covering = db.scalar(store::kEntries, "select count(*) from sqlite_master where type='index' "
+                                                     "and name='fimp_ledger'") > 0;
+    const std::string lines = std::string("select ") + kShownLineColumns + " from fimp" +
+                              (covering ? " indexed by fimp_ledger" : "") +
+                              " where datenum>=? and datenum<=? order by jl,datenum,folio,ligne";
+    db.query(store::kEntries, lines, {a, b});
     while (db.next(store::kEntries)) {
-        const std::string jl = db.text(store::kEntries, 3);
+        if (digest) addShownLine(db, store::kEntries, read);
+        const std::string jl = db.text(store::kEntries, 2);
+        if (seen++ > 0 && jl != previous) {
+            ended.insert(previous);
+            outOfOrder = outOfOrder || ended.count(jl) > 0;
+        }
+        previous = jl;
         if (!filter.empty() && filter != jl) continue;
-        const std::int64_t debit = db.integer(store::kEntries, 8);
-        const std::int64_t credit = db.integer(store::kEntries, 9);
+        const std::int64_t debit = db.integer(store::kEntries, 6);
+        const std::int64_t credit = db.integer(store::kEntries, 7);
         if (journal.empty()) journal = jl;
         if (filter.empty()) {
             if (journal == jl) {
@@ -59,10 +96,18 @@ JournalTotals auxiliaryJournal(store::Db& db, const std::string& filter, const s
         periodCredit += credit;
         ++counter;
         sink(ui::GridRow({db.text(store::kEntries, 0), db.text(store::kEntries, 1), jl,
-                          db.text(store::kEntries, 4), std::to_string(counter), db.text(store::kEntries, 6),
-                          db.text(store::kEntries, 7), store::formatCentimes(debit),
+                          db.text(store::kEntries, 3), std::to_string(counter), db.text(store::kEntries, 5),
+                          db.text(store::kEntries, 4), store::formatCentimes(debit),
                           store::formatCentimes(credit)}));
         ++rows;
+    }
+    if (db.failures() == failures) {
+        const std::int64_t start = std::stoll(a), end = std::stoll(b);
+        const auto index = [&] { return indexOf(db, store::kEntries, lines, {a, b}); };
+        if (check.agrees([&] { return journalDiffersFromTable(db, start, end, read, index()); }) && outOfOrder) {
+            db.releaseReads();
+            db.fail(entriesIndexDamagedText(index()));
+        }
     }
     if (subTotals) sink(subTotalRow(journalDebit, journalCredit));
     return journalTotals(periodDebit, periodCredit);

@@ -19,7 +19,7 @@ BalanceDisplay classBalance(store::Db& db, ProgressCounter& bar, std::int64_t st
     // figures without an error).
     const std::string first = "100000", last = "899999";
     const auto sums = sumEntries(db, first, last, start, end);
-    if (db.failures() != failures || !entriesAgreeWithTable(db, first, last, end, sums)) return out;
+    if (db.failures() != failures || !entriesAgreeWithTable(db, first, last, end, sums, start)) return out;
     {
         ScratchTransaction transaction(db, store::kBalance);
         if (!db.update(store::kBalance, "delete from fbal")) return out;

@@ -71,24 +71,53 @@ std::vector<std::string> ledgerLineValues(const LedgerRequest& request, std::int
     return {request.firstAccount, request.lastAccount, std::to_string(start), std::to_string(end)};
 }
 
-// fglprint receives the ledger's lines. One statement, instead of one insert per line.
+// A ledger's reads are checked against the table once per state of the books and request.
+std::string checkRequest(const LedgerRequest& request, std::int64_t start, std::int64_t end) {
+    return "grand-livre " + request.firstAccount + " " + request.lastAccount + " " + std::to_string(start) +
+           " " + std::to_string(end);
+}
+
+// The sub-accounts a ledger lists, with how many rows of fpcd each has: its lines come once per row.
+std::unordered_map<std::string, int> listedAccounts(const std::vector<SubAccount>& accounts) {
+    std::unordered_map<std::string, int> listed;
+    for (const SubAccount& account : accounts)
+        ++listed[account.number];
+    return listed;
+}
+
+// fglprint receives the ledger's lines. One statement, instead of one insert per line. They come
+// through the ledger's index: they are checked against the table as the display's are.
 bool fillLedgerPrint(store::Db& db, const LedgerRequest& request, std::int64_t start, std::int64_t end) {
     const int conn = store::kLedgerPrint;
+    const std::uint64_t failures = db.failures();
     const bool attached = attachLedgerSources(db);
-    bool written = false;
     {
         ScratchTransaction transaction(db, conn);
         // The first failure stops the refill.
-        written =
+        const bool written =
             attached && db.update(conn, "delete from fglprint") &&
             db.update(conn,
                       std::string("insert into fglprint (folio,Datefolio,DateNum,Jl,Piece,Ligne,NumCpte,"
                                   "LibOp,debit,credit) ") +
                           kLedgerLines,
                       ledgerLineValues(request, start, end));
+        TableCheck check(db, checkRequest(request, start, end));
+        if (written && check.needed()) {
+            LinesDigest lines;
+            if (db.query(conn, std::string("select ") + kShownLineColumns + " from fglprint"))
+                while (db.next(conn))
+                    addShownLine(db, conn, lines);
+            const auto sums = sumEntries(db, request.firstAccount, request.lastAccount, start, end);
+            const auto listed = listedAccounts(readSubAccounts(db, request.firstAccount, request.lastAccount));
+            if (db.failures() == failures)
+                check.agrees([&] {
+                    return ledgerDiffersFromTable(
+                        db, {request.firstAccount, request.lastAccount, start, end, sums, listed, lines});
+                });
+        }
     }
     detachLedgerSources(db);
-    return written;
+    return db.failures() == failures;
 }
 
 // Account rows other than the lines carry the yellow band over the four first cells.
@@ -118,14 +147,23 @@ LedgerDisplay generalLedger(store::Db& db, const LedgerRequest& request, std::in
     const auto sums = sumEntries(db, request.firstAccount, request.lastAccount, start, end);
     if (db.failures() != failures) return out;
 
-    // The lines are read in the order fglprint receives them for the print (refillLedgerPrint).
+    // The lines are read in the order fglprint receives them for the print (refillLedgerPrint), through
+    // the ledger's index: what it gives is checked against the table (once per state of the books).
+    TableCheck check(db, checkRequest(request, start, end));
+    const bool digest = check.needed();
+    LinesDigest read;
+    std::int64_t linesRead = 0, linesShown = 0;
+    bool linesMissing = false; // an account listed fewer lines than its sums count
     const int lines = store::kLedgerPrint;
     if (attachLedgerSources(db))
-        db.query(lines,
-                 std::string("select folio,datefolio,jl,piece,libop,debit,credit,numcpte from (") +
-                     kLedgerLines + ")",
+        db.query(lines, std::string("select ") + kShownLineColumns + " from (" + kLedgerLines + ")",
                  ledgerLineValues(request, start, end));
     bool moreLines = db.next(lines);
+    const auto nextLine = [&] {
+        if (digest) addShownLine(db, lines, read);
+        ++linesRead;
+        moreLines = db.next(lines);
+    };
 
     store::Sum openingDebit, openingCredit, periodDebit, periodCredit, cumulatedDebit, cumulatedCredit;
     const AccountSums none;
@@ -139,13 +177,15 @@ LedgerDisplay generalLedger(store::Db& db, const LedgerRequest& request, std::in
             sink(bandRow(kHeaderPrefix + account.number + " " + account.title));
             sink(bandRow("SOLDE OUVERTURE...", account.openingDebit, account.openingCredit));
 
-            for (std::int64_t taken = 0;
-                 moreLines && taken < s.periodLines && db.text(lines, 7) == account.number; ++taken) {
+            std::int64_t taken = 0;
+            for (; moreLines && taken < s.periodLines && db.textView(lines, 5) == account.number; ++taken) {
                 sink(ui::GridRow({db.text(lines, 0), db.text(lines, 1), db.text(lines, 2), db.text(lines, 3),
-                                  db.text(lines, 4), formatCentimes(db.integer(lines, 5)),
-                                  formatCentimes(db.integer(lines, 6))}));
-                moreLines = db.next(lines);
+                                  db.text(lines, 4), formatCentimes(db.integer(lines, 6)),
+                                  formatCentimes(db.integer(lines, 7))}));
+                nextLine();
             }
+            linesShown += taken;
+            linesMissing = linesMissing || taken < s.periodLines;
 
             const OneSided balance = oneSided(
                 balanceOf(account.openingDebit, account.openingCredit, s.cumulatedDebit, s.cumulatedCredit));
@@ -160,8 +200,20 @@ LedgerDisplay generalLedger(store::Db& db, const LedgerRequest& request, std::in
         }
     }
     while (moreLines) // leaves no open read on the connection
-        moreLines = db.next(lines);
+        nextLine();
     detachLedgerSources(db);
+    if (db.failures() != failures) return out;
+    const auto listed = listedAccounts(accounts);
+    if (!check.agrees([&] {
+            return ledgerDiffersFromTable(db,
+                                          {request.firstAccount, request.lastAccount, start, end, sums, listed, read});
+        }))
+        return out;
+    // Lines and sums as the table's, but not each line under its account: the index gives them out of order.
+    if (linesShown != linesRead || linesMissing) {
+        db.fail(entriesIndexDamagedText("fimp_ledger"));
+        return out;
+    }
 
     const OneSided net = oneSided(balanceOf(openingDebit, openingCredit, cumulatedDebit, cumulatedCredit));
     out.summary = {formatCentimes(openingDebit),   formatCentimes(openingCredit),

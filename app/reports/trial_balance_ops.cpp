@@ -94,7 +94,7 @@ BalanceDisplay showTrialBalance(store::Db& db, ui::Dialogs& dialogs, const Trial
             // checked against the table itself.
             const auto every = everySubAccount(db);
             if (request.firstAccount <= every.first && request.lastAccount >= every.second &&
-                !entriesAgreeWithTable(db, request.firstAccount, request.lastAccount, end, sums))
+                !entriesAgreeWithTable(db, request.firstAccount, request.lastAccount, end, sums, start))
                 return shown;
             {
                 ScratchTransaction transaction(db, store::kBalance);

@@ -311,6 +311,9 @@ std::string Db::expand(std::string_view sql, const Params& params) {
 void Db::report(int conn, std::string_view sql, const Params& params, const std::string& message) {
     lastError_ = message;
     ++failures_;
+    const Connection* failed = find(conn);
+    const int code = failed ? sqlite3_errcode(failed->handle) & 0xff : SQLITE_OK;
+    lastFailureDamaged_ = code == SQLITE_CORRUPT || code == SQLITE_NOTADB;
     if (!reporter_) return;
     // A sum past 64 bits is not a fault of the statement: the user is told the total is too large.
     if (message == "integer overflow") {
@@ -326,6 +329,7 @@ void Db::report(int conn, std::string_view sql, const Params& params, const std:
 
 void Db::fail(const std::string& text) {
     ++failures_;
+    lastFailureDamaged_ = false;
     if (reporter_) reporter_(text);
 }
 

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 struct sqlite3;
@@ -45,6 +46,12 @@ class Db {
     Db& operator=(const Db&) = delete;
 
     void setErrorReporter(ErrorReporter reporter) { reporter_ = std::move(reporter); }
+    // The reporter in place, replaced by `reporter`: an operation that tells some failures its own way
+    // puts the first back afterwards.
+    ErrorReporter exchangeErrorReporter(ErrorReporter reporter) {
+        std::swap(reporter, reporter_);
+        return reporter;
+    }
 
     // The wait for a lock held by another program, for connections opened from now on: `timeoutMs` in
     // all; `waiting`, when given, is told each time the connection waits (tests hold the other
@@ -107,6 +114,10 @@ class Db {
     std::uint64_t failures() const { return failures_; }
     // Reports an operation's own failure text through the reporter, and counts it as a failure.
     void fail(const std::string& text);
+    // Whether the last failure was SQLite finding a file damaged (a malformed page, not a database), and
+    // SQLite's words for it.
+    bool lastFailureDamaged() const { return lastFailureDamaged_; }
+    const std::string& lastFailureText() const { return lastError_; }
 
     // The statement as the error box shows it: each `?` replaced by its value between double quotes.
     static std::string expand(std::string_view sql, const Params& params);
@@ -123,6 +134,7 @@ class Db {
     std::string lastError_ = "not an error";
     ErrorReporter reporter_;
     std::uint64_t failures_ = 0;
+    bool lastFailureDamaged_ = false;
     OpenFailure openFailure_ = OpenFailure::None;
     int busyTimeoutMs_ = kBusyTimeoutMs;
     std::function<void()> busyWaiting_;

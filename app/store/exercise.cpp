@@ -183,7 +183,13 @@ std::string openFailureText(const std::string& relativePath) {
     return "Ouverture " + relativePath + " impossible!";
 }
 
+std::string damagedFileText(const std::string& relativePath) {
+    return "Fichier endommagé : " + relativePath +
+           " ne se lit pas comme une base de données (en-tête ou schéma abîmé). Restaurez une sauvegarde saine.";
+}
+
 std::string readOnlyOpenFailureText(const Db& db, const std::string& relativePath) {
+    if (db.openFailure() == OpenFailure::NotDatabase) return damagedFileText(relativePath);
     if (db.openFailure() != OpenFailure::Interrupted) return openFailureText(relativePath);
     return "Écriture interrompue dans " + relativePath +
            " : ouvrez l'exercice une fois dans le programme, qui l'annule.";
@@ -298,13 +304,15 @@ namespace {
 // `param`: the program's param.db, whose register of trail heads follows this year's records ("" for a
 // copy that is not the year yet).
 bool openYearFiles(Db& db, const fs::path& folder, bool readOnly, const fs::path& param,
-                   const std::function<std::string(const char* file)>& failureText, std::string& message) {
+                   const std::function<std::string(const char* file)>& shownPath, std::string& message) {
     int conn = 0;
     for (const char* file : kExerciseFiles) {
         const std::string path = (folder / file).string();
         if (!(readOnly ? db.openReadOnly(conn, path) : db.open(conn, path))) {
             // The open waited the whole timeout for another program's write.
-            message = db.openFailure() == OpenFailure::Busy ? kYearBusyText : failureText(file);
+            message = db.openFailure() == OpenFailure::Busy          ? kYearBusyText
+                      : db.openFailure() == OpenFailure::NotDatabase ? damagedFileText(shownPath(file))
+                                                                     : openFailureText(shownPath(file));
             for (int opened = 0; opened < conn; ++opened)
                 db.close(opened);
             return false;
@@ -330,14 +338,13 @@ bool openYearFiles(Db& db, const fs::path& folder, bool readOnly, const fs::path
 
 bool openExerciseFolder(Db& db, const fs::path& folder, std::string& message) {
     return openYearFiles(
-        db, folder, false, {}, [&](const char* file) { return openFailureText((folder / file).string()); },
-        message);
+        db, folder, false, {}, [&](const char* file) { return (folder / file).string(); }, message);
 }
 
 bool openExerciseDatabases(Db& db, const Session& session, std::string& message, bool readOnly) {
     return openYearFiles(
         db, session.exercisePath(), readOnly, session.programDir / "param.db",
-        [&](const char* file) { return openFailureText(session.relativeExerciseFile(file)); }, message);
+        [&](const char* file) { return session.relativeExerciseFile(file); }, message);
 }
 
 std::string yearUpdateText() {

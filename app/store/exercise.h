@@ -60,8 +60,11 @@ std::string yearUpdateText();
 bool ensureEntryIndexes(Db& db);
 
 std::string openFailureText(const std::string& relativePath);
-// Why a read-only open failed: openFailureText, or for a write cut off whose journal is left « Écriture
-// interrompue dans <file> : ouvrez l'exercice une fois dans le programme, qui l'annule. »
+// A file that SQLite does not read as a database (its header or its schema damaged): « Fichier endommagé :
+// <file> … Restaurez une sauvegarde saine. »
+std::string damagedFileText(const std::string& relativePath);
+// Why a read-only open failed: openFailureText, damagedFileText, or for a write cut off whose journal is
+// left « Écriture interrompue dans <file> : ouvrez l'exercice une fois dans le programme, qui l'annule. »
 std::string readOnlyOpenFailureText(const Db& db, const std::string& relativePath);
 inline constexpr const char* kYearBusyText =
     "L'exercice est utilisé par un autre programme. Réessayez plus tard.";

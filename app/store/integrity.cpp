@@ -5,6 +5,7 @@
 #include "store/annexes.h"
 #include "store/bank_books.h"
 #include "store/dates.h"
+#include "store/file_damage.h"
 #include "store/lettering.h"
 #include "store/opening_items.h"
 #include "store/tables_trail.h"
@@ -1078,23 +1079,30 @@ std::function<void()>& betweenReads() {
 
 // SQLite's check of each file. Only the full one compares every index with its table (a damaged index
 // reads as other figures without an error), but it costs tens of seconds on a big year: by default the
-// quick one, with the reports' index compared with the table by the account totals beside it.
+// quick one, with the reports' index compared with the table by the account totals beside it. One
+// sentence per damaged file, naming the index or table SQLite names; a page too damaged for the check
+// itself to go on is told in SQLite's words.
 void checkFiles(Db& db, const std::vector<std::pair<std::string, std::string>>& files, FileCheck depth,
                 std::vector<std::string>& problems) {
     const char* pragma = depth == FileCheck::Full ? ".integrity_check" : ".quick_check";
     for (const auto& [schema, file] : files) {
         std::vector<std::string> found;
+        const std::uint64_t failures = db.failures();
         if (db.query(kView, "pragma " + schema + pragma))
             while (db.next(kView))
                 if (const std::string text = db.text(kView, 0); text != "ok") found.push_back(text);
         release(db, kView);
-        for (const std::string& text : found) {
-            // SQLite names the index at the end of its sentence ("… missing from index fimp_account").
-            const std::size_t at = text.rfind("index ");
-            const std::string index = at == std::string::npos ? "" : text.substr(at + 6);
-            problems.push_back("Fichier " + file + " endommagé" +
-                               (index.empty() ? "" : " (index " + index + ")") + " : " + text + ".");
-        }
+        if (db.failures() != failures && db.lastFailureDamaged()) found.push_back(db.lastFailureText());
+        const std::vector<std::string> findings = damageFindings(found);
+        if (findings.empty()) continue;
+        const std::string detail = damageDetail(db, kView, schema, found);
+        const bool named = detail.starts_with("index ") || detail.starts_with("table ");
+        problems.push_back("Fichier " + file + " endommagé" + (named ? " (" + detail + ")" : "") + " : " +
+                           findings.front() +
+                           (findings.size() > 1 ? " (et " + std::to_string(findings.size() - 1) +
+                                                      " autre(s) constat(s) de SQLite)"
+                                                : "") +
+                           ".");
     }
 }
 
@@ -1326,6 +1334,16 @@ IntegrityReport checkIntegrity(Db& db, FileCheck fileCheck) {
             ok = db.update(kView, std::string("attach database ? as ") + kRegisterSchema, {param.string()});
         withRegister = ok && std::filesystem::is_regular_file(param, ec);
     }
+    // A read that breaks off on a damaged page is the check's finding, told once with the file it lies
+    // in, not a box per statement; other failures are told as they come.
+    bool damagedRead = false;
+    std::vector<std::string> otherFailures;
+    Db::ErrorReporter told = db.exchangeErrorReporter([&](const std::string& text) {
+        if (db.lastFailureDamaged())
+            damagedRead = true;
+        else
+            otherFailures.push_back(text);
+    });
     if (ok && db.update(kView, "begin")) {
         // Read once from every file now: each holds its shared lock from here to the end.
         std::string touch = "select 0";
@@ -1338,8 +1356,27 @@ IntegrityReport checkIntegrity(Db& db, FileCheck fileCheck) {
         report = checkView(db, hasSheet, fileCheck, files, withRegister, registered);
         db.update(kView, "commit");
     }
+    if (damagedRead) {
+        // What the broken reads gave is not compared: the damaged file is the finding. When SQLite's quick
+        // check passed every file, its full check finds the one the read broke off in.
+        std::vector<std::string> damaged;
+        for (const std::string& problem : report.problems)
+            if (problem.starts_with("Fichier ")) damaged.push_back(problem);
+        if (damaged.empty()) checkFiles(db, files, FileCheck::Full, damaged);
+        if (damaged.empty()) {
+            std::string names;
+            for (const auto& [schema, file] : files)
+                names += (names.empty() ? "" : ", ") + file;
+            damaged.push_back("Fichier endommagé (l'un de " + names + ") : " + db.lastFailureText() + ".");
+        }
+        report.problems = damaged;
+    }
     db.close(kView);
-    if (!ok || db.failures() != failures)
+    db.exchangeErrorReporter(told);
+    if (!damagedRead && told)
+        for (const std::string& text : otherFailures)
+            told(text);
+    if (!ok || (db.failures() != failures && !damagedRead))
         report.problems.insert(report.problems.begin(),
                                "Les fichiers de l'exercice n'ont pas pu être lus en entier : le contrôle est "
                                "incomplet.");

@@ -4,6 +4,7 @@
 #include "files/system.h"
 #include "store/dates.h"
 #include "store/exercise.h"
+#include "store/file_damage.h"
 #include "store/trail.h"
 #include "store/year_state.h"
 
@@ -73,43 +74,6 @@ ui::GridRows listBackups(const store::Session& session) {
     return rows;
 }
 
-namespace {
-
-// What SQLite's full check says first of a damaged file, with the index or table it names: « row 3
-// missing from index fimp_account », or « Tree 7 page 34 … » whose tree is looked up by its root page.
-std::string damageDetail(store::Db& probe, const std::vector<std::string>& rows) {
-    // The tree that holds a page, or the tree of a root page.
-    const auto treeOf = [&probe](const std::string& sql, const std::string& page) {
-        std::string named;
-        if (probe.query(0, sql, {page}) && probe.next(0)) named = probe.text(0, 0) + " " + probe.text(0, 1);
-        probe.releaseReads();
-        return named;
-    };
-    std::vector<std::string> lines;
-    for (const std::string& row : rows)
-        for (std::size_t from = 0; from <= row.size();) {
-            const std::size_t end = std::min(row.find('\n', from), row.size());
-            if (end > from && row.compare(from, 3, "***") != 0) lines.push_back(row.substr(from, end - from));
-            from = end + 1;
-        }
-    for (const std::string& line : lines) {
-        std::string named;
-        if (const auto at = line.find(" index "); at != std::string::npos)
-            named = "index " + line.substr(at + 7, line.find(' ', at + 7) - at - 7);
-        else if (line.starts_with("Tree "))
-            named = treeOf("select type,name from sqlite_master where rootpage=cast(? as integer)",
-                           line.substr(5, line.find(' ', 5) - 5));
-        else if (line.starts_with("Page "))
-            named = treeOf("select m.type,m.name from dbstat d join sqlite_master m on m.name=d.name "
-                           "where d.pageno=cast(? as integer)",
-                           line.substr(5, line.find_first_of(": ", 5) - 5));
-        if (!named.empty()) return named;
-    }
-    return lines.empty() ? std::string() : lines.front();
-}
-
-} // namespace
-
 std::optional<fs::path> damagedDatabase(const fs::path& folder, bool fullCheck, std::string* detail) {
     for (const char* file : store::kExerciseFiles) {
         const fs::path path = folder / file;
@@ -124,7 +88,7 @@ std::optional<fs::path> damagedDatabase(const fs::path& folder, bool fullCheck, 
                 while (probe.next(0))
                     lines.push_back(probe.text(0, 0));
             sound = probe.failures() == failures && lines == std::vector<std::string>{"ok"};
-            if (!sound && detail) *detail = damageDetail(probe, lines);
+            if (!sound && detail) *detail = store::damageDetail(probe, 0, "main", lines);
         }
         if (!sound) return path;
     }

@@ -3,6 +3,8 @@
 #include "files/output_file.h"
 #include "files/system.h"
 #include "fixture_year.h"
+#include "reports/account_sums.h"
+#include "store/exercise.h"
 #include "support/program_folder.h"
 
 #include <QProcess>
@@ -34,6 +36,20 @@ std::set<std::string> tree(const fs::path& root) {
     for (const auto& e : fs::recursive_directory_iterator(root))
         paths.insert(fs::relative(e.path(), root).string());
     return paths;
+}
+
+// 3000 sales lines over 40 clients and one sales account, each with its label, and their sub-accounts:
+// enough for every index of fimp to hold several leaves.
+void writeSalesLines(store::Db& db) {
+    db.update(store::kEntries, "begin");
+    for (int i = 0; i < 3000; ++i)
+        testing_support::addLine(db, i / 2 + 1, "02/01/2020", "OD", "1", i % 2 + 1,
+                                 i % 2 ? "707000" : "4110" + std::to_string(10 + i % 40),
+                                 "VENTE " + std::to_string(i), i % 2 ? 0 : 100, i % 2 ? 100 : 0);
+    db.update(store::kEntries, "commit");
+    for (int i = 0; i < 40; ++i)
+        testing_support::addSubAccount(db, "4110" + std::to_string(10 + i), "CLIENT");
+    testing_support::addSubAccount(db, "707000", "VENTES");
 }
 
 class ExporterTest : public ::testing::Test {
@@ -465,21 +481,13 @@ TEST_F(ExporterTest, ReadBreakingOffMidwayInAStreamedReportExitsOne) {
         const char* report;
         const char* tree; // whose leaf is damaged: what the report reads its lines from
     };
-    for (const Case c : {Case{"grand-livre", "fimp_ledger"}, Case{"journal-auxiliaire", "fimp"}}) {
+    for (const Case c : {Case{"grand-livre", "fimp_ledger"}, Case{"journal-auxiliaire", "fimp_ledger"}}) {
         SCOPED_TRACE(c.report);
         ProgramFolder own;
         {
             store::Db db;
             own.openExercise(db, "1", "2020");
-            db.update(store::kEntries, "begin");
-            for (int i = 0; i < 3000; ++i)
-                testing_support::addLine(db, i / 2 + 1, "02/01/2020", "OD", "1", i % 2 + 1,
-                                         i % 2 ? "707000" : "4110" + std::to_string(10 + i % 40),
-                                         "VENTE " + std::to_string(i), i % 2 ? 0 : 100, i % 2 ? 100 : 0);
-            db.update(store::kEntries, "commit");
-            for (int i = 0; i < 40; ++i)
-                testing_support::addSubAccount(db, "4110" + std::to_string(10 + i), "CLIENT");
-            testing_support::addSubAccount(db, "707000", "VENTES");
+            writeSalesLines(db);
         }
         const std::vector<std::string> args = {"--dossier", "1", "--exercice", "2020", "--rapport", c.report};
         auto exportWith = [&](std::vector<std::string> more) {
@@ -513,6 +521,106 @@ TEST_F(ExporterTest, ReadBreakingOffMidwayInAStreamedReportExitsOne) {
         EXPECT_EQ(toFile.status, kExitFailed);
         EXPECT_EQ(tree(own.path()), before); // no file, no hidden part left
     }
+}
+
+// A page of an index, or of the table, that stays well formed but holds other bytes: the ledger and the
+// journal read other lines without any read error. They are checked against the table: exit 1 and the
+// index named, or the undamaged lines; never other lines with exit 0, and no file.
+TEST_F(ExporterTest, LedgerAndJournalNeverGiveOtherLinesThanTheTable) {
+    const struct {
+        const char* report;
+        const char* tree; // whose leaf holds other bytes
+        const char* from;
+        const char* to;
+        const char* named; // the index the refusal names; nullptr: the lines are the undamaged ones
+    } cases[] = {
+        {"grand-livre", "fimp_ledger", "VENTE", "VENTX", "fimp_ledger"},
+        {"grand-livre", "fimp_ledger", "411024", "411026", "fimp_ledger"}, // a line under another account
+        // The sums by account keep their total; the account that lost a line says so.
+        {"grand-livre", "fimp_account", "411024", "411026", "fimp_account"},
+        {"journal-auxiliaire", "fimp_ledger", "VENTE", "VENTX", "fimp_ledger"},
+        // The journal reads the ledger's copy of the lines: the table's own damage shows against it.
+        {"journal-auxiliaire", "fimp", "VENTE", "VENTX", "fimp_ledger"},
+        {"journal-auxiliaire", "fimp_journal", "411024", "411026", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.report) + " " + c.tree + " " + c.to);
+        ProgramFolder own;
+        {
+            store::Db db;
+            own.openExercise(db, "1", "2020");
+            writeSalesLines(db);
+        }
+        auto exportWith = [&](std::vector<std::string> more) {
+            std::vector<std::string> args = {"--dossier", "1", "--exercice", "2020", "--rapport", c.report};
+            args.insert(args.end(), more.begin(), more.end());
+            std::istringstream in("407193\n");
+            std::ostringstream out, err;
+            Outcome r;
+            r.status = runExport(args, own.path(), {in, out, err, false});
+            r.out = out.str();
+            r.err = err.str();
+            return r;
+        };
+        const Outcome whole = exportWith({});
+        ASSERT_EQ(whole.status, kExitOk) << whole.err;
+        ASSERT_NE(whole.out.find("VENTE 1"), std::string::npos);
+        testing_support::misfileIndexEntry(own.path() / "Dossier 1" / "2020" / "imp.db", c.tree, c.from, c.to);
+
+        const Outcome damaged = exportWith({});
+        if (!c.named) {
+            EXPECT_EQ(damaged.status, kExitOk) << damaged.err;
+            EXPECT_EQ(damaged.out, whole.out);
+            continue;
+        }
+        EXPECT_EQ(damaged.status, kExitFailed);
+        EXPECT_EQ(damaged.err, reports::entriesIndexDamagedText(c.named) + "\n");
+        // Found once, the difference is found again: the books are not marked sound.
+        const fs::path file = own.path() / "export.csv";
+        const Outcome toFile = exportWith({"--sortie", file.string()});
+        EXPECT_EQ(toFile.status, kExitFailed);
+        EXPECT_FALSE(fs::exists(file));
+    }
+}
+
+// A page SQLite cannot read (garbage over a leaf's cell pointers) is the integrity check's finding: exit
+// 3 and one sentence naming the file and the index or table, not a box per read that broke off. A file
+// whose header is damaged is refused with the file named.
+TEST_F(ExporterTest, IntegrityCheckNamesTheDamagedFileOnce) {
+    const fs::path imp = folder.path() / "Dossier 1" / "2020" / "imp.db";
+    {
+        store::Db db;
+        folder.openExercise(db, "1", "2020");
+        writeSalesLines(db);
+        testing_support::restartTrail(db);
+    }
+    const fs::path sound = folder.path() / "imp.db.sain";
+    fs::copy_file(imp, sound);
+    const std::vector<std::string> check = {"--dossier", "1", "--exercice", "2020", "--rapport",
+                                            "controle-integrite"};
+    ASSERT_EQ(run(check).status, kExitOk);
+    for (const char* tree : {"fimp_account", "fimp"}) {
+        SCOPED_TRACE(tree);
+        fs::copy_file(sound, imp, fs::copy_options::overwrite_existing);
+        testing_support::damageIndexLeaf(imp, tree);
+        const Outcome r = run(check);
+        EXPECT_EQ(r.status, kExitIntegrity) << r.err;
+        EXPECT_EQ(r.err, "");
+        // The file, with what SQLite names in it, comes first.
+        const std::string named = std::string(tree == std::string("fimp") ? "table " : "index ") + tree;
+        const std::size_t at = r.out.find("Altérations détectées (");
+        ASSERT_NE(at, std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find("\nFichier imp.db endommagé (" + named + ") : ", at), r.out.find('\n', at)) << r.out;
+    }
+
+    fs::copy_file(sound, imp, fs::copy_options::overwrite_existing);
+    {
+        std::fstream header(imp, std::ios::in | std::ios::out | std::ios::binary);
+        header.write("garbage, not a header", 21);
+    }
+    const Outcome r = run(check);
+    EXPECT_EQ(r.status, kExitRefused);
+    EXPECT_EQ(r.err, store::damagedFileText(testing_support::nativePath("Dossier 1/2020/imp.db")) + "\n");
 }
 
 // An export run beside an open window refilled the window's scratch tables: the window's ledger print

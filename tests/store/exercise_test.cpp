@@ -262,7 +262,9 @@ TEST(ExerciseFolder, UnopenableDatabaseNamesItsRelativePath) {
 
     std::ofstream(imp) << "garbage that is not an SQLite file";
     EXPECT_FALSE(openExerciseDatabases(db, s, message));
-    EXPECT_EQ(message, "Ouverture " + testing_support::nativePath("Dossier 1/2020/imp.db") + " impossible!");
+    EXPECT_EQ(message, "Fichier endommagé : " + testing_support::nativePath("Dossier 1/2020/imp.db") +
+                           " ne se lit pas comme une base de données (en-tête ou schéma abîmé). Restaurez "
+                           "une sauvegarde saine.");
 }
 
 TEST(ExerciseFolder, MissingTemplateIsReported) {
