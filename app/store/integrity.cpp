@@ -359,36 +359,13 @@ struct LineSum {
     bool operator==(const LineSum&) const = default;
 };
 
-// A folio as a number: its own when its text is one, else a number of its own below every folio.
-class FolioKeys {
-  public:
-    std::int64_t of(std::string_view folio) {
-        const std::string_view digits = folio.starts_with('-') ? folio.substr(1) : folio;
-        if (!digits.empty() && digits.size() <= 18 && (digits.size() == 1 || digits[0] != '0') &&
-            folio != "-0" &&
-            std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-            std::int64_t v = 0;
-            std::from_chars(folio.data(), folio.data() + folio.size(), v);
-            return v;
-        }
-        auto [it, added] =
-            others_.try_emplace(std::string(folio), kFirstOther + std::int64_t(others_.size()));
-        return it->second;
-    }
-
-  private:
-    static constexpr std::int64_t kFirstOther = std::numeric_limits<std::int64_t>::min();
-    std::unordered_map<std::string, std::int64_t> others_;
-};
-
 // A line added (odd order) or removed (even) by record order / 2; removals of a record come first.
+// The digest covers the whole item, its folio included: 24 bytes an event.
 struct LineEvent {
-    std::int64_t folio;
     Digest digest;
     std::int64_t order;
-    bool sameLine(const LineEvent& o) const { return folio == o.folio && digest == o.digest; }
+    bool sameLine(const LineEvent& o) const { return digest == o.digest; }
     bool before(const LineEvent& o) const {
-        if (folio != o.folio) return folio < o.folio;
         if (digest[0] != o.digest[0]) return digest[0] < o.digest[0];
         if (digest[1] != o.digest[1]) return digest[1] < o.digest[1];
         return order < o.order;
@@ -407,7 +384,6 @@ class Replay {
     std::vector<LineEvent> events;     // with digests: every line added or removed
     std::optional<std::string> sealed; // with digests: the closing's seal, settled against the stored lines
     bool needsLines = false;
-    FolioKeys folioKeys;
 
     void apply(const TrailRecord& r) {
         auto name = [&] { return "Enregistrement n° " + std::to_string(r.seq) + " (" + r.operation + ")"; };
@@ -442,7 +418,7 @@ class Replay {
                 name() + " : les lignes scellées ne correspondent pas aux enregistrements qui le précèdent.");
     }
 
-    // With digests: the lines the records leave, sorted by folio and digest (order unused); empty and
+    // With digests: the lines the records leave, sorted by digest (order unused); empty and
     // needsLines when a record removed a line that was not there.
     std::vector<LineEvent> liveLines() {
         std::sort(events.begin(), events.end(),
@@ -523,7 +499,7 @@ class Replay {
         switch (ItemKind(text[0])) {
         case ItemKind::Line:
             if (digests_) {
-                events.push_back({folioKeys.of(firstField(text)), hashes_.of(text), seq_ * 2});
+                events.push_back({hashes_.of(text), seq_ * 2});
                 return true; // settled once every record is read (liveLines)
             }
             return eraseOne(books.lines[firstField(text)], text);
@@ -600,7 +576,7 @@ class Replay {
         switch (ItemKind(text[0])) {
         case ItemKind::Line:
             if (digests_)
-                events.push_back({folioKeys.of(firstField(text)), hashes_.of(text), seq_ * 2 + 1});
+                events.push_back({hashes_.of(text), seq_ * 2 + 1});
             else
                 books.lines[firstField(text)].emplace_back(text);
             break;
