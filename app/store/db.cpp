@@ -218,6 +218,7 @@ bool Db::openFile(int conn, const std::string& path, bool readOnly) {
     // made-up rows (a full scan of a damaged index otherwise returned wrong sums without an error).
     sqlite3_exec(c->handle, "pragma cell_size_check=ON", nullptr, nullptr, nullptr);
     connections_[conn] = std::move(c);
+    foundConn_ = -1;
     return true;
 }
 
@@ -251,10 +252,12 @@ bool Db::createLike(int conn, const std::string& path, int like) {
 
 void Db::close(int conn) {
     connections_.erase(conn);
+    foundConn_ = -1;
 }
 
 void Db::closeAll() {
     connections_.clear();
+    foundConn_ = -1;
 }
 
 bool Db::isOpen(int conn) const {
@@ -283,8 +286,12 @@ bool Db::inTransaction(int conn) const {
 }
 
 Db::Connection* Db::find(int conn) const {
+    if (conn == foundConn_) return found_;
     auto it = connections_.find(conn);
-    return it == connections_.end() ? nullptr : it->second.get();
+    if (it == connections_.end()) return nullptr;
+    foundConn_ = conn;
+    found_ = it->second.get();
+    return found_;
 }
 
 std::string Db::expand(std::string_view sql, const Params& params) {

@@ -131,6 +131,9 @@ class Db {
     void report(int conn, std::string_view sql, const Params& params, const std::string& message);
 
     std::map<int, std::unique_ptr<Connection>> connections_;
+    // The connection found last: a row is read column by column, each read finding its connection.
+    mutable int foundConn_ = -1;
+    mutable Connection* found_ = nullptr;
     std::string lastError_ = "not an error";
     ErrorReporter reporter_;
     std::uint64_t failures_ = 0;

@@ -17,6 +17,7 @@
 #include "store/exercise.h"
 
 #include <openssl/evp.h>
+#include <openssl/rand.h>
 
 #include <algorithm>
 #include <array>
@@ -24,12 +25,14 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <initializer_list>
 #include <iterator>
 #include <limits>
 #include <map>
 #include <memory>
 #include <optional>
+#include <random>
 #include <set>
 #include <unordered_map>
 #include <unordered_set>
@@ -303,18 +306,35 @@ void judgeReference(const std::string& name, const TrailRecord& r, const TrailHe
     });
 }
 
-// A line item's SHA-256, its first 16 bytes: what the streaming check keeps of each line.
+// A line item's keyed SHA-256, its first 16 bytes: what the streaming check keeps of each line. The key
+// is drawn once per process and never leaves it: lines can be compared by the sum of their digests
+// (LineSum) only because nobody can choose lines whose digests cancel without knowing it.
 using Digest = std::array<std::uint64_t, 2>;
+
+const std::array<unsigned char, 16>& digestKey() {
+    static const std::array<unsigned char, 16> key = [] {
+        std::array<unsigned char, 16> k{};
+        if (RAND_bytes(k.data(), int(k.size())) != 1) {
+            std::random_device device;
+            for (unsigned char& b : k)
+                b = static_cast<unsigned char>(device());
+        }
+        return k;
+    }();
+    return key;
+}
 
 class ItemDigests {
   public:
     ItemDigests()
-        : ctx_(EVP_MD_CTX_new(), EVP_MD_CTX_free),
-          md_(EVP_MD_fetch(nullptr, "SHA256", nullptr), EVP_MD_free) {}
+        : ctx_(EVP_MD_CTX_new(), EVP_MD_CTX_free), md_(EVP_MD_fetch(nullptr, "SHA256", nullptr), EVP_MD_free),
+          key_(digestKey()) {}
     Digest of(std::string_view item) {
         unsigned char md[EVP_MAX_MD_SIZE];
         unsigned int size = 0;
         EVP_DigestInit_ex2(ctx_.get(), md_.get(), nullptr);
+        // 16 bytes of key: an item of up to 103 bytes still takes two blocks.
+        EVP_DigestUpdate(ctx_.get(), key_.data(), key_.size());
         EVP_DigestUpdate(ctx_.get(), item.data(), item.size());
         EVP_DigestFinal_ex(ctx_.get(), md, &size);
         Digest d{};
@@ -325,38 +345,28 @@ class ItemDigests {
   private:
     std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> ctx_;
     std::unique_ptr<EVP_MD, void (*)(EVP_MD*)> md_; // fetched once
+    const std::array<unsigned char, 16>& key_;
 };
 
-// A folio as a number: its own when its text is one, else a number of its own below every folio.
-class FolioKeys {
-  public:
-    std::int64_t of(std::string_view folio) {
-        const std::string_view digits = folio.starts_with('-') ? folio.substr(1) : folio;
-        if (!digits.empty() && digits.size() <= 18 && (digits.size() == 1 || digits[0] != '0') &&
-            folio != "-0" &&
-            std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-            std::int64_t v = 0;
-            std::from_chars(folio.data(), folio.data() + folio.size(), v);
-            return v;
-        }
-        auto [it, added] =
-            others_.try_emplace(std::string(folio), kFirstOther + std::int64_t(others_.size()));
-        return it->second;
+// A multiset of lines as its count and the sum of its lines' keyed digests (each half modulo 2^64):
+// two multisets are the same when these are, whatever order their lines were read in.
+struct LineSum {
+    std::uint64_t count = 0, low = 0, high = 0;
+    void add(const Digest& d) {
+        ++count;
+        low += d[0];
+        high += d[1];
     }
-
-  private:
-    static constexpr std::int64_t kFirstOther = std::numeric_limits<std::int64_t>::min();
-    std::unordered_map<std::string, std::int64_t> others_;
+    bool operator==(const LineSum&) const = default;
 };
 
 // A line added (odd order) or removed (even) by record order / 2; removals of a record come first.
+// The digest covers the whole item, its folio included: 24 bytes an event.
 struct LineEvent {
-    std::int64_t folio;
     Digest digest;
     std::int64_t order;
-    bool sameLine(const LineEvent& o) const { return folio == o.folio && digest == o.digest; }
+    bool sameLine(const LineEvent& o) const { return digest == o.digest; }
     bool before(const LineEvent& o) const {
-        if (folio != o.folio) return folio < o.folio;
         if (digest[0] != o.digest[0]) return digest[0] < o.digest[0];
         if (digest[1] != o.digest[1]) return digest[1] < o.digest[1];
         return order < o.order;
@@ -375,11 +385,14 @@ class Replay {
     std::vector<LineEvent> events;     // with digests: every line added or removed
     std::optional<std::string> sealed; // with digests: the closing's seal, settled against the stored lines
     bool needsLines = false;
-    FolioKeys folioKeys;
 
     void apply(const TrailRecord& r) {
         auto name = [&] { return "Enregistrement n° " + std::to_string(r.seq) + " (" + r.operation + ")"; };
-        const TrailHead previous = std::exchange(last_, TrailHead{r.seq, r.hash});
+        // The two heads swap their buffers: no copy of a hash per record.
+        previous_.seq = std::exchange(last_.seq, r.seq);
+        previous_.hash.swap(last_.hash);
+        last_.hash.assign(r.hash);
+        const TrailHead& previous = previous_;
         if (sealed) needsLines = true;
         // A closed year's trail ends with its closing.
         if (books.closed) problems.push_back(name() + " : ajouté après la clôture de l'exercice.");
@@ -406,7 +419,7 @@ class Replay {
                 name() + " : les lignes scellées ne correspondent pas aux enregistrements qui le précèdent.");
     }
 
-    // With digests: the lines the records leave, sorted by folio and digest (order unused); empty and
+    // With digests: the lines the records leave, sorted by digest (order unused); empty and
     // needsLines when a record removed a line that was not there.
     std::vector<LineEvent> liveLines() {
         std::sort(events.begin(), events.end(),
@@ -435,7 +448,8 @@ class Replay {
   private:
     bool digests_;
     std::int64_t seq_ = 0;
-    TrailHead last_; // the record applied before
+    TrailHead last_;     // the record applied before
+    TrailHead previous_; // the one before it, while a record is applied
     ItemDigests hashes_;
 
     template <class Name> void judge(const Name& name, const TrailRecord& r, const ReplayRule& rule) {
@@ -486,7 +500,7 @@ class Replay {
         switch (ItemKind(text[0])) {
         case ItemKind::Line:
             if (digests_) {
-                events.push_back({folioKeys.of(firstField(text)), hashes_.of(text), seq_ * 2});
+                events.push_back({hashes_.of(text), seq_ * 2});
                 return true; // settled once every record is read (liveLines)
             }
             return eraseOne(books.lines[firstField(text)], text);
@@ -563,7 +577,7 @@ class Replay {
         switch (ItemKind(text[0])) {
         case ItemKind::Line:
             if (digests_)
-                events.push_back({folioKeys.of(firstField(text)), hashes_.of(text), seq_ * 2 + 1});
+                events.push_back({hashes_.of(text), seq_ * 2 + 1});
             else
                 books.lines[firstField(text)].emplace_back(text);
             break;
@@ -882,11 +896,15 @@ void compareLettering(Db& db, const Books& books, std::vector<std::string>& prob
             items[leadingFields(text, 1)] = text;
             itemSums[item.account] += item.debit - item.credit;
         }
-    compareKeyed(byPlace(books.matches, true), byPlace(matches, true), "", "lettrage", describeMatch,
-                 problems);
-    compareKeyed(byPlace(books.dueDates, false), byPlace(dueDates, false), "", "échéance", describeDueDate,
-                 problems);
-    compareKeyed(byNumber(books.items), byNumber(items), "", "à-nouveau", describeOpeningItem, problems);
+    // Named by place only when they differ: a year holds a due date for every other line.
+    if (books.matches != matches)
+        compareKeyed(byPlace(books.matches, true), byPlace(matches, true), "", "lettrage", describeMatch,
+                     problems);
+    if (books.dueDates != dueDates)
+        compareKeyed(byPlace(books.dueDates, false), byPlace(dueDates, false), "", "échéance",
+                     describeDueDate, problems);
+    if (books.items != items)
+        compareKeyed(byNumber(books.items), byNumber(items), "", "à-nouveau", describeOpeningItem, problems);
     for (const auto& [account, sum] : itemSums) {
         std::int64_t opening = 0;
         if (db.query(kView, "select SoldeouvD,SoldeOuvC from tab.fpcd where numcpte=?", {account}) &&
@@ -1195,7 +1213,7 @@ TrailPass replayTrail(Db& db, Replay& replay, const std::optional<TrailHead>& re
                 if (r.seq == 1)
                     if (auto head = decodeItem(r.before); head && head->kind == ItemKind::Head)
                         previousHash = field(*head, 1);
-                if (recordHash(previousHash, r) != r.hash)
+                if (!hasRecordHash(previousHash, r))
                     pass.chain.push_back("Enregistrement n° " + std::to_string(r.seq) + " (" + r.operation +
                                          ") : altéré, son empreinte ne correspond pas à son contenu.");
             }
@@ -1210,56 +1228,101 @@ TrailPass replayTrail(Db& db, Replay& replay, const std::optional<TrailHead>& re
     return pass;
 }
 
-// With digests: the stored lines, folio by folio, against the records' (and the closing's seal against
-// them). False when anything differs: the replay that keeps every line then says what.
-bool linesMatch(Db& db, Replay& replay) {
-    std::vector<LineEvent> live = replay.liveLines();
-    if (replay.needsLines) return false;
-    const std::string lines = std::string("select ") + kLineColumns + " from fimp order by folio";
+// The stored lines as a LineSum, read in the table's own order: no index followed, no folio gathered.
+// False when the read failed.
+bool sumStoredLines(Db& db, LineSum& sum) {
+    const std::uint64_t failures = db.failures();
     ItemDigests hashes;
-    std::vector<Digest> stored;
-    std::string item, folio;
-    bool first = true, same = true;
-    auto flush = [&] {
-        const std::int64_t key = replay.folioKeys.of(folio);
-        const auto lo = std::lower_bound(live.begin(), live.end(), key,
-                                         [](const LineEvent& e, std::int64_t k) { return e.folio < k; });
-        auto hi = lo;
-        while (hi != live.end() && hi->folio == key)
-            ++hi;
-        std::sort(stored.begin(), stored.end());
-        same = same && std::size_t(hi - lo) == stored.size() &&
-               std::equal(stored.begin(), stored.end(), lo,
-                          [](const Digest& d, const LineEvent& e) { return d == e.digest; });
-        for (auto it = lo; it != hi; ++it)
-            it->order = -1; // seen
-        stored.clear();
-    };
-    if (db.query(kView, lines))
-        while (same && db.next(kView)) {
+    std::string item;
+    if (db.query(kView, std::string("select ") + kLineColumns + " from fimp not indexed"))
+        while (db.next(kView)) {
             item.clear();
             appendLineItem(item, db, kView, 0);
-            const std::string_view f = db.textView(kView, 0);
-            if (first || f != folio) {
-                if (!first) flush();
-                folio.assign(f);
-                first = false;
-            }
-            stored.push_back(hashes.of(item));
+            sum.add(hashes.of(item));
         }
     release(db, kView);
-    if (!first) flush();
-    if (!same || std::any_of(live.begin(), live.end(), [](const LineEvent& e) { return e.order != -1; }))
-        return false;
-    return !replay.sealed || sealedLinesItem(db, kView, lines) == *replay.sealed;
+    return db.failures() == failures;
 }
 
-IntegrityReport checkView(Db& db, bool hasSheet, FileCheck fileCheck,
-                          const std::vector<std::pair<std::string, std::string>>& files, bool withRegister,
-                          const std::optional<TrailHead>& registered) {
+// A read-only connection of the check's own, opened here and read in a thread of its own (start): it
+// is opened before the check's connection takes its locks, for an open reads the file's header
+// through a handle of its own, and closing that handle would release every lock this process holds on
+// the file. Its statements' failures are kept, not reported from that thread.
+class Beside {
+  public:
+    Beside(const std::string& imp, const std::vector<std::pair<std::string, std::string>>& attached,
+           int busyWaitMs) {
+        db_.setErrorReporter([this](const std::string& text) {
+            if (db_.lastFailureDamaged())
+                damaged_ = true;
+            else
+                errors_.push_back(text);
+        });
+        db_.setBusyWait(busyWaitMs);
+        open_ = db_.openReadOnly(kView, imp);
+        for (const auto& [schema, file] : attached)
+            open_ = open_ && db_.update(kView, "attach database ? as " + schema, {file});
+    }
+    Beside(const Beside&) = delete;
+    Beside& operator=(const Beside&) = delete;
+    ~Beside() {
+        if (work_.valid()) work_.wait();
+    }
+    // Runs `read` on the connection inside one read transaction, in a thread of its own.
+    void start(std::function<bool(Db&)> read) {
+        if (!open_) return;
+        work_ = std::async(std::launch::async, [this, read = std::move(read)] {
+            if (db_.update(kView, "begin")) {
+                done_ = read(db_);
+                db_.update(kView, "commit");
+            }
+            db_.close(kView);
+        });
+    }
+    // Waits for the reading; false when it did not run or did not read everything.
+    bool finish() {
+        if (!work_.valid()) return false;
+        work_.wait();
+        return done_ && errors_.empty() && db_.failures() == 0;
+    }
+    const std::vector<std::string>& errors() const { return errors_; }
+    // A read broke off on a damaged page (told as the check's finding, not as an error).
+    bool damaged() const { return damaged_; }
+
+  private:
+    Db db_;
+    std::future<void> work_;
+    std::vector<std::string> errors_;
+    bool open_ = false, done_ = false, damaged_ = false;
+};
+
+// With digests: the stored lines against the records' (and the closing's seal against them). False when
+// anything differs: the replay that keeps every line then says what.
+bool linesMatch(Db& db, Replay& replay, const std::optional<LineSum>& besideSum) {
+    LineSum recorded;
+    {
+        const std::vector<LineEvent> live = replay.liveLines();
+        if (replay.needsLines) return false;
+        for (const LineEvent& e : live)
+            recorded.add(e.digest);
+    }
+    std::optional<LineSum> stored = besideSum;
+    if (!stored) {
+        stored.emplace();
+        sumStoredLines(db, *stored);
+    }
+    if (!(recorded == *stored)) return false;
+    return !replay.sealed ||
+           sealedLinesItem(db, kView, std::string("select ") + kLineColumns + " from fimp order by folio") ==
+               *replay.sealed;
+}
+
+// `storedLines`, when given, reads the stored lines' sum beside the trail's walk.
+IntegrityReport checkView(Db& db, bool hasSheet, bool withRegister,
+                          const std::optional<TrailHead>& registered, Beside* storedLines) {
     IntegrityReport report;
-    checkFiles(db, files, fileCheck, report.problems);
-    compareAccountTotals(db, report.problems);
+    LineSum besideSum;
+    if (storedLines) storedLines->start([&besideSum](Db& own) { return sumStoredLines(own, besideSum); });
     report.warnings = nonConformingSubAccounts(db);
     // First the lines as digests only; books that differ from their records are replayed again with
     // every line, to name what differs.
@@ -1281,7 +1344,11 @@ IntegrityReport checkView(Db& db, bool hasSheet, FileCheck fileCheck,
             (locked ? " alors que des folios sont validés ou qu'une période est clôturée." : "."));
         return report;
     }
-    const bool linesAgree = !replay->needsLines && linesMatch(db, *replay);
+    // The other connection's sum when it could read it at once, else the lines read here.
+    const bool linesAgree =
+        !replay->needsLines &&
+        linesMatch(db, *replay,
+                   storedLines && storedLines->finish() ? std::optional(besideSum) : std::nullopt);
     if (!linesAgree) {
         replay = std::make_unique<Replay>(false);
         pass = replayTrail(db, *replay, registered);
@@ -1303,7 +1370,7 @@ IntegrityReport checkIntegrity(Db& db, FileCheck fileCheck) {
     const std::string imp = db.fileName(kEntries);
     IntegrityReport report;
     const std::uint64_t failures = db.failures();
-    std::vector<std::pair<std::string, std::string>> files{{"main", "imp.db"}};
+    std::vector<std::pair<std::string, std::string>> files{{"main", "imp.db"}}, paths;
     bool hasSheet = false, withRegister = false, ok = db.openReadOnly(kView, imp);
     if (ok) {
         const std::filesystem::path folder = files::utf8Path(imp).parent_path();
@@ -1324,6 +1391,7 @@ IntegrityReport checkIntegrity(Db& db, FileCheck fileCheck) {
                 break;
             }
             files.emplace_back(schema, kExerciseFiles[conn]);
+            paths.emplace_back(schema, file);
             hasSheet = hasSheet || conn == kSheet;
         }
         ok = ok && files.size() > 1 && files[1].first == "tab";
@@ -1344,6 +1412,18 @@ IntegrityReport checkIntegrity(Db& db, FileCheck fileCheck) {
         else
             otherFailures.push_back(text);
     });
+    // SQLite's check of the files and the account totals compare nothing with the trail: they read on a
+    // connection of their own, in a snapshot of their own, beside the trail's walk. The stored lines'
+    // sum is read beside it too, on a connection that joins the check's snapshot: started while the
+    // check holds its shared locks, nothing can be committed until both have read (a rollback journal,
+    // the program's mode; not a file someone put in WAL), and it never waits for a lock (a writer
+    // already waiting to commit waits for the check): when it cannot read at once, the check reads the
+    // lines itself.
+    std::optional<Beside> fileChecks, storedLines;
+    if (ok) {
+        fileChecks.emplace(imp, paths, kBusyTimeoutMs);
+        storedLines.emplace(imp, std::vector<std::pair<std::string, std::string>>{}, 0);
+    }
     if (ok && db.update(kView, "begin")) {
         // Read once from every file now: each holds its shared lock from here to the end.
         std::string touch = "select 0";
@@ -1351,10 +1431,26 @@ IntegrityReport checkIntegrity(Db& db, FileCheck fileCheck) {
             touch += "+(select count(*) from " + schema + ".sqlite_master)";
         db.scalar(kView, touch);
         release(db, kView);
+        std::vector<std::string> found;
+        fileChecks->start([&found, &files, fileCheck](Db& own) {
+            checkFiles(own, files, fileCheck, found);
+            compareAccountTotals(own, found);
+            return true;
+        });
+        const bool wal =
+            db.query(kView, "pragma main.journal_mode") && db.next(kView) && db.textView(kView, 0) == "wal";
+        release(db, kView);
         const std::optional<TrailHead> registered =
             withRegister ? registeredHead(db, kView, kRegisterSchema, yearKeyOf(imp)) : std::nullopt;
-        report = checkView(db, hasSheet, fileCheck, files, withRegister, registered);
+        report = checkView(db, hasSheet, withRegister, registered, wal ? nullptr : &*storedLines);
         db.update(kView, "commit");
+        // Waited for once this connection's locks are gone: the other one may be queued behind a writer
+        // that waited for them.
+        ok = fileChecks->finish();
+        damagedRead = damagedRead || fileChecks->damaged();
+        for (const std::string& text : fileChecks->errors())
+            db.fail(text);
+        report.problems.insert(report.problems.begin(), found.begin(), found.end());
     }
     if (damagedRead) {
         // What the broken reads gave is not compared: the damaged file is the finding. When SQLite's quick
@@ -1376,7 +1472,7 @@ IntegrityReport checkIntegrity(Db& db, FileCheck fileCheck) {
     if (!damagedRead && told)
         for (const std::string& text : otherFailures)
             told(text);
-    if (!ok || (db.failures() != failures && !damagedRead))
+    if (!damagedRead && (!ok || db.failures() != failures))
         report.problems.insert(report.problems.begin(),
                                "Les fichiers de l'exercice n'ont pas pu être lus en entier : le contrôle est "
                                "incomplet.");

@@ -30,8 +30,10 @@ enum class FileCheck { Quick, Full };
 // Reads the files of connections 0 (table.db), 1 (imp.db) and 3 (bil.db, the closed years' figures a
 // record brought), and the windows' scratch files beside them, through a connection of its own (8) in
 // one read transaction; writes nothing. Each file gets SQLite's check (`fileCheck`), and each account's
-// totals through the reports' index are compared with a full scan of the lines. The lines are kept as
-// digests while the books match their records; books that differ are replayed again with every line.
+// totals through the reports' index are compared with a full scan of the lines: both on a second
+// read-only connection in a thread of its own, beside the trail's walk (they compare nothing with it). The
+// lines are kept as digests while the books match their records; books that differ are replayed again with
+// every line.
 IntegrityReport checkIntegrity(Db& db, FileCheck fileCheck = FileCheck::Quick);
 // Tests: called inside the check's read transaction, between the trail's reading and the books'.
 void setIntegrityPauseForTests(std::function<void()> pause);

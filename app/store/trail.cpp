@@ -11,6 +11,7 @@
 #include <openssl/evp.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
@@ -54,12 +55,21 @@ void release(Db& db, int conn) {
     if (db.isOpen(conn)) db.query(conn, "select 1 where 0");
 }
 
-bool needsEscape(char ch) {
-    return ch == '\\' || ch == '|' || ch == '\n' || ch == '\r';
+// Whether a value holds a character to escape: asked of every field of every record the check reads.
+bool anyToEscape(std::string_view value) {
+    static constexpr auto table = [] {
+        std::array<bool, 256> t{};
+        for (unsigned char c : {'\\', '|', '\n', '\r'})
+            t[c] = true;
+        return t;
+    }();
+    for (const char ch : value)
+        if (table[static_cast<unsigned char>(ch)]) return true;
+    return false;
 }
 
 void appendEscaped(std::string& out, std::string_view value) {
-    if (std::none_of(value.begin(), value.end(), needsEscape)) {
+    if (!anyToEscape(value)) {
         out += value; // the usual case, at once
         return;
     }
@@ -176,7 +186,8 @@ bool allDigits(std::string_view text) {
            std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-std::string instantText(std::int64_t instant) {
+// The text of an instant, into `out` (its memory reused: the check dates every record of a year).
+void assignInstantText(std::string& out, std::int64_t instant) {
     std::int64_t days = instant / 86400, rest = instant % 86400;
     if (rest < 0) {
         rest += 86400;
@@ -185,8 +196,11 @@ std::string instantText(std::int64_t instant) {
     int y = 0;
     unsigned m = 0, d = 0;
     civilFromDays(days, y, m, d);
-    if (y < 0 || y > 9999) return std::to_string(instant); // never written so: instantOf refuses it
-    std::string out = "00/00/0000 00:00:00";
+    if (y < 0 || y > 9999) { // never written so: instantOf refuses it
+        out = std::to_string(instant);
+        return;
+    }
+    out.assign("00/00/0000 00:00:00");
     auto put = [&](std::size_t at, long long v, int width) {
         for (int i = width - 1; i >= 0; --i, v /= 10)
             out[at + std::size_t(i)] = char('0' + v % 10);
@@ -197,6 +211,11 @@ std::string instantText(std::int64_t instant) {
     put(11, rest / 3600, 2);
     put(14, rest / 60 % 60, 2);
     put(17, rest % 60, 2);
+}
+
+std::string instantText(std::int64_t instant) {
+    std::string out;
+    assignInstantText(out, instant);
     return out;
 }
 
@@ -468,7 +487,7 @@ bool forEachTrailRecord(Db& db, const TrailPlace& place, std::int64_t fromSeq,
         const bool compact = db.integer(c, 9) >= 2;
         const auto instant = compact ? db.storedInteger(c, 10) : std::nullopt;
         if (instant)
-            r.when = instantText(*instant);
+            assignInstantText(r.when, *instant);
         else
             r.when.assign(db.textView(c, 1));
         const auto code = compact ? db.storedInteger(c, 11) : std::nullopt;
@@ -746,14 +765,17 @@ std::string sha256Hex(std::string_view data) {
     return sha.hex();
 }
 
-std::string recordHash(std::string_view previousHash, const TrailRecord& record) {
-    // The parts in one buffer, digested at once: the check hashes every record of a year.
-    std::string data;
+namespace {
+
+// A record's hash as bytes (SHA-256's 32), its parts gathered in `data`.
+void recordDigest(std::string& data, std::string_view previousHash, const TrailRecord& record,
+                  unsigned char (&digest)[EVP_MAX_MD_SIZE], unsigned int& size) {
+    data.clear();
     data.reserve(96 + previousHash.size() + record.when.size() + record.operation.size() +
                  record.before.size() + record.after.size());
     auto put = [&](std::string_view part) {
-        char size[24];
-        data.append(size, std::to_chars(size, size + sizeof size, part.size()).ptr);
+        char length[24];
+        data.append(length, std::to_chars(length, length + sizeof length, part.size()).ptr);
         data += ':';
         data += part;
     };
@@ -764,12 +786,33 @@ std::string recordHash(std::string_view previousHash, const TrailRecord& record)
     put(record.operation);
     put(record.before);
     put(record.after);
+    EVP_Digest(data.data(), data.size(), digest, &size, sha256Md(), nullptr);
+}
+
+} // namespace
+
+std::string recordHash(std::string_view previousHash, const TrailRecord& record) {
+    // The parts in one buffer, digested at once.
+    std::string data;
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int size = 0;
-    EVP_Digest(data.data(), data.size(), digest, &size, sha256Md(), nullptr);
+    recordDigest(data, previousHash, record, digest, size);
     std::string out;
     hexBytes(std::string_view(reinterpret_cast<const char*>(digest), size), out);
     return out;
+}
+
+bool hasRecordHash(std::string_view previousHash, const TrailRecord& record) {
+    thread_local std::string data; // the check hashes every record of a year: one buffer for all
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    recordDigest(data, previousHash, record, digest, size);
+    static constexpr char digits[] = "0123456789abcdef";
+    const std::string& hash = record.hash;
+    if (hash.size() != 2 * std::size_t(size)) return false;
+    for (unsigned int i = 0; i < size; ++i)
+        if (hash[2 * i] != digits[digest[i] >> 4] || hash[2 * i + 1] != digits[digest[i] & 15]) return false;
+    return true;
 }
 
 TrailHead trailHead(Db& db, const TrailPlace& place) {

@@ -144,6 +144,8 @@ struct TrailRecord {
 // sequence number, date and time, operation, before and after, each written as its length in bytes,
 // ":" and its bytes.
 std::string recordHash(std::string_view previousHash, const TrailRecord& record);
+// Whether `record.hash` is recordHash(previousHash, record), asked without a copy of either.
+bool hasRecordHash(std::string_view previousHash, const TrailRecord& record);
 
 // Where imp.db is: connection 1, or attached under `schema` to another connection.
 struct TrailPlace {

@@ -244,6 +244,17 @@ TEST(Trail, ChangesMadeOutsideTheProgramAreNamed) {
          {"update fimp set numcpte='707000', datefolio='16/03/2020' where folio=1 and ligne=1"},
          {"Folio 1, ligne 1 (compte 411001) : modifiée hors du programme (date 16/03/2020 au lieu de "
           "15/03/2020, compte 707000 au lieu de 411001)."}},
+        // Changes that keep the count of lines and the sum of every amount: only each line's own digest
+        // shows them.
+        {kEntries,
+         {"update fimp set folio=3 where folio=2"},
+         {"Folio 3, ligne 1 (compte 411001) : ajoutée hors du programme.",
+          "Folio 2, ligne 1 (compte 411001) : supprimée hors du programme."}},
+        {kEntries,
+         {"update fimp set debit=150000-debit where numcpte='411001'"},
+         {"Folio 1, ligne 1 (compte 411001) : modifiée hors du programme (débit 500.00 au lieu de 1 000.00).",
+          "Folio 2, ligne 1 (compte 411001) : modifiée hors du programme (débit 1 000.00 au lieu de "
+          "500.00)."}},
         {kEntries,
          {"delete from fimp where folio=1 and ligne=2"},
          {"Folio 1, ligne 2 (compte 707000) : supprimée hors du programme."}},
