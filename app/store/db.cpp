@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
 #include <unordered_map>
 
 namespace store {
@@ -56,12 +55,13 @@ namespace {
 // connection starts over.
 constexpr std::size_t kKeptStatements = 64;
 
-bool hasSqliteHeader(const std::string& path) {
-    static constexpr char magic[] = "SQLite format 3"; // 16 bytes with its NUL, as in the file
-    std::ifstream in(files::utf8Path(path), std::ios::binary);
-    char head[sizeof magic] = {};
-    in.read(head, sizeof magic);
-    return in.gcount() == sizeof magic && std::equal(magic, magic + sizeof magic, head);
+// An empty file would be taken for an empty database (and filled by the first write); anything else that
+// is not a database fails SQLite's first read. Told from the size alone: opening the file to read its
+// header, then closing it, would drop every lock another connection of this process holds on it (POSIX
+// locks belong to the process and go with any descriptor's close).
+bool emptyFile(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::file_size(files::utf8Path(path), ec) == 0 && !ec;
 }
 
 // The closing and the initialisation change several files in one transaction over attached
@@ -172,7 +172,7 @@ bool Db::openFile(int conn, const std::string& path, bool readOnly) {
         openFailure_ = OpenFailure::Missing;
         return false;
     }
-    if (!hasSqliteHeader(path)) {
+    if (emptyFile(path)) {
         openFailure_ = OpenFailure::NotDatabase;
         return false;
     }
