@@ -599,9 +599,14 @@ TEST_F(ExporterTest, IntegrityCheckNamesTheDamagedFileOnce) {
     const std::vector<std::string> check = {"--dossier", "1", "--exercice", "2020", "--rapport",
                                             "controle-integrite"};
     ASSERT_EQ(run(check).status, kExitOk);
+    // Removed first: MinGW's copy_file takes any two files for the same one and will not overwrite.
+    const auto soundAgain = [&] {
+        fs::remove(imp);
+        fs::copy_file(sound, imp);
+    };
     for (const char* tree : {"fimp_account", "fimp"}) {
         SCOPED_TRACE(tree);
-        fs::copy_file(sound, imp, fs::copy_options::overwrite_existing);
+        soundAgain();
         testing_support::damageIndexLeaf(imp, tree);
         const Outcome r = run(check);
         EXPECT_EQ(r.status, kExitIntegrity) << r.err;
@@ -613,7 +618,7 @@ TEST_F(ExporterTest, IntegrityCheckNamesTheDamagedFileOnce) {
         EXPECT_EQ(r.out.find("\nFichier imp.db endommagé (" + named + ") : ", at), r.out.find('\n', at)) << r.out;
     }
 
-    fs::copy_file(sound, imp, fs::copy_options::overwrite_existing);
+    soundAgain();
     {
         std::fstream header(imp, std::ios::in | std::ios::out | std::ios::binary);
         header.write("garbage, not a header", 21);
@@ -784,7 +789,8 @@ TEST_F(ExporterTest, AWriteCutOffIsToldAndTheProgramUndoesIt) {
         testing_support::restartTrail(db);
     }
     const fs::path param = folder.path() / "param.db";
-    const fs::path journal = param.string() + "-journal";
+    fs::path journal = param;
+    journal += "-journal"; // not through string(): the code page on Windows
     {
         // The journal as a killed writer leaves it: taken while the write is open, put back after.
         store::Db writer;
