@@ -8,6 +8,12 @@
 
 #include <fstream>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 using namespace store;
 using testing_support::ProgramFolder;
 
@@ -320,3 +326,32 @@ TEST_F(DbTest, FullDiskIsOneFrenchBoxNamingTheFile) {
     EXPECT_TRUE(errors[0].starts_with("Disque plein : " + imp)) << errors[0];
     EXPECT_NE(errors[0].find("\ndatabase or disk is full    Db=1 query$= insert"), std::string::npos);
 }
+
+#ifndef _WIN32
+// POSIX locks belong to the process: a second open of a file must not close a descriptor of its own on it,
+// or the read lock a transaction holds is gone and another program may write under it.
+TEST_F(DbTest, OpeningAFileAgainKeepsTheLockATransactionHolds) {
+    const std::string imp = db.fileName(kEntries);
+    ASSERT_TRUE(db.update(kEntries, "begin"));
+    db.scalar(kEntries, "select count(*) from fimp");
+    Db again;
+    ASSERT_TRUE(again.openReadOnly(kEntries, imp));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Another process asks whether it could take SQLite's shared-lock bytes for writing.
+        const int fd = ::open(imp.c_str(), O_RDWR);
+        struct flock lock {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        lock.l_start = 0x40000000 + 2;
+        lock.l_len = 510;
+        _exit(fd >= 0 && fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the transaction's read lock was dropped";
+    EXPECT_TRUE(db.update(kEntries, "commit"));
+    EXPECT_TRUE(errors.empty());
+}
+#endif
