@@ -1,7 +1,10 @@
 #include "year_generator.h"
 
 #include "files/copy_folder.h"
+#include "store/company.h"
+#include "store/dates.h"
 #include "store/db.h"
+#include "store/exercise.h"
 #include "store/trail.h"
 
 #include <sqlite3.h>
@@ -1038,7 +1041,25 @@ bool startTrail(const Year& year, const std::filesystem::path& exerciseDir, stor
                                ""};
     genesis.hash = store::recordHash("", genesis);
     head = {genesis.seq, genesis.hash};
-    return store::insertTrailRecord(db, {}, genesis);
+    if (!store::insertTrailRecord(db, {}, genesis)) return false;
+    db.close(store::kTables);
+    db.close(store::kEntries);
+    // The program's first sign-in to the year, right after its creation, records the state of its tables
+    // and gives it the company's identity.
+    const store::Date day = store::today();
+    const store::TimeOfDay time = store::timeOfDay();
+    store::setToday({year.year, 1, 1});
+    store::setTimeOfDay({8, 0, 0});
+    std::string message;
+    const bool opened = store::openExerciseFolder(db, exerciseDir, message) && store::ensureCompanyIdentity(db);
+    store::setToday(day);
+    store::setTimeOfDay(time);
+    if (!opened) {
+        error = message;
+        return false;
+    }
+    head = store::trailHead(db);
+    return true;
 }
 
 // A record after `head`, chained to it; `head` becomes it.

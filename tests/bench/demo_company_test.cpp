@@ -125,10 +125,10 @@ TEST(DemoCompany, BalancedProfitableYearUpToToday) {
         EXPECT_EQ(db.scalar(store::kEntries, "select count(*) from fimp where jl not in "
                                              "('ACH','VTE','BQ','CAI','OD')"),
                   0);
-        // Every line went in through the audit trail, after its genesis, and each typed schedule; this
-        // first opening recorded the state of its tables.
+        // Every line went in through the audit trail, after its genesis, the state of its tables and its
+        // identity (the year's first sign-in, right after its creation), and each typed schedule.
         EXPECT_EQ(db.scalar(store::kEntries, "select count(*) from fpiste"),
-                  db.scalar(store::kEntries, "select count(*) from fimp") + 1 + 4 + 1);
+                  db.scalar(store::kEntries, "select count(*) from fimp") + 1 + 1 + 1 + 4);
         EXPECT_EQ(store::checkIntegrity(db).problems, std::vector<std::string>{});
     }
 }
