@@ -285,6 +285,61 @@ bool Db::inTransaction(int conn) const {
     return c && !sqlite3_get_autocommit(c->handle);
 }
 
+namespace {
+
+struct DigestState {
+    std::uint64_t sum = 0;
+};
+
+std::uint64_t mixed(std::uint64_t h) {
+    h ^= h >> 30;
+    h *= 0xbf58476d1ce4e5b9ULL;
+    h ^= h >> 27;
+    h *= 0x94d049bb133111ebULL;
+    return h ^ (h >> 31);
+}
+
+void digestStep(sqlite3_context* context, int count, sqlite3_value** values) {
+    auto* state = static_cast<DigestState*>(sqlite3_aggregate_context(context, sizeof(DigestState)));
+    if (!state) return;
+    std::uint64_t h = *static_cast<const std::uint64_t*>(sqlite3_user_data(context));
+    auto add = [&h](const unsigned char* bytes, int size) {
+        for (int i = 0; i < size; ++i)
+            h = (h ^ bytes[i]) * 0x100000001b3ULL;
+    };
+    for (int i = 0; i < count; ++i) {
+        const int type = sqlite3_value_type(values[i]);
+        // The type and the size go in too: « 12 » and 12, or « ab|c » and « a|bc », differ.
+        h = mixed(h + std::uint64_t(type));
+        if (type == SQLITE_INTEGER) {
+            h = mixed(h ^ std::uint64_t(sqlite3_value_int64(values[i])));
+        } else if (type != SQLITE_NULL) {
+            const auto* bytes = static_cast<const unsigned char*>(
+                type == SQLITE_BLOB ? sqlite3_value_blob(values[i]) : sqlite3_value_text(values[i]));
+            const int size = sqlite3_value_bytes(values[i]);
+            h = mixed(h ^ std::uint64_t(size));
+            add(bytes, size);
+        }
+    }
+    state->sum += mixed(h);
+}
+
+void digestFinal(sqlite3_context* context) {
+    auto* state = static_cast<DigestState*>(sqlite3_aggregate_context(context, 0));
+    sqlite3_result_int64(context, state ? std::int64_t(state->sum) : 0);
+}
+
+} // namespace
+
+bool Db::addDigestFunction(int conn, std::uint64_t key) {
+    Connection* c = find(conn);
+    if (!c) return false;
+    auto* kept = new std::uint64_t(key);
+    return sqlite3_create_function_v2(c->handle, "vx_digest", -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, kept,
+                                      nullptr, digestStep, digestFinal,
+                                      [](void* p) { delete static_cast<std::uint64_t*>(p); }) == SQLITE_OK;
+}
+
 Db::Connection* Db::find(int conn) const {
     if (conn == foundConn_) return found_;
     auto it = connections_.find(conn);

@@ -117,6 +117,10 @@ class Db {
     // Whether the last failure was SQLite finding a file damaged (a malformed page, not a database), and
     // SQLite's words for it.
     bool lastFailureDamaged() const { return lastFailureDamaged_; }
+
+    // Gives `conn` the aggregate vx_digest(v1, v2, …): the wrapping sum over the rows of a 64-bit hash of
+    // each row's values, keyed by `key`. The same rows give the same sum in any order.
+    bool addDigestFunction(int conn, std::uint64_t key);
     const std::string& lastFailureText() const { return lastError_; }
 
     // The statement as the error box shows it: each `?` replaced by its value between double quotes.

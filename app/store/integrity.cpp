@@ -1169,6 +1169,63 @@ void compareAccountTotals(Db& db, std::vector<std::string>& problems) {
     }
 }
 
+// Every other index of the lines against the table: SQLite's quick check reads their pages but does not
+// compare their entries with the rows, and a damaged leaf of the ledger's or the journal's index would
+// pass it. One read of the table gives each index's keyed digest of its columns and row number; each
+// index then gives its own by a scan of its pages alone.
+void compareLineIndexes(Db& db, std::vector<std::string>& problems) {
+    struct Index {
+        std::string name, columns;
+    };
+    std::vector<Index> indexes;
+    std::vector<std::string> names;
+    if (db.query(kView, "select name from sqlite_master where type='index' and tbl_name='fimp' and sql is not null "
+                        "and name<>'fimp_account' order by name"))
+        while (db.next(kView))
+            names.push_back(db.text(kView, 0));
+    for (const std::string& name : names) {
+        Index index{name, ""};
+        bool plain = true;
+        if (db.query(kView, "select name from pragma_index_info(?) order by seqno", {name}))
+            while (db.next(kView)) {
+                const std::string column(db.textView(kView, 0));
+                plain = plain && !column.empty();
+                index.columns += "[" + column + "],";
+            }
+        if (plain && !index.columns.empty()) indexes.push_back(std::move(index));
+    }
+    release(db, kView);
+    const std::array<unsigned char, 16>& key = digestKey();
+    std::uint64_t seed = 0;
+    std::memcpy(&seed, key.data() + 8, sizeof seed);
+    if (indexes.empty() || !db.addDigestFunction(kView, seed)) return;
+    std::string sql = "select count(*)";
+    for (const Index& index : indexes)
+        sql += ",vx_digest(" + index.columns + "rowid)";
+    std::vector<std::int64_t> table;
+    if (db.query(kView, sql + " from fimp not indexed") && db.next(kView))
+        for (std::size_t i = 0; i <= indexes.size(); ++i)
+            table.push_back(db.integer(kView, int(i)));
+    release(db, kView);
+    if (table.size() != indexes.size() + 1) return;
+    for (std::size_t i = 0; i < indexes.size(); ++i) {
+        const Index& index = indexes[i];
+        std::int64_t lines = 0, digest = 0;
+        if (!db.query(kView, "select count(*),vx_digest(" + index.columns + "rowid) from fimp indexed by [" +
+                                 index.name + "]") ||
+            !db.next(kView))
+            break;
+        lines = db.integer(kView, 0);
+        digest = db.integer(kView, 1);
+        release(db, kView);
+        if (lines == table[0] && digest == table[i + 1]) continue;
+        problems.push_back("Fichier imp.db endommagé (index " + index.name + ") : l'index ne donne pas les lignes "
+                           "de la table fimp (" + std::to_string(lines) + " entrée(s) pour " +
+                           std::to_string(table[0]) + " ligne(s)).");
+    }
+    release(db, kView);
+}
+
 // The trail against its entry in the register: cut short, or rewritten from the registered record on.
 void compareRegister(const std::optional<TrailHead>& registered, std::int64_t last,
                      const std::optional<std::string>& hashThere, IntegrityReport& report) {
@@ -1435,6 +1492,7 @@ IntegrityReport checkIntegrity(Db& db, FileCheck fileCheck) {
         fileChecks->start([&found, &files, fileCheck](Db& own) {
             checkFiles(own, files, fileCheck, found);
             compareAccountTotals(own, found);
+            compareLineIndexes(own, found);
             return true;
         });
         const bool wal =

@@ -566,6 +566,16 @@ TEST_F(ExporterTest, LedgerAndJournalNeverGiveOtherLinesThanTheTable) {
         ASSERT_EQ(whole.status, kExitOk) << whole.err;
         ASSERT_NE(whole.out.find("VENTE 1"), std::string::npos);
         testing_support::misfileIndexEntry(own.path() / "Dossier 1" / "2020" / "imp.db", c.tree, c.from, c.to);
+        if (std::string(c.tree) != "fimp") {
+            // The integrity check names the index, whichever report reads it (SQLite's quick check does not
+            // compare an index with its table).
+            std::istringstream in("407193\n");
+            std::ostringstream out, err;
+            EXPECT_EQ(runExport({"--dossier", "1", "--exercice", "2020", "--rapport", "controle-integrite"},
+                                own.path(), {in, out, err, false}),
+                      kExitIntegrity);
+            EXPECT_NE(out.str().find(std::string("index ") + c.tree), std::string::npos) << out.str();
+        }
 
         const Outcome damaged = exportWith({});
         if (!c.named) {
