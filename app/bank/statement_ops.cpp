@@ -331,12 +331,9 @@ std::optional<std::int64_t> importStatement(store::Db& db, ui::Dialogs& dialogs,
     items.reserve(read->lines.size() + 1);
     bool ok = db.update(kEntries, "begin immediate") && store::ensureBankTables(db) &&
               db.update(kEntries,
-                        std::string("insert into ") + store::kStatementTable +
-                            " (numcpte,numero,datedebut,datefin,datenumfin,soldedebut,soldefin,jours,origine)"
-                            " values (?,?,?,?,?,?,?,?,?)",
-                        {statement.account, statement.number, statement.start, statement.end,
-                         std::to_string(statement.endDatenum), std::to_string(statement.opening),
-                         std::to_string(statement.closing), std::to_string(statement.dayWindow), ""});
+                        std::string("insert into ") + store::kStatementTable + " (" +
+                            store::kStatementValueColumns + ") values (?,?,?,?,?,?,?,?,?)",
+                        store::statementValues(statement));
     if (ok) {
         statement.id = db.scalar(kEntries, "select last_insert_rowid()");
         release(db, kEntries);

@@ -69,6 +69,18 @@ bool hasMatchedLine(Db& db, const std::string& folio, const std::string& ligne) 
     return matched;
 }
 
+Params statementValues(const BankStatement& s) {
+    return {s.account,
+            s.number,
+            s.start,
+            s.end,
+            std::to_string(s.endDatenum),
+            std::to_string(s.opening),
+            std::to_string(s.closing),
+            std::to_string(s.dayWindow),
+            s.origin};
+}
+
 std::string statementItem(const BankStatement& s) {
     return encodeItem(ItemKind::Statement,
                       {std::to_string(s.id), s.account, s.number, s.start, s.end,
@@ -357,13 +369,13 @@ bool replaceCarriedStatements(Db& db, const TrailPlace& place, const std::vector
         BankStatement s = now->statement;
         s.id = old.statement.id;
         if (s != old.statement) {
+            Params values = statementValues(s);
+            values.push_back(id);
             if (!db.update(c,
                            "update " + statements +
                                " set numcpte=?,numero=?,datedebut=?,datefin=?,datenumfin=?,soldedebut=?,"
                                "soldefin=?,jours=?,origine=? where id=?",
-                           {s.account, s.number, s.start, s.end, std::to_string(s.endDatenum),
-                            std::to_string(s.opening), std::to_string(s.closing), std::to_string(s.dayWindow),
-                            s.origin, id}))
+                           values))
                 return false;
             before.push_back(statementItem(old.statement));
             after.push_back(statementItem(s));
@@ -373,12 +385,9 @@ bool replaceCarriedStatements(Db& db, const TrailPlace& place, const std::vector
         if (!byAccount.count(w.statement.account)) continue; // written above
         const BankStatement& s = w.statement;
         if (!db.update(c,
-                       "insert into " + statements +
-                           " (numcpte,numero,datedebut,datefin,datenumfin,soldedebut,soldefin,jours,origine)"
-                           " values (?,?,?,?,?,?,?,?,?)",
-                       {s.account, s.number, s.start, s.end, std::to_string(s.endDatenum),
-                        std::to_string(s.opening), std::to_string(s.closing), std::to_string(s.dayWindow),
-                        s.origin}))
+                       "insert into " + statements + " (" + kStatementValueColumns +
+                           ") values (?,?,?,?,?,?,?,?,?)",
+                       statementValues(s)))
             return false;
         BankStatement written = s;
         written.id = db.scalar(c, "select last_insert_rowid()");

@@ -78,6 +78,10 @@ BankStatementLine statementLineOfRow(Db& db, int conn, int first = 0);
 MatchMember matchOfRow(Db& db, int conn, int first = 0);
 inline constexpr const char* kStatementColumns =
     "id,numcpte,numero,datedebut,datefin,datenumfin,soldedebut,soldefin,jours,origine";
+// The columns a statement is written with (all but its id), and its values in that order.
+inline constexpr const char* kStatementValueColumns =
+    "numcpte,numero,datedebut,datefin,datenumfin,soldedebut,soldefin,jours,origine";
+Params statementValues(const BankStatement& s);
 inline constexpr const char* kStatementLineColumns =
     "releve,ligne,date,datenum,libelle,reference,debit,credit";
 inline constexpr const char* kMatchColumns = "code,folio,ligne,releve,rligne,daterappro";

@@ -185,31 +185,24 @@ std::optional<std::vector<OpeningItem>> itemsToCarry(Db& db, const BooksPlace& b
             sum += item.net();
             open.push_back(std::move(item));
         }
+        // One item of `amount` on the first day of the next year, « solde d'ouverture ».
+        const auto balanceItem = [&](std::int64_t amount) {
+            OpeningItem item;
+            item.account = account;
+            item.origin = {year + 1, 0, 0};
+            item.date = formatDate({year + 1, 1, 1});
+            item.datenum = datenum({year + 1, 1, 1});
+            item.label = openingBalanceLabel(year + 1);
+            item.debit = amount > 0 ? amount : 0;
+            item.credit = amount < 0 ? negate(amount) : 0;
+            return item;
+        };
         if (state.reconciled && sum.value() != balance->second) {
-            OpeningItem rest;
-            rest.account = account;
-            rest.origin = {year + 1, 0, 0};
-            rest.date = formatDate({year + 1, 1, 1});
-            rest.datenum = datenum({year + 1, 1, 1});
-            rest.label = openingBalanceLabel(year + 1);
-            const std::int64_t amount = subtract(balance->second, sum.value());
-            rest.debit = amount > 0 ? amount : 0;
-            rest.credit = amount < 0 ? negate(amount) : 0;
-            open.push_back(std::move(rest));
+            open.push_back(balanceItem(subtract(balance->second, sum.value())));
         } else if (sum.value() != balance->second) {
             // The lines do not make the balance the account carries (its result added): one amount.
             open.clear();
-            if (balance->second != 0) {
-                OpeningItem item;
-                item.account = account;
-                item.origin = {year + 1, 0, 0};
-                item.date = formatDate({year + 1, 1, 1});
-                item.datenum = datenum({year + 1, 1, 1});
-                item.label = openingBalanceLabel(year + 1);
-                item.debit = balance->second > 0 ? balance->second : 0;
-                item.credit = balance->second < 0 ? negate(balance->second) : 0;
-                open.push_back(std::move(item));
-            }
+            if (balance->second != 0) open.push_back(balanceItem(balance->second));
         }
         std::stable_sort(open.begin(), open.end(), earlier);
         for (OpeningItem& item : open) {
