@@ -551,8 +551,8 @@ TEST_F(ExporterTest, LedgerAndJournalNeverGiveOtherLinesThanTheTable) {
             own.openExercise(db, "1", "2020");
             writeSalesLines(db);
         }
-        auto exportWith = [&](std::vector<std::string> more) {
-            std::vector<std::string> args = {"--dossier", "1", "--exercice", "2020", "--rapport", c.report};
+        auto exportReport = [&](const char* report, std::vector<std::string> more) {
+            std::vector<std::string> args = {"--dossier", "1", "--exercice", "2020", "--rapport", report};
             args.insert(args.end(), more.begin(), more.end());
             std::istringstream in("407193\n");
             std::ostringstream out, err;
@@ -562,6 +562,7 @@ TEST_F(ExporterTest, LedgerAndJournalNeverGiveOtherLinesThanTheTable) {
             r.err = err.str();
             return r;
         };
+        auto exportWith = [&](std::vector<std::string> more) { return exportReport(c.report, std::move(more)); };
         const Outcome whole = exportWith({});
         ASSERT_EQ(whole.status, kExitOk) << whole.err;
         ASSERT_NE(whole.out.find("VENTE 1"), std::string::npos);
@@ -569,12 +570,9 @@ TEST_F(ExporterTest, LedgerAndJournalNeverGiveOtherLinesThanTheTable) {
         if (std::string(c.tree) != "fimp") {
             // The integrity check names the index, whichever report reads it (SQLite's quick check does not
             // compare an index with its table).
-            std::istringstream in("407193\n");
-            std::ostringstream out, err;
-            EXPECT_EQ(runExport({"--dossier", "1", "--exercice", "2020", "--rapport", "controle-integrite"},
-                                own.path(), {in, out, err, false}),
-                      kExitIntegrity);
-            EXPECT_NE(out.str().find(std::string("index ") + c.tree), std::string::npos) << out.str();
+            const Outcome check = exportReport("controle-integrite", {});
+            EXPECT_EQ(check.status, kExitIntegrity);
+            EXPECT_NE(check.out.find(std::string("index ") + c.tree), std::string::npos) << check.out;
         }
 
         const Outcome damaged = exportWith({});
