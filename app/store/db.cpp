@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <filesystem>
 #include <unordered_map>
 
@@ -299,28 +300,48 @@ std::uint64_t mixed(std::uint64_t h) {
     return h ^ (h >> 31);
 }
 
+// One multiply a step: it runs for every column of every index of every line.
+void step(std::uint64_t& h, std::uint64_t v) {
+    h = ((h << 5 | h >> 59) ^ v) * 0x517cc1b727220a95ULL;
+}
+
+// A value's own hash, its type and size in it: « 12 » and 12, or « ab|c » and « a|bc », differ.
+std::uint64_t valueHash(sqlite3_value* value) {
+    const int type = sqlite3_value_type(value);
+    std::uint64_t h = std::uint64_t(type);
+    if (type == SQLITE_INTEGER) {
+        step(h, std::uint64_t(sqlite3_value_int64(value)));
+    } else if (type != SQLITE_NULL) {
+        const auto* bytes = static_cast<const unsigned char*>(
+            type == SQLITE_BLOB ? sqlite3_value_blob(value) : sqlite3_value_text(value));
+        const int size = sqlite3_value_bytes(value);
+        step(h, std::uint64_t(size));
+        // Eight bytes at a time: the size went in before, so the last word's zero padding is unambiguous.
+        int at = 0;
+        for (; at + 8 <= size; at += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, bytes + at, 8);
+            step(h, word);
+        }
+        if (at < size) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, bytes + at, std::size_t(size - at));
+            step(h, word);
+        }
+    }
+    return h; // mixed with the row's other values by their steps, and the row's digest at the end
+}
+
+std::uint64_t key(sqlite3_context* context) {
+    return *static_cast<const std::uint64_t*>(sqlite3_user_data(context));
+}
+
 void digestStep(sqlite3_context* context, int count, sqlite3_value** values) {
     auto* state = static_cast<DigestState*>(sqlite3_aggregate_context(context, sizeof(DigestState)));
     if (!state) return;
-    std::uint64_t h = *static_cast<const std::uint64_t*>(sqlite3_user_data(context));
-    auto add = [&h](const unsigned char* bytes, int size) {
-        for (int i = 0; i < size; ++i)
-            h = (h ^ bytes[i]) * 0x100000001b3ULL;
-    };
-    for (int i = 0; i < count; ++i) {
-        const int type = sqlite3_value_type(values[i]);
-        // The type and the size go in too: « 12 » and 12, or « ab|c » and « a|bc », differ.
-        h = mixed(h + std::uint64_t(type));
-        if (type == SQLITE_INTEGER) {
-            h = mixed(h ^ std::uint64_t(sqlite3_value_int64(values[i])));
-        } else if (type != SQLITE_NULL) {
-            const auto* bytes = static_cast<const unsigned char*>(
-                type == SQLITE_BLOB ? sqlite3_value_blob(values[i]) : sqlite3_value_text(values[i]));
-            const int size = sqlite3_value_bytes(values[i]);
-            h = mixed(h ^ std::uint64_t(size));
-            add(bytes, size);
-        }
-    }
+    std::uint64_t h = key(context);
+    for (int i = 0; i < count; ++i)
+        step(h, valueHash(values[i]));
     state->sum += mixed(h);
 }
 
@@ -329,15 +350,84 @@ void digestFinal(sqlite3_context* context) {
     sqlite3_result_int64(context, state ? std::int64_t(state->sum) : 0);
 }
 
+// vx_digests('0,1;2', v0, v1, v2, ...): the sums vx_digest would give for each group of values (by their
+// places after the first argument), each value hashed once however many groups take it.
+struct DigestsState {
+    static constexpr int kGroups = 16, kPlaces = 16, kValues = 32;
+    bool parsed;
+    int groups;
+    int size[kGroups];
+    unsigned char place[kGroups][kPlaces];
+    std::uint64_t sum[kGroups];
+};
+
+bool parseGroups(DigestsState& state, std::string_view text, int values) {
+    state.groups = 0;
+    int place = -1;
+    for (std::size_t i = 0; i <= text.size(); ++i) {
+        const char ch = i < text.size() ? text[i] : ';';
+        if (ch >= '0' && ch <= '9') {
+            place = (place < 0 ? 0 : place * 10) + (ch - '0');
+            if (place >= values || place >= DigestsState::kValues) return false;
+            continue;
+        }
+        if (ch != ',' && ch != ';') return false;
+        if (place >= 0) {
+            if (state.groups == DigestsState::kGroups) return false;
+            int& n = state.size[state.groups];
+            if (n == DigestsState::kPlaces) return false;
+            state.place[state.groups][n++] = static_cast<unsigned char>(place);
+        }
+        place = -1;
+        if (ch == ';' && state.size[state.groups] > 0) ++state.groups;
+    }
+    return state.groups > 0;
+}
+
+void digestsStep(sqlite3_context* context, int count, sqlite3_value** values) {
+    auto* state = static_cast<DigestsState*>(sqlite3_aggregate_context(context, sizeof(DigestsState)));
+    if (!state || count < 2) return;
+    if (!state->parsed) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(values[0]));
+        if (!text || !parseGroups(*state, std::string_view(text, std::size_t(sqlite3_value_bytes(values[0]))),
+                                  count - 1)) {
+            sqlite3_result_error(context, "vx_digests : groupes illisibles", -1);
+            return;
+        }
+        state->parsed = true;
+    }
+    std::uint64_t hashes[DigestsState::kValues];
+    const int n = std::min(count - 1, DigestsState::kValues);
+    for (int i = 0; i < n; ++i)
+        hashes[i] = valueHash(values[i + 1]);
+    for (int g = 0; g < state->groups; ++g) {
+        std::uint64_t h = key(context);
+        for (int i = 0; i < state->size[g]; ++i)
+            step(h, hashes[state->place[g][i]]);
+        state->sum[g] += mixed(h);
+    }
+}
+
+void digestsFinal(sqlite3_context* context) {
+    auto* state = static_cast<DigestsState*>(sqlite3_aggregate_context(context, 0));
+    std::string sums;
+    for (int g = 0; state && g < state->groups; ++g)
+        sums += (g ? "," : "") + std::to_string(std::int64_t(state->sum[g]));
+    sqlite3_result_text(context, sums.c_str(), int(sums.size()), SQLITE_TRANSIENT);
+}
+
 } // namespace
 
 bool Db::addDigestFunction(int conn, std::uint64_t key) {
     Connection* c = find(conn);
     if (!c) return false;
-    auto* kept = new std::uint64_t(key);
-    return sqlite3_create_function_v2(c->handle, "vx_digest", -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, kept,
-                                      nullptr, digestStep, digestFinal,
-                                      [](void* p) { delete static_cast<std::uint64_t*>(p); }) == SQLITE_OK;
+    auto deleteKey = [](void* p) { delete static_cast<std::uint64_t*>(p); };
+    return sqlite3_create_function_v2(c->handle, "vx_digest", -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                                      new std::uint64_t(key), nullptr, digestStep, digestFinal,
+                                      deleteKey) == SQLITE_OK &&
+           sqlite3_create_function_v2(c->handle, "vx_digests", -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                                      new std::uint64_t(key), nullptr, digestsStep, digestsFinal,
+                                      deleteKey) == SQLITE_OK;
 }
 
 Db::Connection* Db::find(int conn) const {
@@ -504,6 +594,27 @@ std::string_view Db::textView(int conn, int column) const {
         return {};
     auto* p = reinterpret_cast<const char*>(sqlite3_column_text(c->current, column));
     return p ? std::string_view(p, std::size_t(sqlite3_column_bytes(c->current, column)))
+             : std::string_view();
+}
+
+Db::Row Db::row(int conn) const {
+    Connection* c = find(conn);
+    return Row(c && c->cursor == Connection::Cursor::OnRow ? c->current : nullptr);
+}
+
+std::int64_t Db::Row::integer(int column) const {
+    return statement_ ? sqlite3_column_int64(statement_, column) : 0;
+}
+
+std::optional<std::int64_t> Db::Row::storedInteger(int column) const {
+    if (!statement_ || sqlite3_column_type(statement_, column) != SQLITE_INTEGER) return std::nullopt;
+    return sqlite3_column_int64(statement_, column);
+}
+
+std::string_view Db::Row::textView(int column) const {
+    if (!statement_) return {};
+    auto* p = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
+    return p ? std::string_view(p, std::size_t(sqlite3_column_bytes(statement_, column)))
              : std::string_view();
 }
 

@@ -102,6 +102,20 @@ class Db {
     // reading it so spares SQLite's conversion to text.
     std::optional<std::int64_t> storedInteger(int conn, int column) const;
     std::int64_t integer(int conn, int column) const;
+    // The current row of `conn`, read column by column without the checks above: for loops over millions
+    // of rows whose columns the query itself names. Valid until the connection moves to another row.
+    class Row {
+      public:
+        std::int64_t integer(int column) const;
+        std::optional<std::int64_t> storedInteger(int column) const;
+        std::string_view textView(int column) const;
+
+      private:
+        friend class Db;
+        explicit Row(sqlite3_stmt* statement) : statement_(statement) {}
+        sqlite3_stmt* statement_; // none off a row: every column reads as NULL
+    };
+    Row row(int conn) const;
     // The first column of the first row of a query, read as an integer (0 when there is no row); the
     // read is ended at once.
     std::int64_t scalar(int conn, std::string_view sql, const Params& params = {});
@@ -119,7 +133,9 @@ class Db {
     bool lastFailureDamaged() const { return lastFailureDamaged_; }
 
     // Gives `conn` the aggregate vx_digest(v1, v2, …): the wrapping sum over the rows of a 64-bit hash of
-    // each row's values, keyed by `key`. The same rows give the same sum in any order.
+    // each row's values, keyed by `key`. The same rows give the same sum in any order. And
+    // vx_digests('0,2;1,2', v0, v1, v2): in one pass, the sums vx_digest(v0, v2) and vx_digest(v1, v2)
+    // would give, as text « sum,sum » (at most 16 groups of 16 of 32 values).
     bool addDigestFunction(int conn, std::uint64_t key);
     const std::string& lastFailureText() const { return lastError_; }
 

@@ -6,6 +6,7 @@
 #include "store/bank_books.h"
 #include "store/dates.h"
 #include "store/file_damage.h"
+#include "store/keyed_digest.h"
 #include "store/lettering.h"
 #include "store/opening_items.h"
 #include "store/tables_trail.h"
@@ -15,9 +16,6 @@
 
 #include "files/system.h"
 #include "store/exercise.h"
-
-#include <openssl/evp.h>
-#include <openssl/rand.h>
 
 #include <algorithm>
 #include <array>
@@ -32,7 +30,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <random>
 #include <set>
 #include <unordered_map>
 #include <unordered_set>
@@ -285,12 +282,14 @@ void addReference(ReferenceTables& tables, std::string_view text) {
 }
 
 // The state record starts following the reference tables, once; a closing names the head it follows.
-void judgeReference(const std::string& name, const TrailRecord& r, const TrailHead& previous,
+template <class Name>
+void judgeReference(const Name& name, const TrailRecord& r, const TrailHead& previous,
                     ReferenceTables& tables, std::vector<std::string>& problems) {
     if (r.operation == trail_op::kTablesState) {
         if (tables.followed)
-            problems.push_back(name + " : l'état des tables était déjà enregistré (sa note dans imp.db a été "
-                                      "effacée hors du programme).");
+            problems.push_back(name() +
+                               " : l'état des tables était déjà enregistré (sa note dans imp.db a été "
+                               "effacée hors du programme).");
         tables = {};
         tables.followed = true;
     }
@@ -299,53 +298,23 @@ void judgeReference(const std::string& name, const TrailRecord& r, const TrailHe
         if (text.empty() || ItemKind(text[0]) != ItemKind::Head) return;
         const Item head = *decodeItem(text);
         if (field(head, 0) != std::to_string(previous.seq) || field(head, 1) != previous.hash)
-            problems.push_back(name + " : suivait l'enregistrement n° " + field(head, 0) + " (" +
+            problems.push_back(name() + " : suivait l'enregistrement n° " + field(head, 0) + " (" +
                                fingerprintText({0, field(head, 1)}) +
                                "), que la piste ne contient plus à sa place : des enregistrements d'avant la "
                                "clôture ont été retirés ou refaits.");
     });
 }
 
-// A line item's keyed SHA-256, its first 16 bytes: what the streaming check keeps of each line. The key
-// is drawn once per process and never leaves it: lines can be compared by the sum of their digests
-// (LineSum) only because nobody can choose lines whose digests cancel without knowing it.
-using Digest = std::array<std::uint64_t, 2>;
-
-const std::array<unsigned char, 16>& digestKey() {
-    static const std::array<unsigned char, 16> key = [] {
-        std::array<unsigned char, 16> k{};
-        if (RAND_bytes(k.data(), int(k.size())) != 1) {
-            std::random_device device;
-            for (unsigned char& b : k)
-                b = static_cast<unsigned char>(device());
-        }
-        return k;
-    }();
-    return key;
-}
-
+// What the streaming check keeps of each line: its keyed digest. The key is drawn once per process
+// and never leaves it: lines can be compared by the sum of their digests (LineSum) only because nobody
+// can choose lines whose digests cancel without knowing it.
 class ItemDigests {
   public:
-    ItemDigests()
-        : ctx_(EVP_MD_CTX_new(), EVP_MD_CTX_free), md_(EVP_MD_fetch(nullptr, "SHA256", nullptr), EVP_MD_free),
-          key_(digestKey()) {}
-    Digest of(std::string_view item) {
-        unsigned char md[EVP_MAX_MD_SIZE];
-        unsigned int size = 0;
-        EVP_DigestInit_ex2(ctx_.get(), md_.get(), nullptr);
-        // 16 bytes of key: an item of up to 103 bytes still takes two blocks.
-        EVP_DigestUpdate(ctx_.get(), key_.data(), key_.size());
-        EVP_DigestUpdate(ctx_.get(), item.data(), item.size());
-        EVP_DigestFinal_ex(ctx_.get(), md, &size);
-        Digest d{};
-        std::memcpy(d.data(), md, sizeof d);
-        return d;
-    }
+    ItemDigests() : key_(processDigestKey()) {}
+    Digest of(std::string_view item) const { return keyedDigest(key_, item); }
 
   private:
-    std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> ctx_;
-    std::unique_ptr<EVP_MD, void (*)(EVP_MD*)> md_; // fetched once
-    const std::array<unsigned char, 16>& key_;
+    const DigestKey& key_;
 };
 
 // A multiset of lines as its count and the sum of its lines' keyed digests (each half modulo 2^64):
@@ -379,11 +348,13 @@ struct LineEvent {
 // every line (`needsLines`), which also names what differs.
 class Replay {
   public:
-    explicit Replay(bool digests) : digests_(digests) {}
+    // `keyedDigests`: the lettering, due dates and opening items as digests too.
+    Replay(bool digests, bool keyedDigests) : digests_(digests), keyedDigests_(keyedDigests) {}
     Books books;
     std::vector<std::string> problems;
-    std::vector<LineEvent> events;     // with digests: every line added or removed
-    std::optional<std::string> sealed; // with digests: the closing's seal, settled against the stored lines
+    std::vector<LineEvent> events;      // with digests: every line added or removed
+    std::vector<LineEvent> keyedEvents; // with digests: every lettering, due date and opening item too
+    std::optional<std::string> sealed;  // with digests: the closing's seal, settled against the stored lines
     bool needsLines = false;
 
     void apply(const TrailRecord& r) {
@@ -405,8 +376,9 @@ class Replay {
         if (r.operation == trail_op::kGenesis) {
             books = {};
             events.clear();
+            keyedEvents.clear();
         }
-        judgeReference(name(), r, previous, books.reference, problems);
+        judgeReference(name, r, previous, books.reference, problems);
         seq_ = r.seq;
         bool consistent = true, sealedOk = true;
         forEachItem(r.before, [&](std::string_view text) { consistent = remove(text) && consistent; });
@@ -419,9 +391,9 @@ class Replay {
                 name() + " : les lignes scellées ne correspondent pas aux enregistrements qui le précèdent.");
     }
 
-    // With digests: the lines the records leave, sorted by digest (order unused); empty and
-    // needsLines when a record removed a line that was not there.
-    std::vector<LineEvent> liveLines() {
+    // With digests: what the records leave of `events` (a multiset: the lines, or the keyed items),
+    // sorted by digest (order unused); empty and needsLines when a record removed one that was not there.
+    std::vector<LineEvent> live(std::vector<LineEvent>& events) {
         std::sort(events.begin(), events.end(),
                   [](const LineEvent& a, const LineEvent& b) { return a.before(b); });
         std::size_t out = 0;
@@ -446,7 +418,7 @@ class Replay {
     }
 
   private:
-    bool digests_;
+    bool digests_, keyedDigests_;
     std::int64_t seq_ = 0;
     TrailHead last_;     // the record applied before
     TrailHead previous_; // the one before it, while a record is applied
@@ -501,7 +473,7 @@ class Replay {
         case ItemKind::Line:
             if (digests_) {
                 events.push_back({hashes_.of(text), seq_ * 2});
-                return true; // settled once every record is read (liveLines)
+                return true; // settled once every record is read (live)
             }
             return eraseOne(books.lines[firstField(text)], text);
         case ItemKind::Opening: {
@@ -551,6 +523,10 @@ class Replay {
         case ItemKind::Match:
         case ItemKind::DueDate:
         case ItemKind::OpeningItem: {
+            if (keyedDigests_) {
+                keyedEvents.push_back({hashes_.of(text), seq_ * 2});
+                return true; // settled against the stored items (an item replaced without its removal too)
+            }
             std::string key;
             auto* items = keyedItems(books, ItemKind(text[0]), key, text);
             auto it = items->find(key);
@@ -614,6 +590,10 @@ class Replay {
         case ItemKind::Match:
         case ItemKind::DueDate:
         case ItemKind::OpeningItem: {
+            if (keyedDigests_) {
+                keyedEvents.push_back({hashes_.of(text), seq_ * 2 + 1});
+                break;
+            }
             std::string key;
             (*keyedItems(books, ItemKind(text[0]), key, text))[key] = std::string(text);
             break;
@@ -850,9 +830,38 @@ bool tableExists(Db& db, int conn, const char* name) {
     return found;
 }
 
-// The lettrage, the due dates and the detailed opening items, against the records; and the items of each
-// account against its opening balance.
-void compareLettering(Db& db, const Books& books, std::vector<std::string>& problems) {
+// Every lettering match, due date and detailed opening item stored, as the records give them (`each`
+// gets the kind and the item's text).
+template <class Each> void forEachStoredKeyedItem(Db& db, int conn, Each each) {
+    std::string text;
+    if (tableExists(db, conn, kLetteringTable) &&
+        db.query(conn, "select folio,ligne,numcpte,code,partiel,datelettrage from flettrage"))
+        while (db.next(conn)) {
+            text = matchItem({{db.integer(conn, 0), db.integer(conn, 1)},
+                              db.text(conn, 2),
+                              db.text(conn, 3),
+                              db.integer(conn, 4) != 0,
+                              db.text(conn, 5)});
+            each(ItemKind::Match, text);
+        }
+    db.query(conn, "select 1 where 0");
+    if (tableExists(db, conn, kDueDateTable) && db.query(conn, "select folio,ligne,echeance from fecheance"))
+        while (db.next(conn)) {
+            text = dueDateItem({db.integer(conn, 0), db.integer(conn, 1)}, db.text(conn, 2));
+            each(ItemKind::DueDate, text);
+        }
+    db.query(conn, "select 1 where 0");
+    if (const auto stored = openingItemsOf(db, TrailPlace{conn, "main"}))
+        for (const OpeningItem& item : *stored) {
+            text = openingItemItem(item);
+            each(ItemKind::OpeningItem, text);
+        }
+}
+
+// The lettrage, the due dates and the detailed opening items, against the records (when `books` kept
+// them: not when their digests already agreed); and the items of each account against its opening
+// balance.
+void compareLettering(Db& db, const Books& books, bool withRecords, std::vector<std::string>& problems) {
     using Keyed = std::map<std::string, std::string>;
     auto byPlace = [](const Keyed& items, bool withAccount) {
         Keyed out;
@@ -869,42 +878,31 @@ void compareLettering(Db& db, const Books& books, std::vector<std::string>& prob
             out["À-nouveau n° " + field(*decodeItem(text), 0)] = text;
         return out;
     };
-    Keyed matches, dueDates, items;
-    if (tableExists(db, kView, kLetteringTable) &&
-        db.query(kView, "select folio,ligne,numcpte,code,partiel,datelettrage from flettrage"))
-        while (db.next(kView)) {
-            const std::string text = matchItem({{db.integer(kView, 0), db.integer(kView, 1)},
-                                                db.text(kView, 2),
-                                                db.text(kView, 3),
-                                                db.integer(kView, 4) != 0,
-                                                db.text(kView, 5)});
-            matches[leadingFields(text, 3)] = text;
-        }
-    db.query(kView, "select 1 where 0");
-    if (tableExists(db, kView, kDueDateTable) &&
-        db.query(kView, "select folio,ligne,echeance from fecheance"))
-        while (db.next(kView)) {
-            const std::string text =
-                dueDateItem({db.integer(kView, 0), db.integer(kView, 1)}, db.text(kView, 2));
-            dueDates[leadingFields(text, 2)] = text;
-        }
-    db.query(kView, "select 1 where 0");
+    if (withRecords) {
+        Keyed matches, dueDates, items;
+        forEachStoredKeyedItem(db, kView, [&](ItemKind kind, const std::string& text) {
+            if (kind == ItemKind::Match)
+                matches[leadingFields(text, 3)] = text;
+            else if (kind == ItemKind::DueDate)
+                dueDates[leadingFields(text, 2)] = text;
+            else
+                items[leadingFields(text, 1)] = text;
+        });
+        // Named by place only when they differ: a year holds a due date for every other line.
+        if (books.matches != matches)
+            compareKeyed(byPlace(books.matches, true), byPlace(matches, true), "", "lettrage", describeMatch,
+                         problems);
+        if (books.dueDates != dueDates)
+            compareKeyed(byPlace(books.dueDates, false), byPlace(dueDates, false), "", "échéance",
+                         describeDueDate, problems);
+        if (books.items != items)
+            compareKeyed(byNumber(books.items), byNumber(items), "", "à-nouveau", describeOpeningItem,
+                         problems);
+    }
     std::map<std::string, std::int64_t> itemSums;
     if (const auto stored = openingItemsOf(db, TrailPlace{kView, "main"}))
-        for (const OpeningItem& item : *stored) {
-            const std::string text = openingItemItem(item);
-            items[leadingFields(text, 1)] = text;
+        for (const OpeningItem& item : *stored)
             itemSums[item.account] += item.debit - item.credit;
-        }
-    // Named by place only when they differ: a year holds a due date for every other line.
-    if (books.matches != matches)
-        compareKeyed(byPlace(books.matches, true), byPlace(matches, true), "", "lettrage", describeMatch,
-                     problems);
-    if (books.dueDates != dueDates)
-        compareKeyed(byPlace(books.dueDates, false), byPlace(dueDates, false), "", "échéance",
-                     describeDueDate, problems);
-    if (books.items != items)
-        compareKeyed(byNumber(books.items), byNumber(items), "", "à-nouveau", describeOpeningItem, problems);
     for (const auto& [account, sum] : itemSums) {
         std::int64_t opening = 0;
         if (db.query(kView, "select SoldeouvD,SoldeOuvC from tab.fpcd where numcpte=?", {account}) &&
@@ -918,7 +916,8 @@ void compareLettering(Db& db, const Books& books, std::vector<std::string>& prob
     }
 }
 
-void compareTables(Db& db, bool hasSheet, const Books& books, std::vector<std::string>& problems) {
+void compareTables(Db& db, bool hasSheet, const Books& books, bool withKeyedItems,
+                   std::vector<std::string>& problems) {
     std::map<std::string, std::string> openings;
     Items journals, validations;
     std::optional<std::string> lock;
@@ -986,7 +985,7 @@ void compareTables(Db& db, bool hasSheet, const Books& books, std::vector<std::s
     for (const auto& [key, text] : books.annexes)
         recordedAnnexes[named(text)] = text;
     compareKeyed(recordedAnnexes, annexes, "Annexe : ", "valeur", describeAnnex, problems);
-    compareLettering(db, books, problems);
+    compareLettering(db, books, withKeyedItems, problems);
 }
 
 } // namespace
@@ -1115,12 +1114,12 @@ void checkFiles(Db& db, const std::vector<std::pair<std::string, std::string>>& 
         if (findings.empty()) continue;
         const std::string detail = damageDetail(db, kView, schema, found);
         const bool named = detail.starts_with("index ") || detail.starts_with("table ");
-        problems.push_back("Fichier " + file + " endommagé" + (named ? " (" + detail + ")" : "") + " : " +
-                           findings.front() +
-                           (findings.size() > 1 ? " (et " + std::to_string(findings.size() - 1) +
-                                                      " autre(s) constat(s) de SQLite)"
-                                                : "") +
-                           ".");
+        problems.push_back(
+            "Fichier " + file + " endommagé" + (named ? " (" + detail + ")" : "") + " : " + findings.front() +
+            (findings.size() > 1
+                 ? " (et " + std::to_string(findings.size() - 1) + " autre(s) constat(s) de SQLite)"
+                 : "") +
+            ".");
     }
 }
 
@@ -1129,12 +1128,9 @@ struct Totals {
     bool operator==(const Totals&) const = default;
 };
 
-// Each account's totals read through the index the reports use, against a full scan of the table.
+// Each account's totals read through the index the reports use, against a full scan of the table: what
+// the check says when that index does not give the table's lines.
 void compareAccountTotals(Db& db, std::vector<std::string>& problems) {
-    const bool index =
-        db.scalar(kView, "select count(*) from sqlite_master where type='index' and name='fimp_account'");
-    release(db, kView);
-    if (!index) return;
     std::map<std::string, Totals> indexed, scanned;
     if (db.query(kView, "select numcpte,sum(debit),sum(credit),count(*) from fimp indexed by fimp_account "
                         "group by numcpte"))
@@ -1169,61 +1165,97 @@ void compareAccountTotals(Db& db, std::vector<std::string>& problems) {
     }
 }
 
-// Every other index of the lines against the table: SQLite's quick check reads their pages but does not
-// compare their entries with the rows, and a damaged leaf of the ledger's or the journal's index would
-// pass it. One read of the table gives each index's keyed digest of its columns and row number; each
-// index then gives its own by a scan of its pages alone.
+// Every index of the lines against the table: SQLite's quick check reads their pages but does not
+// compare their entries with the rows, and a damaged leaf would pass it. One read of the table gives each
+// index's keyed digest of its columns and row number; each index then gives its own by a scan of its
+// pages alone. The reports' index, when it differs, is named with the account totals it gives.
 void compareLineIndexes(Db& db, std::vector<std::string>& problems) {
     struct Index {
-        std::string name, columns;
+        std::string name;
+        std::vector<std::string> columns;
     };
     std::vector<Index> indexes;
     std::vector<std::string> names;
-    if (db.query(kView, "select name from sqlite_master where type='index' and tbl_name='fimp' and sql is not null "
-                        "and name<>'fimp_account' order by name"))
+    if (db.query(kView,
+                 "select name from sqlite_master where type='index' and tbl_name='fimp' and sql is not null "
+                 "order by name"))
         while (db.next(kView))
             names.push_back(db.text(kView, 0));
     for (const std::string& name : names) {
-        Index index{name, ""};
+        Index index{name, {}};
         bool plain = true;
         if (db.query(kView, "select name from pragma_index_info(?) order by seqno", {name}))
             while (db.next(kView)) {
                 const std::string column(db.textView(kView, 0));
                 plain = plain && !column.empty();
-                index.columns += "[" + column + "],";
+                index.columns.push_back("[" + column + "]");
             }
-        if (plain && !index.columns.empty()) indexes.push_back(std::move(index));
+        index.columns.push_back("rowid");
+        if (plain && index.columns.size() > 1) indexes.push_back(std::move(index));
     }
     release(db, kView);
-    const std::array<unsigned char, 16>& key = digestKey();
+    const DigestKey& key = processDigestKey();
     std::uint64_t seed = 0;
     std::memcpy(&seed, key.data() + 8, sizeof seed);
     if (indexes.empty() || !db.addDigestFunction(kView, seed)) return;
-    std::string sql = "select count(*)";
-    for (const Index& index : indexes)
-        sql += ",vx_digest(" + index.columns + "rowid)";
+    // The table's side in one pass: each column read and hashed once, whatever indexes take it.
+    std::vector<std::string> values;
+    std::string groups;
+    for (const Index& index : indexes) {
+        groups += groups.empty() ? "" : ";";
+        for (std::size_t c = 0; c < index.columns.size(); ++c) {
+            auto at = std::find(values.begin(), values.end(), index.columns[c]);
+            if (at == values.end()) at = values.insert(values.end(), index.columns[c]);
+            groups += (c ? "," : "") + std::to_string(at - values.begin());
+        }
+    }
+    std::string sql = "select count(*),vx_digests('" + groups + "'";
+    for (const std::string& value : values)
+        sql += "," + value;
+    std::int64_t count = -1;
     std::vector<std::int64_t> table;
-    if (db.query(kView, sql + " from fimp not indexed") && db.next(kView))
-        for (std::size_t i = 0; i <= indexes.size(); ++i)
-            table.push_back(db.integer(kView, int(i)));
+    if (db.query(kView, sql + ") from fimp not indexed") && db.next(kView)) {
+        count = db.integer(kView, 0);
+        const std::string sums = db.text(kView, 1);
+        for (std::size_t at = 0; at < sums.size();) {
+            std::size_t end = sums.find(',', at);
+            if (end == std::string::npos) end = sums.size();
+            std::int64_t sum = 0;
+            std::from_chars(sums.data() + at, sums.data() + end, sum);
+            table.push_back(sum);
+            at = end + 1;
+        }
+    }
     release(db, kView);
-    if (table.size() != indexes.size() + 1) return;
+    // An empty table gives no sums: every index then sums to zero.
+    if (count == 0) table.assign(indexes.size(), 0);
+    if (count < 0 || table.size() != indexes.size()) return;
+    std::vector<std::string> accounts, others;
     for (std::size_t i = 0; i < indexes.size(); ++i) {
         const Index& index = indexes[i];
         std::int64_t lines = 0, digest = 0;
-        if (!db.query(kView, "select count(*),vx_digest(" + index.columns + "rowid) from fimp indexed by [" +
+        std::string columns;
+        for (const std::string& column : index.columns)
+            columns += (columns.empty() ? "" : ",") + column;
+        if (!db.query(kView, "select count(*),vx_digest(" + columns + ") from fimp indexed by [" +
                                  index.name + "]") ||
             !db.next(kView))
             break;
         lines = db.integer(kView, 0);
         digest = db.integer(kView, 1);
         release(db, kView);
-        if (lines == table[0] && digest == table[i + 1]) continue;
-        problems.push_back("Fichier imp.db endommagé (index " + index.name + ") : l'index ne donne pas les lignes "
-                           "de la table fimp (" + std::to_string(lines) + " entrée(s) pour " +
-                           std::to_string(table[0]) + " ligne(s)).");
+        if (lines == count && digest == table[i]) continue;
+        if (index.name == "fimp_account") compareAccountTotals(db, accounts);
+        if (index.name != "fimp_account" || accounts.empty())
+            others.push_back("Fichier imp.db endommagé (index " + index.name +
+                             ") : l'index ne donne pas les "
+                             "lignes de la table fimp (" +
+                             std::to_string(lines) + " entrée(s) pour " + std::to_string(count) +
+                             " ligne(s)).");
     }
     release(db, kView);
+    problems.insert(problems.end(), accounts.begin(), accounts.end());
+    problems.insert(problems.end(), others.begin(), others.end());
 }
 
 // The trail against its entry in the register: cut short, or rewritten from the registered record on.
@@ -1285,9 +1317,15 @@ TrailPass replayTrail(Db& db, Replay& replay, const std::optional<TrailHead>& re
     return pass;
 }
 
-// The stored lines as a LineSum, read in the table's own order: no index followed, no folio gathered.
-// False when the read failed.
-bool sumStoredLines(Db& db, LineSum& sum) {
+// What the check keeps of the stored books to compare with the records: the lines, and the lettering,
+// due dates and opening items.
+struct StoredSums {
+    LineSum lines, keyed;
+};
+
+// The stored books as sums, the lines read in the table's own order: no index followed, no folio
+// gathered. False when a read failed.
+bool sumStoredBooks(Db& db, StoredSums& sums) {
     const std::uint64_t failures = db.failures();
     ItemDigests hashes;
     std::string item;
@@ -1295,9 +1333,11 @@ bool sumStoredLines(Db& db, LineSum& sum) {
         while (db.next(kView)) {
             item.clear();
             appendLineItem(item, db, kView, 0);
-            sum.add(hashes.of(item));
+            sums.lines.add(hashes.of(item));
         }
     release(db, kView);
+    forEachStoredKeyedItem(db, kView,
+                           [&](ItemKind, const std::string& text) { sums.keyed.add(hashes.of(text)); });
     return db.failures() == failures;
 }
 
@@ -1353,37 +1393,48 @@ class Beside {
     bool open_ = false, done_ = false, damaged_ = false;
 };
 
-// With digests: the stored lines against the records' (and the closing's seal against them). False when
-// anything differs: the replay that keeps every line then says what.
-bool linesMatch(Db& db, Replay& replay, const std::optional<LineSum>& besideSum) {
-    LineSum recorded;
+// What the digest replay settles: the lines (and the closing's seal against them), and the keyed items.
+struct Agreement {
+    bool lines = false, keyed = false;
+};
+
+// With digests: the stored books against the records'. What differs is replayed again in full, to be
+// named.
+Agreement booksMatch(Db& db, Replay& replay, const std::optional<StoredSums>& beside) {
+    LineSum lines, keyed;
     {
-        const std::vector<LineEvent> live = replay.liveLines();
-        if (replay.needsLines) return false;
+        const std::vector<LineEvent> live = replay.live(replay.events);
+        if (replay.needsLines) return {};
         for (const LineEvent& e : live)
-            recorded.add(e.digest);
+            lines.add(e.digest);
     }
-    std::optional<LineSum> stored = besideSum;
+    for (const LineEvent& e : replay.live(replay.keyedEvents))
+        keyed.add(e.digest);
+    std::optional<StoredSums> stored = beside;
     if (!stored) {
         stored.emplace();
-        sumStoredLines(db, *stored);
+        sumStoredBooks(db, *stored);
     }
-    if (!(recorded == *stored)) return false;
-    return !replay.sealed ||
-           sealedLinesItem(db, kView, std::string("select ") + kLineColumns + " from fimp order by folio") ==
-               *replay.sealed;
+    Agreement agreement;
+    agreement.keyed = !replay.needsLines && keyed == stored->keyed;
+    agreement.lines =
+        lines == stored->lines &&
+        (!replay.sealed ||
+         sealedLinesItem(db, kView, std::string("select ") + kLineColumns + " from fimp order by folio") ==
+             *replay.sealed);
+    return agreement;
 }
 
 // `storedLines`, when given, reads the stored lines' sum beside the trail's walk.
 IntegrityReport checkView(Db& db, bool hasSheet, bool withRegister,
                           const std::optional<TrailHead>& registered, Beside* storedLines) {
     IntegrityReport report;
-    LineSum besideSum;
-    if (storedLines) storedLines->start([&besideSum](Db& own) { return sumStoredLines(own, besideSum); });
+    StoredSums besideSums;
+    if (storedLines) storedLines->start([&besideSums](Db& own) { return sumStoredBooks(own, besideSums); });
     report.warnings = nonConformingSubAccounts(db);
     // First the lines as digests only; books that differ from their records are replayed again with
     // every line, to name what differs.
-    auto replay = std::make_unique<Replay>(true);
+    auto replay = std::make_unique<Replay>(true, true);
     // Room for as many lines as are stored, at once: not twice it while the vector grows.
     replay->events.reserve(std::size_t(db.scalar(kView, "select count(*) from fimp")));
     release(db, kView);
@@ -1401,19 +1452,21 @@ IntegrityReport checkView(Db& db, bool hasSheet, bool withRegister,
             (locked ? " alors que des folios sont validés ou qu'une période est clôturée." : "."));
         return report;
     }
-    // The other connection's sum when it could read it at once, else the lines read here.
-    const bool linesAgree =
-        !replay->needsLines &&
-        linesMatch(db, *replay,
-                   storedLines && storedLines->finish() ? std::optional(besideSum) : std::nullopt);
-    if (!linesAgree) {
-        replay = std::make_unique<Replay>(false);
+    // The other connection's sums when it could read them at once, else the books read here. What does
+    // not agree is replayed again in full, to be named.
+    const Agreement agreement =
+        replay->needsLines
+            ? Agreement{}
+            : booksMatch(db, *replay,
+                         storedLines && storedLines->finish() ? std::optional(besideSums) : std::nullopt);
+    if (!agreement.lines || !agreement.keyed) {
+        replay = std::make_unique<Replay>(agreement.lines, agreement.keyed);
         pass = replayTrail(db, *replay, registered);
     }
     report.problems.insert(report.problems.end(), pass.chain.begin(), pass.chain.end());
     report.problems.insert(report.problems.end(), replay->problems.begin(), replay->problems.end());
-    if (!linesAgree) compareLines(db, replay->books, report.problems);
-    compareTables(db, hasSheet, replay->books, report.problems);
+    if (!agreement.lines) compareLines(db, replay->books, report.problems);
+    compareTables(db, hasSheet, replay->books, !agreement.keyed, report.problems);
     compareReferenceTables(db, replay->books.reference, report.problems);
     compareBank(db, replay->books, report.problems);
     return report;
@@ -1469,16 +1522,17 @@ IntegrityReport checkIntegrity(Db& db, FileCheck fileCheck) {
         else
             otherFailures.push_back(text);
     });
-    // SQLite's check of the files and the account totals compare nothing with the trail: they read on a
-    // connection of their own, in a snapshot of their own, beside the trail's walk. The stored lines'
-    // sum is read beside it too, on a connection that joins the check's snapshot: started while the
-    // check holds its shared locks, nothing can be committed until both have read (a rollback journal,
-    // the program's mode; not a file someone put in WAL), and it never waits for a lock (a writer
+    // SQLite's check of the files and the indexes' comparison with the table compare nothing with the
+    // trail: they read on connections of their own, each in a snapshot of its own, beside the trail's walk.
+    // The stored lines' sum is read beside it too, on a connection that joins the check's snapshot: started
+    // while the check holds its shared locks, nothing can be committed until both have read (a rollback
+    // journal, the program's mode; not a file someone put in WAL), and it never waits for a lock (a writer
     // already waiting to commit waits for the check): when it cannot read at once, the check reads the
     // lines itself.
-    std::optional<Beside> fileChecks, storedLines;
+    std::optional<Beside> fileChecks, indexChecks, storedLines;
     if (ok) {
         fileChecks.emplace(imp, paths, kBusyTimeoutMs);
+        indexChecks.emplace(imp, std::vector<std::pair<std::string, std::string>>{}, kBusyTimeoutMs);
         storedLines.emplace(imp, std::vector<std::pair<std::string, std::string>>{}, 0);
     }
     if (ok && db.update(kView, "begin")) {
@@ -1488,11 +1542,13 @@ IntegrityReport checkIntegrity(Db& db, FileCheck fileCheck) {
             touch += "+(select count(*) from " + schema + ".sqlite_master)";
         db.scalar(kView, touch);
         release(db, kView);
-        std::vector<std::string> found;
+        std::vector<std::string> found, indexFound;
         fileChecks->start([&found, &files, fileCheck](Db& own) {
             checkFiles(own, files, fileCheck, found);
-            compareAccountTotals(own, found);
-            compareLineIndexes(own, found);
+            return true;
+        });
+        indexChecks->start([&indexFound](Db& own) {
+            compareLineIndexes(own, indexFound);
             return true;
         });
         const bool wal =
@@ -1504,10 +1560,13 @@ IntegrityReport checkIntegrity(Db& db, FileCheck fileCheck) {
         db.update(kView, "commit");
         // Waited for once this connection's locks are gone: the other one may be queued behind a writer
         // that waited for them.
-        ok = fileChecks->finish();
-        damagedRead = damagedRead || fileChecks->damaged();
-        for (const std::string& text : fileChecks->errors())
-            db.fail(text);
+        for (Beside* beside : {&*fileChecks, &*indexChecks}) {
+            ok = beside->finish() && ok;
+            damagedRead = damagedRead || beside->damaged();
+            for (const std::string& text : beside->errors())
+                db.fail(text);
+        }
+        found.insert(found.end(), indexFound.begin(), indexFound.end());
         report.problems.insert(report.problems.begin(), found.begin(), found.end());
     }
     if (damagedRead) {

@@ -483,32 +483,33 @@ bool forEachTrailRecord(Db& db, const TrailPlace& place, std::int64_t fromSeq,
     std::string line;
     if (!db.query(c, sql, {std::to_string(fromSeq)})) return false;
     while (db.next(c)) {
-        r.seq = db.integer(c, 0);
-        const bool compact = db.integer(c, 9) >= 2;
-        const auto instant = compact ? db.storedInteger(c, 10) : std::nullopt;
+        const Db::Row row = db.row(c);
+        r.seq = row.integer(0);
+        const bool compact = row.integer(9) >= 2;
+        const auto instant = compact ? row.storedInteger(10) : std::nullopt;
         if (instant)
             assignInstantText(r.when, *instant);
         else
-            r.when.assign(db.textView(c, 1));
-        const auto code = compact ? db.storedInteger(c, 11) : std::nullopt;
+            r.when.assign(row.textView(1));
+        const auto code = compact ? row.storedInteger(11) : std::nullopt;
         if (code) {
             const char* name = operationName(*code);
             r.operation = name ? name : "#" + std::to_string(*code);
         } else {
-            r.operation.assign(db.textView(c, 2));
+            r.operation.assign(row.textView(2));
         }
-        if (compact && db.textView(c, 6) == "blob")
-            hexBytes(db.textView(c, 5), r.hash);
+        if (compact && row.textView(6) == "blob")
+            hexBytes(row.textView(5), r.hash);
         else
-            r.hash.assign(db.textView(c, 5));
-        r.before.assign(db.textView(c, 3));
-        r.after.assign(db.textView(c, 4));
-        const std::int64_t place = compact ? db.integer(c, 12) : 0;
+            r.hash.assign(row.textView(5));
+        r.before.assign(row.textView(3));
+        r.after.assign(row.textView(4));
+        const std::int64_t place = compact ? row.integer(12) : 0;
         if (place == 1 || place == 2) {
             line.assign(1, char(ItemKind::Line));
             for (int f = 0; f < 10; ++f) {
                 line += '|';
-                if (const auto number = db.storedInteger(c, 13 + f)) {
+                if (const auto number = row.storedInteger(13 + f)) {
                     if (f == kLineDateColumn) {
                         appendUnpackedDate(line, *number);
                     } else {
@@ -516,11 +517,11 @@ bool forEachTrailRecord(Db& db, const TrailPlace& place, std::int64_t fromSeq,
                         line.append(digits, std::to_chars(digits, digits + sizeof digits, *number).ptr);
                     }
                 } else {
-                    appendEscaped(line, db.textView(c, 13 + f));
+                    appendEscaped(line, row.textView(13 + f));
                 }
             }
             std::string& side = place == 1 ? r.before : r.after;
-            if (db.integer(c, place == 1 ? 7 : 8) == 0) { // something followed the line
+            if (row.integer(place == 1 ? 7 : 8) == 0) { // something followed the line
                 line += '\n';
                 line += side;
             }
@@ -630,17 +631,21 @@ std::string accountItem(const std::string& account, const std::string& title) {
 }
 
 // Integers are written from their stored value, sparing SQLite's conversion to text.
-void appendLineItem(std::string& out, Db& db, int conn, int first) {
+void appendLineItem(std::string& out, const Db::Row& row, int first) {
     out += char(ItemKind::Line);
     for (int c = first; c < first + 10; ++c) {
         out += '|';
-        if (const auto number = db.storedInteger(conn, c)) {
+        if (const auto number = row.storedInteger(c)) {
             char digits[24];
             out.append(digits, std::to_chars(digits, digits + sizeof digits, *number).ptr);
         } else {
-            appendEscaped(out, db.textView(conn, c));
+            appendEscaped(out, row.textView(c));
         }
     }
+}
+
+void appendLineItem(std::string& out, Db& db, int conn, int first) {
+    appendLineItem(out, db.row(conn), first);
 }
 
 namespace {
@@ -786,7 +791,13 @@ void recordDigest(std::string& data, std::string_view previousHash, const TrailR
     put(record.operation);
     put(record.before);
     put(record.after);
-    EVP_Digest(data.data(), data.size(), digest, &size, sha256Md(), nullptr);
+    // One context a thread, initialised again for each record: the check hashes millions of them.
+    thread_local const std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> ctx(EVP_MD_CTX_new(),
+                                                                              EVP_MD_CTX_free);
+    if (!ctx || EVP_DigestInit_ex2(ctx.get(), sha256Md(), nullptr) != 1 ||
+        EVP_DigestUpdate(ctx.get(), data.data(), data.size()) != 1 ||
+        EVP_DigestFinal_ex(ctx.get(), digest, &size) != 1)
+        size = 0;
 }
 
 } // namespace

@@ -107,6 +107,7 @@ std::vector<std::string> queryLineItems(Db& db, int conn, std::string_view sql, 
 // The line item of the current row of a query of kLineColumns from column `first`, appended to `out`
 // as encodeItem writes it.
 void appendLineItem(std::string& out, Db& db, int conn, int first);
+void appendLineItem(std::string& out, const Db::Row& row, int first);
 std::string openingItem(const std::string& account, const std::string& debit, const std::string& credit);
 // Whether an opening balance is worth an item: either side holds something other than zero.
 bool hasOpening(const std::string& debit, const std::string& credit);

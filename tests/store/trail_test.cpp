@@ -262,6 +262,10 @@ TEST(Trail, ChangesMadeOutsideTheProgramAreNamed) {
          {"insert into fimp select folio,datefolio,datenum,jl,piece,7,numcpte,libop,debit,credit from fimp "
           "where folio=2"},
          {"Folio 2, ligne 7 (compte 411001) : ajoutée hors du programme."}},
+        // Due dates are compared by their digests first: one added is still named.
+        {kEntries,
+         {"insert into fecheance (folio,ligne,echeance) values (1,2,'30/04/2020')"},
+         {"Folio 1, ligne 2 : échéance ajoutée hors du programme (30/04/2020)."}},
         {kTables,
          {"update fpcd set SoldeouvD=12345 where numcpte='411001'"},
          {"Compte 411001 : solde d'ouverture ajouté hors du programme (débit 123.45, crédit 0.00)."}},
