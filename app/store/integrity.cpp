@@ -1230,7 +1230,7 @@ void compareLineIndexes(Db& db, std::vector<std::string>& problems) {
     // An empty table gives no sums: every index then sums to zero.
     if (count == 0) table.assign(indexes.size(), 0);
     if (count < 0 || table.size() != indexes.size()) return;
-    std::vector<std::string> accounts, others;
+    std::vector<std::string> accounts;
     for (std::size_t i = 0; i < indexes.size(); ++i) {
         const Index& index = indexes[i];
         std::int64_t lines = 0, digest = 0;
@@ -1245,17 +1245,16 @@ void compareLineIndexes(Db& db, std::vector<std::string>& problems) {
         digest = db.integer(kView, 1);
         release(db, kView);
         if (lines == count && digest == table[i]) continue;
+        problems.push_back("Fichier imp.db endommagé (index " + index.name +
+                           ") : l'index ne donne pas les lignes "
+                           "de la table fimp (" +
+                           std::to_string(lines) + " entrée(s) pour " + std::to_string(count) +
+                           " ligne(s)).");
+        // The reports' index: the accounts whose totals it changes.
         if (index.name == "fimp_account") compareAccountTotals(db, accounts);
-        if (index.name != "fimp_account" || accounts.empty())
-            others.push_back("Fichier imp.db endommagé (index " + index.name +
-                             ") : l'index ne donne pas les "
-                             "lignes de la table fimp (" +
-                             std::to_string(lines) + " entrée(s) pour " + std::to_string(count) +
-                             " ligne(s)).");
     }
     release(db, kView);
     problems.insert(problems.end(), accounts.begin(), accounts.end());
-    problems.insert(problems.end(), others.begin(), others.end());
 }
 
 // The trail against its entry in the register: cut short, or rewritten from the registered record on.

@@ -620,8 +620,12 @@ TEST(Trail, ADamagedIndexIsNamedWithTheTotalsItGives) {
     const std::string totals =
         "Compte 411001 : l'index fimp_account donne 2 ligne(s), débit 1 500.01, crédit "
         "0.00 ; la table 2 ligne(s), débit 1 500.00, crédit 0.00.";
-    // SQLite's quick check passes such a page: the totals beside it name the index.
-    EXPECT_EQ(check(folder).problems, std::vector<std::string>{totals});
+    // SQLite's quick check passes such a page: the index's digest names it, its totals the account.
+    EXPECT_EQ(
+        check(folder).problems,
+        (std::vector<std::string>{"Fichier imp.db endommagé (index fimp_account) : l'index ne donne pas les "
+                                  "lignes de la table fimp (3 entrée(s) pour 3 ligne(s)).",
+                                  totals}));
     const IntegrityReport report = check(folder, FileCheck::Full);
     ASSERT_GE(report.problems.size(), 2u);
     EXPECT_EQ(report.problems[0].rfind("Fichier imp.db endommagé (index fimp_account) : ", 0), 0u)
