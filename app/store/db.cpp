@@ -332,6 +332,14 @@ std::uint64_t valueHash(sqlite3_value* value) {
     return h; // mixed with the row's other values by their steps, and the row's digest at the end
 }
 
+std::uint64_t rowDigest(std::uint64_t key, const std::uint64_t* hashes, const int* places,
+                        std::size_t count) {
+    std::uint64_t h = key;
+    for (std::size_t i = 0; i < count; ++i)
+        step(h, hashes[places[i]]);
+    return mixed(h);
+}
+
 std::uint64_t key(sqlite3_context* context) {
     return *static_cast<const std::uint64_t*>(sqlite3_user_data(context));
 }
@@ -401,10 +409,10 @@ void digestsStep(sqlite3_context* context, int count, sqlite3_value** values) {
     for (int i = 0; i < n; ++i)
         hashes[i] = valueHash(values[i + 1]);
     for (int g = 0; g < state->groups; ++g) {
-        std::uint64_t h = key(context);
+        int places[DigestsState::kPlaces];
         for (int i = 0; i < state->size[g]; ++i)
-            step(h, hashes[state->place[g][i]]);
-        state->sum[g] += mixed(h);
+            places[i] = state->place[g][i];
+        state->sum[g] += rowDigest(key(context), hashes, places, std::size_t(state->size[g]));
     }
 }
 
@@ -595,6 +603,23 @@ std::string_view Db::textView(int conn, int column) const {
     auto* p = reinterpret_cast<const char*>(sqlite3_column_text(c->current, column));
     return p ? std::string_view(p, std::size_t(sqlite3_column_bytes(c->current, column)))
              : std::string_view();
+}
+
+Db::DigestSums::DigestSums(std::uint64_t key, std::vector<std::vector<int>> groups)
+    : key_(key), groups_(std::move(groups)), sums_(groups_.size(), 0) {
+    for (const std::vector<int>& group : groups_)
+        for (int column : group)
+            columns_ = std::max(columns_, column + 1);
+    hashes_.resize(std::size_t(columns_));
+}
+
+void Db::DigestSums::add(const Row& row) {
+    if (!row.statement_) return;
+    for (int c = 0; c < columns_; ++c)
+        hashes_[std::size_t(c)] = valueHash(sqlite3_column_value(row.statement_, c));
+    for (std::size_t g = 0; g < groups_.size(); ++g)
+        sums_[g] = std::int64_t(std::uint64_t(sums_[g]) +
+                                rowDigest(key_, hashes_.data(), groups_[g].data(), groups_[g].size()));
 }
 
 Db::Row Db::row(int conn) const {

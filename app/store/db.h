@@ -116,6 +116,21 @@ class Db {
         sqlite3_stmt* statement_; // none off a row: every column reads as NULL
     };
     Row row(int conn) const;
+    // What vx_digest(...) would sum for each group of a row's columns, summed here from rows read one by
+    // one: a table's side of the comparison with its indexes, in a read made for something else too.
+    class DigestSums {
+      public:
+        DigestSums(std::uint64_t key, std::vector<std::vector<int>> groups);
+        void add(const Row& row);
+        const std::vector<std::int64_t>& sums() const { return sums_; }
+
+      private:
+        std::uint64_t key_;
+        std::vector<std::vector<int>> groups_;
+        std::vector<std::int64_t> sums_;
+        std::vector<std::uint64_t> hashes_;
+        int columns_ = 0;
+    };
     // The first column of the first row of a query, read as an integer (0 when there is no row); the
     // read is ended at once.
     std::int64_t scalar(int conn, std::string_view sql, const Params& params = {});

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <charconv>
 #include <cstring>
 #include <filesystem>
@@ -1167,14 +1168,24 @@ void compareAccountTotals(Db& db, std::vector<std::string>& problems) {
 
 // Every index of the lines against the table: SQLite's quick check reads their pages but does not
 // compare their entries with the rows, and a damaged leaf would pass it. One read of the table gives each
-// index's keyed digest of its columns and row number; each index then gives its own by a scan of its
-// pages alone. The reports' index, when it differs, is named with the account totals it gives.
-void compareLineIndexes(Db& db, std::vector<std::string>& problems) {
+// index's keyed digest of its columns and row number (the read that sums the stored lines, or one of its
+// own); each index then gives its own by a scan of its pages alone. The reports' index, when it differs,
+// is named with the account totals it gives.
+struct LineIndexes {
     struct Index {
         std::string name;
-        std::vector<std::string> columns;
+        std::vector<std::string> columns; // the index's, then rowid
     };
     std::vector<Index> indexes;
+    // The table's read: the line's columns (kLineColumns) first, then any other an index takes, then
+    // rowid; each index's columns by their places in it.
+    std::vector<std::string> read;
+    std::vector<std::vector<int>> places;
+    std::uint64_t key = 0;
+};
+
+std::optional<LineIndexes> lineIndexes(Db& db) {
+    LineIndexes out;
     std::vector<std::string> names;
     if (db.query(kView,
                  "select name from sqlite_master where type='index' and tbl_name='fimp' and sql is not null "
@@ -1182,7 +1193,7 @@ void compareLineIndexes(Db& db, std::vector<std::string>& problems) {
         while (db.next(kView))
             names.push_back(db.text(kView, 0));
     for (const std::string& name : names) {
-        Index index{name, {}};
+        LineIndexes::Index index{name, {}};
         bool plain = true;
         if (db.query(kView, "select name from pragma_index_info(?) order by seqno", {name}))
             while (db.next(kView)) {
@@ -1191,30 +1202,103 @@ void compareLineIndexes(Db& db, std::vector<std::string>& problems) {
                 index.columns.push_back("[" + column + "]");
             }
         index.columns.push_back("rowid");
-        if (plain && index.columns.size() > 1) indexes.push_back(std::move(index));
+        if (plain && index.columns.size() > 1) out.indexes.push_back(std::move(index));
     }
     release(db, kView);
     const DigestKey& key = processDigestKey();
-    std::uint64_t seed = 0;
-    std::memcpy(&seed, key.data() + 8, sizeof seed);
-    if (indexes.empty() || !db.addDigestFunction(kView, seed)) return;
-    // The table's side in one pass: each column read and hashed once, whatever indexes take it.
-    std::vector<std::string> values;
-    std::string groups;
-    for (const Index& index : indexes) {
-        groups += groups.empty() ? "" : ";";
-        for (std::size_t c = 0; c < index.columns.size(); ++c) {
-            auto at = std::find(values.begin(), values.end(), index.columns[c]);
-            if (at == values.end()) at = values.insert(values.end(), index.columns[c]);
-            groups += (c ? "," : "") + std::to_string(at - values.begin());
-        }
+    std::memcpy(&out.key, key.data() + 8, sizeof out.key);
+    if (out.indexes.empty() || !db.addDigestFunction(kView, out.key)) return std::nullopt;
+    for (std::string_view columns = kLineColumns; !columns.empty();) {
+        const std::size_t comma = columns.find(',');
+        out.read.push_back("[" + std::string(columns.substr(0, comma)) + "]");
+        columns = comma == std::string_view::npos ? std::string_view() : columns.substr(comma + 1);
     }
-    std::string sql = "select count(*),vx_digests('" + groups + "'";
-    for (const std::string& value : values)
-        sql += "," + value;
+    for (const LineIndexes::Index& index : out.indexes) {
+        std::vector<int> places;
+        for (const std::string& column : index.columns) {
+            auto at = std::find(out.read.begin(), out.read.end(), column);
+            if (at == out.read.end()) at = out.read.insert(out.read.end(), column);
+            places.push_back(int(at - out.read.begin()));
+        }
+        out.places.push_back(std::move(places));
+    }
+    return out;
+}
+
+std::string selectedColumns(const LineIndexes& plan) {
+    std::string out;
+    for (const std::string& column : plan.read)
+        out += (out.empty() ? "" : ",") + column;
+    return out;
+}
+
+// The scans of the indexes, shared by the threads that read in the check's snapshot: each takes the next
+// index nobody took yet. Every result is read once those threads are joined.
+class IndexScans {
+  public:
+    explicit IndexScans(const LineIndexes& plan) : plan_(plan), results_(plan.indexes.size()) {}
+    // False when a scan failed (its index then stays not done).
+    bool run(Db& db) {
+        for (std::size_t i; (i = next_++) < results_.size();) {
+            std::string columns;
+            for (const std::string& column : plan_.indexes[i].columns)
+                columns += (columns.empty() ? "" : ",") + column;
+            const bool read = db.query(kView, "select count(*),vx_digest(" + columns +
+                                                  ") from fimp indexed by [" + plan_.indexes[i].name + "]") &&
+                              db.next(kView);
+            if (read) results_[i] = {db.integer(kView, 0), db.integer(kView, 1), true};
+            release(db, kView);
+            if (!read) return false;
+        }
+        return true;
+    }
+    bool done() const {
+        return std::all_of(results_.begin(), results_.end(), [](const Result& r) { return r.done; });
+    }
+    // Each index's sum against the table's (`count` lines, `table` a sum per index).
+    void compare(Db& db, std::int64_t count, const std::vector<std::int64_t>& table,
+                 std::vector<std::string>& problems) const {
+        std::vector<std::string> accounts;
+        for (std::size_t i = 0; i < results_.size() && i < table.size(); ++i) {
+            const Result& r = results_[i];
+            if (r.lines == count && r.digest == table[i]) continue;
+            const std::string& name = plan_.indexes[i].name;
+            problems.push_back("Fichier imp.db endommagé (index " + name +
+                               ") : l'index ne donne pas les lignes de la table fimp (" +
+                               std::to_string(r.lines) + " entrée(s) pour " + std::to_string(count) +
+                               " ligne(s)).");
+            // The reports' index: the accounts whose totals it changes.
+            if (name == "fimp_account") compareAccountTotals(db, accounts);
+        }
+        problems.insert(problems.end(), accounts.begin(), accounts.end());
+    }
+
+  private:
+    struct Result {
+        std::int64_t lines = 0, digest = 0;
+        bool done = false;
+    };
+    const LineIndexes& plan_;
+    std::atomic<std::size_t> next_{0};
+    std::vector<Result> results_;
+};
+
+// The whole comparison on one connection: the table's side read here, in one pass (vx_digests: each
+// column hashed once whatever indexes take it).
+void compareLineIndexes(Db& db, std::vector<std::string>& problems) {
+    const std::optional<LineIndexes> plan = lineIndexes(db);
+    if (!plan) return;
+    std::string groups;
+    for (const std::vector<int>& places : plan->places) {
+        groups += groups.empty() ? "" : ";";
+        for (std::size_t c = 0; c < places.size(); ++c)
+            groups += (c ? "," : "") + std::to_string(places[c]);
+    }
     std::int64_t count = -1;
     std::vector<std::int64_t> table;
-    if (db.query(kView, sql + ") from fimp not indexed") && db.next(kView)) {
+    if (db.query(kView, "select count(*),vx_digests('" + groups + "'," + selectedColumns(*plan) +
+                            ") from fimp not indexed") &&
+        db.next(kView)) {
         count = db.integer(kView, 0);
         const std::string sums = db.text(kView, 1);
         for (std::size_t at = 0; at < sums.size();) {
@@ -1228,33 +1312,10 @@ void compareLineIndexes(Db& db, std::vector<std::string>& problems) {
     }
     release(db, kView);
     // An empty table gives no sums: every index then sums to zero.
-    if (count == 0) table.assign(indexes.size(), 0);
-    if (count < 0 || table.size() != indexes.size()) return;
-    std::vector<std::string> accounts;
-    for (std::size_t i = 0; i < indexes.size(); ++i) {
-        const Index& index = indexes[i];
-        std::int64_t lines = 0, digest = 0;
-        std::string columns;
-        for (const std::string& column : index.columns)
-            columns += (columns.empty() ? "" : ",") + column;
-        if (!db.query(kView, "select count(*),vx_digest(" + columns + ") from fimp indexed by [" +
-                                 index.name + "]") ||
-            !db.next(kView))
-            break;
-        lines = db.integer(kView, 0);
-        digest = db.integer(kView, 1);
-        release(db, kView);
-        if (lines == count && digest == table[i]) continue;
-        problems.push_back("Fichier imp.db endommagé (index " + index.name +
-                           ") : l'index ne donne pas les lignes "
-                           "de la table fimp (" +
-                           std::to_string(lines) + " entrée(s) pour " + std::to_string(count) +
-                           " ligne(s)).");
-        // The reports' index: the accounts whose totals it changes.
-        if (index.name == "fimp_account") compareAccountTotals(db, accounts);
-    }
-    release(db, kView);
-    problems.insert(problems.end(), accounts.begin(), accounts.end());
+    if (count == 0) table.assign(plan->indexes.size(), 0);
+    if (count < 0 || table.size() != plan->indexes.size()) return;
+    IndexScans scans(*plan);
+    if (scans.run(db)) scans.compare(db, count, table, problems);
 }
 
 // The trail against its entry in the register: cut short, or rewritten from the registered record on.
@@ -1323,20 +1384,28 @@ struct StoredSums {
 };
 
 // The stored books as sums, the lines read in the table's own order: no index followed, no folio
-// gathered. False when a read failed.
-bool sumStoredBooks(Db& db, StoredSums& sums) {
+// gathered. With `plan`, the same read gives the table's side of the indexes' comparison (`table`),
+// then this connection scans indexes too. False when a read failed.
+bool sumStoredBooks(Db& db, StoredSums& sums, const LineIndexes* plan = nullptr,
+                    std::optional<Db::DigestSums>* table = nullptr, IndexScans* scans = nullptr) {
     const std::uint64_t failures = db.failures();
+    if (plan && !db.addDigestFunction(kView, plan->key)) return false;
+    if (plan) table->emplace(plan->key, plan->places);
     ItemDigests hashes;
     std::string item;
-    if (db.query(kView, std::string("select ") + kLineColumns + " from fimp not indexed"))
+    if (db.query(kView, "select " + (plan ? selectedColumns(*plan) : std::string(kLineColumns)) +
+                            " from fimp not indexed"))
         while (db.next(kView)) {
+            const Db::Row row = db.row(kView);
             item.clear();
-            appendLineItem(item, db, kView, 0);
+            appendLineItem(item, row, 0);
             sums.lines.add(hashes.of(item));
+            if (plan) (*table)->add(row);
         }
     release(db, kView);
     forEachStoredKeyedItem(db, kView,
                            [&](ItemKind, const std::string& text) { sums.keyed.add(hashes.of(text)); });
+    if (scans && db.failures() == failures) scans->run(db);
     return db.failures() == failures;
 }
 
@@ -1424,12 +1493,22 @@ Agreement booksMatch(Db& db, Replay& replay, const std::optional<StoredSums>& be
     return agreement;
 }
 
-// `storedLines`, when given, reads the stored lines' sum beside the trail's walk.
+// `storedLines`, when given, reads the stored books' sums beside the trail's walk, and compares the
+// indexes with the table (`indexProblems`); else (or when it could not read) this connection does.
 IntegrityReport checkView(Db& db, bool hasSheet, bool withRegister,
-                          const std::optional<TrailHead>& registered, Beside* storedLines) {
+                          const std::optional<TrailHead>& registered, Beside* storedLines,
+                          std::vector<std::string>& indexProblems) {
     IntegrityReport report;
     StoredSums besideSums;
-    if (storedLines) storedLines->start([&besideSums](Db& own) { return sumStoredBooks(own, besideSums); });
+    // The indexes are scanned by both connections, each after its own reading.
+    const std::optional<LineIndexes> plan = storedLines ? lineIndexes(db) : std::nullopt;
+    std::optional<IndexScans> scans;
+    std::optional<Db::DigestSums> table;
+    if (plan) scans.emplace(*plan);
+    if (storedLines)
+        storedLines->start([&](Db& own) {
+            return sumStoredBooks(own, besideSums, plan ? &*plan : nullptr, &table, plan ? &*scans : nullptr);
+        });
     report.warnings = nonConformingSubAccounts(db);
     // First the lines as digests only; books that differ from their records are replayed again with
     // every line, to name what differs.
@@ -1441,6 +1520,12 @@ IntegrityReport checkView(Db& db, bool hasSheet, bool withRegister,
     report.records = pass.records;
     if (betweenReads()) betweenReads()();
     if (withRegister) compareRegister(registered, pass.last, pass.hashThere, report);
+    if (scans) scans->run(db);
+    const bool besideRead = storedLines && storedLines->finish();
+    if (besideRead && plan && scans->done() && table)
+        scans->compare(db, std::int64_t(besideSums.lines.count), table->sums(), indexProblems);
+    else
+        compareLineIndexes(db, indexProblems);
 
     if (pass.records == 0) {
         const bool locked =
@@ -1454,10 +1539,8 @@ IntegrityReport checkView(Db& db, bool hasSheet, bool withRegister,
     // The other connection's sums when it could read them at once, else the books read here. What does
     // not agree is replayed again in full, to be named.
     const Agreement agreement =
-        replay->needsLines
-            ? Agreement{}
-            : booksMatch(db, *replay,
-                         storedLines && storedLines->finish() ? std::optional(besideSums) : std::nullopt);
+        replay->needsLines ? Agreement{}
+                           : booksMatch(db, *replay, besideRead ? std::optional(besideSums) : std::nullopt);
     if (!agreement.lines || !agreement.keyed) {
         replay = std::make_unique<Replay>(agreement.lines, agreement.keyed);
         pass = replayTrail(db, *replay, registered);
@@ -1521,17 +1604,16 @@ IntegrityReport checkIntegrity(Db& db, FileCheck fileCheck) {
         else
             otherFailures.push_back(text);
     });
-    // SQLite's check of the files and the indexes' comparison with the table compare nothing with the
-    // trail: they read on connections of their own, each in a snapshot of its own, beside the trail's walk.
-    // The stored lines' sum is read beside it too, on a connection that joins the check's snapshot: started
-    // while the check holds its shared locks, nothing can be committed until both have read (a rollback
-    // journal, the program's mode; not a file someone put in WAL), and it never waits for a lock (a writer
-    // already waiting to commit waits for the check): when it cannot read at once, the check reads the
-    // lines itself.
-    std::optional<Beside> fileChecks, indexChecks, storedLines;
+    // SQLite's check of the files compares nothing with the trail: it reads on a connection of its own, in
+    // a snapshot of its own, beside the trail's walk. The stored books' sums are read beside it too, with
+    // the indexes' comparison with the table (the same read of the table gives both), on a connection that
+    // joins the check's snapshot: started while the check holds its shared locks, nothing can be committed
+    // until both have read (a rollback journal, the program's mode; not a file someone put in WAL), and it
+    // never waits for a lock (a writer already waiting to commit waits for the check): when it cannot read
+    // at once, the check reads them itself.
+    std::optional<Beside> fileChecks, storedLines;
     if (ok) {
         fileChecks.emplace(imp, paths, kBusyTimeoutMs);
-        indexChecks.emplace(imp, std::vector<std::pair<std::string, std::string>>{}, kBusyTimeoutMs);
         storedLines.emplace(imp, std::vector<std::pair<std::string, std::string>>{}, 0);
     }
     if (ok && db.update(kView, "begin")) {
@@ -1546,25 +1628,19 @@ IntegrityReport checkIntegrity(Db& db, FileCheck fileCheck) {
             checkFiles(own, files, fileCheck, found);
             return true;
         });
-        indexChecks->start([&indexFound](Db& own) {
-            compareLineIndexes(own, indexFound);
-            return true;
-        });
         const bool wal =
             db.query(kView, "pragma main.journal_mode") && db.next(kView) && db.textView(kView, 0) == "wal";
         release(db, kView);
         const std::optional<TrailHead> registered =
             withRegister ? registeredHead(db, kView, kRegisterSchema, yearKeyOf(imp)) : std::nullopt;
-        report = checkView(db, hasSheet, withRegister, registered, wal ? nullptr : &*storedLines);
+        report = checkView(db, hasSheet, withRegister, registered, wal ? nullptr : &*storedLines, indexFound);
         db.update(kView, "commit");
         // Waited for once this connection's locks are gone: the other one may be queued behind a writer
         // that waited for them.
-        for (Beside* beside : {&*fileChecks, &*indexChecks}) {
-            ok = beside->finish() && ok;
-            damagedRead = damagedRead || beside->damaged();
-            for (const std::string& text : beside->errors())
-                db.fail(text);
-        }
+        ok = fileChecks->finish();
+        damagedRead = damagedRead || fileChecks->damaged();
+        for (const std::string& text : fileChecks->errors())
+            db.fail(text);
         found.insert(found.end(), indexFound.begin(), indexFound.end());
         report.problems.insert(report.problems.begin(), found.begin(), found.end());
     }
