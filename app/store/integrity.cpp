@@ -1236,10 +1236,18 @@ std::string selectedColumns(const LineIndexes& plan) {
 // index nobody took yet. Every result is read once those threads are joined.
 class IndexScans {
   public:
-    explicit IndexScans(const LineIndexes& plan) : plan_(plan), results_(plan.indexes.size()) {}
+    explicit IndexScans(const LineIndexes& plan) : plan_(plan), results_(plan.indexes.size()) {
+        // The widest first: the last ones taken are the shortest, and the two threads end together.
+        for (std::size_t i = 0; i < results_.size(); ++i)
+            order_.push_back(i);
+        std::stable_sort(order_.begin(), order_.end(), [&](std::size_t a, std::size_t b) {
+            return plan.indexes[a].columns.size() > plan.indexes[b].columns.size();
+        });
+    }
     // False when a scan failed (its index then stays not done).
     bool run(Db& db) {
-        for (std::size_t i; (i = next_++) < results_.size();) {
+        for (std::size_t taken; (taken = next_++) < results_.size();) {
+            const std::size_t i = order_[taken];
             std::string columns;
             for (const std::string& column : plan_.indexes[i].columns)
                 columns += (columns.empty() ? "" : ",") + column;
@@ -1279,6 +1287,7 @@ class IndexScans {
         bool done = false;
     };
     const LineIndexes& plan_;
+    std::vector<std::size_t> order_;
     std::atomic<std::size_t> next_{0};
     std::vector<Result> results_;
 };
