@@ -1475,27 +1475,40 @@ struct Agreement {
     bool lines = false, keyed = false;
 };
 
+// With digests: what the records leave, as sums (not settled when a record removed a line, or an item,
+// that was not there).
+struct Recorded {
+    LineSum lines, keyed;
+    bool linesSettled = false, keyedSettled = false;
+};
+
+Recorded recordedSums(Replay& replay) {
+    Recorded out;
+    if (replay.needsLines) return out;
+    for (const LineEvent& e : replay.live(replay.events))
+        out.lines.add(e.digest);
+    if (replay.needsLines) return out;
+    out.linesSettled = true;
+    for (const LineEvent& e : replay.live(replay.keyedEvents))
+        out.keyed.add(e.digest);
+    out.keyedSettled = !replay.needsLines;
+    return out;
+}
+
 // With digests: the stored books against the records'. What differs is replayed again in full, to be
 // named.
-Agreement booksMatch(Db& db, Replay& replay, const std::optional<StoredSums>& beside) {
-    LineSum lines, keyed;
-    {
-        const std::vector<LineEvent> live = replay.live(replay.events);
-        if (replay.needsLines) return {};
-        for (const LineEvent& e : live)
-            lines.add(e.digest);
-    }
-    for (const LineEvent& e : replay.live(replay.keyedEvents))
-        keyed.add(e.digest);
+Agreement booksMatch(Db& db, const Replay& replay, const Recorded& recorded,
+                     const std::optional<StoredSums>& beside) {
+    if (!recorded.linesSettled) return {};
     std::optional<StoredSums> stored = beside;
     if (!stored) {
         stored.emplace();
         sumStoredBooks(db, *stored);
     }
     Agreement agreement;
-    agreement.keyed = !replay.needsLines && keyed == stored->keyed;
+    agreement.keyed = recorded.keyedSettled && recorded.keyed == stored->keyed;
     agreement.lines =
-        lines == stored->lines &&
+        recorded.lines == stored->lines &&
         (!replay.sealed ||
          sealedLinesItem(db, kView, std::string("select ") + kLineColumns + " from fimp order by folio") ==
              *replay.sealed);
@@ -1529,6 +1542,9 @@ IntegrityReport checkView(Db& db, bool hasSheet, bool withRegister,
     report.records = pass.records;
     if (betweenReads()) betweenReads()();
     if (withRegister) compareRegister(registered, pass.last, pass.hashThere, report);
+    // Settled before this connection takes index scans: the sort of every line's event runs while the
+    // other connection still scans.
+    const Recorded recorded = recordedSums(*replay);
     if (scans) scans->run(db);
     const bool besideRead = storedLines && storedLines->finish();
     if (besideRead && plan && scans->done() && table)
@@ -1548,8 +1564,7 @@ IntegrityReport checkView(Db& db, bool hasSheet, bool withRegister,
     // The other connection's sums when it could read them at once, else the books read here. What does
     // not agree is replayed again in full, to be named.
     const Agreement agreement =
-        replay->needsLines ? Agreement{}
-                           : booksMatch(db, *replay, besideRead ? std::optional(besideSums) : std::nullopt);
+        booksMatch(db, *replay, recorded, besideRead ? std::optional(besideSums) : std::nullopt);
     if (!agreement.lines || !agreement.keyed) {
         replay = std::make_unique<Replay>(agreement.lines, agreement.keyed);
         pass = replayTrail(db, *replay, registered);
