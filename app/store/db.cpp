@@ -358,84 +358,14 @@ void digestFinal(sqlite3_context* context) {
     sqlite3_result_int64(context, state ? std::int64_t(state->sum) : 0);
 }
 
-// vx_digests('0,1;2', v0, v1, v2, ...): the sums vx_digest would give for each group of values (by their
-// places after the first argument), each value hashed once however many groups take it.
-struct DigestsState {
-    static constexpr int kGroups = 16, kPlaces = 16, kValues = 32;
-    bool parsed;
-    int groups;
-    int size[kGroups];
-    unsigned char place[kGroups][kPlaces];
-    std::uint64_t sum[kGroups];
-};
-
-bool parseGroups(DigestsState& state, std::string_view text, int values) {
-    state.groups = 0;
-    int place = -1;
-    for (std::size_t i = 0; i <= text.size(); ++i) {
-        const char ch = i < text.size() ? text[i] : ';';
-        if (ch >= '0' && ch <= '9') {
-            place = (place < 0 ? 0 : place * 10) + (ch - '0');
-            if (place >= values || place >= DigestsState::kValues) return false;
-            continue;
-        }
-        if (ch != ',' && ch != ';') return false;
-        if (place >= 0) {
-            if (state.groups == DigestsState::kGroups) return false;
-            int& n = state.size[state.groups];
-            if (n == DigestsState::kPlaces) return false;
-            state.place[state.groups][n++] = static_cast<unsigned char>(place);
-        }
-        place = -1;
-        if (ch == ';' && state.size[state.groups] > 0) ++state.groups;
-    }
-    return state.groups > 0;
-}
-
-void digestsStep(sqlite3_context* context, int count, sqlite3_value** values) {
-    auto* state = static_cast<DigestsState*>(sqlite3_aggregate_context(context, sizeof(DigestsState)));
-    if (!state || count < 2) return;
-    if (!state->parsed) {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(values[0]));
-        if (!text || !parseGroups(*state, std::string_view(text, std::size_t(sqlite3_value_bytes(values[0]))),
-                                  count - 1)) {
-            sqlite3_result_error(context, "vx_digests : groupes illisibles", -1);
-            return;
-        }
-        state->parsed = true;
-    }
-    std::uint64_t hashes[DigestsState::kValues];
-    const int n = std::min(count - 1, DigestsState::kValues);
-    for (int i = 0; i < n; ++i)
-        hashes[i] = valueHash(values[i + 1]);
-    for (int g = 0; g < state->groups; ++g) {
-        int places[DigestsState::kPlaces];
-        for (int i = 0; i < state->size[g]; ++i)
-            places[i] = state->place[g][i];
-        state->sum[g] += rowDigest(key(context), hashes, places, std::size_t(state->size[g]));
-    }
-}
-
-void digestsFinal(sqlite3_context* context) {
-    auto* state = static_cast<DigestsState*>(sqlite3_aggregate_context(context, 0));
-    std::string sums;
-    for (int g = 0; state && g < state->groups; ++g)
-        sums += (g ? "," : "") + std::to_string(std::int64_t(state->sum[g]));
-    sqlite3_result_text(context, sums.c_str(), int(sums.size()), SQLITE_TRANSIENT);
-}
-
 } // namespace
 
 bool Db::addDigestFunction(int conn, std::uint64_t key) {
     Connection* c = find(conn);
     if (!c) return false;
-    auto deleteKey = [](void* p) { delete static_cast<std::uint64_t*>(p); };
     return sqlite3_create_function_v2(c->handle, "vx_digest", -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
                                       new std::uint64_t(key), nullptr, digestStep, digestFinal,
-                                      deleteKey) == SQLITE_OK &&
-           sqlite3_create_function_v2(c->handle, "vx_digests", -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
-                                      new std::uint64_t(key), nullptr, digestsStep, digestsFinal,
-                                      deleteKey) == SQLITE_OK;
+                                      [](void* p) { delete static_cast<std::uint64_t*>(p); }) == SQLITE_OK;
 }
 
 Db::Connection* Db::find(int conn) const {

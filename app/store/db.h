@@ -148,9 +148,7 @@ class Db {
     bool lastFailureDamaged() const { return lastFailureDamaged_; }
 
     // Gives `conn` the aggregate vx_digest(v1, v2, …): the wrapping sum over the rows of a 64-bit hash of
-    // each row's values, keyed by `key`. The same rows give the same sum in any order. And
-    // vx_digests('0,2;1,2', v0, v1, v2): in one pass, the sums vx_digest(v0, v2) and vx_digest(v1, v2)
-    // would give, as text « sum,sum » (at most 16 groups of 16 of 32 values).
+    // each row's values, keyed by `key`. The same rows give the same sum in any order.
     bool addDigestFunction(int conn, std::uint64_t key);
     const std::string& lastFailureText() const { return lastError_; }
 

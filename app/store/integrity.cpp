@@ -1292,39 +1292,22 @@ class IndexScans {
     std::vector<Result> results_;
 };
 
-// The whole comparison on one connection: the table's side read here, in one pass (vx_digests: each
-// column hashed once whatever indexes take it).
+// The whole comparison on one connection: the table's side read here, then every index.
 void compareLineIndexes(Db& db, std::vector<std::string>& problems) {
     const std::optional<LineIndexes> plan = lineIndexes(db);
     if (!plan) return;
-    std::string groups;
-    for (const std::vector<int>& places : plan->places) {
-        groups += groups.empty() ? "" : ";";
-        for (std::size_t c = 0; c < places.size(); ++c)
-            groups += (c ? "," : "") + std::to_string(places[c]);
-    }
-    std::int64_t count = -1;
-    std::vector<std::int64_t> table;
-    if (db.query(kView, "select count(*),vx_digests('" + groups + "'," + selectedColumns(*plan) +
-                            ") from fimp not indexed") &&
-        db.next(kView)) {
-        count = db.integer(kView, 0);
-        const std::string sums = db.text(kView, 1);
-        for (std::size_t at = 0; at < sums.size();) {
-            std::size_t end = sums.find(',', at);
-            if (end == std::string::npos) end = sums.size();
-            std::int64_t sum = 0;
-            std::from_chars(sums.data() + at, sums.data() + end, sum);
-            table.push_back(sum);
-            at = end + 1;
+    Db::DigestSums table(plan->key, plan->places);
+    std::int64_t count = 0;
+    const std::uint64_t failures = db.failures();
+    if (db.query(kView, "select " + selectedColumns(*plan) + " from fimp not indexed"))
+        while (db.next(kView)) {
+            table.add(db.row(kView));
+            ++count;
         }
-    }
     release(db, kView);
-    // An empty table gives no sums: every index then sums to zero.
-    if (count == 0) table.assign(plan->indexes.size(), 0);
-    if (count < 0 || table.size() != plan->indexes.size()) return;
+    if (db.failures() != failures) return;
     IndexScans scans(*plan);
-    if (scans.run(db)) scans.compare(db, count, table, problems);
+    if (scans.run(db)) scans.compare(db, count, table.sums(), problems);
 }
 
 // The trail against its entry in the register: cut short, or rewritten from the registered record on.

@@ -9,6 +9,7 @@
 
 #include <QProcess>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -562,17 +563,36 @@ TEST_F(ExporterTest, LedgerAndJournalNeverGiveOtherLinesThanTheTable) {
             r.err = err.str();
             return r;
         };
-        auto exportWith = [&](std::vector<std::string> more) { return exportReport(c.report, std::move(more)); };
+        auto exportWith = [&](std::vector<std::string> more) {
+            return exportReport(c.report, std::move(more));
+        };
         const Outcome whole = exportWith({});
         ASSERT_EQ(whole.status, kExitOk) << whole.err;
         ASSERT_NE(whole.out.find("VENTE 1"), std::string::npos);
-        testing_support::misfileIndexEntry(own.path() / "Dossier 1" / "2020" / "imp.db", c.tree, c.from, c.to);
+        testing_support::misfileIndexEntry(own.path() / "Dossier 1" / "2020" / "imp.db", c.tree, c.from,
+                                           c.to);
         if (std::string(c.tree) != "fimp") {
             // The integrity check names the index, whichever report reads it (SQLite's quick check does not
             // compare an index with its table).
             const Outcome check = exportReport("controle-integrite", {});
             EXPECT_EQ(check.status, kExitIntegrity);
             EXPECT_NE(check.out.find(std::string("index ") + c.tree), std::string::npos) << check.out;
+            // The same when the check's own connection reads the table and every index (a year someone
+            // put in WAL mode: no second connection can join its snapshot).
+            const std::string imp = (own.path() / "Dossier 1" / "2020" / "imp.db").string();
+            auto journalMode = [&imp](const std::string& mode) {
+                sqlite3* raw = nullptr;
+                ASSERT_EQ(sqlite3_open(imp.c_str(), &raw), SQLITE_OK);
+                EXPECT_EQ(
+                    sqlite3_exec(raw, ("pragma journal_mode=" + mode).c_str(), nullptr, nullptr, nullptr),
+                    SQLITE_OK);
+                sqlite3_close(raw);
+            };
+            journalMode("wal");
+            const Outcome alone = exportReport("controle-integrite", {});
+            journalMode("delete");
+            EXPECT_EQ(alone.status, kExitIntegrity);
+            EXPECT_EQ(alone.out, check.out);
         }
 
         const Outcome damaged = exportWith({});
@@ -604,8 +624,8 @@ TEST_F(ExporterTest, IntegrityCheckNamesTheDamagedFileOnce) {
     }
     const fs::path sound = folder.path() / "imp.db.sain";
     fs::copy_file(imp, sound);
-    const std::vector<std::string> check = {"--dossier", "1", "--exercice", "2020", "--rapport",
-                                            "controle-integrite"};
+    const std::vector<std::string> check = {"--dossier", "1",         "--exercice",
+                                            "2020",      "--rapport", "controle-integrite"};
     ASSERT_EQ(run(check).status, kExitOk);
     // Removed first: MinGW's copy_file takes any two files for the same one and will not overwrite.
     const auto soundAgain = [&] {
@@ -623,7 +643,8 @@ TEST_F(ExporterTest, IntegrityCheckNamesTheDamagedFileOnce) {
         const std::string named = std::string(tree == std::string("fimp") ? "table " : "index ") + tree;
         const std::size_t at = r.out.find("Altérations détectées (");
         ASSERT_NE(at, std::string::npos) << r.out;
-        EXPECT_EQ(r.out.find("\nFichier imp.db endommagé (" + named + ") : ", at), r.out.find('\n', at)) << r.out;
+        EXPECT_EQ(r.out.find("\nFichier imp.db endommagé (" + named + ") : ", at), r.out.find('\n', at))
+            << r.out;
     }
 
     soundAgain();
