@@ -53,6 +53,18 @@ void writeSalesLines(store::Db& db) {
     testing_support::addSubAccount(db, "707000", "VENTES");
 }
 
+// The exporter run in the program folder `folder`, its output and errors kept.
+Outcome runIn(const fs::path& folder, const std::vector<std::string>& args,
+              const std::string& input = "407193\n") {
+    std::istringstream in(input);
+    std::ostringstream out, err;
+    Outcome r;
+    r.status = runExport(args, folder, {in, out, err, false});
+    r.out = out.str();
+    r.err = err.str();
+    return r;
+}
+
 class ExporterTest : public ::testing::Test {
   protected:
     // The exercise of company file 1, year 2020, as the program leaves it after a first sign-in.
@@ -60,14 +72,8 @@ class ExporterTest : public ::testing::Test {
         store::Db db;
         folder.openExercise(db, "1", "2020");
     }
-    Outcome run(std::vector<std::string> args, const std::string& input = "407193\n") {
-        std::istringstream in(input);
-        std::ostringstream out, err;
-        Outcome r;
-        r.status = runExport(args, folder.path(), {in, out, err, false});
-        r.out = out.str();
-        r.err = err.str();
-        return r;
+    Outcome run(const std::vector<std::string>& args, const std::string& input = "407193\n") {
+        return runIn(folder.path(), args, input);
     }
 
     ProgramFolder folder;
@@ -494,13 +500,7 @@ TEST_F(ExporterTest, ReadBreakingOffMidwayInAStreamedReportExitsOne) {
         auto exportWith = [&](std::vector<std::string> more) {
             std::vector<std::string> all = args;
             all.insert(all.end(), more.begin(), more.end());
-            std::istringstream in("407193\n");
-            std::ostringstream out, err;
-            Outcome r;
-            r.status = runExport(all, own.path(), {in, out, err, false});
-            r.out = out.str();
-            r.err = err.str();
-            return r;
+            return runIn(own.path(), all);
         };
         const Outcome whole = exportWith({});
         ASSERT_EQ(whole.status, kExitOk) << whole.err;
@@ -555,13 +555,7 @@ TEST_F(ExporterTest, LedgerAndJournalNeverGiveOtherLinesThanTheTable) {
         auto exportReport = [&](const char* report, std::vector<std::string> more) {
             std::vector<std::string> args = {"--dossier", "1", "--exercice", "2020", "--rapport", report};
             args.insert(args.end(), more.begin(), more.end());
-            std::istringstream in("407193\n");
-            std::ostringstream out, err;
-            Outcome r;
-            r.status = runExport(args, own.path(), {in, out, err, false});
-            r.out = out.str();
-            r.err = err.str();
-            return r;
+            return runIn(own.path(), args);
         };
         auto exportWith = [&](std::vector<std::string> more) {
             return exportReport(c.report, std::move(more));
