@@ -516,23 +516,20 @@ std::string Db::text(int conn, int column) const {
     return std::string(textView(conn, column));
 }
 
+// The current row when `column` is one of its columns; else a row that reads every column as NULL.
+Db::Row Db::checkedRow(int conn, int column) const {
+    const Row current = row(conn);
+    return current.statement_ && column >= 0 && column < sqlite3_column_count(current.statement_)
+               ? current
+               : Row(nullptr);
+}
+
 std::optional<std::int64_t> Db::storedInteger(int conn, int column) const {
-    Connection* c = find(conn);
-    if (!c || c->cursor != Connection::Cursor::OnRow || column < 0 ||
-        column >= sqlite3_column_count(c->current) ||
-        sqlite3_column_type(c->current, column) != SQLITE_INTEGER)
-        return std::nullopt;
-    return sqlite3_column_int64(c->current, column);
+    return checkedRow(conn, column).storedInteger(column);
 }
 
 std::string_view Db::textView(int conn, int column) const {
-    Connection* c = find(conn);
-    if (!c || c->cursor != Connection::Cursor::OnRow || column < 0 ||
-        column >= sqlite3_column_count(c->current))
-        return {};
-    auto* p = reinterpret_cast<const char*>(sqlite3_column_text(c->current, column));
-    return p ? std::string_view(p, std::size_t(sqlite3_column_bytes(c->current, column)))
-             : std::string_view();
+    return checkedRow(conn, column).textView(column);
 }
 
 Db::DigestSums::DigestSums(std::uint64_t key, std::vector<std::vector<int>> groups)
@@ -574,11 +571,7 @@ std::string_view Db::Row::textView(int column) const {
 }
 
 std::int64_t Db::integer(int conn, int column) const {
-    Connection* c = find(conn);
-    if (!c || c->cursor != Connection::Cursor::OnRow || column < 0 ||
-        column >= sqlite3_column_count(c->current))
-        return 0;
-    return sqlite3_column_int64(c->current, column);
+    return checkedRow(conn, column).integer(column);
 }
 
 std::int64_t Db::scalar(int conn, std::string_view sql, const Params& params) {

@@ -161,6 +161,7 @@ class Db {
     bool openFile(int conn, const std::string& path, bool readOnly);
     // `keep`: the statement stays prepared on its connection for the next call with the same text.
     sqlite3_stmt* prepare(int conn, std::string_view sql, const Params& params, bool keep);
+    Row checkedRow(int conn, int column) const;
     void report(int conn, std::string_view sql, const Params& params, const std::string& message);
 
     std::map<int, std::unique_ptr<Connection>> connections_;

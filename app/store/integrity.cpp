@@ -1369,16 +1369,16 @@ TrailPass replayTrail(Db& db, Replay& replay, const std::optional<TrailHead>& re
     return pass;
 }
 
-// What the check keeps of the stored books to compare with the records: the lines, and the lettering,
+// What the check keeps of the books, stored or recorded, to compare them: the lines, and the lettering,
 // due dates and opening items.
-struct StoredSums {
+struct BookSums {
     LineSum lines, keyed;
 };
 
 // The stored books as sums, the lines read in the table's own order: no index followed, no folio
 // gathered. With `plan`, the same read gives the table's side of the indexes' comparison (`table`),
 // then this connection scans indexes too. False when a read failed.
-bool sumStoredBooks(Db& db, StoredSums& sums, const LineIndexes* plan = nullptr,
+bool sumStoredBooks(Db& db, BookSums& sums, const LineIndexes* plan = nullptr,
                     std::optional<Db::DigestSums>* table = nullptr, IndexScans* scans = nullptr) {
     const std::uint64_t failures = db.failures();
     if (plan && !db.addDigestFunction(kView, plan->key)) return false;
@@ -1461,7 +1461,7 @@ struct Agreement {
 // With digests: what the records leave, as sums (not settled when a record removed a line, or an item,
 // that was not there).
 struct Recorded {
-    LineSum lines, keyed;
+    BookSums sums;
     bool linesSettled = false, keyedSettled = false;
 };
 
@@ -1469,11 +1469,11 @@ Recorded recordedSums(Replay& replay) {
     Recorded out;
     if (replay.needsLines) return out;
     for (const LineEvent& e : replay.live(replay.events))
-        out.lines.add(e.digest);
+        out.sums.lines.add(e.digest);
     if (replay.needsLines) return out;
     out.linesSettled = true;
     for (const LineEvent& e : replay.live(replay.keyedEvents))
-        out.keyed.add(e.digest);
+        out.sums.keyed.add(e.digest);
     out.keyedSettled = !replay.needsLines;
     return out;
 }
@@ -1481,17 +1481,17 @@ Recorded recordedSums(Replay& replay) {
 // With digests: the stored books against the records'. What differs is replayed again in full, to be
 // named.
 Agreement booksMatch(Db& db, const Replay& replay, const Recorded& recorded,
-                     const std::optional<StoredSums>& beside) {
+                     const std::optional<BookSums>& beside) {
     if (!recorded.linesSettled) return {};
-    std::optional<StoredSums> stored = beside;
+    std::optional<BookSums> stored = beside;
     if (!stored) {
         stored.emplace();
         sumStoredBooks(db, *stored);
     }
     Agreement agreement;
-    agreement.keyed = recorded.keyedSettled && recorded.keyed == stored->keyed;
+    agreement.keyed = recorded.keyedSettled && recorded.sums.keyed == stored->keyed;
     agreement.lines =
-        recorded.lines == stored->lines &&
+        recorded.sums.lines == stored->lines &&
         (!replay.sealed ||
          sealedLinesItem(db, kView, std::string("select ") + kLineColumns + " from fimp order by folio") ==
              *replay.sealed);
@@ -1504,7 +1504,7 @@ IntegrityReport checkView(Db& db, bool hasSheet, bool withRegister,
                           const std::optional<TrailHead>& registered, Beside* storedLines,
                           std::vector<std::string>& indexProblems) {
     IntegrityReport report;
-    StoredSums besideSums;
+    BookSums besideSums;
     // The indexes are scanned by both connections, each after its own reading.
     const std::optional<LineIndexes> plan = storedLines ? lineIndexes(db) : std::nullopt;
     std::optional<IndexScans> scans;
