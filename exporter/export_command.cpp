@@ -3,6 +3,7 @@
 #include "exporter/console.h"
 #include "exporter/report_catalogue.h"
 #include "files/output_file.h"
+#include "files/remove_tree.h"
 #include "files/system.h"
 #include "reports/account_sums.h"
 #include "reports/journal_ops.h"
@@ -129,8 +130,7 @@ class PrivateWorkTables {
         return true;
     }
     ~PrivateWorkTables() {
-        std::error_code ec;
-        if (!folder_.empty()) fs::remove_all(folder_, ec);
+        if (!folder_.empty()) files::removeTree(folder_);
     }
 
   private:

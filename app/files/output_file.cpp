@@ -1,5 +1,6 @@
 #include "files/output_file.h"
 
+#include "files/remove_tree.h"
 #include "files/system.h"
 
 #include <cerrno>
@@ -165,11 +166,17 @@ void removeLeftovers(const fs::path& folder, const std::string& prefix) {
         std::error_code timeError;
         const auto age = now - fs::last_write_time(it->path(), timeError);
         const bool old = !timeError && age > std::chrono::hours(24);
-        if (old || (numbered && !processRuns(std::stol(name.substr(prefix.size(), digits - prefix.size())))))
-            gone.push_back(it->path());
+        const long pid = numbered ? std::stol(name.substr(prefix.size(), digits - prefix.size())) : 0;
+        // What this process claimed earlier and could not remove then (a file was held open) is tried again.
+        const bool ownClaim = pid == currentProcessId() && name.compare(digits, 6, "-suppr") == 0;
+        if (old || (numbered && (!processRuns(pid) || ownClaim))) gone.push_back(it->path());
     }
+    // Each taken under a name of this process before it is emptied: another export clearing the same
+    // leftovers at the same moment never works in the same folder, and what a held file keeps back
+    // is cleared by a later run once this process is gone.
     for (const fs::path& path : gone)
-        fs::remove_all(path, ec);
+        claimAndRemove(path, path.parent_path() / utf8Path(prefix + std::to_string(currentProcessId()) +
+                                                           "-suppr" + std::to_string(++counter)));
 }
 
 void simulateFullDisk(std::optional<std::uintmax_t> bytesFree) {

@@ -80,7 +80,8 @@ class OutputFileStream : public std::ostream {
 
 // Removes what a process that died left in `folder`: entries named `prefix` + <pid> + "-" ... whose
 // process no longer runs, and any of `prefix` older than a day (a number the system gave again, or
-// a name without one).
+// a name without one). Each is renamed to a name of this process before it is removed, so that two
+// processes never remove the same folder; what a file held open keeps back is left for a later run.
 void removeLeftovers(const std::filesystem::path& folder, const std::string& prefix);
 
 // A disk with only `bytesFree` left for each output file, so that a full disk can be tried without

@@ -1,5 +1,6 @@
 #include "files/staged_folder.h"
 
+#include "files/remove_tree.h"
 #include "files/system.h"
 
 #include <vector>
@@ -32,8 +33,8 @@ StagedFolder::StagedFolder(const fs::path& to, const Build& build, const CopyChe
     }
     // What a killed copy left behind goes first; a replacement cut between its renames is put back.
     recoverReplacedFolder(to);
-    fs::remove_all(copy_, ec);
-    fs::remove_all(replacedPath(to), ec);
+    removeTree(copy_);
+    removeTree(replacedPath(to));
     if (fs::exists(copy_, ec)) {
         error_ = "Impossible de supprimer le dossier " + copy_.string();
         return;
@@ -44,13 +45,13 @@ StagedFolder::StagedFolder(const fs::path& to, const Build& build, const CopyChe
         return;
     }
     if (!build(copy_, error_)) {
-        fs::remove_all(copy_, ec);
+        removeTree(copy_);
         return;
     }
     if (check) {
         if (auto refusal = check(copy_)) {
             error_ = *refusal;
-            fs::remove_all(copy_, ec);
+            removeTree(copy_);
             return;
         }
     }
@@ -58,9 +59,8 @@ StagedFolder::StagedFolder(const fs::path& to, const Build& build, const CopyChe
 }
 
 StagedFolder::~StagedFolder() {
-    std::error_code ec;
-    fs::remove_all(copy_, ec);
-    fs::remove_all(replacedPath(to_), ec);
+    removeTree(copy_);
+    removeTree(replacedPath(to_));
 }
 
 bool StagedFolder::exchange(const fs::path& a, const fs::path& b) {
@@ -128,8 +128,8 @@ namespace files {
 void settleLeftovers(const fs::path& folder) {
     recoverReplacedFolder(folder);
     std::error_code ec;
-    fs::remove_all(StagedFolder::copyPath(folder), ec);
-    if (fs::is_directory(folder, ec)) fs::remove_all(StagedFolder::replacedPath(folder), ec);
+    removeTree(StagedFolder::copyPath(folder));
+    if (fs::is_directory(folder, ec)) removeTree(StagedFolder::replacedPath(folder));
 }
 
 void settleLeftoversIn(const fs::path& parent) {

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <unistd.h>
@@ -929,4 +930,59 @@ TEST_F(ExporterTest, WorkFoldersOfAKilledExportAreRemovedAtTheNextRun) {
     EXPECT_FALSE(fs::exists(dead));
     EXPECT_TRUE(fs::exists(running));
     fs::remove_all(running);
+}
+
+// Exports started together over one program folder, each finding the same work folders of dead runs to
+// clear: each folder is removed by one of them, none waits on another, and every export is made. A
+// hang fails the round instead of waiting for ever (it did under Windows, in the standard library's
+// removal of a folder another process was emptying).
+TEST_F(ExporterTest, ExportsStartedTogetherClearADeadRunsWorkFoldersWithoutHanging) {
+    const fs::path temp = folder.path() / "temp";
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"TMPDIR", "TMP", "TEMP"})
+        environment.insert(name, QString::fromStdString(temp.string()));
+    constexpr int kExports = 3;
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        fs::create_directories(temp);
+        for (int dead = 0; dead < 3; ++dead) {
+            const fs::path stale =
+                temp / ("vexcal-export-99999999" + std::to_string(dead) + "-r" + std::to_string(round));
+            fs::create_directories(stale / "sous-dossier");
+            for (int i = 0; i < 200; ++i) {
+                std::ofstream(stale / ("f" + std::to_string(i) + ".db")) << "x";
+                std::ofstream(stale / "sous-dossier" / ("g" + std::to_string(i))) << "x";
+            }
+        }
+        std::vector<std::unique_ptr<QProcess>> exports;
+        for (int i = 0; i < kExports; ++i) {
+            auto& process = *exports.emplace_back(std::make_unique<QProcess>());
+            process.setProcessEnvironment(environment);
+            process.setWorkingDirectory(QString::fromStdString(folder.path().string()));
+            process.start(VX_EXPORTER, {"--dossier", "1", "--exercice", "2020", "--rapport", "balance"});
+        }
+        for (auto& process : exports) {
+            ASSERT_TRUE(process->waitForStarted());
+            process->write("407193\n");
+            process->closeWriteChannel();
+        }
+        bool hung = false;
+        for (auto& process : exports) {
+            if (!process->waitForFinished(120000)) {
+                hung = true;
+                process->kill();
+                process->waitForFinished();
+                continue;
+            }
+            EXPECT_EQ(process->exitCode(), kExitOk) << process->readAllStandardError().toStdString();
+            EXPECT_NE(process->readAllStandardOutput().size(), 0);
+        }
+        ASSERT_FALSE(hung) << "an export did not end within two minutes";
+        // Every dead run's folder is gone; what is left is at most an export's own work folder that the
+        // system would not let it remove at its end, which the next run clears.
+        for (const auto& entry : fs::directory_iterator(temp))
+            EXPECT_EQ(entry.path().filename().string().find("vexcal-export-99999999"), std::string::npos)
+                << entry.path().filename().string();
+        fs::remove_all(temp);
+    }
 }
