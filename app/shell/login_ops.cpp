@@ -98,6 +98,27 @@ std::string newDossierQuestion(const std::string& dossier) {
     return "Le dossier " + dossier + " n'existe pas. Voulez-vous le créer ?";
 }
 
+std::optional<MissingYear> missingYear(const std::filesystem::path& programDir, const std::string& dossier,
+                                       const std::string& exercise) {
+    namespace fs = std::filesystem;
+    const fs::path company = programDir / ("Dossier " + dossier);
+    std::error_code ec;
+    // A year that a restore cut short left beside its place comes back at the sign-in: it is there.
+    if (fs::is_directory(company / exercise, ec) ||
+        fs::is_directory(files::StagedFolder::replacedPath(company / exercise), ec))
+        return std::nullopt;
+    std::optional<int> first;
+    for (fs::directory_iterator it(company, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() == 4 && isValidExercise(name) && fs::is_regular_file(it->path() / "imp.db", ec))
+            first = std::min(first.value_or(9999), std::stoi(name));
+    }
+    if (first && std::stoi(exercise) < *first)
+        return MissingYear{true, "L'exercice " + exercise + " précède le premier exercice du dossier (" +
+                                     std::to_string(*first) + ")."};
+    return MissingYear{false, "L'exercice " + exercise + " n'existe pas. Voulez-vous le créer ?"};
+}
+
 std::optional<std::string> changeAccessCode(store::Db& db, ui::Dialogs& dialogs, const std::string& typed,
                                             std::string& accessCode) {
     if (typed != accessCode) {

@@ -41,6 +41,16 @@ bool dossierExists(const std::filesystem::path& programDir, const std::string& d
 std::string newDossierQuestion(const std::string& dossier);
 inline constexpr const char* kNewDossierTitle = "Nouveau dossier";
 
+// A year of an existing company that is not there yet: made only once the user says so, and never
+// before the company's first year, which nothing could follow from.
+struct MissingYear {
+    bool refused = false; // else asked
+    std::string text;
+};
+std::optional<MissingYear> missingYear(const std::filesystem::path& programDir, const std::string& dossier,
+                                       const std::string& exercise);
+inline constexpr const char* kNewYearTitle = "Nouvel exercice";
+
 // "Modifier le mot de passe": asks for the new code and a confirmation, then stores it.
 // Returns the new code when it was changed; `accessCode` is then the new code.
 std::optional<std::string> changeAccessCode(store::Db& db, ui::Dialogs& dialogs, const std::string& typed,

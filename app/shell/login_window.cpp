@@ -148,11 +148,22 @@ void LoginWindow::onValidate() {
         return;
     }
     // A mistyped number would silently start an empty company.
-    if (!dossierExists(programDir_, dossier()) &&
-        !dialogs_.askYesNo(kNewDossierTitle, newDossierQuestion(dossier()), ui::Answer::No)) {
-        dossier_->setFocus();
-        dossier_->selectAll();
-        return;
+    if (!dossierExists(programDir_, dossier())) {
+        if (!dialogs_.askYesNo(kNewDossierTitle, newDossierQuestion(dossier()), ui::Answer::No)) {
+            dossier_->setFocus();
+            dossier_->selectAll();
+            return;
+        }
+    } else if (auto missing = missingYear(programDir_, dossier(), exercise())) {
+        // Nor does a mistyped year make an empty one.
+        const bool made =
+            !missing->refused && dialogs_.askYesNo(kNewYearTitle, missing->text, ui::Answer::No);
+        if (missing->refused) dialogs_.message(kLoginErrorTitle, missing->text);
+        if (!made) {
+            exercise_->setFocus();
+            exercise_->selectAll();
+            return;
+        }
     }
     accept();
 }

@@ -185,7 +185,8 @@ std::string openFailureText(const std::string& relativePath) {
 
 std::string damagedFileText(const std::string& relativePath) {
     return "Fichier endommagé : " + relativePath +
-           " ne se lit pas comme une base de données (en-tête ou schéma abîmé). Restaurez une sauvegarde saine.";
+           " ne se lit pas comme une base de données (en-tête ou schéma abîmé). Restaurez une sauvegarde "
+           "saine.";
 }
 
 std::string readOnlyOpenFailureText(const Db& db, const std::string& relativePath) {
@@ -200,6 +201,24 @@ std::string provisionalOpeningsText(const std::string& previous, const std::stri
            " sont provisoires.";
 }
 
+namespace {
+
+// The trail head of the year being built in `copy` (none for a year made from the template, whose
+// genesis is written at its first sign-in).
+TrailHead stagedTrailHead(const fs::path& copy) {
+    Db staged;
+    staged.setErrorReporter([](const std::string&) {});
+    const fs::path imp = copy / "imp.db";
+    std::error_code ec;
+    if (!fs::is_regular_file(imp, ec) || !staged.openReadOnly(kEntries, imp.string())) return {};
+    const bool hasTrail =
+        staged.scalar(kEntries, "select count(*) from sqlite_master where name=?", {kTrailTable});
+    staged.query(kEntries, "select 1 where 0");
+    return hasTrail ? trailHead(staged) : TrailHead{};
+}
+
+} // namespace
+
 bool prepareExerciseFolder(const Session& session, std::string& error, std::string* information,
                            const CreationStep& step) {
     const CreationStep told = step ? step : [](const std::string&) {};
@@ -211,6 +230,7 @@ bool prepareExerciseFolder(const Session& session, std::string& error, std::stri
     files::recoverReplacedFolder(year);
     if (fs::is_directory(year, ec)) return true;
     told("dossier");
+    const bool companyWasThere = fs::is_directory(company, ec);
     if (!fs::create_directories(company, ec) && !fs::is_directory(company)) {
         error = "Impossible de créer le dossier " + company.string() + " : " + ec.message();
         return false;
@@ -232,6 +252,18 @@ bool prepareExerciseFolder(const Session& session, std::string& error, std::stri
         },
         unopenable);
     told("renommage");
+    // The register learns the new year's head before the year takes its place: whatever it kept of an
+    // earlier year of that name (a company removed and made again) is replaced, and said.
+    const fs::path param = session.programDir / "param.db";
+    if (made.ok() && fs::is_regular_file(param, ec)) {
+        const TrailHead head = stagedTrailHead(files::StagedFolder::copyPath(year));
+        const std::string madeAgain =
+            (companyWasThere ? "Exercice " + session.exercise + " du dossier " + session.dossier
+                             : "Dossier " + session.dossier) +
+            " recréé le " + formatDate(today());
+        writePendingHead(param.string(), YearKey{session.dossier, session.exercise}, Pending::Created,
+                         head.seq, head.hash, madeAgain);
+    }
     if (!made.ok() || !made.replace()) {
         error = made.error();
         return false;

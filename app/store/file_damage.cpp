@@ -29,8 +29,9 @@ std::string damageDetail(Db& db, int conn, const std::string& schema, const std:
         if (const auto at = line.find(" index "); at != std::string::npos)
             named = "index " + line.substr(at + 7, line.find(' ', at + 7) - at - 7);
         else if (line.starts_with("Tree "))
-            named = treeOf("select type,name from " + schema + ".sqlite_master where rootpage=cast(? as integer)",
-                           line.substr(5, line.find(' ', 5) - 5));
+            named =
+                treeOf("select type,name from " + schema + ".sqlite_master where rootpage=cast(? as integer)",
+                       line.substr(5, line.find(' ', 5) - 5));
         else if (line.starts_with("Page ") || line.starts_with("On tree page ")) {
             const std::size_t from = line.find("age ") + 4;
             named = treeOf("select m.type,m.name from dbstat('" + schema + "') d join " + schema +

@@ -1310,34 +1310,16 @@ void compareLineIndexes(Db& db, std::vector<std::string>& problems) {
     if (scans.run(db)) scans.compare(db, count, table.sums(), problems);
 }
 
-// The trail against its entry in the register: cut short, or rewritten from the registered record on.
-void compareRegister(const std::optional<TrailHead>& registered, std::int64_t last,
-                     const std::optional<std::string>& hashThere, IntegrityReport& report) {
-    const std::string name = "Registre des pistes d'audit : ";
-    if (!registered) {
-        report.warnings.push_back(name + "exercice non enregistré sur ce poste.");
-        return;
-    }
-    if (registered->seq > last)
-        report.problems.push_back(name + "la piste s'arrête à l'enregistrement n° " + std::to_string(last) +
-                                  ", le registre en connaît " + std::to_string(registered->seq) +
-                                  " : sa fin a été coupée hors du programme.");
-    else if (hashThere != registered->hash)
-        report.problems.push_back(name + "l'enregistrement n° " + std::to_string(registered->seq) +
-                                  " n'est plus celui que le registre a gardé (" +
-                                  fingerprintText({registered->seq, hashThere.value_or("")}) +
-                                  " au lieu de " + registered->hash.substr(0, 16) +
-                                  ") : la piste a été réécrite hors du programme.");
-}
-
 // The trail read once: its chain checked, its records replayed.
 struct TrailPass {
     std::vector<std::string> chain;
     std::int64_t records = 0, last = 0;
-    std::optional<std::string> hashThere; // the hash of the record the register names
+    std::map<std::int64_t, std::string> hashAt; // the hashes of the records the register names
 };
 
-TrailPass replayTrail(Db& db, Replay& replay, const std::optional<TrailHead>& registered) {
+TrailPass replayTrail(Db& db, Replay& replay, const std::optional<RegisterEntry>& registered) {
+    const std::vector<std::int64_t> named =
+        registered ? seqsToCompare(*registered) : std::vector<std::int64_t>{};
     TrailPass pass;
     std::string previousHash;
     std::int64_t expected = 1;
@@ -1362,7 +1344,7 @@ TrailPass replayTrail(Db& db, Replay& replay, const std::optional<TrailHead>& re
         previousHash = r.hash;
         expected = r.seq + 1;
         pass.last = r.seq;
-        if (registered && r.seq == registered->seq) pass.hashThere = r.hash;
+        if (std::find(named.begin(), named.end(), r.seq) != named.end()) pass.hashAt[r.seq] = r.hash;
         replay.apply(r);
         return true;
     });
@@ -1501,7 +1483,7 @@ Agreement booksMatch(Db& db, const Replay& replay, const Recorded& recorded,
 // `storedLines`, when given, reads the stored books' sums beside the trail's walk, and compares the
 // indexes with the table (`indexProblems`); else (or when it could not read) this connection does.
 IntegrityReport checkView(Db& db, bool hasSheet, bool withRegister,
-                          const std::optional<TrailHead>& registered, Beside* storedLines,
+                          const std::optional<RegisterEntry>& registered, Beside* storedLines,
                           std::vector<std::string>& indexProblems) {
     IntegrityReport report;
     BookSums besideSums;
@@ -1524,7 +1506,11 @@ IntegrityReport checkView(Db& db, bool hasSheet, bool withRegister,
     TrailPass pass = replayTrail(db, *replay, registered);
     report.records = pass.records;
     if (betweenReads()) betweenReads()();
-    if (withRegister) compareRegister(registered, pass.last, pass.hashThere, report);
+    if (withRegister) {
+        RegisterFindings found = judgeRegister(registered, pass.last, pass.hashAt);
+        report.problems.insert(report.problems.end(), found.problems.begin(), found.problems.end());
+        report.warnings.insert(report.warnings.end(), found.warnings.begin(), found.warnings.end());
+    }
     // Settled before this connection takes index scans: the sort of every line's event runs while the
     // other connection still scans.
     const Recorded recorded = recordedSums(*replay);
@@ -1638,8 +1624,8 @@ IntegrityReport checkIntegrity(Db& db, FileCheck fileCheck) {
         const bool wal =
             db.query(kView, "pragma main.journal_mode") && db.next(kView) && db.textView(kView, 0) == "wal";
         release(db, kView);
-        const std::optional<TrailHead> registered =
-            withRegister ? registeredHead(db, kView, kRegisterSchema, yearKeyOf(imp)) : std::nullopt;
+        const std::optional<RegisterEntry> registered =
+            withRegister ? registerEntry(db, kView, kRegisterSchema, yearKeyOf(imp)) : std::nullopt;
         report = checkView(db, hasSheet, withRegister, registered, wal ? nullptr : &*storedLines, indexFound);
         db.update(kView, "commit");
         // Waited for once this connection's locks are gone: the other one may be queued behind a writer

@@ -350,28 +350,15 @@ std::string textViewBody() {
            " as empreinte,coalesce(version,1) as version from fpiste";
 }
 
-bool hasRegister(Db& db, int conn) {
-    const bool found =
-        db.scalar(conn, "select count(*) from pragma_database_list where name=?", {kRegisterSchema});
-    release(db, conn);
-    return found;
-}
-
-bool writeRegister(Db& db, int conn, std::int64_t seq, const std::string& hash) {
-    return db.update(conn,
-                     std::string("insert or replace into ") + kRegisterSchema + "." + kRegisterTable +
-                         " (dossier,exercice,seq,empreinte) select dossier,exercice,?,? from temp.vx_annee",
-                     {std::to_string(seq), hash});
-}
-
-// `registered`: the register is attached to the place's connection (hasRegister, asked before: a read
-// here would end the caller's current result set).
+// `key`: the year whose entry in the register follows the place's records, when the register is
+// attached to the place's connection (registerKeyOf, asked before: a read here would end the caller's
+// current result set).
 bool appendRecord(Db& db, const TrailPlace& place, std::string_view previousHash, TrailRecord& record,
-                  bool registered) {
+                  const std::optional<YearKey>& key) {
     record.when = timestampNow();
     record.hash = recordHash(previousHash, record);
     return insertTrailRecord(db, place, record) &&
-           (!registered || writeRegister(db, place.conn, record.seq, record.hash));
+           (!key || writeRegister(db, place, *key, record.seq, record.hash));
 }
 
 // The first item of a side when it is a line that its columns give back exactly; `rest` then holds
@@ -845,15 +832,15 @@ bool appendTrail(Db& db, const TrailPlace& place, std::string_view operation, co
                  const std::string& after) {
     const TrailHead head = trailHead(db, place);
     TrailRecord record{head.seq + 1, {}, std::string(operation), before, after, {}};
-    return appendRecord(db, place, head.hash, record, hasRegister(db, place.conn));
+    return appendRecord(db, place, head.hash, record, registerKeyOf(db, place));
 }
 
 TrailWriter::TrailWriter(Db& db, const TrailPlace& place)
-    : db_(db), place_(place), head_(trailHead(db, place)), registered_(hasRegister(db, place.conn)) {}
+    : db_(db), place_(place), head_(trailHead(db, place)), register_(registerKeyOf(db, place)) {}
 
 bool TrailWriter::append(std::string_view operation, const std::string& before, const std::string& after) {
     TrailRecord record{head_.seq + 1, {}, std::string(operation), before, after, {}};
-    if (!appendRecord(db_, place_, head_.hash, record, registered_)) return false;
+    if (!appendRecord(db_, place_, head_.hash, record, register_)) return false;
     head_ = {record.seq, record.hash};
     return true;
 }
@@ -928,69 +915,7 @@ bool appendGenesis(Db& db, const BooksPlace& place, const std::optional<TrailHea
     const TrailHead head = trailHead(db, place.entries);
     TrailRecord record{head.seq + 1, {}, trail_op::kGenesis, before, booksItems(db, place), {}};
     return appendRecord(db, place.entries, previous ? previous->hash : std::string(), record,
-                        hasRegister(db, place.entries.conn));
-}
-
-YearKey yearKeyOf(const std::string& impFile) {
-    auto text = [](const std::filesystem::path& name) {
-        const std::u8string u8 = name.u8string();
-        return std::string(reinterpret_cast<const char*>(u8.data()), u8.size());
-    };
-    const std::filesystem::path year = files::utf8Path(impFile).parent_path();
-    std::string dossier = text(year.parent_path().filename());
-    if (dossier.starts_with("Dossier ")) dossier.erase(0, 8);
-    return {dossier, text(year.filename())};
-}
-
-bool attachRegister(Db& db, const std::string& paramFile, const YearKey& key) {
-    for (int conn : {kTables, kEntries}) {
-        release(db, conn);
-        if (!hasRegister(db, conn) &&
-            !db.update(conn, std::string("attach database ? as ") + kRegisterSchema, {paramFile}))
-            return false;
-        if (!db.update(conn, std::string("create table if not exists ") + kRegisterSchema + "." +
-                                 kRegisterTable +
-                                 " (dossier text, exercice text, seq integer, empreinte text,"
-                                 " primary key (dossier, exercice))") ||
-            !db.update(conn, "create temp table if not exists vx_annee (dossier text, exercice text)") ||
-            !db.update(conn, "delete from temp.vx_annee") ||
-            !db.update(conn, "insert into temp.vx_annee values (?,?)", {key.dossier, key.exercise}))
-            return false;
-    }
-    return true;
-}
-
-std::optional<TrailHead> registeredHead(Db& db, int conn, const std::string& schema, const YearKey& key) {
-    std::optional<TrailHead> head;
-    const bool table = db.scalar(conn, "select count(*) from " + schema + ".sqlite_master where name=?",
-                                 {kRegisterTable}) != 0;
-    if (table &&
-        db.query(conn,
-                 "select seq,empreinte from " + schema + "." + kRegisterTable +
-                     " where dossier=? and exercice=?",
-                 {key.dossier, key.exercise}) &&
-        db.next(conn))
-        head = TrailHead{db.integer(conn, 0), db.text(conn, 1)};
-    release(db, conn);
-    return head;
-}
-
-bool registerHead(Db& db, bool force) {
-    if (!hasRegister(db, kEntries)) return false;
-    const TrailHead head = trailHead(db);
-    if (head.seq == 0) return true;
-    const auto entry = registeredHead(db, kEntries, kRegisterSchema, yearKeyOf(db.fileName(kEntries)));
-    if (entry && !force) {
-        if (entry->seq >= head.seq) return true;
-        // Only forward along the same chain: a cut or rewritten trail stays reported.
-        const bool same =
-            db.query(kEntries, std::string("select ") + kHashText + " from " + kTrailTable + " where seq=?",
-                     {std::to_string(entry->seq)}) &&
-            db.next(kEntries) && db.text(kEntries, 0) == entry->hash;
-        release(db, kEntries);
-        if (!same) return true;
-    }
-    return writeRegister(db, kEntries, head.seq, head.hash);
+                        registerKeyOf(db, place.entries));
 }
 
 bool startTrailIfMissing(Db& db) {
@@ -1003,10 +928,11 @@ bool startTrailIfMissing(Db& db) {
         return found;
     };
     if (any(kTrailTable) || any(kValidationTable) || any(kLockTable)) return true;
-    // A year that had a trail here never starts another.
-    if (hasRegister(db, kEntries) &&
-        registeredHead(db, kEntries, kRegisterSchema, yearKeyOf(db.fileName(kEntries))))
-        return true;
+    // A year that had a trail here never starts another, unless the program made it anew.
+    if (hasRegister(db, kEntries)) {
+        const YearKey key = yearKeyOf(db.fileName(kEntries));
+        if (registeredHead(db, kEntries, kRegisterSchema, key) && !awaitsNewTrail(db, key)) return true;
+    }
     release(db, kTables);
     if (!db.update(kEntries, "begin immediate")) return false;
     if (appendGenesis(db, BooksPlace{}, std::nullopt) && db.update(kEntries, "commit")) return true;

@@ -7,6 +7,7 @@
 // the program left them (integrity.h).
 #include "store/db.h"
 #include "store/session.h"
+#include "store/trail_register.h"
 
 #include <atomic>
 #include <cstdint>
@@ -216,7 +217,7 @@ class TrailWriter {
     Db& db_;
     TrailPlace place_;
     TrailHead head_;
-    bool registered_;
+    std::optional<YearKey> register_; // the year whose entry in the register follows the records
 };
 
 // The trail, validation and lock tables, created when missing (folders made before them).
@@ -244,29 +245,6 @@ bool appendGenesis(Db& db, const BooksPlace& place, const std::optional<TrailHea
 // over its current state, once: a year the register knows, or that has validated folios or a closed
 // period, keeps its missing or emptied trail, an alteration the integrity check reports.
 bool startTrailIfMissing(Db& db);
-
-// The register of trail heads in param.db: for each company file and year, the last record the program
-// appended on this machine. It is written in the transaction of each record (param.db attached as
-// "registre" to connections 0 and 1 at the sign-in), so a trail whose end was cut off, or whose chain was
-// recomputed, no longer reaches its entry. It cannot see a register rewritten too, nor books brought
-// from another machine (their year is "non enregistré" here).
-inline constexpr const char* kRegisterTable = "fregistre_pistes";
-inline constexpr const char* kRegisterSchema = "registre";
-// The register's key of the year whose imp.db is `impFile` (its folder's names).
-struct YearKey {
-    std::string dossier, exercise;
-};
-YearKey yearKeyOf(const std::string& impFile);
-// Attaches param.db (`paramFile`) to connections 0 and 1 as "registre", with the year's key; the
-// register table is created when missing. Without it (false) records are written unregistered.
-bool attachRegister(Db& db, const std::string& paramFile, const YearKey& key);
-// The year's entry, read on `conn` where param.db is attached under `schema`.
-std::optional<TrailHead> registeredHead(Db& db, int conn, const std::string& schema, const YearKey& key);
-// The register takes the year's head: at the sign-in for a year it does not know yet, or whose trail
-// grew by records appended where the register was not attached (a new year's creation) while still
-// holding the registered record; after a restore, whatever the head is (`force`). Outside a
-// transaction, on connection 1 with the register attached.
-bool registerHead(Db& db, bool force);
 
 // Runs `change` in one transaction on connection 0 (table.db) with imp.db attached as "imp": a change
 // to the reference tables and its record commit together or not at all. False when it was rolled back.

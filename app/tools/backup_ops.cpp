@@ -171,14 +171,18 @@ namespace {
 
 // The RESTAURATION record, naming the abandoned head, appended to the trail of the year in `copy`; a
 // closed year's trail ends with its closing and gets none.
-bool recordRestore(const fs::path& copy, int year, const store::TrailHead& abandoned, std::string& failure) {
+bool recordRestore(const fs::path& copy, int year, const store::TrailHead& abandoned, store::TrailHead& head,
+                   std::string& failure) {
     store::Db staged;
     staged.setErrorReporter([&failure](const std::string& text) {
         if (failure.empty()) failure = text;
     });
     if (!store::openExerciseFolder(staged, copy, failure)) return false;
     const store::YearState state = store::yearState(staged, year);
-    if (state == store::YearState::Closed) return true;
+    if (state == store::YearState::Closed) {
+        head = store::trailHead(staged);
+        return true;
+    }
     bool recorded = state == store::YearState::Open && staged.update(store::kEntries, "begin immediate");
     if (recorded) {
         recorded = store::appendTrail(staged, store::trail_op::kRestore,
@@ -189,6 +193,7 @@ bool recordRestore(const fs::path& copy, int year, const store::TrailHead& aband
         if (!recorded) staged.update(store::kEntries, "rollback");
     }
     if (!recorded && failure.empty()) failure = damagedBackupText(copy / "imp.db");
+    if (recorded) head = store::trailHead(staged);
     return recorded;
 }
 
@@ -235,11 +240,21 @@ bool restoreBackup(store::Db& db, ui::Dialogs& dialogs, const store::Session& se
     // it takes the year's place: the year is restored exactly when its record is there.
     const store::TrailHead abandoned = store::trailHead(db);
     std::string failure;
-    if (!recordRestore(files::StagedFolder::copyPath(session.exercisePath()), year, abandoned, failure)) {
+    store::TrailHead restored;
+    if (!recordRestore(files::StagedFolder::copyPath(session.exercisePath()), year, abandoned, restored,
+                       failure)) {
         status("");
         dialogs.message("Erreur", failure);
         return false;
     }
+    // The swap cannot share a commit with param.db: the register learns first what it will bring, and
+    // settles it once the year shows it (here, or at the next sign-in after a cut).
+    const fs::path param = session.programDir / "param.db";
+    std::error_code paramError;
+    if (fs::is_regular_file(param, paramError))
+        store::writePendingHead(param.string(),
+                                store::yearKeyOf((session.exercisePath() / "imp.db").string()),
+                                store::Pending::Restore, restored.seq, restored.hash);
     // The connections let go of the files for the swap, then read the restored ones; if these cannot
     // be opened the exercise goes back as it was.
     for (int conn = store::kTables; conn <= store::kLedgerPrint; ++conn)

@@ -149,9 +149,9 @@ struct LoginWindowTest : ParamsTest {
     void SetUp() override {
         ParamsTest::SetUp();
         ASSERT_TRUE(pictures.load());
-        // Company files 1 and 3 exist; any other number is new.
+        // Company files 1 and 3 exist, with their year 2020; any other number is new.
         for (const char* existing : {"Dossier 1", "Dossier 3"})
-            std::filesystem::create_directories(folder.path() / existing);
+            std::filesystem::create_directories(folder.path() / existing / "2020");
         window = std::make_unique<LoginWindow>(db, dialogs, pictures, ensureParamRow(db), folder.path());
         window->show();
         QApplication::setActiveWindow(window.get());
@@ -219,6 +219,38 @@ TEST_F(LoginWindowTest, ANewDossierIsCreatedOnlyAfterYes) {
     EXPECT_EQ(window->result(), QDialog::Accepted);
     EXPECT_EQ(window->dossier(), "12");
     EXPECT_TRUE(dialogs.messages.empty());
+}
+
+// Nor does a mistyped year: a year that is not there is made only after « Oui », and never before the
+// company's first year, which nothing could follow from.
+TEST_F(LoginWindowTest, AMissingYearIsMadeOnlyAfterYesAndNeverBeforeTheFirst) {
+    std::filesystem::create_directories(folder.path() / "Dossier 3" / "2018");
+    std::ofstream(folder.path() / "Dossier 3" / "2018" / "imp.db") << "";
+    code->setText("407193");
+    dossier->setText("3");
+    exercise->setText("2019");
+    dialogs.answerYesNo(false);
+    QTest::mouseClick(window->findChild<QPushButton*>("validate"), Qt::LeftButton);
+    EXPECT_EQ(
+        dialogs.questions,
+        (std::vector<Box>{{"Nouvel exercice", "L'exercice 2019 n'existe pas. Voulez-vous le créer ?"}}));
+    EXPECT_EQ(dialogs.defaultButtons, std::vector<ui::Answer>{ui::Answer::No});
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->focusWidget(), exercise);
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "Dossier 3" / "2019"));
+
+    exercise->setText("2017");
+    QTest::mouseClick(window->findChild<QPushButton*>("validate"), Qt::LeftButton);
+    EXPECT_EQ(dialogs.messages, (std::vector<Box>{{"Erreur...", "L'exercice 2017 précède le premier exercice "
+                                                                "du dossier (2018)."}}));
+    EXPECT_EQ(dialogs.questions.size(), 1u);
+    EXPECT_TRUE(window->isVisible());
+
+    exercise->setText("2019");
+    dialogs.answerYesNo(true);
+    QTest::mouseClick(window->findChild<QPushButton*>("validate"), Qt::LeftButton);
+    EXPECT_EQ(window->result(), QDialog::Accepted);
+    EXPECT_EQ(window->exercise(), "2019");
 }
 
 TEST_F(LoginWindowTest, ValiderShowsTheFirstFailureAndStaysOpen) {
