@@ -108,14 +108,10 @@ void BankWindow::buildStatements(QWidget* page) {
     for (QLineEdit* field : {opening_, closing_})
         field->setAlignment(Qt::AlignRight);
 
-    preview_ = makeGrid(page, "preview", {10, 108, 1050, 180},
-                        {{"Ligne", 50, 1},
-                         {"Date", 85, 0},
-                         {"Libellé", 330, 0},
-                         {"Référence", 110, 0},
-                         {"Débit", 110, 1, true},
-                         {"Crédit", 110, 1, true},
-                         {"Remarque", 230, 0}});
+    std::vector<ui::GridColumn> previewed;
+    for (const PreviewColumn& c : previewColumns())
+        previewed.push_back({ui::qs(c.title), c.width, c.amount || c.width == 50 ? 1 : 0, c.amount});
+    preview_ = makeGrid(page, "preview", {10, 108, 1050, 180}, previewed);
     summary_ = ui::makeLabel(page, "", {10, 291, 1050, 46}, nullptr, "summary");
 
     ui::makeLabel(page, "Relevés du compte", {10, 340, 300, 20});

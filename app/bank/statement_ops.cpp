@@ -303,6 +303,45 @@ std::optional<StatementFilePreview> readStatementFile(store::Db& db, ui::Dialogs
     return preview;
 }
 
+const std::vector<PreviewColumn>& previewColumns() {
+    static const std::vector<PreviewColumn> columns = {
+        {"Ligne", 50, false}, {"Date", 85, false},   {"Libellé", 330, false},  {"Référence", 110, false},
+        {"Débit", 110, true}, {"Crédit", 110, true}, {"Remarque", 230, false},
+    };
+    return columns;
+}
+
+std::optional<ui::GridRows> statementReadingRows(store::Db& db, ui::Dialogs& dialogs, StatementForm& form) {
+    const std::uint64_t failures = db.failures();
+    const bool known = isKnownBankAccount(db, store::trim(form.account));
+    if (db.failures() != failures) return std::nullopt;
+    if (!known) {
+        refuse(dialogs,
+               "Choisissez un compte bancaire (512, 514, 515 ou 517) de la table des sous-comptes !");
+        return std::nullopt;
+    }
+    form.account = store::trim(form.account);
+    const auto preview = readStatementFile(db, dialogs, form);
+    if (!preview || db.failures() != failures) return std::nullopt;
+    auto balance = [](const std::string& date, const std::string& label, const std::string& amount) {
+        const auto centimes = typedAmount(amount);
+        const std::int64_t value = centimes.value_or(0);
+        return ui::GridRow({"", date, label, "", value < 0 ? store::formatCentimes(-value) : "",
+                            value >= 0 ? store::formatCentimes(value) : "", ""});
+    };
+    ui::GridRows rows;
+    rows.push_back(ui::GridRow(
+        {"", "", "Relevé n° " + form.number + " du " + form.start + " au " + form.end, "", "", "", ""}));
+    rows.push_back(balance(form.start, "Solde initial", form.opening));
+    for (const ui::GridRow& row : preview->rows)
+        rows.push_back(row);
+    rows.push_back(balance(form.end, "Solde final", form.closing));
+    for (const std::string& note : preview->notes)
+        rows.push_back(ui::GridRow({"", "", "", "", "", "", note}));
+    rows.push_back(ui::GridRow({"", "", preview->summary, "", "", "", ""}));
+    return rows;
+}
+
 std::optional<std::int64_t> importStatement(store::Db& db, ui::Dialogs& dialogs, const StatementForm& form,
                                             const ReadProgress& progress) {
     if (!ui::yearMayChange(db, dialogs)) return std::nullopt;

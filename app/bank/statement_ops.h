@@ -42,6 +42,22 @@ inline constexpr ui::Rgb kWrongBackground{255, 205, 205};
 std::optional<StatementFilePreview> readStatementFile(store::Db& db, ui::Dialogs& dialogs,
                                                       StatementForm& form, const ReadProgress& progress = {});
 
+// The preview's columns: « Ligne », « Date », « Libellé », « Référence », « Débit », « Crédit », « Remarque
+// ».
+struct PreviewColumn {
+    const char* title;
+    int width;
+    bool amount;
+};
+const std::vector<PreviewColumn>& previewColumns();
+
+// « Lire le fichier » as rows, for a reading from the command line: the proposed number and period, the
+// opening balance, the operations (the unreadable lines with their reason), the closing balance, the
+// notes and the summary; balances on the side the bank writes them (money the company has in
+// « Crédit »). Refused with a box, like the window: an account that is not a bank sub-account, a file
+// that cannot be read. Writes nothing.
+std::optional<ui::GridRows> statementReadingRows(store::Db& db, ui::Dialogs& dialogs, StatementForm& form);
+
 // « Importer le relevé »: reads the file again and records the statement with its lines and the trail's
 // RELEVE record, in one transaction. Refused, with one box "Erreur" and nothing written: a closed year,
 // an account that is not a bank sub-account, unreadable lines (listed with their line numbers), no line,

@@ -113,7 +113,7 @@ std::vector<std::string> csvCells(std::string_view line, char separator) {
             if (c == '\r' || c == '\n') {
                 // A label written over several lines reads as one.
                 if (c == '\r' && i + 1 < line.size() && line[i + 1] == '\n') ++i;
-                cells.back() += ' ';
+                if (!cells.back().ends_with(' ')) cells.back() += ' ';
             } else if (c != '"')
                 cells.back() += c;
             else if (i + 1 < line.size() && line[i + 1] == '"')
