@@ -190,7 +190,11 @@ ReadStatement readStatement(std::string_view bytes, const store::ImportProfile& 
         break;
     }
     }
-    if (out.cancelled) return out;
+    if (out.cancelled) { // nothing half read is shown
+        ReadStatement cancelled;
+        cancelled.cancelled = true;
+        return cancelled;
+    }
     // A CSV is counted as read: its records only are known before.
     if (out.lines.size() + out.problems.size() > kMaxOperations)
         return refused(tooManyOperationsText(out.lines.size() + out.problems.size()));

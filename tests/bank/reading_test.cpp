@@ -255,6 +255,34 @@ TEST(StatementReading, WhatIsNoStatementIsRefusedByName) {
     EXPECT_EQ(full.lines.size(), 100000u);
 }
 
+// « Annuler » stops each reader and leaves nothing read.
+TEST(StatementReading, AReadingCancelledStopsWithNothing) {
+    std::string
+        csv = "Date;L;M\n",
+        ofx = "OFXHEADER:100\n<OFX><STMTRS><BANKTRANLIST>\n",
+        camt = "<Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:camt.053.001.02\"><BkToCstmrStmt><Stmt>";
+    for (int i = 0; i < 5000; ++i) {
+        csv += "02/01/2020;X;1,00\n";
+        ofx += "<STMTTRN><DTPOSTED>20200102<TRNAMT>1<NAME>X</STMTTRN>\n";
+        camt +=
+            "<Ntry><Amt>1.00</Amt><CdtDbtInd>CRDT</CdtDbtInd><BookgDt><Dt>2020-01-02</Dt></BookgDt></Ntry>";
+    }
+    ofx += "</BANKTRANLIST></STMTRS></OFX>\n";
+    camt += "</Stmt></BkToCstmrStmt></Document>";
+    for (const std::string& bytes : {csv, ofx, camt}) {
+        std::size_t calls = 0;
+        const ReadStatement read = bank::readStatement(
+            bytes, shipped(0), [&calls](std::size_t, std::size_t) { return ++calls < 2; });
+        EXPECT_TRUE(read.cancelled) << bytes.substr(0, 20);
+        EXPECT_EQ(calls, 2u);
+        EXPECT_TRUE(read.lines.empty());
+        // Read to its end otherwise.
+        EXPECT_EQ(bank::readStatement(bytes, shipped(0), [](std::size_t, std::size_t) { return true; })
+                      .lines.size(),
+                  5000u);
+    }
+}
+
 TEST(StatementReading, LongLabelsAreCutAndAnUnclosedQuoteStaysOnItsLine) {
     const std::string label(600, 'A');
     const ReadStatement read =
