@@ -70,6 +70,8 @@ const std::map<std::string, std::string Options::*>& valueOptions() {
         {"--compte-fin", &Options::lastAccount},
         {"--compte", &Options::account},
         {"--journal", &Options::journal},
+        {"--fichier", &Options::file},
+        {"--profil", &Options::profile},
         {"--format", &Options::format},
         {"--sortie", &Options::output},
         {"--code-acces-fichier", &Options::accessFile},
@@ -246,6 +248,8 @@ std::string helpText() {
         "                               (extrait-compte, lettrage)\n"
         "  --journal CODE               journal (tous les journaux si absent ; obligatoire\n"
         "                               pour journal-centralise)\n"
+        "  --fichier FICHIER            relevé bancaire à lire (lecture-releve, avec --compte)\n"
+        "  --profil NOM                 profil d'import d'un relevé CSV (lecture-releve)\n"
         "  --format csv|pdf             csv par défaut\n"
         "  --sortie FICHIER             fichier à écrire (sortie standard par défaut en csv) ;\n"
         "                               jamais une base SQLite ; dans le dossier du programme,\n"
@@ -281,6 +285,11 @@ std::string helpText() {
             "controle-integrite-complet y ajoute la vérification complète de SQLite (chaque\n"
             "index contre sa table : plusieurs dizaines de secondes sur un gros exercice) ;\n"
             "piste-audit exporte la piste elle-même.\n"
+            "\n"
+            "lecture-releve lit le fichier --fichier comme « Lire le fichier » de Banque ›\n"
+            "Relevés pour le compte --compte (un CSV avec le profil --profil) : numéro et\n"
+            "période proposés, soldes, une ligne par opération, les lignes illisibles avec\n"
+            "leur raison ; rien n'est importé. Un fichier refusé donne le code 2.\n"
             "\n"
             "Codes de sortie :\n"
             "  0  exporté (les avertissements éventuels sur la sortie d'erreur)\n"
@@ -374,6 +383,8 @@ int runExport(const std::vector<std::string>& args, const fs::path& programDir, 
     request.lastAccount = options.lastAccount.empty() ? lastStored : options.lastAccount;
     request.journal = options.journal;
     request.account = options.account;
+    request.file = options.file;
+    request.profile = options.profile;
 
     // Beyond the checks of the tabs (which come first: a wrong date is told as the tab tells it): a
     // period that ends before it begins, and a journal that is not in the table, would give an empty

@@ -26,6 +26,7 @@ struct Options {
     std::string firstAccount, lastAccount;
     std::string account; // the bank account of the état de rapprochement
     std::string journal;
+    std::string file, profile; // the statement file of lecture-releve, and its CSV profile
     std::string format = "csv";
     std::string output;     // empty: standard output
     std::string accessFile; // empty: the code comes on standard input

@@ -1,6 +1,7 @@
 #include "exporter/report_catalogue.h"
 
 #include "bank/reconciliation_report.h"
+#include "bank/statement_ops.h"
 #include "print/grid_page.h"
 #include "print/print_page.h"
 #include "reports/auxiliary_journal_ops.h"
@@ -309,6 +310,41 @@ ReportEntry bankReconciliation() {
             }};
 }
 
+// --fichier read as « Banque › Relevés › Lire le fichier » shows it, for --compte: nothing is imported.
+ReportEntry statementReading() {
+    std::vector<ui::CsvColumn> columns;
+    for (const bank::PreviewColumn& c : bank::previewColumns())
+        columns.push_back({c.title, c.amount});
+    auto rowsOf = [](store::Db& db, ui::Dialogs& dialogs, const ExportRequest& request) {
+        bank::StatementForm form{request.account, request.profile, request.file, "", "", "", "", ""};
+        return bank::statementReadingRows(db, dialogs, form);
+    };
+    return {
+        "lecture-releve", "lecture d'un relevé bancaire (--fichier, --compte, [--profil]), sans import",
+        columns,
+        [rowsOf](store::Db& db, ui::Dialogs& dialogs, const ExportRequest& request, const ui::RowSink& sink) {
+            const auto rows = rowsOf(db, dialogs, request);
+            if (!rows) return Shown{};
+            give(*rows, sink);
+            return Shown{true};
+        },
+        [rowsOf](store::Db& db, ui::Dialogs& dialogs, const ExportRequest& request, ui::Dialogs& pdf) {
+            const auto rows = rowsOf(db, dialogs, request);
+            if (!rows) return Shown{};
+            printing::GridPage page;
+            page.title = "LECTURE DU RELEVÉ " + request.file;
+            page.period = "Compte " + request.account;
+            for (const bank::PreviewColumn& c : bank::previewColumns()) {
+                page.titles.push_back(c.title);
+                page.widths.push_back(c.width);
+                page.amounts.push_back(c.amount);
+            }
+            page.rows = *rows;
+            printing::printGridPage(pdf, request.letterhead, page);
+            return Shown{true};
+        }};
+}
+
 namespace {
 
 // A report of clients and suppliers: its grid, or its pages under the letterhead.
@@ -368,6 +404,7 @@ const std::vector<ReportEntry>& reportCatalogue() {
         for (const statements::StatementExport& e : statements::statementExports())
             entries.push_back(statement(e));
         entries.push_back(bankReconciliation());
+        entries.push_back(statementReading());
         for (ReportEntry& e : thirdPartyReports())
             entries.push_back(std::move(e));
         entries.push_back(integrityCheck(false));

@@ -22,6 +22,7 @@ struct ExportRequest {
     std::string firstAccount, lastAccount; // six digits as typed
     std::string journal;                   // journal code, empty for every journal
     std::string account;                   // the bank account of the état de rapprochement
+    std::string file, profile;             // the statement file read by lecture-releve, its CSV profile
     printing::Letterhead letterhead;
 };
 

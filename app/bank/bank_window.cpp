@@ -16,6 +16,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 
 #include <algorithm>
@@ -107,15 +108,11 @@ void BankWindow::buildStatements(QWidget* page) {
     for (QLineEdit* field : {opening_, closing_})
         field->setAlignment(Qt::AlignRight);
 
-    preview_ = makeGrid(page, "preview", {10, 108, 1050, 200},
-                        {{"Ligne", 50, 1},
-                         {"Date", 85, 0},
-                         {"Libellé", 330, 0},
-                         {"Référence", 110, 0},
-                         {"Débit", 110, 1, true},
-                         {"Crédit", 110, 1, true},
-                         {"Remarque", 230, 0}});
-    summary_ = ui::makeLabel(page, "", {10, 312, 1050, 20}, nullptr, "summary");
+    std::vector<ui::GridColumn> previewed;
+    for (const PreviewColumn& c : previewColumns())
+        previewed.push_back({ui::qs(c.title), c.width, c.amount || c.width == 50 ? 1 : 0, c.amount});
+    preview_ = makeGrid(page, "preview", {10, 108, 1050, 180}, previewed);
+    summary_ = ui::makeLabel(page, "", {10, 291, 1050, 46}, nullptr, "summary");
 
     ui::makeLabel(page, "Relevés du compte", {10, 340, 300, 20});
     statements_ = makeGrid(page, "statements", {10, 362, 900, 150},
@@ -374,7 +371,8 @@ void BankWindow::fillStatementList() {
 }
 
 void BankWindow::fillStatementChoice() {
-    const QString was = statement_->currentText();
+    // Kept by its id: its text holds its counts, which the action just changed.
+    const auto was = chosenStatement();
     const QSignalBlocker quiet(statement_);
     statement_->clear();
     choosableStatements_.clear();
@@ -384,8 +382,30 @@ void BankWindow::fillStatementChoice() {
             statement_->addItem(ui::qs(a.number + " — " + statementTitle(s.statement) + " (" +
                                        std::to_string(s.matched) + "/" + std::to_string(s.lines) + ")"));
         }
-    if (const int at = statement_->findText(was); at >= 0) statement_->setCurrentIndex(at);
+    const auto at = std::find(choosableStatements_.begin(), choosableStatements_.end(), was.value_or(0));
+    if (was && at != choosableStatements_.end())
+        statement_->setCurrentIndex(int(at - choosableStatements_.begin()));
     fillMatching();
+}
+
+void BankWindow::statementsChanged() {
+    fillStatementList();
+    fillStatementChoice();
+}
+
+ReadProgress BankWindow::readingProgress(std::unique_ptr<QProgressDialog>& bar) {
+    return [this, &bar](std::size_t done, std::size_t total) {
+        if (!bar) {
+            bar = std::make_unique<QProgressDialog>(QString::fromUtf8("Lecture du fichier…"),
+                                                    QString::fromUtf8("Annuler"), 0, 1000, this);
+            bar->setObjectName("readingProgress");
+            bar->setWindowModality(Qt::WindowModal);
+            bar->setMinimumDuration(1000); // shown only for a reading that lasts
+            bar->setAutoClose(false);
+        }
+        bar->setValue(total == 0 ? 0 : int(std::min<std::size_t>(done, total) * 1000 / total));
+        return !bar->wasCanceled();
+    };
 }
 
 std::optional<std::int64_t> BankWindow::chosenStatement() const {
@@ -415,10 +435,15 @@ void BankWindow::fillRules() {
 void BankWindow::readFile() {
     StatementForm form{
         chosenAccount(account_), ui::ss(profile_->currentText()), ui::ss(file_->text()), "", "", "", "", ""};
-    const auto preview = readStatementFile(context().db, context().dialogs, form);
+    std::unique_ptr<QProgressDialog> bar;
+    const auto preview = readStatementFile(context().db, context().dialogs, form, readingProgress(bar));
+    bar.reset();
     if (!preview) return;
     preview_->setRows(preview->rows);
-    summary_->setText(ui::qs(preview->summary));
+    std::string summary = preview->summary;
+    for (const std::string& note : preview->notes)
+        summary += "\n" + note;
+    summary_->setText(ui::qs(summary));
     number_->setText(ui::qs(form.number));
     start_->setText(ui::qs(form.start));
     end_->setText(ui::qs(form.end));
@@ -430,15 +455,16 @@ void BankWindow::importFile() {
     const StatementForm form{chosenAccount(account_),  ui::ss(profile_->currentText()), ui::ss(file_->text()),
                              ui::ss(number_->text()),  ui::ss(start_->text()),          ui::ss(end_->text()),
                              ui::ss(opening_->text()), ui::ss(closing_->text())};
-    const auto id = importStatement(context().db, context().dialogs, form);
+    std::unique_ptr<QProgressDialog> bar;
+    const auto id = importStatement(context().db, context().dialogs, form, readingProgress(bar));
+    bar.reset();
     if (!id) return;
     context().dialogs.message("Confirmation", "Relevé n° " + form.number + " importé : " +
                                                   std::to_string(statementLines(context().db, *id).size()) +
                                                   " opération(s).");
     preview_->clearRows();
     summary_->clear();
-    fillStatementList();
-    fillStatementChoice();
+    statementsChanged();
 }
 
 void BankWindow::deleteChosenStatement() {
@@ -447,10 +473,8 @@ void BankWindow::deleteChosenStatement() {
         context().dialogs.message("Erreur", "Choisissez le relevé à supprimer !");
         return;
     }
-    if (deleteStatement(context().db, context().dialogs, listedStatements_[std::size_t(row)])) {
-        fillStatementList();
-        fillStatementChoice();
-    }
+    if (deleteStatement(context().db, context().dialogs, listedStatements_[std::size_t(row)]))
+        statementsChanged();
 }
 
 void BankWindow::autoMatch() {
@@ -459,7 +483,7 @@ void BankWindow::autoMatch() {
         context().dialogs.message("Erreur", "Choisissez le relevé à rapprocher !");
         return;
     }
-    if (matchAutomatically(context().db, context().dialogs, *id)) fillStatementChoice();
+    if (matchAutomatically(context().db, context().dialogs, *id)) statementsChanged();
 }
 
 void BankWindow::updateSelection() {
@@ -484,14 +508,14 @@ void BankWindow::matchSelection() {
     for (int row : selectedRows(bookGrid_))
         if (row < int(bookLines_.size()))
             books.push_back({bookLines_[std::size_t(row)].folio, bookLines_[std::size_t(row)].ligne});
-    if (matchLines(context().db, context().dialogs, bank, books)) fillStatementChoice();
+    if (matchLines(context().db, context().dialogs, bank, books)) statementsChanged();
 }
 
 void BankWindow::undoChosenMatch() {
     const int row = currentRow(bankGrid_);
     const std::int64_t code =
         row >= 0 && row < int(statementLines_.size()) ? statementLines_[std::size_t(row)].code : 0;
-    if (undoMatch(context().db, context().dialogs, code)) fillStatementChoice();
+    if (undoMatch(context().db, context().dialogs, code)) statementsChanged();
 }
 
 void BankWindow::ruleEntries() {
@@ -500,7 +524,7 @@ void BankWindow::ruleEntries() {
         context().dialogs.message("Erreur", "Choisissez le relevé !");
         return;
     }
-    if (recordRuleEntries(context().db, context().dialogs, *id)) fillStatementChoice();
+    if (recordRuleEntries(context().db, context().dialogs, *id)) statementsChanged();
 }
 
 void BankWindow::showReconciliation() {

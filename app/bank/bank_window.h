@@ -3,12 +3,14 @@
 // « Profils d'import », « Règles » and « FERMER ».
 #include "bank/reconciliation_ops.h"
 #include "bank/reconciliation_report.h"
+#include "bank/statement_reading.h"
 #include "store/bank_accounts.h"
 #include "ui/app_context.h"
 #include "ui/grid.h"
 #include "ui/module_window.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +19,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QProgressDialog;
 
 namespace ui {
 class DateField;
@@ -65,6 +68,10 @@ class BankWindow : public ui::ModuleWindow {
     void fillStatementList();
     void fillStatementChoice();
     void fillMatching();
+    // After a change to the statements or their matches: both lists and their counts.
+    void statementsChanged();
+    // The bar of a reading, made on its first call into `bar`, shown when it lasts over a second.
+    ReadProgress readingProgress(std::unique_ptr<QProgressDialog>& bar);
     void fillRules();
     std::string chosenAccount(const QComboBox* combo) const;
     std::optional<std::int64_t> chosenStatement() const;

@@ -36,7 +36,7 @@ struct Balance {
 
 } // namespace
 
-ReadStatement readCamtStatement(std::string_view bytes) {
+ReadStatement readCamtStatement(std::string_view bytes, const ReadProgress& progress) {
     ReadStatement out;
     out.format = "camt.053";
     QXmlStreamReader xml(QByteArray(bytes.data(), qsizetype(bytes.size())));
@@ -56,7 +56,12 @@ ReadStatement readCamtStatement(std::string_view bytes) {
     };
     // A leaf's whole text (entities may split it into several pieces).
     auto leaf = [&xml] { return xml.readElementText().trimmed().toStdString(); };
+    std::size_t tokens = 0;
     while (!xml.atEnd()) {
+        if (progress && ++tokens % 4096 == 0 && !progress(std::size_t(xml.characterOffset()), bytes.size())) {
+            out.cancelled = true;
+            return out;
+        }
         const auto token = xml.readNext();
         if (token == QXmlStreamReader::StartElement) {
             path.push_back(xml.name().toString().toStdString());
@@ -152,19 +157,24 @@ ReadStatement readCamtStatement(std::string_view bytes) {
     if (auto d = isoDate(from)) out.start = *d;
     if (auto d = isoDate(to)) out.end = *d;
 
-    auto signedAmount = [](const std::string& amount, const std::string& indicator,
-                           bool reversed) -> std::optional<std::int64_t> {
+    // The side is CdtDbtInd's, a reversal's too: RvslInd only says that the entry undoes an earlier one
+    // (a returned transfer is a debit marked reversed), so the balances hold without it.
+    auto signedAmount = [](const std::string& amount,
+                           const std::string& indicator) -> std::optional<std::int64_t> {
         const auto value = readAmount(amount, '.', store::Thousands::None);
         if (!value || *value < 0 || (indicator != "CRDT" && indicator != "DBIT")) return std::nullopt;
-        const bool credit = (indicator == "CRDT") != reversed;
-        return credit ? *value : -*value;
+        return indicator == "CRDT" ? *value : -*value;
     };
+    bool booked = false; // an OPBD seen: a PRCD (the previous statement's closing) does not replace it
     for (const Balance& b : balances) {
-        const auto value = signedAmount(b.amount, b.indicator, false);
-        if (b.code == "OPBD" || b.code == "PRCD") {
+        const auto value = signedAmount(b.amount, b.indicator);
+        if (b.code == "OPBD" || (b.code == "PRCD" && !booked)) {
             if (value) out.opening = *value;
-            if (auto d = isoDate(b.date); d && out.start.empty()) out.start = *d;
+            booked = booked || b.code == "OPBD";
+            // A PRCD is dated the previous statement's last day: not this one's first.
+            if (auto d = isoDate(b.date); d && out.start.empty() && b.code == "OPBD") out.start = *d;
         } else if (b.code == "CLBD") {
+            // CLAV and the other available balances are what may be spent, never the closing.
             if (value) out.closing = *value;
             if (auto d = isoDate(b.date); d && out.end.empty()) out.end = *d;
         }
@@ -176,7 +186,7 @@ ReadStatement readCamtStatement(std::string_view bytes) {
             out.problems.push_back(problem(e.line, "date illisible « " + when + " » (BookgDt)"));
             continue;
         }
-        const auto amount = signedAmount(e.amount, e.indicator, e.reversal == "true");
+        const auto amount = signedAmount(e.amount, e.indicator);
         if (!amount || *amount == 0) {
             out.problems.push_back(
                 problem(e.line, "montant illisible « " + e.amount + " " + e.indicator + " »"));
@@ -189,6 +199,8 @@ ReadStatement readCamtStatement(std::string_view bytes) {
         line.label = !e.info.empty() ? e.info : e.name;
         if (!e.unstructured.empty() && e.unstructured != line.label)
             line.label += (line.label.empty() ? "" : " ") + e.unstructured;
+        if (e.reversal == "true")
+            line.label += (line.label.empty() ? "" : " ") + std::string("(CONTREPASSATION)");
         const std::string endToEnd = e.endToEnd == "NOTPROVIDED" ? std::string() : e.endToEnd;
         line.reference = !e.cheque.empty() ? e.cheque : !endToEnd.empty() ? endToEnd : e.entryRef;
         line.debit = *amount < 0 ? -*amount : 0;

@@ -39,31 +39,30 @@ std::string quoted(const std::string& text) {
     return "« " + text + " »";
 }
 
-// A physical line of the file, decoded.
+// A record of the file (a line, or several when a quoted cell holds line breaks), decoded.
 struct FileLine {
-    int number = 0;
+    int number = 0; // the line it starts on
     std::string text;
-    bool notUtf8 = false; // the profile says UTF-8 and the bytes are not
+    bool notUtf8 = false;       // the profile says UTF-8 and the bytes are not
+    bool unclosedQuote = false; // a quote opened and never closed
 };
 
-std::vector<FileLine> fileLines(std::string_view bytes, store::Charset charset) {
+std::vector<FileLine> fileLines(std::string_view bytes, const store::ImportProfile& p) {
     if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+    // A file that is UTF-8 throughout is read so whatever the profile says: Windows-1252 text with
+    // accents is never valid UTF-8, so nothing is guessed.
+    const bool utf8 = store::isUtf8(bytes);
     std::vector<FileLine> lines;
-    int number = 0;
-    std::size_t start = 0;
-    while (start < bytes.size()) {
-        std::size_t end = bytes.find('\n', start);
-        if (end == std::string_view::npos) end = bytes.size();
-        std::string_view raw = bytes.substr(start, end - start);
-        if (raw.ends_with('\r')) raw.remove_suffix(1);
-        start = end + 1;
-        FileLine line{++number, {}, false};
-        if (charset == store::Charset::Windows1252) {
-            line.text = store::windows1252ToUtf8(raw);
-        } else if (store::isUtf8(raw)) {
-            line.text = std::string(raw);
+    for (const store::CsvRecord& record : store::csvRecords(bytes, p.separator)) {
+        FileLine line{record.line, {}, false, record.unclosedQuote};
+        if (utf8) {
+            line.text = std::string(record.text);
+        } else if (p.charset == store::Charset::Windows1252) {
+            line.text = store::windows1252ToUtf8(record.text);
+        } else if (store::isUtf8(record.text)) {
+            line.text = std::string(record.text);
         } else {
-            line.text = store::windows1252ToUtf8(raw); // shown as it probably is, and refused
+            line.text = store::windows1252ToUtf8(record.text); // shown as it probably is, and refused
             line.notUtf8 = true;
         }
         lines.push_back(std::move(line));
@@ -177,7 +176,7 @@ struct DataLines {
 
 DataLines dataLines(std::string_view bytes, const store::ImportProfile& p) {
     DataLines out;
-    for (FileLine& line : fileLines(bytes, p.charset)) {
+    for (FileLine& line : fileLines(bytes, p)) {
         if (line.number <= p.skipLines)
             out.skipped.push_back(std::move(line));
         else if (!trimmed(line.text).empty())
@@ -187,30 +186,9 @@ DataLines dataLines(std::string_view bytes, const store::ImportProfile& p) {
 }
 
 const char* kNotUtf8 = "caractères illisibles en UTF-8 (le fichier est peut-être en Windows-1252)";
+const char* kUnclosedQuote = "guillemet ouvert jamais fermé";
 
 } // namespace
-
-FileFormat detectFormat(std::string_view bytes) {
-    const std::string_view head = bytes.substr(0, 4096);
-    if (head.find("OFXHEADER") != std::string_view::npos || head.find("<OFX>") != std::string_view::npos)
-        return FileFormat::Ofx;
-    if (head.find("camt.053") != std::string_view::npos ||
-        head.find("BkToCstmrStmt") != std::string_view::npos)
-        return FileFormat::Camt053;
-    return FileFormat::Csv;
-}
-
-ReadStatement readStatement(std::string_view bytes, const store::ImportProfile& profile) {
-    switch (detectFormat(bytes)) {
-    case FileFormat::Ofx:
-        return readOfxStatement(bytes);
-    case FileFormat::Camt053:
-        return readCamtStatement(bytes);
-    case FileFormat::Csv:
-        break;
-    }
-    return readCsvStatement(bytes, profile);
-}
 
 std::optional<std::string> readDate(std::string_view text, std::string_view format) {
     int day = -1, month = -1, year = -1;
@@ -315,17 +293,27 @@ std::optional<std::string> profileProblem(const store::ImportProfile& p) {
     return std::nullopt;
 }
 
-ReadStatement readCsvStatement(std::string_view bytes, const store::ImportProfile& p) {
+ReadStatement readCsvStatement(std::string_view bytes, const store::ImportProfile& p,
+                               const ReadProgress& progress) {
     ReadStatement out;
     out.format = "CSV";
     const DataLines lines = dataLines(bytes, p);
     const std::size_t count = lines.data.size();
+    // Counted before any is read: memory follows the limit, not the file.
+    if (count > kMaxOperations + (p.balanceLines ? 2 : 0)) {
+        out.refusal = tooManyOperationsText(count - (p.balanceLines ? 2 : 0));
+        return out;
+    }
     for (std::size_t i = 0; i < count; ++i) {
         const FileLine& line = lines.data[i];
+        if (progress && i % 2048 == 0 && !progress(i, count)) {
+            out.cancelled = true;
+            return out;
+        }
         const bool opening = p.balanceLines && i == 0;
         const bool closing = p.balanceLines && i + 1 == count && i > 0;
-        if (line.notUtf8) {
-            out.problems.push_back(problem(line.number, kNotUtf8));
+        if (line.notUtf8 || line.unclosedQuote) {
+            out.problems.push_back(problem(line.number, line.notUtf8 ? kNotUtf8 : kUnclosedQuote));
             continue;
         }
         const CellReading r = readCells(store::csvCells(line.text, p.separator), p, opening || closing);
@@ -362,7 +350,8 @@ ReadStatement readCsvStatement(std::string_view bytes, const store::ImportProfil
 std::vector<PreviewLine> previewCsvStatement(std::string_view bytes, const store::ImportProfile& p,
                                              std::size_t count) {
     std::vector<PreviewLine> out;
-    const DataLines lines = dataLines(bytes, p);
+    const std::string text = decodedText(bytes);
+    const DataLines lines = dataLines(text, p);
     for (const FileLine& line : lines.skipped) {
         if (out.size() >= count) return out;
         PreviewLine shown;
@@ -381,9 +370,9 @@ std::vector<PreviewLine> previewCsvStatement(std::string_view bytes, const store
                           r.reference,  r.debitText,
                           r.creditText, r.wrong,
                           r.reason};
-        if (line.notUtf8) {
+        if (line.notUtf8 || line.unclosedQuote) {
             shown.wrong.insert(1);
-            shown.reason = kNotUtf8;
+            shown.reason = line.notUtf8 ? kNotUtf8 : kUnclosedQuote;
         }
         out.push_back(std::move(shown));
     }

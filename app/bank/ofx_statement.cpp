@@ -14,6 +14,7 @@ namespace {
 
 struct Node {
     std::string name, text;
+    std::string raw; // the text as it comes, in pieces (entities decoded, CDATA as it is)
     int line = 0;
     std::vector<std::unique_ptr<Node>> children;
 
@@ -118,25 +119,38 @@ std::string decodeEntities(std::string_view text) {
     return out;
 }
 
-// The element tree. A leaf's text ends at the next tag; a leaf left open (SGML) is closed by the next
-// tag that is not its own closing tag, and a closing tag closes every element opened after its own.
-std::unique_ptr<Node> parseTree(const std::string& text) {
+// The element tree. A leaf's text ends at the next tag (CDATA sections are part of it); a leaf left open
+// (SGML) is closed by the next tag that is not its own closing tag, and a closing tag closes every element
+// opened after its own. nullptr when the progress stopped it.
+std::unique_ptr<Node> parseTree(const std::string& text, const ReadProgress& progress) {
     auto root = std::make_unique<Node>();
     std::vector<Node*> open{root.get()};
     int line = 1;
-    std::size_t at = 0, counted = 0;
+    std::size_t at = 0, counted = 0, tags = 0;
     auto lineAt = [&](std::size_t pos) {
         for (; counted < pos && counted < text.size(); ++counted)
             if (text[counted] == '\n') ++line;
         return line;
     };
+    auto addText = [&open](const std::string& piece) {
+        if (piece.empty() || open.size() < 2 || !open.back()->children.empty()) return;
+        open.back()->raw += piece;
+        open.back()->text = trimmed(open.back()->raw);
+    };
     while (at < text.size()) {
+        if (progress && ++tags % 4096 == 0 && !progress(at, text.size())) return nullptr;
         const std::size_t lt = text.find('<', at);
-        const std::string between =
-            trimmed(std::string_view(text).substr(at, lt == std::string::npos ? text.npos : lt - at));
-        if (!between.empty() && open.size() > 1 && open.back()->children.empty())
-            open.back()->text = decodeEntities(between);
+        addText(
+            decodeEntities(std::string_view(text).substr(at, lt == std::string::npos ? text.npos : lt - at)));
         if (lt == std::string::npos) break;
+        if (std::string_view(text).substr(lt).starts_with("<![CDATA[")) {
+            const std::size_t end = text.find("]]>", lt);
+            const std::size_t from = lt + 9;
+            addText(text.substr(from, end == std::string::npos ? text.npos : end - from));
+            if (end == std::string::npos) break;
+            at = end + 3;
+            continue;
+        }
         const std::size_t gt = text.find('>', lt);
         if (gt == std::string::npos) break;
         const std::string_view tag = std::string_view(text).substr(lt + 1, gt - lt - 1);
@@ -174,10 +188,38 @@ std::optional<std::string> ofxDate(const std::string& text) {
     return readDate(std::string_view(text).substr(0, 8), "aaaammjj");
 }
 
-// A signed amount with a point (or, from some banks, a comma) and no thousands separator.
-std::optional<std::int64_t> ofxAmount(const std::string& text) {
+// A signed amount with a point (or, from some banks, a comma) and no thousands separator; « -.5 » is
+// written so too.
+std::optional<std::int64_t> ofxAmount(std::string text) {
     const char decimal = text.find(',') != std::string::npos ? ',' : '.';
+    const std::size_t digits = !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
+    if (text.size() > digits && text[digits] == decimal) text.insert(digits, "0");
     return readAmount(text, decimal, store::Thousands::None);
+}
+
+// The kind of a transaction, for a line the bank left without a name: the amount's sign says its side.
+std::string transactionKind(const std::string& type) {
+    static const std::pair<const char*, const char*> kinds[] = {
+        {"CREDIT", "CRÉDIT"},
+        {"DEBIT", "DÉBIT"},
+        {"INT", "INTÉRÊTS"},
+        {"DIV", "DIVIDENDE"},
+        {"FEE", "FRAIS"},
+        {"SRVCHG", "FRAIS DE SERVICE"},
+        {"DEP", "VERSEMENT"},
+        {"ATM", "RETRAIT DAB"},
+        {"POS", "PAIEMENT PAR CARTE"},
+        {"XFER", "VIREMENT"},
+        {"CHECK", "CHÈQUE"},
+        {"PAYMENT", "PAIEMENT"},
+        {"CASH", "ESPÈCES"},
+        {"DIRECTDEP", "VIREMENT REÇU"},
+        {"DIRECTDEBIT", "PRÉLÈVEMENT"},
+        {"REPEATPMT", "PAIEMENT PÉRIODIQUE"},
+    };
+    for (const auto& [code, name] : kinds)
+        if (type == code) return name;
+    return type;
 }
 
 std::string problem(int line, const std::string& text) {
@@ -186,10 +228,14 @@ std::string problem(int line, const std::string& text) {
 
 } // namespace
 
-ReadStatement readOfxStatement(std::string_view bytes) {
+ReadStatement readOfxStatement(std::string_view bytes, const ReadProgress& progress) {
     ReadStatement out;
     out.format = "OFX";
-    const std::unique_ptr<Node> root = parseTree(store::asUtf8(bytes));
+    const std::unique_ptr<Node> root = parseTree(store::asUtf8(bytes), progress);
+    if (!root) {
+        out.cancelled = true;
+        return out;
+    }
     const Node* ofx = root->find("OFX");
     std::vector<const Node*> statements;
     if (ofx) {
@@ -241,6 +287,7 @@ ReadStatement readOfxStatement(std::string_view bytes) {
             const std::string memo = t->value("MEMO");
             line.label = name;
             if (!memo.empty() && memo != name) line.label += (line.label.empty() ? "" : " ") + memo;
+            if (line.label.empty()) line.label = transactionKind(upper(t->value("TRNTYPE")));
             line.reference = t->value("CHECKNUM");
             if (line.reference.empty()) line.reference = t->value("REFNUM");
             line.debit = *amount < 0 ? -*amount : 0;

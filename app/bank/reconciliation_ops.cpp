@@ -358,12 +358,41 @@ bool undoMatch(store::Db& db, ui::Dialogs& dialogs, std::int64_t code) {
     release(db);
     if (db.failures() != failures) return false;
     if (members.empty()) return refuse(dialogs, "Choisissez une opération rapprochée !");
-    int statementCount = 0, bookCount = 0;
-    for (const store::MatchMember& m : members)
-        (m.statement ? statementCount : bookCount)++;
-    if (!dialogs.askYesNo("Confirmation", "Annuler le rapprochement n° " + std::to_string(code) + " (" +
-                                              std::to_string(statementCount) + " opération(s) du relevé, " +
-                                              std::to_string(bookCount) + " écriture(s)) ?"))
+    // The question names what goes: the statement and each line, so that a match of another statement
+    // than the one in view is never undone unseen.
+    std::string statementName;
+    std::vector<std::string> named;
+    std::vector<store::BankStatementLine> onStatement;
+    for (const store::MatchMember& m : members) {
+        if (!m.statement) continue;
+        if (statementName.empty())
+            if (const auto statement = loadStatement(db, m.statement))
+                statementName = statementTitle(*statement) + " du compte " + statement->account;
+        if (onStatement.empty() || onStatement.front().statement != m.statement)
+            onStatement = statementLines(db, m.statement);
+        for (const store::BankStatementLine& l : onStatement)
+            if (l.line == m.line)
+                named.push_back("Relevé, ligne " + std::to_string(l.line) + " : " + l.date + " " + l.label +
+                                (l.debit ? ", débit " + store::formatCentimes(l.debit)
+                                         : ", crédit " + store::formatCentimes(l.credit)));
+    }
+    for (const store::MatchMember& m : members) {
+        if (m.statement) continue;
+        std::string text = lineName({m.folio, m.ligne});
+        if (m.folio != 0 &&
+            db.query(kEntries, "select datefolio,libop,debit,credit from fimp where folio=? and ligne=?",
+                     {std::to_string(m.folio), std::to_string(m.ligne)}) &&
+            db.next(kEntries))
+            text += " : " + db.text(kEntries, 0) + " " + db.text(kEntries, 1) +
+                    (db.integer(kEntries, 2) ? ", débit " + store::formatCentimes(db.integer(kEntries, 2))
+                                             : ", crédit " + store::formatCentimes(db.integer(kEntries, 3)));
+        release(db);
+        named.push_back(text);
+    }
+    if (db.failures() != failures) return false;
+    if (!dialogs.askYesNo("Confirmation", "Annuler le rapprochement n° " + std::to_string(code) +
+                                              (statementName.empty() ? "" : " (" + statementName + ")") +
+                                              " ?" + listedProblems(named)))
         return false;
     std::vector<std::string> before;
     for (const store::MatchMember& m : members)

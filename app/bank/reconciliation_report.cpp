@@ -1,5 +1,6 @@
 #include "bank/reconciliation_report.h"
 
+#include "bank/statement_ops.h"
 #include "print/grid_page.h"
 #include "reports/account_sums.h"
 #include "store/amounts.h"
@@ -87,6 +88,21 @@ std::optional<Reconciliation> computeReconciliation(store::Db& db, ui::Dialogs& 
         return std::nullopt;
     }
     r.bankBalance = r.statement.closing;
+    // Each statement against the one before it, as its import did.
+    std::vector<store::BankStatement> chain;
+    if (db.query(kEntries,
+                 std::string("select ") + store::kStatementColumns + " from " + store::kStatementTable +
+                     " where numcpte=? and datenumfin<=? order by datenumfin, origine='', id",
+                 {r.account, std::to_string(at)}))
+        while (db.next(kEntries))
+            chain.push_back(store::statementOfRow(db, kEntries));
+    release(db, kEntries);
+    if (db.failures() != failures) return std::nullopt;
+    for (std::size_t i = 1; i < chain.size(); ++i) {
+        if (!chain[i].origin.empty()) continue; // its opening is computed, never the bank's
+        for (const std::string& gap : chainGaps(chain[i - 1], chain[i].start, chain[i].opening))
+            r.chainBreaks.push_back("Relevé n° " + chain[i].number + " : " + gap);
+    }
 
     // How many lines each match has: one counts at the date only when all of them are there.
     std::unordered_map<std::int64_t, std::int64_t> members, present;
@@ -237,6 +253,11 @@ ui::GridRows reconciliationRows(const Reconciliation& r) {
     ui::GridRow verdict({"", "", reconciliationVerdict(r), "", "", store::formatCentimes(r.gap())});
     verdict.background = r.gap() == 0 ? ui::Rgb{214, 240, 214} : ui::Rgb{255, 205, 205};
     rows.push_back(verdict);
+    if (!r.chainBreaks.empty()) {
+        rows.push_back(band("RELEVÉS QUI NE SE SUIVENT PAS"));
+        for (const std::string& text : r.chainBreaks)
+            rows.push_back(ui::GridRow({"", "", text, "", "", ""}));
+    }
     return rows;
 }
 

@@ -36,6 +36,9 @@ struct Reconciliation {
                  statementCredits = 0; // of those statement lines, as the bank wrote them
     // The statement's balance + book debits − book credits − statement credits + statement debits.
     std::int64_t reconciled = 0;
+    // The statements up to the date that do not follow the one before (« Relevé n° 3 : … »): a gap there
+    // is the bank's, not the books'.
+    std::vector<std::string> chainBreaks;
     std::int64_t gap() const { return bookBalance - reconciled; }
 };
 
@@ -47,7 +50,7 @@ std::optional<Reconciliation> computeReconciliation(store::Db& db, ui::Dialogs& 
                                                     const std::string& date);
 
 // « Date », « Référence », « Libellé », « Débit », « Crédit », « Solde »: the two lists with their totals,
-// then the check line by line.
+// then the check line by line, then the statements that do not chain.
 ui::GridRows reconciliationRows(const Reconciliation& r);
 // « ETAT DE RAPPROCHEMENT BANCAIRE »
 inline constexpr const char* kReconciliationTitle = "ETAT DE RAPPROCHEMENT BANCAIRE";

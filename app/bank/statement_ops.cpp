@@ -10,8 +10,11 @@
 #include "store/year_state.h"
 #include "ui/year_guard.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <tuple>
 #include <unordered_map>
 
 namespace bank {
@@ -42,11 +45,20 @@ std::int64_t movement(const std::vector<ReadLine>& lines) {
     return sum;
 }
 
-// The statement file read through the form's profile; nullopt after the box that says why not.
-std::optional<ReadStatement> readFile(store::Db& db, ui::Dialogs& dialogs, const StatementForm& form) {
+// The statement file read through the form's profile, its lines in date order; nullopt after the box
+// that says why not (none when the reading was cancelled).
+std::optional<ReadStatement> readFile(store::Db& db, ui::Dialogs& dialogs, const StatementForm& form,
+                                      const ReadProgress& progress) {
     const std::string file = store::trim(form.file);
     if (file.empty()) {
         refuse(dialogs, "Choisissez le fichier du relevé !");
+        return std::nullopt;
+    }
+    // Measured before it is loaded: a file of gigabytes is refused without filling the memory.
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(files::utf8Path(file), error);
+    if (!error && size > kMaxFileBytes) {
+        refuse(dialogs, tooLargeText(size));
         return std::nullopt;
     }
     const auto bytes = fileBytes(file);
@@ -54,17 +66,39 @@ std::optional<ReadStatement> readFile(store::Db& db, ui::Dialogs& dialogs, const
         refuse(dialogs, "Lecture du fichier " + file + " impossible !");
         return std::nullopt;
     }
-    if (detectFormat(*bytes) != FileFormat::Csv) return readStatement(*bytes, {});
-    const auto profile = store::importProfile(db, form.profile);
-    if (!profile) {
-        refuse(dialogs, "Choisissez le profil d'import de la banque pour ce fichier CSV !");
+    const Detected detected = detectFormat(*bytes);
+    std::optional<store::ImportProfile> profile;
+    if (detected.format == FileFormat::Csv) {
+        profile = store::importProfile(db, form.profile);
+        if (!profile) {
+            refuse(dialogs, "Choisissez le profil d'import de la banque pour ce fichier CSV !");
+            return std::nullopt;
+        }
+        if (const auto problem = profileProblem(*profile)) {
+            refuse(dialogs, "Profil « " + profile->name + " » : " + *problem);
+            return std::nullopt;
+        }
+    }
+    ReadStatement read = readStatement(*bytes, profile.value_or(store::ImportProfile{}), progress);
+    if (read.cancelled) return std::nullopt;
+    if (!read.refusal.empty()) {
+        refuse(dialogs, read.refusal);
         return std::nullopt;
     }
-    if (const auto problem = profileProblem(*profile)) {
-        refuse(dialogs, "Profil « " + profile->name + " » : " + *problem);
-        return std::nullopt;
-    }
-    return readCsvStatement(*bytes, *profile);
+    // Banks write newest first as often as oldest first: the statement keeps the days' order, and a
+    // day's lines their order in the file read the bank's way.
+    if (read.lines.size() > 1 && read.lines.front().datenum > read.lines.back().datenum)
+        std::reverse(read.lines.begin(), read.lines.end());
+    std::stable_sort(read.lines.begin(), read.lines.end(),
+                     [](const ReadLine& a, const ReadLine& b) { return a.datenum < b.datenum; });
+    return read;
+}
+
+// The file's own period, else its earliest and latest days.
+std::pair<std::string, std::string> periodOf(const ReadStatement& read) {
+    if (read.lines.empty()) return {read.start, read.end};
+    return {!read.start.empty() ? read.start : read.lines.front().date,
+            !read.end.empty() ? read.end : read.lines.back().date};
 }
 
 int dayWindowOf(store::Db& db, const StatementForm& form, const ReadStatement& read) {
@@ -173,6 +207,32 @@ std::optional<std::string> dateField(const std::string& text) {
 
 } // namespace
 
+constexpr std::int64_t kDay = 86400;
+
+std::vector<std::string> chainGaps(const store::BankStatement& previous, const std::string& start,
+                                   std::int64_t opening) {
+    std::vector<std::string> gaps;
+    const std::string name =
+        previous.origin.empty() ? "du relevé n° " + previous.number : "reporté de " + previous.origin;
+    if (opening != previous.closing)
+        gaps.push_back("Le solde initial " + store::formatCentimes(opening) + " diffère du solde final " +
+                       store::formatCentimes(previous.closing) + " " + name + " (au " + previous.end + ").");
+    const auto begins = readDate(start, "jj/mm/aaaa");
+    if (begins) {
+        const std::int64_t firstMissing = store::dateToDatenum(previous.end) + kDay;
+        const std::int64_t lastMissing = store::dateToDatenum(*begins) - kDay;
+        if (lastMissing >= firstMissing) {
+            const std::string from = store::formatDate(store::dateOfDatenum(firstMissing)),
+                              to = store::formatDate(store::dateOfDatenum(lastMissing));
+            gaps.push_back((from == to ? "Le " + from + " n'est couvert"
+                                       : "Les jours du " + from + " au " + to + " ne sont couverts") +
+                           " par aucun relevé : le relevé commence le " + *begins + ", le précédent (n° " +
+                           previous.number + ") finit le " + previous.end + ".");
+        }
+    }
+    return gaps;
+}
+
 std::string listedProblems(const std::vector<std::string>& problems) {
     constexpr std::size_t kShown = 20;
     std::string text;
@@ -195,8 +255,8 @@ std::optional<std::string> fileBytes(const std::string& file) {
 }
 
 std::optional<StatementFilePreview> readStatementFile(store::Db& db, ui::Dialogs& dialogs,
-                                                      StatementForm& form) {
-    const auto read = readFile(db, dialogs, form);
+                                                      StatementForm& form, const ReadProgress& progress) {
+    const auto read = readFile(db, dialogs, form, progress);
     if (!read) return std::nullopt;
     StatementFilePreview preview;
     store::Sum debits, credits;
@@ -219,8 +279,12 @@ std::optional<StatementFilePreview> readStatementFile(store::Db& db, ui::Dialogs
                       (read->accountId.empty() ? "" : " ; compte dans le fichier : " + read->accountId);
 
     form.number = !read->number.empty() ? read->number : nextNumber(db, form.account);
-    form.start = !read->start.empty() ? read->start : read->lines.empty() ? "" : read->lines.front().date;
-    form.end = !read->end.empty() ? read->end : read->lines.empty() ? "" : read->lines.back().date;
+    if (!read->number.empty() && numberTaken(db, form.account, read->number)) {
+        form.number = nextNumber(db, form.account);
+        preview.notes.push_back("Le relevé n° " + read->number + " du compte " + form.account +
+                                " est déjà importé : n° " + form.number + " proposé.");
+    }
+    std::tie(form.start, form.end) = periodOf(*read);
     const std::int64_t moved = movement(read->lines);
     std::int64_t opening = 0;
     if (read->opening)
@@ -233,10 +297,53 @@ std::optional<StatementFilePreview> readStatementFile(store::Db& db, ui::Dialogs
         opening = bookOpening(db, form.account); // the account's first statement
     form.opening = store::formatCentimes(opening);
     form.closing = store::formatCentimes(read->closing ? *read->closing : store::add(opening, moved));
+    if (const auto previous = previousStatement(db, form.account, form.start))
+        for (const std::string& gap : chainGaps(*previous, form.start, opening))
+            preview.notes.push_back(gap);
     return preview;
 }
 
-std::optional<std::int64_t> importStatement(store::Db& db, ui::Dialogs& dialogs, const StatementForm& form) {
+const std::vector<PreviewColumn>& previewColumns() {
+    static const std::vector<PreviewColumn> columns = {
+        {"Ligne", 50, false}, {"Date", 85, false},   {"Libellé", 330, false},  {"Référence", 110, false},
+        {"Débit", 110, true}, {"Crédit", 110, true}, {"Remarque", 230, false},
+    };
+    return columns;
+}
+
+std::optional<ui::GridRows> statementReadingRows(store::Db& db, ui::Dialogs& dialogs, StatementForm& form) {
+    const std::uint64_t failures = db.failures();
+    const bool known = isKnownBankAccount(db, store::trim(form.account));
+    if (db.failures() != failures) return std::nullopt;
+    if (!known) {
+        refuse(dialogs,
+               "Choisissez un compte bancaire (512, 514, 515 ou 517) de la table des sous-comptes !");
+        return std::nullopt;
+    }
+    form.account = store::trim(form.account);
+    const auto preview = readStatementFile(db, dialogs, form);
+    if (!preview || db.failures() != failures) return std::nullopt;
+    auto balance = [](const std::string& date, const std::string& label, const std::string& amount) {
+        const auto centimes = typedAmount(amount);
+        const std::int64_t value = centimes.value_or(0);
+        return ui::GridRow({"", date, label, "", value < 0 ? store::formatCentimes(-value) : "",
+                            value >= 0 ? store::formatCentimes(value) : "", ""});
+    };
+    ui::GridRows rows;
+    rows.push_back(ui::GridRow(
+        {"", "", "Relevé n° " + form.number + " du " + form.start + " au " + form.end, "", "", "", ""}));
+    rows.push_back(balance(form.start, "Solde initial", form.opening));
+    for (const ui::GridRow& row : preview->rows)
+        rows.push_back(row);
+    rows.push_back(balance(form.end, "Solde final", form.closing));
+    for (const std::string& note : preview->notes)
+        rows.push_back(ui::GridRow({"", "", "", "", "", "", note}));
+    rows.push_back(ui::GridRow({"", "", preview->summary, "", "", "", ""}));
+    return rows;
+}
+
+std::optional<std::int64_t> importStatement(store::Db& db, ui::Dialogs& dialogs, const StatementForm& form,
+                                            const ReadProgress& progress) {
     if (!ui::yearMayChange(db, dialogs)) return std::nullopt;
     const std::string account = store::trim(form.account);
     if (!isKnownBankAccount(db, account)) {
@@ -246,7 +353,7 @@ std::optional<std::int64_t> importStatement(store::Db& db, ui::Dialogs& dialogs,
     }
     std::optional<ReadStatement> read;
     try {
-        read = readFile(db, dialogs, form);
+        read = readFile(db, dialogs, form, progress);
     } catch (const store::TotalTooLarge&) {
         refuse(dialogs, store::kTotalTooLarge);
         return std::nullopt;
@@ -321,6 +428,19 @@ std::optional<std::int64_t> importStatement(store::Db& db, ui::Dialogs& dialogs,
         refuse(dialogs, "Ces opérations figurent déjà dans un relevé importé du compte " + account +
                             " : le relevé n'est pas importé." + listedProblems(repeated));
         return std::nullopt;
+    }
+    // A statement that does not follow the previous one is told now, not months later as a gap in the
+    // état de rapprochement.
+    const auto previous = previousStatement(db, account, *start);
+    if (db.failures() != failures) return std::nullopt;
+    if (previous) {
+        const std::vector<std::string> gaps = chainGaps(*previous, *start, *opening);
+        std::string question;
+        for (const std::string& gap : gaps)
+            question += gap + "\n";
+        if (!gaps.empty() &&
+            !dialogs.askYesNo("Relevés qui ne se suivent pas", question + "Importer le relevé quand même ?"))
+            return std::nullopt;
     }
 
     store::BankStatement statement{0,        account,  number,

@@ -27,15 +27,36 @@ struct StatementForm {
 struct StatementFilePreview {
     ui::GridRows rows;
     std::string summary; // « CSV : 42 opérations, débits 1 234.00, crédits 2 345.00 »
+    // What the reading changed or found: a number of the file already imported, a statement that does not
+    // follow the previous one.
+    std::vector<std::string> notes;
 };
 inline constexpr ui::Rgb kWrongBackground{255, 205, 205};
 
 // « Lire le fichier »: reads it (a CSV through the form's profile) and proposes the statement's number,
-// period and balances: the file's when it gives them; otherwise the next number of the account, the days
-// of its first and last lines, the closing balance of the account's previous statement as opening and the
-// opening plus the lines as closing. nullopt after the box that says why the file cannot be read.
+// period and balances: the file's when it gives them; otherwise the next number of the account, its
+// earliest and latest days, the closing balance of the account's previous statement as opening and the
+// opening plus the lines as closing. A number of the file that the account has already gives way to the
+// next free one, said in the notes. nullopt after the box that says why the file cannot be read, or when
+// `progress` cancelled the reading.
 std::optional<StatementFilePreview> readStatementFile(store::Db& db, ui::Dialogs& dialogs,
-                                                      StatementForm& form);
+                                                      StatementForm& form, const ReadProgress& progress = {});
+
+// The preview's columns: « Ligne », « Date », « Libellé », « Référence », « Débit », « Crédit », « Remarque
+// ».
+struct PreviewColumn {
+    const char* title;
+    int width;
+    bool amount;
+};
+const std::vector<PreviewColumn>& previewColumns();
+
+// « Lire le fichier » as rows, for a reading from the command line: the proposed number and period, the
+// opening balance, the operations (the unreadable lines with their reason), the closing balance, the
+// notes and the summary; balances on the side the bank writes them (money the company has in
+// « Crédit »). Refused with a box, like the window: an account that is not a bank sub-account, a file
+// that cannot be read. Writes nothing.
+std::optional<ui::GridRows> statementReadingRows(store::Db& db, ui::Dialogs& dialogs, StatementForm& form);
 
 // « Importer le relevé »: reads the file again and records the statement with its lines and the trail's
 // RELEVE record, in one transaction. Refused, with one box "Erreur" and nothing written: a closed year,
@@ -43,8 +64,16 @@ std::optional<StatementFilePreview> readStatementFile(store::Db& db, ui::Dialogs
 // a number already imported for the account, a period that does not end in the exercise or leaves lines
 // out, a statement whose opening plus its lines is not its closing (« Le relevé n'est pas équilibré :
 // écart x »), lines equal (date, amounts, label) to lines of an earlier statement of the account
-// (listed). Returns the new statement's id.
-std::optional<std::int64_t> importStatement(store::Db& db, ui::Dialogs& dialogs, const StatementForm& form);
+// (listed). Then a statement that does not follow the account's previous one (see chainGaps) is imported
+// only on « Oui » (« Non » by default). The lines are kept in date order. Returns the new statement's id.
+std::optional<std::int64_t> importStatement(store::Db& db, ui::Dialogs& dialogs, const StatementForm& form,
+                                            const ReadProgress& progress = {});
+
+// How a statement starting on `start` with `opening` fails to follow `previous`, the last one ending
+// before it: its opening is not the previous closing, or days between them are on no statement. One
+// sentence each, naming the figures or the days; none when they chain.
+std::vector<std::string> chainGaps(const store::BankStatement& previous, const std::string& start,
+                                   std::int64_t opening);
 
 // The bytes of a file named in UTF-8; nullopt when it cannot be read.
 std::optional<std::string> fileBytes(const std::string& file);

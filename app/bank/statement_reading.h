@@ -1,9 +1,11 @@
 #pragma once
 // The banks' statement files read into lines, without the database: CSV through an import profile, OFX
-// (SGML 1.x and XML 2.x) and ISO 20022 camt.053 as they come. What cannot be read is said line by line.
+// (SGML 1.x and XML 2.x) and ISO 20022 camt.053 as they come, told apart by their content. What cannot be
+// read is said line by line; a file that is no statement, or is too large, is refused whole.
 #include "store/import_profiles.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -32,17 +34,45 @@ struct ReadStatement {
     std::string start, end; // dd/mm/yyyy
     std::string number;
     std::string accountId; // the bank's account number or IBAN
+    // Why the file is not read at all (« Format non reconnu … », « Le fichier dépasse … »): then nothing
+    // above is filled.
+    std::string refusal;
+    bool cancelled = false; // « Annuler » during the reading
 };
 
-enum class FileFormat { Csv, Ofx, Camt053 };
-// OFX by its header or its <OFX> element, camt.053 by its namespace or its root element; CSV otherwise.
-FileFormat detectFormat(std::string_view bytes);
+// What a statement file may hold: larger files are refused before they are read (a bank sends a month or
+// a year of one account; beyond this it is an export of something else, and the window would freeze).
+inline constexpr std::uintmax_t kMaxFileBytes = 20u * 1024 * 1024;
+inline constexpr std::size_t kMaxOperations = 100000;
+inline constexpr std::size_t kMaxLabelChars = 500; // longer labels are cut, with « … »
+// « Le fichier dépasse 20 Mo (52.4 Mo) : demandez à la banque un relevé plus court. »
+std::string tooLargeText(std::uintmax_t bytes);
+// « Le fichier dépasse 100 000 opérations (617 598) : demandez à la banque un relevé plus court. »
+std::string tooManyOperationsText(std::size_t operations);
 
-ReadStatement readCsvStatement(std::string_view bytes, const store::ImportProfile& profile);
-ReadStatement readOfxStatement(std::string_view bytes);
-ReadStatement readCamtStatement(std::string_view bytes);
-// The file in the format it has (the profile serves a CSV only).
-ReadStatement readStatement(std::string_view bytes, const store::ImportProfile& profile);
+// (bytes read, bytes in all); false stops the reading (« Annuler »).
+using ReadProgress = std::function<bool(std::size_t done, std::size_t total)>;
+
+enum class FileFormat { Csv, Ofx, Camt053, Refused };
+struct Detected {
+    FileFormat format = FileFormat::Refused;
+    std::string refusal; // what the file is, when it is no statement that can be read
+};
+// By content: the encoding first (UTF-8, Windows-1252, UTF-16 with its byte-order mark; UTF-16 without
+// one and binary files are refused), then OFX by its header or its <OFX> element, camt.053 by its message
+// (camt.052 and camt.054 are named and refused, like any other XML), CSV otherwise.
+Detected detectFormat(std::string_view bytes);
+// The file's text in UTF-8 when it is UTF-16 with a byte-order mark; as it is otherwise.
+std::string decodedText(std::string_view bytes);
+
+ReadStatement readCsvStatement(std::string_view bytes, const store::ImportProfile& profile,
+                               const ReadProgress& progress = {});
+ReadStatement readOfxStatement(std::string_view bytes, const ReadProgress& progress = {});
+ReadStatement readCamtStatement(std::string_view bytes, const ReadProgress& progress = {});
+// The file in the format it has (the profile serves a CSV only), within the limits above; labels and
+// references longer than kMaxLabelChars are cut.
+ReadStatement readStatement(std::string_view bytes, const store::ImportProfile& profile,
+                            const ReadProgress& progress = {});
 
 // A line of the file as the profile editor previews it: the cells as they will be read, and what is
 // wrong with them.

@@ -16,14 +16,21 @@ void appendUtf8(std::string& out, char32_t c) {
     } else if (c < 0x800) {
         out += char(0xC0 | (c >> 6));
         out += char(0x80 | (c & 0x3F));
-    } else {
+    } else if (c < 0x10000) {
         out += char(0xE0 | (c >> 12));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    } else {
+        out += char(0xF0 | (c >> 18));
+        out += char(0x80 | ((c >> 12) & 0x3F));
         out += char(0x80 | ((c >> 6) & 0x3F));
         out += char(0x80 | (c & 0x3F));
     }
 }
 
 } // namespace
+
+std::string utf16ToUtf8(std::string_view bytes, bool bigEndian);
 
 bool isUtf8(std::string_view text) {
     for (std::size_t i = 0; i < text.size();) {
@@ -49,9 +56,33 @@ std::string windows1252ToUtf8(std::string_view text) {
 }
 
 std::string asUtf8(std::string_view text) {
+    if (text.starts_with("\xFF\xFE")) return utf16ToUtf8(text.substr(2), false);
+    if (text.starts_with("\xFE\xFF")) return utf16ToUtf8(text.substr(2), true);
     if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     if (isUtf8(text)) return std::string(text);
     return windows1252ToUtf8(text);
+}
+
+std::string utf16ToUtf8(std::string_view bytes, bool bigEndian) {
+    std::string out;
+    out.reserve(bytes.size());
+    auto unit = [&](std::size_t i) -> char32_t {
+        const auto a = static_cast<unsigned char>(bytes[i]), b = static_cast<unsigned char>(bytes[i + 1]);
+        return bigEndian ? char32_t(a << 8 | b) : char32_t(b << 8 | a);
+    };
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        const char32_t c = unit(i);
+        if (c >= 0xD800 && c < 0xDC00 && i + 3 < bytes.size()) {
+            const char32_t low = unit(i + 2);
+            if (low >= 0xDC00 && low < 0xE000) {
+                appendUtf8(out, 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00));
+                i += 2;
+                continue;
+            }
+        }
+        appendUtf8(out, c >= 0xD800 && c < 0xE000 ? char32_t(0xFFFD) : c);
+    }
+    return out;
 }
 
 namespace {
@@ -79,7 +110,11 @@ std::vector<std::string> csvCells(std::string_view line, char separator) {
     for (std::size_t i = 0; i < line.size(); ++i) {
         const char c = line[i];
         if (inQuote) {
-            if (c != '"')
+            if (c == '\r' || c == '\n') {
+                // A label written over several lines reads as one.
+                if (c == '\r' && i + 1 < line.size() && line[i + 1] == '\n') ++i;
+                if (!cells.back().ends_with(' ')) cells.back() += ' ';
+            } else if (c != '"')
                 cells.back() += c;
             else if (i + 1 < line.size() && line[i + 1] == '"')
                 cells.back() += line[++i];
@@ -95,6 +130,55 @@ std::vector<std::string> csvCells(std::string_view line, char separator) {
         }
     }
     return cells;
+}
+
+std::vector<CsvRecord> csvRecords(std::string_view text, char separator) {
+    std::vector<CsvRecord> records;
+    int line = 1;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        bool inQuote = false, cellBlank = true;
+        int lines = 0; // line breaks inside quotes
+        std::size_t at = start, end = text.npos;
+        for (; at < text.size(); ++at) {
+            const char c = text[at];
+            if (inQuote) {
+                if (c == '"') {
+                    if (at + 1 < text.size() && text[at + 1] == '"')
+                        ++at;
+                    else
+                        inQuote = false;
+                } else if (c == '\n') {
+                    ++lines;
+                }
+            } else if (c == '\n') {
+                end = at;
+                break;
+            } else if (c == '"' && cellBlank) {
+                inQuote = true;
+            } else if (c == separator) {
+                cellBlank = true;
+            } else if (c != ' ' && c != '\t' && c != '\r' && c != '\xC2' && c != '\xA0' && c != '\xE2' &&
+                       c != '\x80' && c != '\xAF') {
+                cellBlank = false; // the no-break spaces' bytes, in UTF-8 and Windows-1252, count as blanks
+            }
+        }
+        CsvRecord record{line, {}, false};
+        if (inQuote) {
+            // Never closed: read as the line it starts on, and said so, rather than swallow the file.
+            record.unclosedQuote = true;
+            end = text.find('\n', start);
+            lines = 0;
+        }
+        if (end == text.npos) end = text.size();
+        std::string_view body = text.substr(start, end - start);
+        if (body.ends_with('\r')) body.remove_suffix(1);
+        record.text = body;
+        records.push_back(record);
+        line += lines + 1;
+        start = end + 1;
+    }
+    return records;
 }
 
 } // namespace store

@@ -296,21 +296,19 @@ BalanceFile readClosingBalance(std::string_view text, const std::set<std::string
     const std::string utf8 = store::asUtf8(text);
     std::map<std::string, int> seen; // account -> its line
     bool first = true;
-    int number = 0;
-    std::size_t start = 0;
-    while (start < utf8.size()) {
-        std::size_t end = utf8.find('\n', start);
-        if (end == std::string::npos) end = utf8.size();
-        std::string_view line(utf8.data() + start, end - start);
-        start = end + 1;
-        ++number;
-        if (line.ends_with('\r')) line.remove_suffix(1);
-        std::vector<std::string> cells = store::csvCells(line, ';');
+    // The same records as a bank statement's: a quoted title may hold the separator or a line break.
+    for (const store::CsvRecord& record : store::csvRecords(utf8, ';')) {
+        const int number = record.line;
+        std::vector<std::string> cells = store::csvCells(record.text, ';');
         for (std::string& cell : cells)
             cell = trimmed(cell);
         if (std::all_of(cells.begin(), cells.end(), [](const std::string& c) { return c.empty(); })) continue;
         // A first line that does not begin with an account number holds the column titles.
         if (std::exchange(first, false) && !(cells[0][0] >= '0' && cells[0][0] <= '9')) continue;
+        if (record.unclosedQuote) {
+            file.problems.push_back(problem(number, "guillemet ouvert jamais fermé."));
+            continue;
+        }
 
         const std::size_t used = std::size_t(
             std::find_if(cells.rbegin(), cells.rend(), [](const std::string& c) { return !c.empty(); })

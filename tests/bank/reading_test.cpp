@@ -2,6 +2,7 @@
 #include "bank/statement_reading.h"
 #include "store/dates.h"
 #include "store/import_profiles.h"
+#include "support/statement_files.h"
 
 #include <gtest/gtest.h>
 
@@ -136,6 +137,44 @@ TEST(StatementReading, EachLayoutGivesItsLines) {
          {line(0, "04/03/2020", "SARL ATLAS REGLEMENT & SOLDE", "FAC-77", 0, 200000)},
          -10000,
          190000},
+        {"camt.053: a reversal keeps its side, PRCD opens, CLAV is not the closing",
+         testing_support::kCamtReversal,
+         nullptr,
+         "camt.053",
+         {line(0, "06/07/2020", "VIR RECU SARL ATLAS", "", 0, 50000),
+          line(0, "09/07/2020", "RETOUR VIR 0042 (CONTREPASSATION)", "", 10000, 0)},
+         100000,
+         140000},
+        {"labels quoted over several lines, in Windows-1252",
+         testing_support::kMultiLineCsv,
+         &shipped(1),
+         "CSV",
+         {line(2, "06/07/2020", "VIR SEPA RECU DE: SARL ÉTOILE; ORAN MOTIF: FACT 12", "R1", 0, 238964),
+          line(5, "07/07/2020", "PRÉLÈVEMENT \"GAZ\" JUILLET", "R2", 1500, 0)},
+         {},
+         {}},
+        {"OFX 2 with CDATA labels",
+         testing_support::kOfxCdata,
+         nullptr,
+         "OFX",
+         {line(0, "04/07/2020", "EFTPOS WDL <B&Q> CARTE & CODE", "", 4000, 0),
+          line(0, "05/07/2020", "REMISE 0042", "", 0, 7510)},
+         {},
+         3510},
+        {"OFX 1 without closing tags: the sign decides, the kind names a nameless line",
+         testing_support::kOfxSgmlBare,
+         nullptr,
+         "OFX",
+         {line(0, "10/07/2020", "FRAIS", "", 50, 0), line(0, "11/07/2020", "CORRECTION", "", 0, 2000)},
+         {},
+         {}},
+        {"UTF-16 with its byte-order mark",
+         testing_support::utf16(testing_support::kUtf16Csv, true),
+         &shipped(0),
+         "CSV",
+         {line(2, "02/07/2020", "VIR REÇU", "", 0, 1200)},
+         {},
+         {}},
     };
     for (const ReadingCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -155,6 +194,107 @@ TEST(StatementReading, EachLayoutGivesItsLines) {
     }
 }
 
+// Files that are no statement, or too large, are refused whole and by name, whatever the profile.
+TEST(StatementReading, WhatIsNoStatementIsRefusedByName) {
+    auto repeated = [](const std::string& head, const std::string& line, std::size_t times,
+                       const std::string& tail) {
+        std::string text = head;
+        for (std::size_t i = 0; i < times; ++i)
+            text += line;
+        return text + tail;
+    };
+    struct RefusalCase {
+        const char* name;
+        std::string bytes;
+        std::string refusal;
+    };
+    const std::string tooMany = "Le fichier dépasse 100 000 opérations (100 001) : demandez à la banque un "
+                                "relevé plus court.";
+    const std::vector<RefusalCase> cases = {
+        {"camt.054", testing_support::kCamt054,
+         "Ce fichier est un avis camt.054, pas un relevé : demandez à la banque le relevé camt.053 du "
+         "compte."},
+        {"camt.052",
+         "<?xml version=\"1.0\"?><Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:camt.052.001.02\">"
+         "<BkToCstmrAcctRpt/></Document>",
+         "Ce fichier est un état de compte camt.052 (en cours de journée), pas un relevé : demandez à la "
+         "banque le relevé camt.053 du compte."},
+        {"UTF-16 without its mark", testing_support::utf16(testing_support::kUtf16Csv, false),
+         "Format non reconnu : le fichier est en UTF-16 sans marque d'ordre des octets (BOM). "
+         "Enregistrez-le en UTF-8 ou en UTF-16 avec BOM."},
+        {"binary junk", std::string("\x7F\x45\x4C\x46\x02\x01\x01\x00\x00\x00 02/01/2020;X;1,00\n", 30),
+         "Format non reconnu : ce fichier n'est pas un texte (ni CSV, ni OFX, ni camt.053)."},
+        {"a web page", "<!DOCTYPE html>\n<html><body>Relevé</body></html>\n",
+         "Format non reconnu : ce fichier XML (ou HTML) n'est ni un relevé OFX ni un relevé camt.053."},
+        {"a PDF", "%PDF-1.7\n%\xE2\xE3\n1 0 obj\n",
+         "Format non reconnu : ce fichier est un PDF. Demandez à la banque le relevé en CSV, OFX ou "
+         "camt.053."},
+        {"over 20 Mo", std::string(bank::kMaxFileBytes + 1, '1'),
+         "Le fichier dépasse 20 Mo (20.0 Mo) : demandez à la banque un relevé plus court."},
+        {"CSV over 100 000 operations", repeated("Date;L;M\n", "02/01/2020;X;1,00\n", 100001, ""), tooMany},
+        {"OFX over 100 000 operations",
+         repeated("OFXHEADER:100\n<OFX><STMTRS><BANKTRANLIST>\n",
+                  "<STMTTRN><DTPOSTED>20200102<TRNAMT>1</STMTTRN>\n", 100001,
+                  "</BANKTRANLIST></STMTRS></OFX>\n"),
+         tooMany},
+        {"camt.053 over 100 000 operations",
+         repeated("<Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:camt.053.001.02\"><BkToCstmrStmt><Stmt>",
+                  "<Ntry><Amt>1.00</Amt></Ntry>", 100001, "</Stmt></BkToCstmrStmt></Document>"),
+         tooMany},
+    };
+    for (const RefusalCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ReadStatement read = bank::readStatement(c.bytes, shipped(0));
+        EXPECT_EQ(read.refusal, c.refusal);
+        EXPECT_TRUE(read.lines.empty());
+    }
+    // At the limit, everything is read.
+    const ReadStatement full =
+        bank::readStatement(repeated("Date;L;M\n", "02/01/2020;X;1,00\n", 100000, ""), shipped(0));
+    EXPECT_EQ(full.refusal, "");
+    EXPECT_EQ(full.lines.size(), 100000u);
+}
+
+// « Annuler » stops each reader and leaves nothing read.
+TEST(StatementReading, AReadingCancelledStopsWithNothing) {
+    std::string
+        csv = "Date;L;M\n",
+        ofx = "OFXHEADER:100\n<OFX><STMTRS><BANKTRANLIST>\n",
+        camt = "<Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:camt.053.001.02\"><BkToCstmrStmt><Stmt>";
+    for (int i = 0; i < 5000; ++i) {
+        csv += "02/01/2020;X;1,00\n";
+        ofx += "<STMTTRN><DTPOSTED>20200102<TRNAMT>1<NAME>X</STMTTRN>\n";
+        camt +=
+            "<Ntry><Amt>1.00</Amt><CdtDbtInd>CRDT</CdtDbtInd><BookgDt><Dt>2020-01-02</Dt></BookgDt></Ntry>";
+    }
+    ofx += "</BANKTRANLIST></STMTRS></OFX>\n";
+    camt += "</Stmt></BkToCstmrStmt></Document>";
+    for (const std::string& bytes : {csv, ofx, camt}) {
+        std::size_t calls = 0;
+        const ReadStatement read = bank::readStatement(
+            bytes, shipped(0), [&calls](std::size_t, std::size_t) { return ++calls < 2; });
+        EXPECT_TRUE(read.cancelled) << bytes.substr(0, 20);
+        EXPECT_EQ(calls, 2u);
+        EXPECT_TRUE(read.lines.empty());
+        // Read to its end otherwise.
+        EXPECT_EQ(bank::readStatement(bytes, shipped(0), [](std::size_t, std::size_t) { return true; })
+                      .lines.size(),
+                  5000u);
+    }
+}
+
+TEST(StatementReading, LongLabelsAreCutAndAnUnclosedQuoteStaysOnItsLine) {
+    const std::string label(600, 'A');
+    const ReadStatement read =
+        bank::readStatement("Date;Libellé;Montant\n02/01/2020;" + label +
+                                ";1,00\n03/01/2020;\"NON FERMÉ;2,00\n04/01/2020;B;3,00\n",
+                            shipped(0));
+    ASSERT_EQ(read.lines.size(), 2u);
+    EXPECT_EQ(read.lines[0].label, std::string(500, 'A') + "…");
+    EXPECT_EQ(read.lines[1].label, "B");
+    EXPECT_EQ(read.problems, std::vector<std::string>{"Ligne 3 : guillemet ouvert jamais fermé"});
+}
+
 TEST(StatementReading, FilesSayTheirPeriodNumberAndAccount) {
     const ReadStatement ofx = bank::readOfxStatement(kOfxSgml);
     EXPECT_EQ(ofx.start, "01/01/2020");
@@ -165,6 +305,11 @@ TEST(StatementReading, FilesSayTheirPeriodNumberAndAccount) {
     EXPECT_EQ(camt.start, "29/02/2020");
     EXPECT_EQ(camt.end, "31/03/2020");
     EXPECT_EQ(camt.accountId, "DZ5800100123456789");
+    // A PRCD balance is dated the day before the period: the period is the file's own.
+    const ReadStatement reversal = bank::readCamtStatement(testing_support::kCamtReversal);
+    EXPECT_EQ(reversal.start, "01/07/2020");
+    EXPECT_EQ(reversal.end, "31/07/2020");
+    EXPECT_EQ(reversal.number, "7");
 }
 
 TEST(StatementReading, UnreadableLinesAreListedWithTheirNumbers) {

@@ -1,10 +1,12 @@
 // Importing statements: what is stored and recorded, the refusals that write nothing, deleting one.
 #include "bank/reconciliation_ops.h"
+#include "bank/reconciliation_report.h"
 #include "bank/statement_ops.h"
 #include "bank_fixture.h"
 #include "store/bank_books.h"
 #include "store/dates.h"
 #include "store/integrity.h"
+#include "support/statement_files.h"
 
 namespace {
 
@@ -162,6 +164,91 @@ TEST_F(StatementTest, TheIntegrityCheckNamesAStatementLineChangedBehindTheTrail)
     EXPECT_NE(problems[0].find("relevé id " + std::to_string(*id) + ", ligne 1"), std::string::npos)
         << problems[0];
     EXPECT_NE(problems[1].find("ligne 4"), std::string::npos) << problems[1];
+}
+
+} // namespace
+
+namespace {
+
+// A newest-first file gets the period of its earliest and latest days and its lines in date order; a
+// number of the file the account has already gives way to the next free one, and says so.
+TEST_F(StatementTest, TheFilesOrderAndNumberNeverMakeAWrongProposal) {
+    StatementForm f{
+        "512100", signedProfile(), file("aout.csv", testing_support::kNewestFirstCsv), "", "", "", "", ""};
+    const auto preview = bank::readStatementFile(db, dialogs, f);
+    ASSERT_TRUE(preview);
+    EXPECT_EQ(f.start, "03/08/2020");
+    EXPECT_EQ(f.end, "31/08/2020");
+    ASSERT_EQ(preview->rows.size(), 3u);
+    EXPECT_EQ(preview->rows[0].cell(1), "03/08/2020");
+    EXPECT_EQ(preview->rows[2].cell(1), "31/08/2020");
+    const auto id = bank::importStatement(db, dialogs, f);
+    ASSERT_TRUE(id) << dialogs.texts().back();
+    const auto lines = bank::statementLines(db, *id);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].label, "CHQ 12");
+    EXPECT_EQ(lines[2].label, "FRAIS TENUE");
+
+    // camt.053 says it is statement n° 7; the account has a n° 7 already.
+    ASSERT_TRUE(db.update(store::kEntries, "update freleve set numero='7'"));
+    StatementForm camt{"512100", "", file("juillet.xml", testing_support::kCamtReversal), "", "", "", "", ""};
+    const auto read = bank::readStatementFile(db, dialogs, camt);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(camt.number, "8");
+    EXPECT_EQ(read->notes.front(), "Le relevé n° 7 du compte 512100 est déjà importé : n° 8 proposé.");
+}
+
+// A statement that does not follow the previous one is imported only on « Oui », and the état names it.
+TEST_F(StatementTest, AStatementThatDoesNotChainIsAskedAboutAndNamedInTheEtat) {
+    ASSERT_TRUE(bank::importStatement(db, dialogs, form(kJanuary))); // closes on 1 290.00 at 31/01
+    const int records = int(count("select count(*) from fpiste"));
+    // Opens on 1 300.00 and starts on 05/02: ten dinars and four days unaccounted for.
+    StatementForm february{"512100", signedProfile(), file("fev.csv", "D;L;M;R\n06/02/2020;VIR;10,00;\n"),
+                           "2",      "05/02/2020",    "29/02/2020",
+                           "1300",   "1310"};
+    const std::string question =
+        "Le solde initial 1 300.00 diffère du solde final 1 290.00 du relevé n° 1 "
+        "(au 31/01/2020).\n"
+        "Les jours du 01/02/2020 au 04/02/2020 ne sont couverts par aucun relevé : "
+        "le relevé commence le 05/02/2020, le précédent (n° 1) finit le 31/01/2020.\n"
+        "Importer le relevé quand même ?";
+    dialogs.clear();
+    dialogs.answerYesNo(false);
+    EXPECT_FALSE(bank::importStatement(db, dialogs, february));
+    EXPECT_EQ(dialogs.questions,
+              (std::vector<testing_support::Box>{{"Relevés qui ne se suivent pas", question}}));
+    EXPECT_EQ(statements(), 1);
+    EXPECT_EQ(count("select count(*) from fpiste"), records);
+
+    // Read first, the gap is already told beside the lines.
+    StatementForm read = february;
+    const auto preview = bank::readStatementFile(db, dialogs, read);
+    ASSERT_TRUE(preview);
+    EXPECT_EQ(preview->notes.size(), 1u); // the file gives no opening: the previous closing is proposed
+    EXPECT_EQ(read.opening, "1 290.00");
+
+    dialogs.answerYesNo(true);
+    ASSERT_TRUE(bank::importStatement(db, dialogs, february));
+    EXPECT_EQ(statements(), 2);
+    const auto etat = bank::computeReconciliation(db, dialogs, "2020", "512100", "29/02/2020");
+    ASSERT_TRUE(etat);
+    EXPECT_EQ(
+        etat->chainBreaks,
+        (std::vector<std::string>{
+            "Relevé n° 2 : Le solde initial 1 300.00 diffère du solde final 1 290.00 du relevé n° 1 "
+            "(au 31/01/2020).",
+            "Relevé n° 2 : Les jours du 01/02/2020 au 04/02/2020 ne sont couverts par aucun relevé : le "
+            "relevé commence le 05/02/2020, le précédent (n° 1) finit le 31/01/2020."}));
+    const ui::GridRows rows = bank::reconciliationRows(*etat);
+    EXPECT_EQ(rows[rows.size() - 3].cell(2), "RELEVÉS QUI NE SE SUIVENT PAS");
+
+    // A statement that follows asks nothing.
+    dialogs.clear();
+    ASSERT_TRUE(
+        bank::importStatement(db, dialogs,
+                              {"512100", signedProfile(), file("mars.csv", "D;L;M;R\n02/03/2020;VIR;1,00;\n"),
+                               "3", "01/03/2020", "31/03/2020", "1310", "1311"}));
+    EXPECT_EQ(dialogs.questions, std::vector<testing_support::Box>{});
 }
 
 } // namespace

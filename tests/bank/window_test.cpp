@@ -1,6 +1,7 @@
 // The bank window driven as a person would: its pages laid out without overlaps, a statement read,
 // imported and matched from its buttons.
 #include "bank/bank_window.h"
+#include "bank/statement_ops.h"
 #include "bank_fixture.h"
 #include "support/layout_check.h"
 #include "tables/tables_ops.h"
@@ -58,6 +59,47 @@ TEST_F(BankWindowTest, AStatementIsReadImportedAndMatchedFromTheButtons) {
     // The matched book line left the list of open ones; its counterpart was never on the bank account.
     EXPECT_EQ(window.findChild<ui::GridView*>("bookLines")->rowCountShown(), 0);
     (void)folio;
+}
+
+// After an action the matching page stays on its statement, the undo question names that statement and its
+// lines, and the counts of « Relevés du compte » follow at once.
+TEST_F(BankWindowTest, TheMatchingPageKeepsItsStatementAndItsCountsFollow) {
+    book("02/01/2020", 50000, "REGLEMENT ATLAS");
+    book("03/02/2020", 7000, "REMISE CHEQUE");
+    auto import = [&](const std::string& name, const std::string& bytes, const std::string& number,
+                      const std::string& start, const std::string& end, const std::string& opening,
+                      const std::string& closing) {
+        ASSERT_TRUE(bank::importStatement(
+            db, dialogs,
+            {"512100", signedProfile(), file(name, bytes), number, start, end, opening, closing}));
+    };
+    import("jan.csv", "D;L;M\n02/01/2020;VIR ATLAS;500,00\n", "1", "01/01/2020", "31/01/2020", "1000",
+           "1500");
+    import("fev.csv", "D;L;M\n04/02/2020;REMISE CHQ;70,00\n", "2", "01/02/2020", "29/02/2020", "1500",
+           "1570");
+    bank::BankWindow window(context);
+    auto* statement = window.findChild<QComboBox*>("statement");
+    auto* list = window.findChild<ui::GridView*>("statements");
+    const auto* bankLines = window.findChild<ui::GridView*>("bankLines");
+    window.tabs()->setCurrentIndex(1);
+    statement->setCurrentIndex(1);
+    QTest::mouseClick(window.findChild<QPushButton*>("autoMatch"), Qt::LeftButton);
+    EXPECT_EQ(statement->currentIndex(), 1);
+    EXPECT_EQ(list->cellText(1, 6), "1");
+    EXPECT_EQ(bankLines->cellText(0, 2), "REMISE CHQ");
+
+    dialogs.clear();
+    dialogs.answerYesNo(true);
+    const_cast<ui::GridView*>(bankLines)->selectRow(0);
+    QTest::mouseClick(window.findChild<QPushButton*>("undoMatch"), Qt::LeftButton);
+    ASSERT_EQ(dialogs.questions.size(), 1u);
+    EXPECT_EQ(dialogs.questions[0].text,
+              "Annuler le rapprochement n° 1 (Relevé n° 2 du 01/02/2020 au 29/02/2020 du compte 512100) ?\n"
+              "Relevé, ligne 1 : 04/02/2020 REMISE CHQ, crédit 70.00\n"
+              "L'écriture du folio 2, ligne 1 : 03/02/2020 REMISE CHEQUE, débit 70.00");
+    EXPECT_EQ(statement->currentIndex(), 1);
+    EXPECT_EQ(bankLines->cellText(0, 6), "");
+    EXPECT_EQ(list->cellText(1, 6), "0");
 }
 
 // The account's details are typed with the sub-account; here they are shown, and say where they are typed.

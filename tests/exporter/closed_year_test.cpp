@@ -55,6 +55,9 @@ class ClosedYearExports : public ::testing::Test {
         std::vector<std::string> args = {"--dossier", "1", "--exercice", exercise, "--rapport", entry.name};
         if (entry.name == "journal-centralise") args.insert(args.end(), {"--journal", "VT"});
         if (entry.name == "etat-rapprochement") args.insert(args.end(), {"--compte", "512000"});
+        if (entry.name == "lecture-releve")
+            args.insert(args.end(),
+                        {"--compte", "512000", "--fichier", (folder.path() / "mars.ofx").string()});
         if (entry.name == "extrait-compte" || entry.name == "lettrage")
             args.insert(args.end(), {"--compte", "411001"});
         return args;

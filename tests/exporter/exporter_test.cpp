@@ -1,5 +1,9 @@
 #include "exporter/export_command.h"
 
+#include "bank/statement_reading.h"
+#include "store/import_profiles.h"
+#include "support/statement_files.h"
+
 #include "files/output_file.h"
 #include "files/system.h"
 #include "fixture_year.h"
@@ -985,4 +989,110 @@ TEST_F(ExporterTest, ExportsStartedTogetherClearADeadRunsWorkFoldersWithoutHangi
                 << entry.path().filename().string();
         fs::remove_all(temp);
     }
+
+// lecture-releve reads a statement file as « Lire le fichier » shows it, or refuses it as the window does
+// (status 2), and writes nothing.
+TEST_F(ExporterTest, StatementFilesAreReadFromTheCommandLineWithoutImportingThem) {
+    {
+        store::Db db;
+        folder.openExercise(db, "1", "2020");
+        folder.openParams(db);
+        ASSERT_TRUE(store::ensureImportProfiles(db));
+        testing_support::addSubAccount(db, "512100", "BANQUE BNA", 100000, 0);
+        testing_support::addSubAccount(db, "411000", "CLIENTS");
+    }
+    const std::string signedProfile = store::shippedImportProfiles().at(0).name;
+    const std::string debitCredit = store::shippedImportProfiles().at(1).name;
+    auto written = [&](const std::string& name, const std::string& bytes) {
+        const fs::path path = folder.path().parent_path() / name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path.string();
+    };
+    struct Case {
+        const char* name;
+        std::string file, account, profile;
+        int status;
+        std::vector<std::string> out; // lines that must be there
+        std::string err;
+    };
+    const std::vector<Case> cases = {
+        {"labels over several lines",
+         written("multi.csv", testing_support::kMultiLineCsv),
+         "512100",
+         debitCredit,
+         kExitOk,
+         {";;Relevé n° 1 du 06/07/2020 au 07/07/2020;;;;", ";06/07/2020;Solde initial;;;1000,00;",
+          "2;06/07/2020;\"VIR SEPA RECU DE: SARL ÉTOILE; ORAN MOTIF: FACT 12\";R1;;2389,64;",
+          "5;07/07/2020;\"PRÉLÈVEMENT \"\"GAZ\"\" JUILLET\";R2;15,00;;",
+          ";07/07/2020;Solde final;;;3374,64;"},
+         ""},
+        {"newest first",
+         written("aout.csv", testing_support::kNewestFirstCsv),
+         "512100",
+         signedProfile,
+         kExitOk,
+         {";;Relevé n° 1 du 03/08/2020 au 31/08/2020;;;;", "4;03/08/2020;CHQ 12;12;50,00;;"},
+         ""},
+        {"camt.053 with a reversal",
+         written("juillet.xml", testing_support::kCamtReversal),
+         "512100",
+         "",
+         kExitOk,
+         {";;Relevé n° 7 du 01/07/2020 au 31/07/2020;;;;", ";01/07/2020;Solde initial;;;1000,00;",
+          "11;09/07/2020;RETOUR VIR 0042 (CONTREPASSATION);;100,00;;", ";31/07/2020;Solde final;;;1400,00;"},
+         ""},
+        {"camt.054",
+         written("avis.xml", testing_support::kCamt054),
+         "512100",
+         "",
+         kExitRefused,
+         {},
+         "Ce fichier est un avis camt.054, pas un relevé : demandez à la banque le relevé camt.053 du "
+         "compte.\n"},
+        {"UTF-16 without its mark",
+         written("u16.csv", testing_support::utf16(testing_support::kUtf16Csv, false)),
+         "512100",
+         signedProfile,
+         kExitRefused,
+         {},
+         "Format non reconnu : le fichier est en UTF-16 sans marque d'ordre des octets (BOM). Enregistrez-le "
+         "en "
+         "UTF-8 ou en UTF-16 avec BOM.\n"},
+        {"over 20 Mo",
+         written("gros.csv", std::string(bank::kMaxFileBytes + 1, ';')),
+         "512100",
+         signedProfile,
+         kExitRefused,
+         {},
+         "Le fichier dépasse 20 Mo (20.0 Mo) : demandez à la banque un relevé plus court.\n"},
+        {"not a bank account",
+         written("autre.csv", testing_support::kNewestFirstCsv),
+         "411000",
+         signedProfile,
+         kExitRefused,
+         {},
+         "Choisissez un compte bancaire (512, 514, 515 ou 517) de la table des sous-comptes !\n"},
+    };
+    const auto before = tree(folder.path());
+    auto bytesOf = [](const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string imp = bytesOf(folder.path() / "Dossier 1" / "2020" / "imp.db");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args = {"--dossier",      "1",         "--exercice", "2020",     "--rapport",
+                                         "lecture-releve", "--fichier", c.file,       "--compte", c.account};
+        if (!c.profile.empty()) args.insert(args.end(), {"--profil", c.profile});
+        const Outcome r = run(args);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.err, c.err);
+        for (const std::string& line : c.out)
+            EXPECT_NE(r.out.find("\n" + line + "\r\n"), std::string::npos) << line << "\n" << r.out;
+        if (c.status != kExitOk) {
+            EXPECT_EQ(r.out, "");
+        }
+    }
+    EXPECT_EQ(tree(folder.path()), before);
+    EXPECT_EQ(bytesOf(folder.path() / "Dossier 1" / "2020" / "imp.db"), imp);
 }
