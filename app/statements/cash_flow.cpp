@@ -60,8 +60,8 @@ Condition financialAssets() {
     return prefix("26", "27", "50", "52");
 }
 Condition equityAndDebts() {
-    return prefix("101", "103", "104", "105", "106", "107", "108", "109", "11", "12", "16", "17", "229",
-                  "455", "456", "457");
+    return prefix("100", "101", "103", "104", "105", "106", "107", "108", "109", "11", "12", "16", "17",
+                  "229", "455", "456", "457");
 }
 
 Target at(int row, Source source) {
@@ -138,7 +138,7 @@ const Statement& cashFlowStatement() {
                 {prefix("76"),                                                            kInterestReceived},
                 // Financing: shares paid in, whether through 456 or not; partners' current accounts
                 // are borrowing.
-                {prefix("101", "103", "104", "105", "107", "109", "456"),                 kSharesIssued},
+                {prefix("100", "101", "103", "104", "105", "107", "109", "456"),          kSharesIssued},
                 {prefix("108").credits(),                                                 kSharesIssued},
                 {prefix("108", "457", "11", "12", "106"),                                 kDistributions},
                 {prefix("16", "17", "229", "455").credits(),                              kBorrowed},

@@ -92,6 +92,8 @@ const Case kCases[] = {
     {"272 in row 12",                       bilan, {"272000", 1000}, {{{12, G}, 1000}}},
     {"275 in row 13",                       bilan, {"275000", 1000}, {{{13, G}, 1000}}},
     {"297 deducted from row 13",            bilan, {"297000", 0, 100}, {{{13, A}, 100}}},
+    {"298 deducted from row 13",            bilan, {"298000", 0, 100}, {{{13, A}, 100}}},
+    {"27 alone with the loans",             bilan, {"270000", 1000}, {{{13, G}, 1000}}},
     {"deferred tax asset",                  bilan, {"133000", 400}, {{{14, G}, 400}}},
     {"300000 is in stocks",                 bilan, {"300000", 1000}, {{{17, G}, 1000}}},
     {"381000 is in stocks",                 bilan, {"381000", 1000}, {{{17, G}, 1000}}},
@@ -116,6 +118,8 @@ const Case kCases[] = {
     {"486 in debit",                        bilan, {"486000", 500}, {{{22, G}, 500}}},
     {"487 in credit",                       bilan, {"487000", 0, 500}, {{{20, L}, 500}}},
     {"495 deducted from row 20",            bilan, {"495000", 0, 500}, {{{20, A}, 500}}},
+    {"498 deducted from row 20",            bilan, {"498000", 0, 500}, {{{20, A}, 500}}},
+    {"49 alone deducted from row 20",       bilan, {"490000", 0, 500}, {{{20, A}, 500}}},
     {"placements",                          bilan, {"500000", 500}, {{{24, G}, 500}}},
     {"52 with the placements",              bilan, {"520000", 500}, {{{24, G}, 500}}},
     {"509 is a debt",                       bilan, {"509000", 0, 500}, {{{20, L}, 500}}},
@@ -129,6 +133,8 @@ const Case kCases[] = {
     {"capital raised in the year",          bilan, {"101000", 0, 100000000}, {{{1, L}, 100000000}}},
     {"capital brought forward",             bilan, {"101000", 0, 1000, 0, 500}, {{{1, L}, 1500}}},
     {"108 with the capital",                bilan, {"108000", 0, 100}, {{{1, L}, 100}}},
+    {"the class's own number",              bilan, {"100000", 0, 100}, {{{1, L}, 100}}},
+    {"13 alone with the provisions",        bilan, {"130000", 0, 700}, {{{15, L}, 700}}},
     {"uncalled capital is negative",        bilan, {"109000", 400}, {{{2, L}, -400}}},
     {"share premium",                       bilan, {"103000", 0, 700}, {{{3, L}, 700}}},
     {"reserves",                            bilan, {"106000", 0, 700}, {{{3, L}, 700}}},
@@ -328,10 +334,10 @@ TEST(StatementRules, AccountsNoRowTakesAreNamed) {
         bool named;
     };
     const Named cases[] = {
-        {bilan, {"100000", 0, 500}, true}, // class 1 outside every row
-        {bilan, {"298000", 0, 500}, true},
-        {bilan, {"490000", 0, 500}, true},
-        {bilan, {"100000", 500, 500}, false}, // balance zero
+        {bilan, {"800000", 0, 500}, true},  // outside the chart's classes
+        {bilan, {"100000", 0, 500}, false}, // the chart's class 1 is a sub-account too
+        {bilan, {"298000", 0, 500}, false},
+        {bilan, {"800000", 500, 500}, false}, // balance zero
         {bilan, {"512000", 0, 500}, false},
         {income, {"691000", 100}, true}, // taken by a fallback row, and named
         {income, {"710000", 0, 100}, true},
