@@ -427,7 +427,8 @@ std::vector<Share> cashShares(const std::vector<Line>& lines) {
                 const Line& b = lines[j];
                 const std::int64_t w =
                     sameSide ? (debit ? b.debit : b.credit) : store::add(b.debit, b.credit);
-                if (j == i || !admits(b.kind) || (paired ? !cashLines.count(store::add(net(b), net(l))) : w == 0))
+                if (j == i || !admits(b.kind) ||
+                    (paired ? !cashLines.count(store::add(net(b), net(l))) : w == 0))
                     continue;
                 to.push_back(j);
                 weights.push_back(paired ? store::add(b.debit, b.credit) : w);
