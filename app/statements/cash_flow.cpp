@@ -219,6 +219,8 @@ const Statement& cashFlowStatement() {
         // clang-format on
         st.columns = {{2, {0}}, {3, {0}, {}, true}};
         st.previousNeedsMovements = true;
+        // A trial balance taken over gives the cash at that year's closing, not its movements.
+        st.previousFromBalances = {kClosingCash};
         return st;
     }();
     return s;

@@ -742,8 +742,12 @@ std::vector<int> showStatementRows(const Statement& statement, const LineTotals&
             ui::GridRow row = rows[r];
             if (row.cells.size() <= std::size_t(column.gridColumn))
                 row.cells.resize(std::size_t(column.gridColumn) + 1);
+            const bool fromBalances =
+                std::find(statement.previousFromBalances.begin(), statement.previousFromBalances.end(),
+                          int(source)) != statement.previousFromBalances.end();
             row.cells[std::size_t(column.gridColumn)] =
-                previousUnavailable && totals == &previous ? kNotAvailable : store::formatCentimes(amount);
+                previousUnavailable && totals == &previous && !fromBalances ? kNotAvailable
+                                                                            : store::formatCentimes(amount);
             rows.set(r, row);
         }
         aligned.push_back(column.gridColumn);
