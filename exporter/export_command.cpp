@@ -200,6 +200,11 @@ Parsed parseArguments(const std::vector<std::string>& args) {
             options.help = true;
             continue;
         }
+        if (name == "--tous-les-comptes" && !value) {
+            if (!given.insert(name).second) return {std::nullopt, "Option donnée deux fois : " + name + " "};
+            options.allAccounts = true;
+            continue;
+        }
         auto option = valueOptions().find(name);
         if (option == valueOptions().end())
             return {std::nullopt, (name.rfind("-", 0) == 0 ? "Option inconnue : " : "Argument inattendu : ") +
@@ -246,6 +251,7 @@ std::string helpText() {
         "                               (extrait-compte, lettrage)\n"
         "  --journal CODE               journal (tous les journaux si absent ; obligatoire\n"
         "                               pour journal-centralise)\n"
+        "  --tous-les-comptes           grand-livre : aussi les comptes sans écriture ni solde\n"
         "  --format csv|pdf             csv par défaut\n"
         "  --sortie FICHIER             fichier à écrire (sortie standard par défaut en csv) ;\n"
         "                               jamais une base SQLite ; dans le dossier du programme,\n"
@@ -374,6 +380,7 @@ int runExport(const std::vector<std::string>& args, const fs::path& programDir, 
     request.lastAccount = options.lastAccount.empty() ? lastStored : options.lastAccount;
     request.journal = options.journal;
     request.account = options.account;
+    request.allAccounts = options.allAccounts;
 
     // Beyond the checks of the tabs (which come first: a wrong date is told as the tab tells it): a
     // period that ends before it begins, and a journal that is not in the table, would give an empty

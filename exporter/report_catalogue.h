@@ -22,6 +22,7 @@ struct ExportRequest {
     std::string firstAccount, lastAccount; // six digits as typed
     std::string journal;                   // journal code, empty for every journal
     std::string account;                   // the bank account of the état de rapprochement
+    bool allAccounts = false; // the ledger's box « uniquement les comptes mouvementés » unticked
     printing::Letterhead letterhead;
 };
 
