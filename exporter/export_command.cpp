@@ -202,6 +202,11 @@ Parsed parseArguments(const std::vector<std::string>& args) {
             options.help = true;
             continue;
         }
+        if (name == "--tous-les-comptes" && !value) {
+            if (!given.insert(name).second) return {std::nullopt, "Option donnée deux fois : " + name + " "};
+            options.allAccounts = true;
+            continue;
+        }
         auto option = valueOptions().find(name);
         if (option == valueOptions().end())
             return {std::nullopt, (name.rfind("-", 0) == 0 ? "Option inconnue : " : "Argument inattendu : ") +
@@ -250,6 +255,7 @@ std::string helpText() {
         "                               pour journal-centralise)\n"
         "  --fichier FICHIER            relevé bancaire à lire (lecture-releve, avec --compte)\n"
         "  --profil NOM                 profil d'import d'un relevé CSV (lecture-releve)\n"
+        "  --tous-les-comptes           grand-livre : aussi les comptes sans écriture ni solde\n"
         "  --format csv|pdf             csv par défaut\n"
         "  --sortie FICHIER             fichier à écrire (sortie standard par défaut en csv) ;\n"
         "                               jamais une base SQLite ; dans le dossier du programme,\n"
@@ -385,6 +391,7 @@ int runExport(const std::vector<std::string>& args, const fs::path& programDir, 
     request.account = options.account;
     request.file = options.file;
     request.profile = options.profile;
+    request.allAccounts = options.allAccounts;
 
     // Beyond the checks of the tabs (which come first: a wrong date is told as the tab tells it): a
     // period that ends before it begins, and a journal that is not in the table, would give an empty

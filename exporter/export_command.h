@@ -31,6 +31,7 @@ struct Options {
     std::string output;     // empty: standard output
     std::string accessFile; // empty: the code comes on standard input
     bool help = false;
+    bool allAccounts = false; // --tous-les-comptes: the ledger lists the accounts without any line too
 };
 
 // The options, or the French sentence that refuses them.

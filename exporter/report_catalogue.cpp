@@ -111,36 +111,38 @@ ReportEntry centralisedJournal() {
 }
 
 reports::LedgerRequest ledgerRequest(const ExportRequest& request) {
-    return {request.exercise, request.firstAccount, request.lastAccount, request.start, request.end, true};
+    return {request.exercise, request.firstAccount, request.lastAccount,
+            request.start,    request.end,          !request.allAccounts};
 }
 
-// Only the accounts with lines in the period, as the tab shows at first.
+// The accounts with lines or a balance, as the tab shows at first; every account with --tous-les-comptes.
 ReportEntry generalLedger() {
-    return {
-        "grand-livre", "grand livre (comptes mouvementés de la période)", titlesOf(reports::ledgerColumns()),
-        [](store::Db& db, ui::Dialogs& dialogs, const ExportRequest& request, const ui::RowSink& sink) {
-            reports::LedgerDisplay d = reports::listGeneralLedger(db, dialogs, ledgerRequest(request), sink);
-            if (d.shown) give(reports::ledgerTotalRows(d.summary), sink);
-            return Shown{d.shown};
-        },
-        [](store::Db& db, ui::Dialogs& dialogs, const ExportRequest& request, ui::Dialogs& pdf) {
-            // The print reads its lines from fglprint; of the grid it needs only the account header
-            // rows (their titles and whether there is anything to print).
-            const std::uint64_t failures = db.failures();
-            ui::GridRows headers;
-            reports::LedgerDisplay d =
-                reports::listGeneralLedger(db, dialogs, ledgerRequest(request), [&](const ui::GridRow& row) {
-                    if (!reports::ledgerHeaderAccount(row).empty()) headers.push_back(row);
-                });
-            // A display that failed (told) is not printed, nor a ledger without its lines or its
-            // brought-forward rows.
-            if (d.shown && db.failures() == failures &&
-                reports::refillLedgerPrint(db, ledgerRequest(request)) &&
-                reports::computeBroughtForward(db, headers, request.start))
-                reports::printGeneralLedger(db, pdf, request.letterhead,
-                                            {headers, request.start, request.end});
-            return Shown{d.shown};
-        }};
+    return {"grand-livre", "grand livre (comptes mouvementés, --tous-les-comptes pour tous)",
+            titlesOf(reports::ledgerColumns()),
+            [](store::Db& db, ui::Dialogs& dialogs, const ExportRequest& request, const ui::RowSink& sink) {
+                reports::LedgerDisplay d =
+                    reports::listGeneralLedger(db, dialogs, ledgerRequest(request), sink);
+                if (d.shown) give(reports::ledgerTotalRows(d.summary), sink);
+                return Shown{d.shown};
+            },
+            [](store::Db& db, ui::Dialogs& dialogs, const ExportRequest& request, ui::Dialogs& pdf) {
+                // The print reads its lines from fglprint; of the grid it needs only the account header
+                // rows (their titles and whether there is anything to print).
+                const std::uint64_t failures = db.failures();
+                ui::GridRows headers;
+                reports::LedgerDisplay d = reports::listGeneralLedger(
+                    db, dialogs, ledgerRequest(request), [&](const ui::GridRow& row) {
+                        if (!reports::ledgerHeaderAccount(row).empty()) headers.push_back(row);
+                    });
+                // A display that failed (told) is not printed, nor a ledger without its lines or its
+                // brought-forward rows.
+                if (d.shown && db.failures() == failures &&
+                    reports::refillLedgerPrint(db, ledgerRequest(request)) &&
+                    reports::computeBroughtForward(db, headers, request.start))
+                    reports::printGeneralLedger(db, pdf, request.letterhead,
+                                                {headers, request.start, request.end});
+                return Shown{d.shown};
+            }};
 }
 
 // A balance tab: its rows, its totals row (amounts from column `firstAmount`), its own print.

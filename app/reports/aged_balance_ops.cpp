@@ -5,6 +5,7 @@
 #include "store/dates.h"
 #include "store/lettering.h"
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <set>
@@ -48,6 +49,48 @@ bool isOpenLine(const store::BookLine& line, const std::set<std::string>& settle
     return line.code.empty() || line.partial || !settled.count(line.code);
 }
 
+std::vector<OpenAmount> openAmounts(const std::vector<store::BookLine>& lines,
+                                    const std::set<std::string>& settled, int sense) {
+    auto dueOf = [](const store::BookLine& line) {
+        const std::int64_t due = line.dueDate.empty() ? -1 : store::dateToDatenum(store::trim(line.dueDate));
+        return due < 0 ? line.datenum : due;
+    };
+    std::vector<OpenAmount> out;
+    // The open lines of each code not settled, with the code's own sets apart.
+    std::map<std::string, std::vector<const store::BookLine*>> sets;
+    for (const store::BookLine& line : lines) {
+        if (!isOpenLine(line, settled)) continue;
+        const std::int64_t amount = sense * line.net();
+        if (!line.code.empty())
+            sets[line.code].push_back(&line);
+        else if (amount > 0)
+            out.push_back({amount, dueOf(line), false});
+        else if (amount < 0)
+            out.push_back({amount, 0, true}); // a payment no invoice names
+    }
+    // A set pays its invoices the oldest due first: what is left of each stays on its due date; what
+    // the payments leave over is not allocated.
+    for (auto& [code, set] : sets) {
+        std::int64_t paid = 0;
+        std::vector<std::pair<std::int64_t, std::int64_t>> invoices; // due, amount
+        for (const store::BookLine* line : set) {
+            const std::int64_t amount = sense * line->net();
+            if (amount > 0)
+                invoices.push_back({dueOf(*line), amount});
+            else
+                paid = store::subtract(paid, amount);
+        }
+        std::sort(invoices.begin(), invoices.end());
+        for (const auto& [due, amount] : invoices) {
+            const std::int64_t settledPart = std::min(paid, amount);
+            paid = store::subtract(paid, settledPart);
+            if (amount != settledPart) out.push_back({store::subtract(amount, settledPart), due, false});
+        }
+        if (paid != 0) out.push_back({store::negate(paid), 0, true});
+    }
+    return out;
+}
+
 std::optional<std::array<std::int64_t, 3>> maturitiesAt(store::Db& db, ThirdParties who, std::int64_t at) {
     const char* prefix = who == ThirdParties::Clients ? "41" : "40";
     const int sense = who == ThirdParties::Clients ? 1 : -1;
@@ -66,12 +109,12 @@ std::optional<std::array<std::int64_t, 3>> maturitiesAt(store::Db& db, ThirdPart
         const auto lines = store::letteredLinesOf(db, account, at);
         const auto matches = store::matchesOf(db, account);
         if (!lines || !matches) return std::nullopt;
-        const std::set<std::string> settled = settledCodes(*lines, *matches);
-        for (const store::BookLine& line : *lines) {
-            if (!isOpenLine(line, settled)) continue;
-            const std::int64_t due =
-                line.dueDate.empty() ? line.datenum : store::dateToDatenum(store::trim(line.dueDate));
-            out[due <= inAYear ? 0 : due <= inFiveYears ? 1 : 2] += sense * line.net();
+        // A payment not allocated lowers what is due at once.
+        for (const OpenAmount& open : openAmounts(*lines, settledCodes(*lines, *matches), sense)) {
+            const std::size_t column = open.unallocated || open.due <= inAYear ? 0
+                                       : open.due <= inFiveYears               ? 1
+                                                                               : 2;
+            out[column] = store::add(out[column], open.amount);
         }
     }
     if (db.failures() != failures) return std::nullopt;
@@ -109,15 +152,13 @@ AgedBalance showAgedBalance(store::Db& db, ui::Dialogs& dialogs, ThirdParties wh
         if (!lines) return {};
         const auto all = store::matchesOf(db, account);
         if (!all) return {};
-        const std::set<std::string> settled = settledCodes(*lines, *all);
         AgedAccount aged{account, title, {}, 0};
-        for (const store::BookLine& line : *lines) {
-            if (!isOpenLine(line, settled)) continue;
-            const std::int64_t due =
-                line.dueDate.empty() ? line.datenum : store::dateToDatenum(store::trim(line.dueDate));
-            const std::int64_t amount = sense * line.net();
-            aged.ages[std::size_t(ageColumn(due < 0 ? line.datenum : due, at))] += amount;
-            aged.total += amount;
+        // A payment not allocated to an invoice lowers the oldest debts: in the last column.
+        for (const OpenAmount& open : openAmounts(*lines, settledCodes(*lines, *all), sense)) {
+            auto& column =
+                aged.ages[std::size_t(open.unallocated ? kAgeColumns - 1 : ageColumn(open.due, at))];
+            column = store::add(column, open.amount);
+            aged.total = store::add(aged.total, open.amount);
         }
         if (aged.total == 0 && aged.ages == std::array<std::int64_t, kAgeColumns>{}) continue;
         for (int c = 0; c < kAgeColumns; ++c)

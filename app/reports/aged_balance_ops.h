@@ -1,8 +1,10 @@
 #pragma once
 // « Balance âgée »: what clients (41x) or suppliers (40x) still owe at a date, by how long it is overdue.
-// A line is open at the date unless a full lettrage code settles it with lines all dated by then; each
-// open line falls in the column of its due date (its own date without one). An account's total is its
-// balance at the date, in the sense of what is owed (debit for clients, credit for suppliers).
+// A line is open at the date unless a full lettrage code settles it with lines all dated by then; what is
+// still due on an invoice falls in the column of its due date (its own date without one), a partial set's
+// residual on its invoice's; a payment no invoice takes, in the last column, as it lowers the oldest debts.
+// An account's total is its balance at the date, in the sense of what is owed (debit for clients, credit for
+// suppliers).
 #include "store/db.h"
 #include "store/lettering.h"
 #include "ui/dialogs.h"
@@ -44,6 +46,19 @@ std::set<std::string> settledCodes(const std::vector<store::BookLine>& lines,
                                    const std::vector<store::Match>& matches);
 // Whether `line` is still open when `settled` are the codes settled.
 bool isOpenLine(const store::BookLine& line, const std::set<std::string>& settled);
+
+// What is still due, in the sense of what is owed (`sense` 1 for clients, -1 for suppliers): each open
+// invoice on its due date (its own date without one), less what its partial set paid (the set's
+// payments go to its invoices, the oldest due first); payments no invoice takes are `unallocated`.
+// Payments carry no due date of their own.
+struct OpenAmount {
+    std::int64_t amount = 0;
+    std::int64_t due = 0;
+    bool unallocated = false;
+    bool operator==(const OpenAmount&) const = default;
+};
+std::vector<OpenAmount> openAmounts(const std::vector<store::BookLine>& lines,
+                                    const std::set<std::string>& settled, int sense);
 
 // What the clients or the suppliers owe at `atDatenum` (their open lines, in the sense of what is owed)
 // by when it falls due after that day: within a year, in one to five years, later. A line without a due

@@ -108,7 +108,8 @@ bool fillLedgerPrint(store::Db& db, const LedgerRequest& request, std::int64_t s
                 while (db.next(conn))
                     addShownLine(db, conn, lines);
             const auto sums = sumEntries(db, request.firstAccount, request.lastAccount, start, end);
-            const auto listed = listedAccounts(readSubAccounts(db, request.firstAccount, request.lastAccount));
+            const auto listed =
+                listedAccounts(readSubAccounts(db, request.firstAccount, request.lastAccount));
             if (db.failures() == failures)
                 check.agrees([&] {
                     return ledgerDiffersFromTable(
@@ -166,12 +167,17 @@ LedgerDisplay generalLedger(store::Db& db, const LedgerRequest& request, std::in
     };
 
     store::Sum openingDebit, openingCredit, periodDebit, periodCredit, cumulatedDebit, cumulatedCredit;
+    store::Sum debitBalances, creditBalances;
     const AccountSums none;
     for (const SubAccount& account : accounts) {
         bar.step();
         auto found = sums.find(account.number);
         const AccountSums& s = found == sums.end() ? none : found->second;
-        if (!request.movedOnly || s.periodLines > 0) {
+        // An account "mouvementé" has something to show: lines of the period, or a balance brought
+        // forward. Those left out hold nothing, so the totals are the trial balance's either way.
+        const bool moved = s.periodLines > 0 || account.openingDebit != 0 || account.openingCredit != 0 ||
+                           s.cumulatedDebit != 0 || s.cumulatedCredit != 0;
+        if (!request.movedOnly || moved) {
             openingDebit += account.openingDebit;
             openingCredit += account.openingCredit;
             sink(bandRow(kHeaderPrefix + account.number + " " + account.title));
@@ -189,6 +195,8 @@ LedgerDisplay generalLedger(store::Db& db, const LedgerRequest& request, std::in
 
             const OneSided balance = oneSided(
                 balanceOf(account.openingDebit, account.openingCredit, s.cumulatedDebit, s.cumulatedCredit));
+            debitBalances += balance.debit;
+            creditBalances += balance.credit;
             periodDebit += s.periodDebit;
             periodCredit += s.periodCredit;
             cumulatedDebit += s.cumulatedDebit;
@@ -205,8 +213,8 @@ LedgerDisplay generalLedger(store::Db& db, const LedgerRequest& request, std::in
     if (db.failures() != failures) return out;
     const auto listed = listedAccounts(accounts);
     if (!check.agrees([&] {
-            return ledgerDiffersFromTable(db,
-                                          {request.firstAccount, request.lastAccount, start, end, sums, listed, read});
+            return ledgerDiffersFromTable(
+                db, {request.firstAccount, request.lastAccount, start, end, sums, listed, read});
         }))
         return out;
     // Lines and sums as the table's, but not each line under its account: the index gives them out of order.
@@ -215,11 +223,11 @@ LedgerDisplay generalLedger(store::Db& db, const LedgerRequest& request, std::in
         return out;
     }
 
-    const OneSided net = oneSided(balanceOf(openingDebit, openingCredit, cumulatedDebit, cumulatedCredit));
+    // The new balances as the trial balance sums them: the debit balances, the credit balances.
     out.summary = {formatCentimes(openingDebit),   formatCentimes(openingCredit),
                    formatCentimes(periodDebit),    formatCentimes(periodCredit),
                    formatCentimes(cumulatedDebit), formatCentimes(cumulatedCredit),
-                   formatCentimes(net.debit),      formatCentimes(net.credit)};
+                   formatCentimes(debitBalances),  formatCentimes(creditBalances)};
     out.shown = true;
     return out;
 }
@@ -339,12 +347,28 @@ class LedgerPrinter {
     void run() {
         pageHeader();
         job_.selectFont(job_.fonts().row);
+        // The accounts the grid listed, those without a line of the period among them, in number order.
+        std::vector<std::string> listed;
+        if (db_.query(store::kLastSolde, "select numcpte from flastsolde order by numcpte"))
+            while (db_.next(store::kLastSolde))
+                listed.push_back(db_.text(store::kLastSolde, 0));
+        std::size_t next = 0;
+        // The listed accounts before `account` (all when empty), printed with their balance alone.
+        auto withoutLines = [&](const std::string& account) {
+            for (; next < listed.size() && (account.empty() || listed[next] < account); ++next)
+                if (listed[next] != account_) {
+                    if (!account_.empty()) closeAccount(true);
+                    account_ = listed[next];
+                    openAccount();
+                }
+        };
         const int conn = store::kLedgerPrint;
         db_.query(conn, "select folio,Datefolio,Jl,Piece,NumCpte,LibOp,debit,credit from fglprint "
                         "order by numcpte,jl,folio,rowid");
         while (db_.next(conn)) {
             const std::string account = db_.text(conn, 4);
             if (account != account_) {
+                withoutLines(account);
                 if (!account_.empty()) closeAccount(true);
                 account_ = account;
                 openAccount();
@@ -368,6 +392,7 @@ class LedgerPrinter {
                 job_.selectFont(job_.fonts().row);
             }
         }
+        withoutLines({});
         if (!account_.empty()) closeAccount(false);
         job_.drawFooterBar(column(1), job_.pageX(18.8));
         job_.endPrintJob();
@@ -459,12 +484,15 @@ class LedgerPrinter {
 
 void printGeneralLedger(store::Db& db, ui::Dialogs& dialogs, const printing::Letterhead& letterhead,
                         const LedgerPrint& print) {
-    // Only accounts with lines are printed: without any line the page would hold its header alone.
-    // The query is read to its end: an open statement would keep the next display from detaching.
+    // The accounts listed are printed, with their lines or their balance alone: without any, the page
+    // would hold its header alone. The queries are read to their end: an open statement would keep the
+    // next display from detaching.
     bool hasLines = false;
-    if (db.query(store::kLedgerPrint, "select 1 from fglprint limit 1"))
-        while (db.next(store::kLedgerPrint))
-            hasLines = true;
+    for (const auto& [conn, sql] : {std::pair{store::kLedgerPrint, "select 1 from fglprint limit 1"},
+                                    std::pair{store::kLastSolde, "select 1 from flastsolde limit 1"}})
+        if (db.query(conn, sql))
+            while (db.next(conn))
+                hasLines = true;
     printPages(dialogs, hasLines ? print.rows.size() : 0, letterhead,
                [&](PrintJob& job) { LedgerPrinter(db, job, print).run(); });
 }

@@ -38,7 +38,7 @@ const Statement& fixedAssetImpairments() {
             {prefix("291", "292"),       2},
             {prefix("293"),              3},
             {prefix("296"),              4},
-            {prefix("297"),              5},
+            {prefix("297", "298"),       5},
         });
         // clang-format on
         st.exclusive = true;

@@ -41,12 +41,15 @@ const std::vector<Rule>& balanceSheetRules() {
         to(prefix("103", "104", "106"),          liability(kPremiumsReserves)),
         to(prefix("105"),                        liability(kRevaluation)),
         to(prefix("107"),                        liability(kEquityDifference)),
+        // The class's and the group's own numbers (100000), as the chart lets them be sub-accounts.
+        to(prefix("100"),                        liability(kCapital)),
         to(prefix("11", "12"),                   liability(kRetainedEarnings)),
         to(prefix("16", "17"),                   liability(kBorrowings)),
         to(prefix("134", "155"),                 liability(kDeferredTaxes)),
         to(prefix("15", "131", "132"),           liability(kProvisions)),
         to(prefix("133"),                        asset(kDeferredTaxAssets)),
         bySide(prefix("18", "138"),              asset(kOtherDebtors),       liability(kOtherDebts)),
+        to(prefix("13"),                         liability(kProvisions)),
         // Class 2: fixed assets, gross; their depreciation and impairment deducted
         to(prefix("229"),                        liability(kOtherNonCurrentDebts)),
         to(prefix("269", "279"),                 liability(kOtherDebts)),
@@ -68,8 +71,8 @@ const std::vector<Rule>& balanceSheetRules() {
         to(prefix("26"),                         asset(kParticipations)),
         to(prefix("296"),                        deducted(kParticipations)),
         to(prefix("271", "272", "273"),          asset(kOtherSecurities)),
-        to(prefix("274", "275", "276"),          asset(kLoans)),
-        to(prefix("297"),                        deducted(kLoans)),
+        to(prefix("27"),                         asset(kLoans)),
+        to(prefix("297", "298"),                 deducted(kLoans)),
         // Class 3: stocks
         to(prefix("30", "31", "32", "33", "34", "35", "36", "37", "38"), asset(kStocks)),
         to(prefix("39"),                         deducted(kStocks)),
@@ -81,7 +84,7 @@ const std::vector<Rule>& balanceSheetRules() {
         bySide(prefix("42", "43", "440", "441", "443", "446", "448", "449", "45", "46", "47"),
                                                  asset(kOtherDebtors),       liability(kOtherDebts)),
         bySide(prefix("48"),                     asset(kOtherCurrentAssets), liability(kOtherDebts)),
-        to(prefix("495", "496"),                 deducted(kOtherDebtors)),
+        to(prefix("49"),                 deducted(kOtherDebtors)),
         // Class 5: investments and cash
         to(prefix("509"),                        liability(kOtherDebts)),
         to(prefix("50", "52"),                   asset(kInvestments)),

@@ -1,7 +1,7 @@
 // The cash-flow statement, direct method, from the folios that move cash: receipts positive,
 // payments negative, and the cash at both ends positive when there is cash, so that A + B + C is the
-// change in cash whenever those folios balance. The VAT of a folio goes with the line it is paid with
-// (engine.cpp), so customers and suppliers read including tax.
+// change in cash (with the exchange differences on cash held) whenever those folios balance. The VAT
+// of a folio goes with its base (engine.cpp), so customers and suppliers read including tax.
 // Then the reconciliation with the result: the result, the changes of the operating accounts and the
 // part outside the cash folios of the investing and financing accounts end on the same (A), since
 // both halves split the accounts alike into operating and the rest.
@@ -30,21 +30,23 @@ enum Row {
     kDistributions = 18,
     kBorrowed = 19,
     kRepaid = 20,
-    kFinancing = 21,
-    kExchangeRates = 22,
-    kChange = 23,
-    kOpeningCash = 24,
-    kClosingCash = 25,
-    kCashChange = 26,
-    kResult = 28,
-    kDepreciationProvisions = 30,
-    kDeferredTaxes = 31,
-    kStocks = 32,
-    kReceivables = 33,
-    kPayables = 34,
-    kDisposalGains = 35,
-    kInvestmentIncome = 36,
-    kOperatingReconciled = 37,
+    kGrants = 21,
+    kFinancing = 22,
+    kExchangeRates = 23,
+    kChange = 24,
+    kOpeningCash = 25,
+    kClosingCash = 26,
+    kCashChange = 27,
+    kResult = 29,
+    kDepreciationProvisions = 31,
+    kDeferredTaxes = 32,
+    kStocks = 33,
+    kReceivables = 34,
+    kPayables = 35,
+    kDisposalGains = 36,
+    kInvestmentIncome = 37,
+    kCashExchange = 38,
+    kOperatingReconciled = 39,
 };
 
 // The cash accounts: banks, cash in hand and the transfers between them.
@@ -60,8 +62,8 @@ Condition financialAssets() {
     return prefix("26", "27", "50", "52");
 }
 Condition equityAndDebts() {
-    return prefix("101", "103", "104", "105", "106", "107", "108", "109", "11", "12", "16", "17", "229",
-                  "455", "456", "457");
+    return prefix("100", "101", "103", "104", "105", "106", "107", "108", "109", "11", "12", "16", "17",
+                  "229", "455", "456", "457");
 }
 
 Target at(int row, Source source) {
@@ -95,6 +97,7 @@ const Statement& cashFlowStatement() {
             " Dividendes et autres distributions effectués",
             " Encaissements provenant d'emprunts",
             " Remboursements d'emprunts ou d'autres dettes assimilées",
+            " Encaissements de subventions d'investissement",
             " Flux de trésorerie net provenant des activités de financement (C)",
             " Incidences des variations des taux de change sur liquidités et quasi-liquidités",
             " Variation de trésorerie de la période (A+B+C)",
@@ -111,20 +114,29 @@ const Statement& cashFlowStatement() {
             "    .Variation des fournisseurs et autres dettes",
             "    .Plus ou moins-values de cession, nettes d'impôts",
             "    .Intérêts et dividendes encaissés (investissement)",
+            "    .Ecarts de change sur la trésorerie",
             " Flux de trésorerie net provenant des activités opérationnelles (A)",
         };
         st.gridColumns = 4;
         st.colours = {
-            {{0, kOperating, 8, kInvesting, 16, kFinancing, kChange, kCashChange, 27, kOperatingReconciled},
+            {{0, kOperating, 8, kInvesting, 16, kFinancing, kChange, kCashChange, 28, kOperatingReconciled},
              ui::Rgb{211, 211, 211},
              ui::Rgb{0, 0, 128}}};
-        st.blankRows = {0, 8, 16, 27, 29};
+        st.blankRows = {0, 8, 16, 28, 30};
         // clang-format off
         // Every line of a folio that moves cash, other than the cash lines themselves, goes to the
         // first row that takes it with its own amount: a credit brought cash in, a debit took it out.
+        // The engine has already put the VAT with its base and the exchange differences and discounts
+        // with the settlement they sit with (engine.cpp): what is left of 666 and 766 is a difference on
+        // cash held. docs/flux-de-tresorerie.md lists the rows.
         st.rules = join({
             {{cash(), {}}},
             rulesAdding({minus(Movement)}, {
+                {prefix("666", "766"),                                                    kExchangeRates},
+                // Accrued interest is interest, whichever account held it; grants related to assets,
+                // their own row of the financing.
+                {prefix("1688"),                                                          kInterestPaid},
+                {prefix("131", "132", "4411"),                                            kGrants},
                 // Investing
                 {fixedAssets().debits(),                                                  kAssetsBought},
                 {prefix("404", "405"),                                                    kAssetsBought},
@@ -138,13 +150,13 @@ const Statement& cashFlowStatement() {
                 {prefix("76"),                                                            kInterestReceived},
                 // Financing: shares paid in, whether through 456 or not; partners' current accounts
                 // are borrowing.
-                {prefix("101", "103", "104", "105", "107", "109", "456"),                 kSharesIssued},
+                {prefix("100", "101", "103", "104", "105", "107", "109", "456"),          kSharesIssued},
                 {prefix("108").credits(),                                                 kSharesIssued},
                 {prefix("108", "457", "11", "12", "106"),                                 kDistributions},
                 {prefix("16", "17", "229", "455").credits(),                              kBorrowed},
                 {prefix("16", "17", "229", "455").debits(),                               kRepaid},
                 // Operating; VAT and the other taxes paid to the tax office go with the suppliers.
-                {prefix("66", "627"),                                                     kInterestPaid},
+                {prefix("66"),                                                            kInterestPaid},
                 {prefix("444", "69"),                                                     kIncomeTax},
                 {prefix("67", "77"),                                                      kExtraordinary},
                 {prefix("41", "7"),                                                       kCustomers},
@@ -167,11 +179,15 @@ const Statement& cashFlowStatement() {
         // investing and financing accounts by their lines outside the cash folios.
         st.wholeRules = {
             {cash(),                                   {at(kOpeningCash, OpeningNet), at(kClosingCash, ClosingBalance)}},
+            {prefix("666", "766"),                     {at(kResult, minus(Movement)), at(kCashExchange, CashMovement)}},
             {prefix("652", "752", "667", "767"),       {at(kResult, minus(Movement)), at(kDisposalGains, CashMovement)}},
             {prefix("76"),                             {at(kResult, minus(Movement)), at(kInvestmentIncome, CashMovement)}},
             {prefix("6", "7"),                         {at(kResult, minus(Movement))}},
             {prefix("28"),                             {at(kDepreciationProvisions, OtherCredit), at(kDisposalGains, minus(OtherDebit))}},
             {prefix("29"),                             {at(kDepreciationProvisions, OtherCredit), at(kDepreciationProvisions, minus(OtherDebit))}},
+            // A grant's transfer to the result is not cash, as a depreciation is not.
+            {prefix("131", "132", "4411"),             {at(kDepreciationProvisions, OtherCredit), at(kDepreciationProvisions, minus(OtherDebit))}},
+            {prefix("1688"),                           {at(kPayables, minus(Movement))}},
             {equityAndDebts(),                         {at(kPayables, OtherCredit), at(kPayables, minus(OtherDebit))}},
             {prefix("404", "405", "464"),              {at(kPayables, OtherCredit), at(kPayables, minus(OtherDebit))}},
             {fixedAssets(),                            {at(kDisposalGains, OtherCredit), at(kPayables, minus(OtherDebit))}},
@@ -193,15 +209,18 @@ const Statement& cashFlowStatement() {
             {kBeforeExtraordinary, {kCustomers, kSuppliers, kInterestPaid, kIncomeTax}},
             {kOperating,           {kBeforeExtraordinary, kExtraordinary}},
             {kInvesting,           rows(kAssetsBought, kDividendsReceived)},
-            {kFinancing,           rows(kSharesIssued, kRepaid)},
-            {kChange,              {kOperating, kInvesting, kFinancing}},
+            {kFinancing,           rows(kSharesIssued, kGrants)},
+            // The exchange differences on cash held explain the change in cash beside A, B and C.
+            {kChange,              {kOperating, kInvesting, kFinancing, kExchangeRates}},
             {kCashChange,          {kClosingCash}, /* minus */ {kOpeningCash}},
             {kOperatingReconciled, {kResult, kDepreciationProvisions, kDeferredTaxes, kStocks, kReceivables,
-                                    kPayables, kDisposalGains, kInvestmentIncome}},
+                                    kPayables, kDisposalGains, kInvestmentIncome, kCashExchange}},
         };
         // clang-format on
         st.columns = {{2, {0}}, {3, {0}, {}, true}};
         st.previousNeedsMovements = true;
+        // A trial balance taken over gives the cash at that year's closing, not its movements.
+        st.previousFromBalances = {kClosingCash};
         return st;
     }();
     return s;

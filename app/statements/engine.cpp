@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <limits>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace statements {
 
@@ -282,7 +283,6 @@ class AccountSlots {
     Sums& sums(int slot) { return sums_[std::size_t(slot)]; }
     bool known(int slot) const { return known_[std::size_t(slot)]; }
     bool cash(int slot) const { return cash_[std::size_t(slot)]; }
-    bool vat(int slot) const { return vat_[std::size_t(slot)]; }
     SumsByAccount all() const {
         SumsByAccount out;
         for (std::size_t i = 0; i < numbers_.size(); ++i)
@@ -306,7 +306,6 @@ class AccountSlots {
         sums_.emplace_back();
         known_.push_back(known);
         cash_.push_back(isCashAccount(number));
-        vat_.push_back(number.starts_with("445"));
         if (const int n = sixDigits(number); n >= 0)
             bySixDigits_[std::size_t(n)] = slot;
         else
@@ -317,8 +316,142 @@ class AccountSlots {
     std::unordered_map<std::string, int> others_;
     std::vector<std::string> numbers_;
     std::vector<Sums> sums_;
-    std::vector<bool> known_, cash_, vat_;
+    std::vector<bool> known_, cash_;
 };
+
+// What a line of a folio that moves cash is, for the share of the cash it stands for.
+enum class Counterpart {
+    Cash,
+    Asset,         // a fixed asset
+    AssetSupplier, // 404, 405
+    Settlement,    // the other suppliers, the customers, the loans (40, 41, 16, 17)
+    Exchange,      // exchange differences and discounts (666, 668, 766, 768)
+    AssetVat,      // 44562
+    GoodsVat,      // 44566
+    OtherVat,      // the rest of 4456 and the collected VAT: on whatever it is charged with
+    Other,
+};
+
+Counterpart counterpartOf(std::string_view n) {
+    if (isCashAccount(n)) return Counterpart::Cash;
+    if (n.starts_with("44562")) return Counterpart::AssetVat;
+    if (n.starts_with("44566")) return Counterpart::GoodsVat;
+    if (n.starts_with("4456") || n.starts_with("4457")) return Counterpart::OtherVat;
+    for (const char* p : {"666", "668", "766", "768"})
+        if (n.starts_with(p)) return Counterpart::Exchange;
+    if (n.starts_with("404") || n.starts_with("405")) return Counterpart::AssetSupplier;
+    if (!n.starts_with("229") &&
+        (n.starts_with("20") || n.starts_with("21") || n.starts_with("22") || n.starts_with("23")))
+        return Counterpart::Asset;
+    if (n.starts_with("40") || n.starts_with("41") ||
+        ((n.starts_with("16") || n.starts_with("17")) && !n.starts_with("1688")))
+        return Counterpart::Settlement;
+    return Counterpart::Other;
+}
+
+bool isVat(Counterpart c) {
+    return c == Counterpart::AssetVat || c == Counterpart::GoodsVat || c == Counterpart::OtherVat;
+}
+
+struct Line {
+    int slot;
+    Counterpart kind;
+    std::int64_t debit, credit;
+};
+
+// Part of line `line` (on its own side) that counts as a line of account `to`.
+struct Share {
+    std::size_t line, to;
+    std::int64_t amount;
+};
+
+// `amount` over the lines `to`, in proportion to `weights`, to the centime: what the division leaves
+// goes to the heaviest.
+void spread(std::size_t line, std::int64_t amount, const std::vector<std::size_t>& to,
+            const std::vector<std::int64_t>& weights, std::vector<Share>& shares) {
+    __int128 total = 0;
+    std::size_t heaviest = 0;
+    for (std::size_t i = 0; i < to.size(); ++i) {
+        total += weights[i];
+        if (weights[i] > weights[heaviest]) heaviest = i;
+    }
+    std::int64_t given = 0;
+    const std::size_t first = shares.size();
+    for (std::size_t i = 0; i < to.size(); ++i) {
+        const auto part = std::int64_t(__int128(amount) * weights[i] / total);
+        shares.push_back({line, to[i], part});
+        given += part;
+    }
+    shares[first + heaviest].amount += amount - given;
+}
+
+// The cash of a folio split over its other lines by what they are: each line stands for itself, but
+// the VAT goes with the base it is charged on and the exchange differences and discounts with the
+// supplier, customer or loan they were settled with. On a page of several operations, the line that
+// makes one cash line's amount with it is that base; failing one, the bases of its kind share it in
+// proportion (the VAT on assets with the assets, on goods and services with the charges, the other VAT
+// with all of its side). A line that finds no base keeps its own place (a VAT return, an exchange
+// difference on cash held).
+std::vector<Share> cashShares(const std::vector<Line>& lines) {
+    auto net = [](const Line& l) { return store::subtract(l.debit, l.credit); };
+    std::unordered_set<std::int64_t> cashLines; // what the other lines of an operation add up to
+    for (const Line& l : lines)
+        if (l.kind == Counterpart::Cash) cashLines.insert(store::negate(net(l)));
+    auto base = [](Counterpart c) {
+        return c != Counterpart::Cash && c != Counterpart::Exchange && !isVat(c);
+    };
+    auto assetBase = [](Counterpart c) { return c == Counterpart::Asset || c == Counterpart::AssetSupplier; };
+    auto goodsBase = [](Counterpart c) {
+        return c != Counterpart::Cash && c != Counterpart::Exchange && !isVat(c) && c != Counterpart::Asset &&
+               c != Counterpart::AssetSupplier && c != Counterpart::Settlement;
+    };
+    auto chargedBase = [](Counterpart c) {
+        return c != Counterpart::Cash && c != Counterpart::Exchange && !isVat(c) &&
+               c != Counterpart::AssetSupplier && c != Counterpart::Settlement;
+    };
+    auto settlement = [](Counterpart c) {
+        return c == Counterpart::Settlement || c == Counterpart::AssetSupplier;
+    };
+
+    std::vector<Share> shares;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const Line& l = lines[i];
+        const bool debit = l.debit != 0;
+        const std::int64_t amount = debit ? l.debit : l.credit;
+        std::vector<std::size_t> to;
+        std::vector<std::int64_t> weights;
+        // The lines `admits` takes: those that make a cash line's amount with this one when `paired`,
+        // otherwise those on its side (`sameSide`) or on either.
+        auto collect = [&](auto&& admits, bool paired, bool sameSide = true) {
+            for (std::size_t j = 0; j < lines.size(); ++j) {
+                const Line& b = lines[j];
+                const std::int64_t w =
+                    sameSide ? (debit ? b.debit : b.credit) : store::add(b.debit, b.credit);
+                if (j == i || !admits(b.kind) ||
+                    (paired ? !cashLines.count(store::add(net(b), net(l))) : w == 0))
+                    continue;
+                to.push_back(j);
+                weights.push_back(paired ? store::add(b.debit, b.credit) : w);
+            }
+            return !to.empty();
+        };
+        bool found = false;
+        if (l.kind == Counterpart::Exchange) {
+            found = collect(settlement, true) || collect(settlement, false, false);
+        } else if (isVat(l.kind)) {
+            auto kind = l.kind == Counterpart::AssetVat   ? +assetBase
+                        : l.kind == Counterpart::GoodsVat ? +goodsBase
+                                                          : +chargedBase;
+            found = collect(kind, true) || collect(kind, false) || collect(base, true) ||
+                    collect(base, false) || collect(base, false, false);
+        }
+        if (found)
+            spread(i, amount, to, weights, shares);
+        else
+            shares.push_back({i, i, amount});
+    }
+    return shares;
+}
 
 // One pass over fimp in folio order (the covering index on folio): the sums of every account, and the
 // lines of the period in the folios that move cash, which have a line of the period on a cash
@@ -326,37 +459,17 @@ class AccountSlots {
 SumsByAccount folioSums(store::Db& db, const Period& period, const SumsByAccount& chart,
                         std::vector<std::int64_t>& unbalanced) {
     AccountSlots accounts(chart);
-    struct Line {
-        int slot;
-        std::int64_t debit, credit;
-    };
     std::vector<Line> lines;
     std::int64_t folio = 0, balance = 0;
     bool movesCash = false;
     auto endFolio = [&] {
         if (movesCash) {
-            // The VAT of a folio goes with the line it is paid with: the largest other line on its side
-            // (on either side when there is none), which is neither cash nor VAT. A folio of VAT alone
-            // (the return) keeps it.
-            auto companion = [&](bool debitSide) {
-                const Line* best = nullptr;
-                for (int pass = 0; pass < 2 && !best; ++pass)
-                    for (const Line& l : lines) {
-                        if (accounts.vat(l.slot) || accounts.cash(l.slot)) continue;
-                        const std::int64_t amount = (pass == 0) == debitSide ? l.debit : l.credit;
-                        const std::int64_t bestAmount = !best                      ? 0
-                                                        : (pass == 0) == debitSide ? best->debit
-                                                                                   : best->credit;
-                        if (amount > bestAmount) best = &l;
-                    }
-                return best;
-            };
-            for (const Line& l : lines) {
-                const Line* with = accounts.vat(l.slot) ? companion(l.debit != 0) : nullptr;
-                Sums& s = accounts.sums(with ? with->slot : l.slot);
-                s.cashDebit = store::add(s.cashDebit, l.debit);
-                s.cashCredit = store::add(s.cashCredit, l.credit);
-            }
+            for (const Share& share : cashShares(lines))
+                if (const Line& l = lines[share.line]; share.amount != 0) {
+                    Sums& s = accounts.sums(lines[share.to].slot);
+                    std::int64_t& sum = l.debit != 0 ? s.cashDebit : s.cashCredit;
+                    sum = store::add(sum, share.amount);
+                }
             if (balance != 0) unbalanced.push_back(folio);
         }
         lines.clear();
@@ -397,7 +510,10 @@ SumsByAccount folioSums(store::Db& db, const Period& period, const SumsByAccount
         s.credit = store::add(s.credit, credit);
         balance = store::add(balance, net);
         if (!accounts.known(slot)) continue; // in no statement
-        lines.push_back({slot, debit, credit});
+        // A line with both a debit and a credit counts as two, one on each side.
+        const Counterpart kind = counterpartOf(db.textView(store::kEntries, 1));
+        if (debit != 0 || credit == 0) lines.push_back({slot, kind, debit, 0});
+        if (credit != 0) lines.push_back({slot, kind, 0, credit});
         movesCash = movesCash || accounts.cash(slot);
     }
     endFolio();
@@ -626,8 +742,12 @@ std::vector<int> showStatementRows(const Statement& statement, const LineTotals&
             ui::GridRow row = rows[r];
             if (row.cells.size() <= std::size_t(column.gridColumn))
                 row.cells.resize(std::size_t(column.gridColumn) + 1);
+            const bool fromBalances =
+                std::find(statement.previousFromBalances.begin(), statement.previousFromBalances.end(),
+                          int(source)) != statement.previousFromBalances.end();
             row.cells[std::size_t(column.gridColumn)] =
-                previousUnavailable && totals == &previous ? kNotAvailable : store::formatCentimes(amount);
+                previousUnavailable && totals == &previous && !fromBalances ? kNotAvailable
+                                                                            : store::formatCentimes(amount);
             rows.set(r, row);
         }
         aligned.push_back(column.gridColumn);

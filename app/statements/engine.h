@@ -235,6 +235,8 @@ struct Statement {
     std::optional<PreviousRows> previousRows;
     // Year N - 1 is made of that year's movements: taken over from a trial balance, it is not available.
     bool previousNeedsMovements = false;
+    // Rows of year N - 1 that its balances alone give: shown even then.
+    std::vector<int> previousFromBalances;
     // Rows that head a group, and rows only consolidated statements fill: no amount in any column.
     std::vector<int> blankRows;
     // Cells (row, grid column) that have no figure of their own.

@@ -65,7 +65,7 @@ const Statement& equityChangesStatement() {
         };
         st.gridColumns = 7;
         st.colours = {{{0, 8, 16}, ui::Rgb{211, 211, 211}, ui::Rgb{0, 0, 128}}};
-        const Condition capital = prefix("101", "108", "109");
+        const Condition capital = prefix("100", "101", "108", "109");
         const Condition premium = prefix("103");
         const Condition valuation = prefix("104");
         const Condition revaluation = prefix("105");

@@ -70,7 +70,7 @@ const Statement& incomeStatement() {
                 {prefix("65"),          13},
                 {prefix("68"),          14},
                 {prefix("66"),          18},
-                {prefix("695", "698"),  21},
+                {prefix("690", "695", "698"), 21},
                 {prefix("692", "693"),  22},
                 {prefix("67"),          27},
             }),

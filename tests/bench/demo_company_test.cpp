@@ -200,9 +200,9 @@ TEST(DemoCompany, StatementsBalanceAndShowTheProfit) {
     EXPECT_EQ(amount(liabilities, 10, 2), f.equity);
     EXPECT_EQ(amount(income, 29, 2), f.income - f.expenses);
     EXPECT_GT(amount(income, 0, 2), 0);
-    EXPECT_EQ(amount(cash, 23, 2), amount(cash, 26, 2));
-    EXPECT_EQ(amount(cash, 37, 2), amount(cash, 7, 2));
-    EXPECT_GT(amount(cash, 25, 2), 0);
+    EXPECT_EQ(amount(cash, 24, 2), amount(cash, 27, 2));
+    EXPECT_EQ(amount(cash, 39, 2), amount(cash, 7, 2));
+    EXPECT_GT(amount(cash, 26, 2), 0);
     EXPECT_EQ(amount(equity, 16, 6), f.equity);
     // What the schedules detail is there: equipment bought and a part of it sold, its depreciation and
     // an impairment, a provision, a customer impaired, and the capital increased through 456.

@@ -268,8 +268,9 @@ TEST_F(LetteringTest, AutomaticLetteringAcceptsTheProposalsWithCodes) {
     EXPECT_EQ(dialogs.messages, (std::vector<Box>{{"Erreur", entries::kNotLettrableText}}));
 }
 
-// The aged balance at a date: each open line in the column of its due date (its date without one); a
-// full code with a line after the date does not settle; the totals are the accounts' balances then.
+// The aged balance at a date: each open invoice in the column of its due date (its date without one), a
+// payment no invoice takes in the last one, a partial set's residual on its invoice's due date; a full
+// code with a line after the date does not settle; the totals are the accounts' balances then.
 TEST_F(LetteringTest, AgedBalanceTotalsAreTheBalancesAtTheDate) {
     ASSERT_TRUE(entries::setDueDate(db, dialogs, "411001", {2, 1}, "20/02/2020"));
     ASSERT_EQ(letterLines(db, dialogs, "411001", {{1, 1}, {3, 1}}), "AA");
@@ -280,11 +281,18 @@ TEST_F(LetteringTest, AgedBalanceTotalsAreTheBalancesAtTheDate) {
     const Case cases[] = {
         // F1 (4 days late) is still open: its payment comes the next day; F2 is not due.
         {"09/01/2020", {"411001", "CLIENT A", "500.00", "1 000.00", "", "", "", "1 500.00"}},
-        // F2 40 days late, R2's unmatched 300.00 paid 79 days before.
-        {"31/03/2020", {"411001", "CLIENT A", "", "", "500.00", "-300.00", "", "200.00"}},
+        // F2 40 days late; R2's 300.00, which no invoice takes, lowers the oldest debts.
+        {"31/03/2020", {"411001", "CLIENT A", "", "", "500.00", "", "-300.00", "200.00"}},
+        // R2 lettered with F2 as a partial set: F2's 200.00 still due, on F2's due date.
+        {"partial", {"411001", "CLIENT A", "", "", "200.00", "", "", "200.00"}},
     };
-    for (const Case& c : cases) {
+    for (Case c : cases) {
         SCOPED_TRACE(c.date);
+        if (std::string(c.date) == "partial") {
+            dialogs.answerYesNo(true);
+            ASSERT_EQ(letterLines(db, dialogs, "411001", {{2, 1}, {4, 1}}), "AB");
+            c.date = "31/03/2020";
+        }
         const reports::AgedBalance aged =
             reports::showAgedBalance(db, dialogs, reports::ThirdParties::Clients, c.date);
         ASSERT_TRUE(aged.shown);
@@ -298,11 +306,11 @@ TEST_F(LetteringTest, AgedBalanceTotalsAreTheBalancesAtTheDate) {
         EXPECT_EQ(aged.total, balance);
         EXPECT_EQ(aged.rows[1].cells.back(), store::formatCentimes(balance));
     }
-    // The annex's proposal at the year's end: F2, due in 2022, falls between one and five years; the
-    // unmatched rest of the payments is due at once.
+    // The annex's proposal at the year's end: what F2's partial set leaves, due in 2022, falls between
+    // one and five years.
     ASSERT_TRUE(entries::setDueDate(db, dialogs, "411001", {2, 1}, "20/02/2022"));
     EXPECT_EQ(reports::maturitiesAt(db, reports::ThirdParties::Clients, store::dateToDatenum("31/12/2020")),
-              (std::array<std::int64_t, 3>{-30000, 50000, 0}));
+              (std::array<std::int64_t, 3>{0, 20000, 0}));
     // No supplier: a total of zero; a date that does not exist is refused.
     EXPECT_EQ(reports::showAgedBalance(db, dialogs, reports::ThirdParties::Suppliers, "31/03/2020").total, 0);
     EXPECT_FALSE(reports::showAgedBalance(db, dialogs, reports::ThirdParties::Clients, "31/02/2020").shown);

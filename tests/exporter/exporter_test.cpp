@@ -1095,4 +1095,40 @@ TEST_F(ExporterTest, StatementFilesAreReadFromTheCommandLineWithoutImportingThem
     }
     EXPECT_EQ(tree(folder.path()), before);
     EXPECT_EQ(bytesOf(folder.path() / "Dossier 1" / "2020" / "imp.db"), imp);
+
+// The ledger lists the accounts with lines or a balance; --tous-les-comptes, as the box unticked, every
+// account of the range. Its totals are the trial balance's either way.
+TEST_F(ExporterTest, LedgerWithEveryAccount) {
+    {
+        store::Db db;
+        folder.openExercise(db, "1", "2020");
+        testing_support::addSubAccount(db, "213000", "BATIMENTS", 2'330'000'000, 0);
+        testing_support::addSubAccount(db, "164000", "EMPRUNT", 0, 2'330'000'000);
+        testing_support::addSubAccount(db, "445000", "SANS ECRITURE");
+    }
+    const std::vector<std::string> ledger = {"--dossier", "1",         "--exercice",
+                                             "2020",      "--rapport", "grand-livre"};
+    auto with = [&](std::vector<std::string> more) {
+        std::vector<std::string> args = ledger;
+        args.insert(args.end(), more.begin(), more.end());
+        return run(args);
+    };
+    const Outcome moved = with({}), all = with({"--tous-les-comptes"});
+    ASSERT_EQ(moved.status, kExitOk) << moved.err;
+    ASSERT_EQ(all.status, kExitOk) << all.err;
+    EXPECT_NE(moved.out.find("COMPTE 213000 BATIMENTS"), std::string::npos);
+    EXPECT_EQ(moved.out.find("COMPTE 445000"), std::string::npos);
+    EXPECT_NE(all.out.find("COMPTE 445000 SANS ECRITURE"), std::string::npos);
+    // The last line holds the totals: the same, both balanced.
+    auto last = [](const std::string& csv) {
+        const auto end = csv.find_last_not_of("\r\n");
+        return csv.substr(csv.rfind('\n', end) + 1, end - csv.rfind('\n', end));
+    };
+    EXPECT_EQ(last(moved.out), last(all.out));
+    EXPECT_NE(last(all.out).find("23300000,00;23300000,00"), std::string::npos) << last(all.out);
+
+    const Outcome one = with({"--compte-debut", "213000", "--compte-fin", "213000", "--tous-les-comptes"});
+    EXPECT_NE(one.out.find("23300000,00"), std::string::npos) << one.out;
+    EXPECT_EQ(with({"--tous-les-comptes", "--tous-les-comptes"}).err,
+              "Option donnée deux fois : --tous-les-comptes \nVoir : vexcal-export --help\n");
 }

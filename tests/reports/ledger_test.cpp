@@ -1,4 +1,5 @@
 #include "reports/ledger_ops.h"
+#include "reports/trial_balance_ops.h"
 
 #include "printed_page.h"
 #include "reports_fixture.h"
@@ -79,6 +80,13 @@ TEST_F(LedgerTest, MovedAccountsWithTheirBlocksAndSummary) {
                      band("MVTS CUMULES...", "0.00", "1 000.00"),
                      band("S O L D E...", "0.00", "50 001 000.00"),
                      kSeparator,
+                     // No line in March, but a balance: listed, so that the totals are the trial balance's.
+                     band("COMPTE 401000 Fournisseur"),
+                     band("SOLDE OUVERTURE...", "0.00", "250.00"),
+                     band("MVTS DE LA PERIODE...", "0.00", "0.00"),
+                     band("MVTS CUMULES...", "0.00", "0.00"),
+                     band("S O L D E...", "0.00", "250.00"),
+                     kSeparator,
                      band("COMPTE 411000 Client"),
                      band("SOLDE OUVERTURE...", "1 000.00", "0.00"),
                      {"5", "05/03/2020", "BQ", "R5", "Facture 5", "300.00", "0.00"},
@@ -86,9 +94,16 @@ TEST_F(LedgerTest, MovedAccountsWithTheirBlocksAndSummary) {
                      band("MVTS DE LA PERIODE...", "500.00", "0.00"),
                      band("MVTS CUMULES...", "500.00", "300.00"), // the February credit counts here only
                      band("S O L D E...", "1 200.00", "0.00"),
+                     kSeparator,
+                     band("COMPTE 512000 Banque"),
+                     band("SOLDE OUVERTURE...", "0.00", "0.00"),
+                     band("MVTS DE LA PERIODE...", "0.00", "0.00"),
+                     band("MVTS CUMULES...", "300.00", "0.00"),
+                     band("S O L D E...", "300.00", "0.00"),
                      kSeparator}));
-    EXPECT_EQ(shown.summary, (Totals{"1 000.00", "50 000 000.00", "500.00", "1 000.00", "500.00", "1 300.00",
-                                     "0.00", "49 999 800.00"}));
+    // The new balances as the trial balance sums them: debit balances, credit balances.
+    EXPECT_EQ(shown.summary, (Totals{"1 000.00", "50 000 250.00", "500.00", "1 000.00", "800.00", "1 300.00",
+                                     "1 500.00", "50 001 250.00"}));
     EXPECT_TRUE(dialogs.messages.empty());
 
     // Yellow band over the four first cells of every account row, grey separator, plain lines.
@@ -140,7 +155,7 @@ TEST_F(LedgerTest, ClearedBoxListsEveryAccountOfTheRange) {
                      band("S O L D E...", "300.00", "0.00"),
                      kSeparator}));
     EXPECT_EQ(shown.summary,
-              (Totals{"1 000.00", "250.00", "500.00", "0.00", "800.00", "300.00", "1 250.00", "0.00"}));
+              (Totals{"1 000.00", "250.00", "500.00", "0.00", "800.00", "300.00", "1 500.00", "250.00"}));
     EXPECT_EQ(printTableOfShown().size(), 2u);
     // Started at 1, one step per account, full at the end.
     EXPECT_EQ(progress, (std::vector<int>{1, 2, 3, 4, 200}));
@@ -274,7 +289,7 @@ const std::string kLedgerBand = "|Folio|Date|JL|Pce|Libellé de l'opération|Dé
 TEST_F(LedgerPrintTest, AccountsWithBroughtForwardLinesByJournalThenFolioTotalAndBalance) {
     addSubAccount(db, "401000", "Fournisseur", 0, 10000);
     addSubAccount(db, "411000", "Client", 100000, 0);
-    addSubAccount(db, "512000", "Banque", 0, 0); // no line in March: not printed
+    addSubAccount(db, "512000", "Banque", 0, 0); // no line in March: printed with its balance alone
     addLine(db, 1, "15/01/2020", "VT", "F1", 1, "411000", "Facture", 20000, 0);
     addLine(db, 2, "15/02/2020", "BQ", "R2", 1, "411000", "Reglement", 0, 50000);
     addLine(db, 2, "15/02/2020", "BQ", "R2", 2, "401000", "Avance", 0, 5000);
@@ -303,6 +318,11 @@ TEST_F(LedgerPrintTest, AccountsWithBroughtForwardLinesByJournalThenFolioTotalAn
                            "|9|20/03/2020|VT|F9|Facture 9|200.00|0.00|",
                            "|||||T O T A L...|1 250.00|0.00|",
                            "|||||S O L D E...|1 250.00|0.00|",
+                           "|COMPTE 512000 Banque|||||||",
+                           kLedgerBand,
+                           "|||||ANCIEN SOLDE...|550.00|0.00|",
+                           "|||||T O T A L...|550.00|0.00|",
+                           "|||||S O L D E...|550.00|0.00|",
                        }));
     // Title at 5 cm, band from 5.6 cm, brought forward at 6.8 cm, first line at 7.3 cm.
     const CanvasCall* first = canvas->findText("6");
@@ -365,22 +385,71 @@ TEST_F(LedgerPrintTest, LastAccountEndingLowKeepsTheClosingBarOnItsPage) {
     EXPECT_GT(fills.back().y, canvas->findText("S O L D E...")->y + canvasY(0.5));
 }
 
-TEST_F(LedgerPrintTest, NothingToPrintWithoutLines) {
-    addSubAccount(db, "411000", "Client", 100000, 0);
-    // The grid lists the account (box cleared) but it has no line: nothing would be printed.
-    const LedgerDisplay shown = show(false);
-    ASSERT_FALSE(shown.rows.empty());
+// An account with a balance and no line, the range naming it alone: displayed and printed with its
+// balance; only an empty grid has nothing to print.
+TEST_F(LedgerPrintTest, AccountWithABalanceAloneIsPrinted) {
+    addSubAccount(db, "213000", "Bâtiments", 2'330'000'000, 0);
+    const LedgerDisplay shown = show(true, "213000", "213000");
+    EXPECT_EQ(shown.summary,
+              (Totals{"23 300 000.00", "0.00", "0.00", "0.00", "0.00", "0.00", "23 300 000.00", "0.00"}));
     ASSERT_TRUE(refillLedgerPrint(db, LedgerTest::shown));
+    ASSERT_TRUE(computeBroughtForward(db, shown.rows, "01/03/2020"));
+    dialogs.answerPrinter(canvas);
     printGeneralLedger(db, dialogs, letterhead, {shown.rows, "01/03/2020", "31/03/2020"});
-    const ui::GridRows empty;
-    printGeneralLedger(db, dialogs, letterhead, {empty, "01/03/2020", "31/03/2020"});
-    EXPECT_EQ(dialogs.messages, (std::vector<Box>(2, {"Erreur", "Il n'y a rien à imprimer ! "})));
-    EXPECT_TRUE(dialogs.questions.empty());
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_EQ(page(0), (std::vector<std::string>{
+                           "|GRAND LIVRE||||Période du: 01/03/2020 au 31/03/2020|||",
+                           "|COMPTE 213000 Bâtiments|||||||",
+                           kLedgerBand,
+                           "|||||ANCIEN SOLDE...|23 300 000.00|0.00|",
+                           "|||||T O T A L...|23 300 000.00|0.00|",
+                           "|||||S O L D E...|23 300 000.00|0.00|",
+                       }));
 
-    // The next print refills the print table as usual.
-    addLine(db, 1, "10/03/2020", "VT", "F1", 1, "411000", "Vente", 100, 0);
-    show(true);
-    EXPECT_EQ(printTableOfShown().size(), 1u);
+    const ui::GridRows empty;
+    ASSERT_TRUE(computeBroughtForward(db, empty, "01/03/2020"));
+    db.update(store::kLedgerPrint, "delete from fglprint");
+    printGeneralLedger(db, dialogs, letterhead, {empty, "01/03/2020", "31/03/2020"});
+    EXPECT_EQ(dialogs.messages, (std::vector<Box>{{"Erreur", "Il n'y a rien à imprimer ! "}}));
+}
+
+// The ledger's totals are the trial balance's, whichever accounts it lists: a generated year with
+// accounts that have an opening and no line, the whole chart, a part of it, one such account alone.
+TEST_F(LedgerTest, TotalsAreTheTrialBalances) {
+    testing_support::writeSampleYear(db, 230, 1500);
+    session.exercise = "2019";
+    addSubAccount(db, "213000", "Bâtiments", 2'330'000'000, 0);
+    addSubAccount(db, "164000", "Emprunt", 0, 1'000'000'000);
+    addSubAccount(db, "445000", "Sans écriture", 0, 0);
+    const struct {
+        const char *first, *last, *start, *end;
+    } ranges[] = {
+        {"000000", "999999", "01/01/2019", "31/12/2019"},
+        {"000000", "999999", "01/03/2019", "30/09/2019"},
+        {"160000", "499999", "01/03/2019", "30/09/2019"},
+        {"213000", "213000", "01/01/2019", "31/12/2019"},
+    };
+    for (const auto& r : ranges)
+        for (bool movedOnly : {true, false}) {
+            SCOPED_TRACE(std::string(r.first) + " " + r.start + (movedOnly ? " moved only" : " all"));
+            const LedgerDisplay ledger = show(movedOnly, r.first, r.last, r.start, r.end);
+            const BalanceDisplay balance =
+                showTrialBalance(db, dialogs, {session.exercise, r.first, r.last, r.start, r.end});
+            Totals trimmed = balance.totals;
+            for (std::string& t : trimmed)
+                t = t.substr(0, t.find_last_not_of(' ') + 1);
+            EXPECT_EQ(ledger.summary, trimmed);
+            const auto listed =
+                std::count_if(ledger.rows.begin(), ledger.rows.end(),
+                              [](const ui::GridRow& row) { return !ledgerHeaderAccount(row).empty(); });
+            const bool emptyListed =
+                std::any_of(ledger.rows.begin(), ledger.rows.end(),
+                            [](const ui::GridRow& row) { return ledgerHeaderAccount(row) == "445000"; });
+            EXPECT_EQ(emptyListed,
+                      !movedOnly && std::string(r.first) <= "445000" && std::string(r.last) >= "445000");
+            EXPECT_GT(listed, 0);
+        }
+    EXPECT_TRUE(dialogs.messages.empty());
 }
 
 TEST_F(LedgerTest, WindowDisplaysPrintsAndRefuses) {
@@ -404,7 +473,8 @@ TEST_F(LedgerTest, WindowDisplaysPrintsAndRefuses) {
     EXPECT_EQ(testing_support::horizontalAlignment(grid, 5), Qt::AlignRight);
     EXPECT_EQ(child<QLabel>(*w, "ledgerOpeningDebit")->text(), "1 000.00");
     EXPECT_EQ(child<QLabel>(*w, "ledgerCumulatedDebit")->text(), "800.00");
-    EXPECT_EQ(child<QLabel>(*w, "ledgerClosingDebit")->text(), "1 250.00");
+    EXPECT_EQ(child<QLabel>(*w, "ledgerClosingDebit")->text(), "1 500.00"); // the debit balances
+    EXPECT_EQ(child<QLabel>(*w, "ledgerClosingCredit")->text(), "250.00");
     EXPECT_EQ(child<QProgressBar>(*w, "ledgerProgress")->value(), 200);
 
     // "Imprimer" brings the balances forward to the start field as it is now, then prints.
@@ -414,7 +484,7 @@ TEST_F(LedgerTest, WindowDisplaysPrintsAndRefuses) {
     testing_support::click(*w, "ledgerPrint");
     EXPECT_TRUE(canvas->findText("Période du: 01/04/2020 au 31/03/2020"));
     EXPECT_TRUE(canvas->findText("COMPTE 411000 Client"));
-    EXPECT_FALSE(canvas->findText("COMPTE 512000 Banque")); // no line in the period displayed
+    EXPECT_TRUE(canvas->findText("COMPTE 512000 Banque")); // no line in the period: its balance alone
     EXPECT_EQ(db.scalar(store::kLastSolde, "select soldeD from flastsolde where numcpte='411000'"), 120000);
     EXPECT_TRUE(canvas->ended());
 

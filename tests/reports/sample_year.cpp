@@ -95,14 +95,18 @@ PlainLedger plainLedger(store::Db& db, const std::string& first, const std::stri
     PlainLedger out;
     const std::string c = std::to_string(store::dateToDatenum(start));
     const std::string d = std::to_string(store::dateToDatenum(end));
-    std::int64_t t[6] = {};
+    std::int64_t t[6] = {}, debitBalances = 0, creditBalances = 0;
     const int a = store::kTables, e = store::kEntries;
     db.query(a, "select * from fpcd where numcpte>=? and numcpte<=? order by numcpte", {first, last});
     while (db.next(a)) {
         const std::string number = db.text(a, 0);
         const std::int64_t openD = db.integer(a, 2), openC = db.integer(a, 3);
-        if (movedOnly && sumOf(db, "select count(*) from fimp where numcpte=? and datenum>=? and datenum<=?",
-                               {number, c, d}) == 0)
+        const auto cd = sumOf(db, "select sum(debit) from fimp where numcpte=? and datenum<=?", {number, d});
+        const auto cc = sumOf(db, "select sum(credit) from fimp where numcpte=? and datenum<=?", {number, d});
+        // Left out only when it has nothing: no line of the period, no balance brought forward.
+        if (movedOnly && openD == 0 && openC == 0 && cd == 0 && cc == 0 &&
+            sumOf(db, "select count(*) from fimp where numcpte=? and datenum>=? and datenum<=?",
+                  {number, c, d}) == 0)
             continue;
         t[0] += openD, t[1] += openC;
         out.rows.push_back({"", "", "", "", "COMPTE " + number + " " + db.text(a, 1), "", ""});
@@ -125,21 +129,19 @@ PlainLedger plainLedger(store::Db& db, const std::string& first, const std::stri
                               {number, c, d});
         const auto pc = sumOf(
             db, "select sum(credit) from fimp where numcpte=? and datenum>=? and datenum<=?", {number, c, d});
-        const auto cd = sumOf(db, "select sum(debit) from fimp where numcpte=? and datenum<=?", {number, d});
-        const auto cc = sumOf(db, "select sum(credit) from fimp where numcpte=? and datenum<=?", {number, d});
         const std::int64_t balance = openD - openC + cd - cc;
         t[2] += pd, t[3] += pc, t[4] += cd, t[5] += cc;
+        (balance >= 0 ? debitBalances : creditBalances) += balance >= 0 ? balance : -balance;
         out.rows.push_back({"", "", "", "", "MVTS DE LA PERIODE...", formatCentimes(pd), formatCentimes(pc)});
         out.rows.push_back({"", "", "", "", "MVTS CUMULES...", formatCentimes(cd), formatCentimes(cc)});
         out.rows.push_back({"", "", "", "", "S O L D E...", formatCentimes(balance >= 0 ? balance : 0),
                             formatCentimes(balance < 0 ? -balance : 0)});
         out.rows.push_back(std::vector<std::string>(7));
     }
-    const std::int64_t net = t[0] - t[1] + t[4] - t[5];
     for (int i = 0; i < 6; ++i)
         out.summary[i] = formatCentimes(t[i]);
-    out.summary[6] = formatCentimes(net >= 0 ? net : 0);
-    out.summary[7] = formatCentimes(net < 0 ? -net : 0);
+    out.summary[6] = formatCentimes(debitBalances);
+    out.summary[7] = formatCentimes(creditBalances);
     return out;
 }
 

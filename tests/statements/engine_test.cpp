@@ -103,9 +103,9 @@ TEST_F(Exercise, CashFlowNamesUnbalancedCashFolios) {
     const StatementView cash = computeCashFlow(workspace, db, kYear2020);
     EXPECT_EQ(cash.warning, "Folios déséquilibrés mouvementant la trésorerie : 7");
     EXPECT_EQ(at(cash, 1, 2), 29000);
-    EXPECT_EQ(at(cash, 23, 2), 29000);
-    EXPECT_EQ(at(cash, 26, 2), 30000);
-    EXPECT_EQ(at(cash, 24, 2), 100000);
+    EXPECT_EQ(at(cash, 24, 2), 29000);
+    EXPECT_EQ(at(cash, 27, 2), 30000);
+    EXPECT_EQ(at(cash, 25, 2), 100000);
     EXPECT_TRUE(errors.empty());
 }
 
@@ -203,11 +203,11 @@ TEST(StatementLayouts, CaptionsAndRowColours) {
          grey,
          navy},
         {cashFlowStatement,
-         38,
+         40,
          4,
          " 1. Flux de trésorerie provenant des activités opérationnelles",
          " Flux de trésorerie net provenant des activités opérationnelles (A)",
-         {0, 7, 8, 15, 16, 21, 23, 26, 27, 37},
+         {0, 7, 8, 15, 16, 22, 24, 27, 28, 39},
          grey,
          navy},
         {equityChangesStatement,
@@ -364,13 +364,13 @@ TEST_F(Exercise, SubtotalIdentitiesHoldInEveryColumn) {
     EXPECT_EQ(at(cash, 5, 2), sum(cash, {1, 2, 3, 4}, 2));
     EXPECT_EQ(at(cash, 7, 2), sum(cash, {5, 6}, 2));
     EXPECT_EQ(at(cash, 15, 2), sum(cash, rows(9, 14), 2));
-    EXPECT_EQ(at(cash, 21, 2), sum(cash, rows(17, 20), 2));
-    EXPECT_EQ(at(cash, 23, 2), sum(cash, {7, 15, 21}, 2));
-    EXPECT_EQ(at(cash, 26, 2), at(cash, 25, 2) - at(cash, 24, 2));
-    EXPECT_EQ(at(cash, 23, 2), at(cash, 26, 2));
-    EXPECT_EQ(at(cash, 37, 2), sum(cash, {28, 30, 31, 32, 33, 34, 35, 36}, 2));
-    EXPECT_EQ(at(cash, 37, 2), at(cash, 7, 2)) << "the reconciliation ends on (A)";
-    EXPECT_EQ(at(cash, 28, 2), at(income, 29, 2));
+    EXPECT_EQ(at(cash, 22, 2), sum(cash, rows(17, 21), 2));
+    EXPECT_EQ(at(cash, 24, 2), sum(cash, {7, 15, 22, 23}, 2));
+    EXPECT_EQ(at(cash, 27, 2), at(cash, 26, 2) - at(cash, 25, 2));
+    EXPECT_EQ(at(cash, 24, 2), at(cash, 27, 2));
+    EXPECT_EQ(at(cash, 39, 2), sum(cash, {29, 31, 32, 33, 34, 35, 36, 37, 38}, 2));
+    EXPECT_EQ(at(cash, 39, 2), at(cash, 7, 2)) << "the reconciliation ends on (A)";
+    EXPECT_EQ(at(cash, 29, 2), at(income, 29, 2));
     for (int r = 0; r < 38; ++r)
         EXPECT_EQ(cash.rows[std::size_t(r)].cell(3), "") << r; // no closed year before this one
     EXPECT_EQ(cash.warning, "");

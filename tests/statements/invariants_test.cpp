@@ -23,6 +23,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 namespace fs = std::filesystem;
 using namespace statements;
 using statements_testing::at;
@@ -61,14 +64,14 @@ void expectSound(const Statements& s) {
     const std::int64_t result = at(s.income, 29, 2);
     EXPECT_EQ(result, at(s.liabilities, 6, 2)) << "income statement = balance sheet";
     EXPECT_EQ(result, at(s.equity, 15, 6)) << "income statement = equity";
-    EXPECT_EQ(result, at(s.cash, 28, 2)) << "income statement = the cash flow's reconciliation";
+    EXPECT_EQ(result, at(s.cash, 29, 2)) << "income statement = the cash flow's reconciliation";
     for (int c : {2, 3}) {
-        EXPECT_EQ(at(s.cash, 23, c), at(s.cash, 26, c)) << "A + B + C = closing - opening cash, column " << c;
-        EXPECT_EQ(at(s.cash, 37, c), at(s.cash, 7, c)) << "the reconciliation ends on (A), column " << c;
+        EXPECT_EQ(at(s.cash, 24, c), at(s.cash, 27, c)) << "A + B + C = closing - opening cash, column " << c;
+        EXPECT_EQ(at(s.cash, 39, c), at(s.cash, 7, c)) << "the reconciliation ends on (A), column " << c;
     }
     EXPECT_EQ(at(s.equity, 16, 6), at(s.liabilities, 10, 2)) << "equity = TOTAL I";
     EXPECT_EQ(at(s.equity, 8, 6), at(s.liabilities, 10, 3)) << "opening equity = TOTAL I of N - 1";
-    EXPECT_EQ(at(s.cash, 24, 2), at(s.assets, 25, 5) - at(s.liabilities, 21, 3)) << "opening cash";
+    EXPECT_EQ(at(s.cash, 25, 2), at(s.assets, 25, 5) - at(s.liabilities, 21, 3)) << "opening cash";
 }
 
 // The next year's N - 1 columns are this year's N columns, cell for cell.
@@ -80,7 +83,7 @@ void expectPreviousYearIs(const Statements& next, const Statements& closed) {
     for (int c = 1; c <= 6; ++c)
         EXPECT_EQ(column(next.equity, c, 0, 7), column(closed.equity, c, 8, 15)) << "equity column " << c;
     // And this year opens where the closed one ended.
-    EXPECT_EQ(at(next.cash, 24, 2), at(closed.cash, 25, 2));
+    EXPECT_EQ(at(next.cash, 25, 2), at(closed.cash, 26, 2));
     EXPECT_EQ(column(next.equity, 6, 8, 8), column(closed.equity, 6, 16, 16));
 }
 
@@ -189,6 +192,72 @@ TEST_F(Books, GeneratedYearsKeepEveryIdentityAcrossTheClosing) {
         const Statements next = statementsOf(db, "2021");
         expectSound(next);
         expectPreviousYearIs(next, year);
+    }
+}
+
+// Every account of the shipped chart (each as a sub-account of its own) with a random opening and a
+// random movement of the year: nothing falls outside the statements, both sides balance, the three
+// results agree, and every impairment (29x, 39x, 49x, 59x) is deducted in the balance sheet and shown in
+// the schedules.
+TEST(ShippedChart, EveryAccountHasItsPlace) {
+    testing_support::ProgramFolder shipped(testing_support::ProgramFolder::Tables::Shipped);
+    store::Db db;
+    shipped.openExercise(db, "1", "2020");
+    std::vector<std::string> numbers;
+    ASSERT_TRUE(db.query(store::kTables, "select numcpte from fpcg order by numcpte"));
+    while (db.next(store::kTables)) {
+        std::string n = db.text(store::kTables, 0);
+        n.resize(6, '0');
+        if (std::find(numbers.begin(), numbers.end(), n) == numbers.end()) numbers.push_back(n);
+    }
+    ASSERT_GT(numbers.size(), 700u);
+    for (unsigned seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE(seed);
+        std::mt19937 random(seed);
+        auto amount = [&] { return std::int64_t(random() % 10'000'000) - 5'000'000; };
+        ASSERT_TRUE(db.update(store::kEntries, "delete from fimp"));
+        ASSERT_TRUE(db.update(store::kTables, "delete from fpcd"));
+        db.update(store::kTables, "begin");
+        db.update(store::kEntries, "begin");
+        std::int64_t opened = 0, moved = 0, impairments = 0, currentImpairments = 0;
+        int ligne = 0;
+        for (const std::string& n : numbers) {
+            // Classes 6 and 7 open at zero: a closing left nothing in them.
+            const std::int64_t opening = n[0] == '6' || n[0] == '7' ? 0 : amount(), movement = amount();
+            opened += opening;
+            moved += movement;
+            testing_support::addSubAccount(db, n, "Compte", std::max<std::int64_t>(opening, 0),
+                                           std::max<std::int64_t>(-opening, 0));
+            addLine(db, 1, "30/06/2020", "OD", "1", ++ligne, n, "Mouvement",
+                    std::max<std::int64_t>(movement, 0), std::max<std::int64_t>(-movement, 0));
+            if (n.starts_with("29"))
+                impairments += opening + movement;
+            else if (n[1] == '9' && n[0] >= '3' && n[0] <= '5')
+                currentImpairments += opening + movement;
+        }
+        // Both balanced on the last account of the chart's class 1.
+        testing_support::addSubAccount(db, "189999", "Equilibre", std::max<std::int64_t>(-opened, 0),
+                                       std::max<std::int64_t>(opened, 0));
+        addLine(db, 1, "30/06/2020", "OD", "1", ++ligne, "189999", "Equilibre",
+                std::max<std::int64_t>(-moved, 0), std::max<std::int64_t>(moved, 0));
+        db.update(store::kTables, "commit");
+        db.update(store::kEntries, "commit");
+
+        const Statements s = statementsOf(db, "2020");
+        for (const StatementView* v : {&s.assets, &s.liabilities, &s.income, &s.equity})
+            EXPECT_EQ(v->warning, "");
+        EXPECT_EQ(at(s.assets, 27, 4), at(s.liabilities, 23, 2)) << "ACTIF = PASSIF";
+        EXPECT_EQ(at(s.assets, 27, 5), at(s.liabilities, 23, 3)) << "ACTIF = PASSIF of the openings";
+        EXPECT_EQ(at(s.income, 29, 2), at(s.liabilities, 6, 2));
+        EXPECT_EQ(at(s.income, 29, 2), at(s.equity, 15, 6));
+        EXPECT_EQ(at(s.income, 29, 2), at(s.cash, 29, 2));
+        EXPECT_EQ(at(s.equity, 16, 6), at(s.liabilities, 10, 2)) << "equity = TOTAL I";
+        EXPECT_EQ(at(s.cash, 24, 2), at(s.cash, 27, 2)) << "A + B + C = change in cash";
+        EXPECT_EQ(at(s.cash, 39, 2), at(s.cash, 7, 2)) << "the reconciliation ends on (A)";
+        Workspace w;
+        const Period p = periodOf("2020", "01/01/2020", "31/12/2020");
+        EXPECT_EQ(at(computeFixedAssetImpairments(w, db, p), 6, 5), -impairments);
+        EXPECT_EQ(at(computeCurrentAssetImpairments(w, db, p), 4, 6), -currentImpairments);
     }
 }
 
@@ -315,10 +384,10 @@ TEST_F(Books, HandMadeYearsKeepEveryIdentity) {
     EXPECT_EQ(at(c, 17, 2), 300'000 * DA); // capital and premium paid in; not the reserves
     EXPECT_EQ(at(c, 19, 2), 0);            // 519 is cash: its credit moved none
     EXPECT_EQ(at(c, 20, 2), 0);
-    EXPECT_EQ(at(c, 24, 2), 800'000 * DA);
-    EXPECT_EQ(at(c, 25, 2), 1'238'000 * DA); // overdrafts less, the 581 transfer still cash
+    EXPECT_EQ(at(c, 25, 2), 800'000 * DA);
+    EXPECT_EQ(at(c, 26, 2), 1'238'000 * DA); // overdrafts less, the 581 transfer still cash
     // The building sold at a gain of 50 000.00 (350 000.00 for a net value of 300 000.00).
-    EXPECT_EQ(at(c, 35, 2), -50'000 * DA);
+    EXPECT_EQ(at(c, 36, 2), -50'000 * DA);
     EXPECT_EQ(at(y2020.equity, 14, 1), 250'000 * DA);
     EXPECT_EQ(at(y2020.equity, 14, 2), 100'000 * DA);
     EXPECT_EQ(at(y2020.equity, 14, 5), -50'000 * DA); // the reserves that became capital
@@ -347,7 +416,7 @@ TEST_F(Books, HandMadeYearsKeepEveryIdentity) {
     EXPECT_EQ(at(y2021.equity, 13, 5), -50'000 * DA);      // dividends
     EXPECT_EQ(at(y2021.equity, 14, 5), 0);                 // the rest went to the reserves
     EXPECT_EQ(at(y2021.cash, 18, 2), -50'000 * DA);
-    EXPECT_EQ(at(y2021.cash, 23, 2), -250'000 * DA); // the transfer in transit moves no row
+    EXPECT_EQ(at(y2021.cash, 24, 2), -250'000 * DA); // the transfer in transit moves no row
 
     close();
     open("2022");

@@ -208,7 +208,7 @@ TEST_F(StatementsWindowTest, DisplayReadsTheDatesAndRefusesThoseOutsideTheExerci
 
 // What no statement can take is said once, in a box "Attention"; the statement is still shown.
 TEST_F(StatementsWindowTest, AccountsOutsideTheStatementsAreSaidOnce) {
-    testing_support::addSubAccount(db, "100000", "Compte hors bilan", 0, 5000);
+    testing_support::addSubAccount(db, "800000", "Compte hors bilan", 0, 5000);
     testing_support::addLine(db, 20, "16/03/2020", "OD", "X", 1, "999999", "Sans sous-compte", 700, 0);
     testing_support::addLine(db, 20, "16/03/2020", "OD", "X", 2, "512000", "Sans sous-compte", 0, 700);
     StatementsWindow window(context);
@@ -217,7 +217,7 @@ TEST_F(StatementsWindowTest, AccountsOutsideTheStatementsAreSaidOnce) {
     EXPECT_EQ(dialogs.messages,
               (Boxes{{"Attention",
                       "Des écritures portent sur des comptes absents de la table des sous-comptes : 999999\n"
-                      "Comptes non classés dans le bilan : 100000"}}));
+                      "Comptes non classés dans le bilan : 800000"}}));
     EXPECT_EQ(window.grid(1)->model()->rowCount(), 24);
     dialogs.clear();
     window.display(3);

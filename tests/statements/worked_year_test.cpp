@@ -144,7 +144,7 @@ TEST_F(WorkedYear, IncomeStatement) {
 // bank to the cash box (folio 13) moves no row; cash fell from 11 200 000.00 to 10 449 500.00. The
 // reconciliation ends on (A).
 TEST_F(WorkedYear, CashFlow) {
-    expectFigures(computeCashFlow(workspace, db, year), 38, {2, 3},
+    expectFigures(computeCashFlow(workspace, db, year), 40, {2, 3},
                   {
                       {1, {"9 119 000.00", ""}},  // 9 000 000.00 + the cash sale 119 000.00
                       {2, {"-8 619 500.00", ""}}, // suppliers, salaries, VAT settled, rent with its VAT
@@ -158,20 +158,20 @@ TEST_F(WorkedYear, CashFlow) {
                       {18, {"-500 000.00", ""}},  // dividends
                       {19, {"300 000.00", ""}},   // the partner's loan
                       {20, {"-1 000 000.00", ""}},
-                      {21, {"2 300 000.00", ""}},
-                      {23, {"-750 500.00", ""}},
-                      {24, {"11 200 000.00", ""}},
-                      {25, {"10 449 500.00", ""}},
-                      {26, {"-750 500.00", ""}},
-                      {28, {"280 000.00", ""}},
-                      {30, {"1 850 000.00", ""}}, // depreciation, impairments, the provision
-                      {31, {"-30 000.00", ""}},
-                      {33, {"-2 909 500.00", ""}}, // customers and deductible VAT up
-                      {34, {"1 159 000.00", ""}},  // suppliers and collected VAT up
-                      {35, {"-150 000.00", ""}},   // the gain on the vehicle
-                      {37, {"199 500.00", ""}},
+                      {22, {"2 300 000.00", ""}},
+                      {24, {"-750 500.00", ""}},
+                      {25, {"11 200 000.00", ""}},
+                      {26, {"10 449 500.00", ""}},
+                      {27, {"-750 500.00", ""}},
+                      {29, {"280 000.00", ""}},
+                      {31, {"1 850 000.00", ""}}, // depreciation, impairments, the provision
+                      {32, {"-30 000.00", ""}},
+                      {34, {"-2 909 500.00", ""}}, // customers and deductible VAT up
+                      {35, {"1 159 000.00", ""}},  // suppliers and collected VAT up
+                      {36, {"-150 000.00", ""}},   // the gain on the vehicle
+                      {39, {"199 500.00", ""}},
                   },
-                  {0, 8, 16, 27, 29}, {"0.00", ""});
+                  {0, 8, 16, 28, 30}, {"0.00", ""});
 }
 
 // Each column: row 8 + the year's changes = row 16, whose total is the liabilities' TOTAL I. No year
@@ -273,9 +273,9 @@ TEST_F(WorkedYear, DatesChooseTheLinesRead) {
         computeIncomeStatement(workspace, db, periodOf("2020", "01/06/2020", "31/12/2020"));
     EXPECT_EQ(june.rows[29].cell(2), "0.00");
     const StatementView cash = computeCashFlow(workspace, db, periodOf("2020", "01/06/2020", "31/12/2020"));
-    EXPECT_EQ(cash.rows[24].cell(2), "10 449 500.00"); // the day before the period
-    EXPECT_EQ(cash.rows[25].cell(2), "10 449 500.00");
-    EXPECT_EQ(cash.rows[23].cell(2), "0.00");
+    EXPECT_EQ(cash.rows[25].cell(2), "10 449 500.00"); // the day before the period
+    EXPECT_EQ(cash.rows[26].cell(2), "10 449 500.00");
+    EXPECT_EQ(cash.rows[24].cell(2), "0.00");
     const StatementView equity =
         computeEquityChanges(workspace, db, periodOf("2020", "01/06/2020", "31/12/2020"));
     EXPECT_EQ(equity.rows[8].cell(6), "39 280 000.00");

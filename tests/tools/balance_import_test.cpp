@@ -113,11 +113,11 @@ TEST_F(BalanceImportTest, AGoodFileGivesTheOpeningsAndTheNMinusOneColumns) {
     EXPECT_EQ(at(income, 29, 3), 300000);
     EXPECT_EQ(at(assets, 27, 4), 8100000); // N: the openings, no line yet
     EXPECT_EQ(at(liabilities, 23, 2), 8100000);
-    // The flows of 2019 are not in a trial balance.
+    // The flows of 2019 are not in a trial balance; its cash at the closing is.
     const auto cash = statement(3), equity = statement(4);
     for (std::size_t r = 0; r < cash.rows.size(); ++r) {
         if (cash.rows[r].cell(2).empty()) continue; // headings have no figure in either column
-        EXPECT_EQ(cash.rows[r].cell(3), statements::kNotAvailable) << r;
+        EXPECT_EQ(cash.rows[r].cell(3), r == 26 ? "18 000.00" : statements::kNotAvailable) << r;
     }
     for (std::size_t r = 0; r < 8; ++r)
         for (std::size_t c = 1; c <= 6; ++c)
