@@ -989,6 +989,7 @@ TEST_F(ExporterTest, ExportsStartedTogetherClearADeadRunsWorkFoldersWithoutHangi
                 << entry.path().filename().string();
         fs::remove_all(temp);
     }
+}
 
 // lecture-releve reads a statement file as « Lire le fichier » shows it, or refuses it as the window does
 // (status 2), and writes nothing.
@@ -1095,6 +1096,7 @@ TEST_F(ExporterTest, StatementFilesAreReadFromTheCommandLineWithoutImportingThem
     }
     EXPECT_EQ(tree(folder.path()), before);
     EXPECT_EQ(bytesOf(folder.path() / "Dossier 1" / "2020" / "imp.db"), imp);
+}
 
 // The ledger lists the accounts with lines or a balance; --tous-les-comptes, as the box unticked, every
 // account of the range. Its totals are the trial balance's either way.
