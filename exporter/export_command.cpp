@@ -357,7 +357,8 @@ int runExport(const std::vector<std::string>& args, const fs::path& programDir, 
                                   : field == shell::LoginField::Dossier  ? options.dossier
                                                                          : options.exercise;
         if (!shell::isLoginFieldValid(field, text, accessCode))
-            return refuse(err, shell::loginFailureText(field));
+            return refuse(err, field == shell::LoginField::Exercise ? shell::exerciseFailureText(text)
+                                                                    : shell::loginFailureText(field));
     }
 
     store::Session session{programDir, options.dossier, options.exercise};
