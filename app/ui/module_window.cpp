@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QWheelEvent>
@@ -82,6 +83,11 @@ QTabWidget* ModuleWindow::createTabs(const QRect& geometry, const QFont* tabFont
     connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) {
         if (index == closingTab_) {
             if (!close()) tabs_->setCurrentIndex(lastWorkingTab_);
+            return;
+        }
+        if (index != lastWorkingTab_ && !mayLeaveTab(lastWorkingTab_)) {
+            const QSignalBlocker blocked(tabs_);
+            tabs_->setCurrentIndex(lastWorkingTab_);
             return;
         }
         lastWorkingTab_ = index;
