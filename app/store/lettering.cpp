@@ -273,20 +273,15 @@ std::optional<DetailedCarry> letteringCarry(Db& db, const BooksPlace& books) {
     const auto accounts = lettrableAccounts(db, books.tablesConn, books.tables);
     if (!accounts) return std::nullopt;
     DetailedCarry carry;
-    for (const std::string& a : *accounts)
-        carry[a];
     const TrailPlace& e = books.entries;
-    if (hasTable(db, e.conn, e.schema, kLetteringTable) &&
-        db.query(e.conn, std::string("select ") + kMatchColumns + " from " + e.table(kLetteringTable)))
-        while (db.next(e.conn)) {
-            const Match m = matchOfRow(db, e.conn);
-            auto it = carry.find(m.account);
-            if (it == carry.end()) continue;
-            if (m.partial)
-                it->second.codes[m.line] = m.code;
-            else
-                it->second.settled.insert(m.line);
-        }
+    const bool matches = hasTable(db, e.conn, e.schema, kLetteringTable);
+    // Through the index by account: the matches themselves are not read here.
+    const std::string lettered =
+        "select exists (select 1 from " + e.table(kLetteringTable) + " where numcpte=?)";
+    for (const std::string& a : *accounts) {
+        const bool used = matches && db.scalar(e.conn, lettered, {a}) != 0;
+        carry[a].rule = used ? CarryRule::Unlettered : CarryRule::Latest;
+    }
     release(db, e.conn);
     if (db.failures() != failures) return std::nullopt;
     return carry;

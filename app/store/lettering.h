@@ -100,8 +100,8 @@ bool saveThirdParty(Db& db, const ThirdParty& party);
 // delay, or nothing without a delay.
 std::string defaultDueDate(Db& db, const std::string& account, const std::string& date);
 
-// The lettrage's detailed carry of the books at `books`: its lettrable accounts, each line or item of a
-// full code settled, each of a partial code carried with it. nullopt when a read broke off.
+// The lettrage's detailed carry of the books at `books`: its lettrable accounts, those lettered in the
+// year by their unlettered lines, the others by their latest lines. nullopt when a read broke off.
 std::optional<DetailedCarry> letteringCarry(Db& db, const BooksPlace& books);
 // Inside the caller's transaction: the opening items just added to the year at `place` keep the partial
 // codes they carried (a code the account already uses there gives way to its next one); their match items
