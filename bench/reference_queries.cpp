@@ -217,4 +217,35 @@ std::int64_t backupFolder(Context& c) {
     return files;
 }
 
+std::int64_t agedClientSums(Context& c) {
+    // The due date as a datenum, the line's own date without one.
+    const std::string due = "ifnull(strftime('%s',substr(e.echeance,7,4)||'-'||substr(e.echeance,4,2)||'-'||"
+                            "substr(e.echeance,1,2)),f.datenum)";
+    const std::string late = "((? - " + due + ") / 86400)";
+    const std::string at = datenumText(c.lastDay);
+    c.db.query(store::kEntries,
+               "select f.numcpte, case when " + late + " <= 0 then 0 when " + late + " <= 30 then 1 when " +
+                   late + " <= 60 then 2 when " + late +
+                   " <= 90 then 3 else 4 end, sum(f.debit-f.credit) from fimp f left join fecheance e on "
+                   "e.folio=f.folio and e.ligne=f.ligne where f.numcpte>='41' and f.numcpte<'42' and "
+                   "f.datenum<=? and not exists (select 1 from flettrage l where l.folio=f.folio and "
+                   "l.ligne=f.ligne and l.numcpte=f.numcpte and l.partiel=0) group by 1, 2",
+               {at, at, at, at, at});
+    std::int64_t rows = 0;
+    while (c.db.next(store::kEntries))
+        ++rows;
+    return rows;
+}
+
+std::int64_t quickCheck(Context& c) {
+    std::int64_t files = 0;
+    for (int conn = store::kTables; conn <= store::kLedgerPrint; ++conn) {
+        if (!c.db.query(conn, "pragma quick_check") || !c.db.next(conn) || c.db.text(conn, 0) != "ok")
+            throw std::runtime_error("quick_check : fichier endommagé");
+        c.db.query(conn, "select 1 where 0");
+        ++files;
+    }
+    return files;
+}
+
 } // namespace bench::reference
