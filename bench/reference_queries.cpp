@@ -218,19 +218,16 @@ std::int64_t backupFolder(Context& c) {
 }
 
 std::int64_t agedClientSums(Context& c) {
-    // The due date as a datenum, the line's own date without one.
-    const std::string due = "ifnull(strftime('%s',substr(e.echeance,7,4)||'-'||substr(e.echeance,4,2)||'-'||"
-                            "substr(e.echeance,1,2)),f.datenum)";
-    const std::string late = "((? - " + due + ") / 86400)";
-    const std::string at = datenumText(c.lastDay);
+    // The column from the line's date: the due dates are joined, not turned into days.
+    const std::string late = "((?1 - f.datenum) / 86400)";
     c.db.query(store::kEntries,
                "select f.numcpte, case when " + late + " <= 0 then 0 when " + late + " <= 30 then 1 when " +
                    late + " <= 60 then 2 when " + late +
-                   " <= 90 then 3 else 4 end, sum(f.debit-f.credit) from fimp f left join fecheance e on "
-                   "e.folio=f.folio and e.ligne=f.ligne where f.numcpte>='41' and f.numcpte<'42' and "
-                   "f.datenum<=? and not exists (select 1 from flettrage l where l.folio=f.folio and "
-                   "l.ligne=f.ligne and l.numcpte=f.numcpte and l.partiel=0) group by 1, 2",
-               {at, at, at, at, at});
+                   " <= 90 then 3 else 4 end, sum(max(f.debit-f.credit,0)), sum(min(f.debit-f.credit,0)),"
+                   " count(e.echeance) from fimp f left join fecheance e on e.folio=f.folio and"
+                   " e.ligne=f.ligne where f.numcpte>='41' and f.numcpte<'42' and f.datenum<=?1 and"
+                   " f.numcpte not in (select numcpte from flettrage) group by 1, 2",
+               {datenumText(c.lastDay)});
     std::int64_t rows = 0;
     while (c.db.next(store::kEntries))
         ++rows;
