@@ -147,9 +147,12 @@ std::optional<std::vector<BookLine>> bookLinesOf(Db& db, const BooksPlace& books
         // account not carried in detail): it is one line, dated on the year's first day.
         if (auto opening = openingAmountOf(db, books, year, account)) out.push_back(std::move(*opening));
     }
+    // Ordered by an expression, so that SQLite reads the covering index of the account's lines and sorts
+    // them, rather than the date index with a lookup in the table per line: on a large year each lookup
+    // is a page read, and they grow with the file.
     const std::string sql = lineSelect(db, e, "''",
                                        std::string(" where f.numcpte=?") + (upTo ? " and f.datenum<=?" : "") +
-                                           " order by f.datenum,f.folio,f.ligne");
+                                           " order by f.datenum+0,f.folio,f.ligne");
     Params params{account};
     if (upTo) params.push_back(std::to_string(*upTo));
     if (db.query(e.conn, sql, params))
