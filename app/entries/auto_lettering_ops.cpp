@@ -32,6 +32,24 @@ const char* ruleText(AutoRule rule) {
     return "";
 }
 
+// SQLite's page cache on imp.db, larger while every lettrable account is read and lettered: an account's
+// lines, due dates and matches lie on pages spread over the file, and with the default 2 MiB the same
+// pages are read again from the system account after account, more often the larger the year.
+class LargerCache {
+  public:
+    explicit LargerCache(store::Db& db) : db_(db) {
+        before_ = db.scalar(store::kEntries, "pragma cache_size");
+        db.query(store::kEntries, "select 1 where 0");
+        db.update(store::kEntries, "pragma cache_size=" + std::to_string(kKiB));
+    }
+    ~LargerCache() { db_.update(store::kEntries, "pragma cache_size=" + std::to_string(before_)); }
+
+  private:
+    static constexpr int kKiB = -32768; // negative: in KiB
+    store::Db& db_;
+    std::int64_t before_ = 0;
+};
+
 } // namespace
 
 std::vector<Proposal> proposeFor(const std::string& account, const std::vector<store::BookLine>& lines) {
@@ -150,6 +168,7 @@ Proposals proposeLettering(store::Db& db, ui::Dialogs& dialogs, const std::strin
         accounts.push_back(number);
     }
     const std::uint64_t failures = db.failures();
+    const LargerCache cache(db);
     for (std::size_t a = 0; a < accounts.size(); ++a) {
         if (progress) progress(int(a), int(accounts.size()));
         const auto lines = store::letteredLinesOf(db, accounts[a]);
@@ -204,6 +223,7 @@ std::optional<std::size_t> acceptProposals(store::Db& db, ui::Dialogs& dialogs, 
     }
     const std::string date = store::formatDate(store::today());
     std::size_t lettered = 0;
+    const LargerCache cache(db);
     const bool written = inLetteringTransaction(db, [&](store::TrailWriter& writer) {
         for (std::size_t a = 0; a < order.size(); ++a) {
             if (progress) progress(int(a), int(order.size()));
