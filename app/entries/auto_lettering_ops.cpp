@@ -42,12 +42,19 @@ class LargerCache {
         db.query(store::kEntries, "select 1 where 0");
         db.update(store::kEntries, "pragma cache_size=" + std::to_string(kKiB));
     }
-    ~LargerCache() { db_.update(store::kEntries, "pragma cache_size=" + std::to_string(before_)); }
+    ~LargerCache() { release(); }
+    // The default again, before a sort that would take as much.
+    void release() {
+        if (released_) return;
+        released_ = true;
+        db_.update(store::kEntries, "pragma cache_size=" + std::to_string(before_));
+    }
 
   private:
     static constexpr int kKiB = -32768; // negative: in KiB
     store::Db& db_;
     std::int64_t before_ = 0;
+    bool released_ = false;
 };
 
 } // namespace
@@ -223,8 +230,9 @@ std::optional<std::size_t> acceptProposals(store::Db& db, ui::Dialogs& dialogs, 
     }
     const std::string date = store::formatDate(store::today());
     std::size_t lettered = 0;
-    const LargerCache cache(db);
+    LargerCache cache(db);
     const bool written = inLetteringTransaction(db, [&](store::TrailWriter& writer) {
+        store::LetteringBatch batch(db, writer);
         for (std::size_t a = 0; a < order.size(); ++a) {
             if (progress) progress(int(a), int(order.size()));
             const std::string& account = order[a];
@@ -254,9 +262,12 @@ std::optional<std::size_t> acceptProposals(store::Db& db, ui::Dialogs& dialogs, 
                 *code = store::nextLetteringCode(*code);
                 ++lettered;
             }
-            if (!added.empty() && !store::writeLettering(db, writer, {}, {}, added)) return false;
+            if (!batch.add(added)) return false;
         }
-        return true;
+        // The matches go in in the table's order: the default cache is enough, and SQLite's sort of them
+        // would otherwise take as much again.
+        cache.release();
+        return batch.finish();
     });
     if (progress) progress(int(order.size()), int(order.size()));
     if (!written) return std::nullopt;
