@@ -235,8 +235,8 @@ void EntriesWindow::buildEntryTab(QWidget* page) {
     auto* reverse = makeButton(page, "Extourner le folio", "reverseFolio", {350, 468, 150, 30});
     auto* f9 = new QShortcut(QKeySequence(Qt::Key_F9), this);
     connect(f9, &QShortcut::activated, this, [this, validate] {
-        // Emitted rather than clicked: where the button is disabled (a read-only window) the refusal
-        // still says why.
+        // Emitted rather than clicked: where the button is disabled (a closed year, a read-only window)
+        // the refusal still says why.
         if (tabs()->currentIndex() == 0) emit validate->clicked();
     });
     entryTotals_ = makeTotals(page, 960, 468, "entry");
@@ -326,7 +326,10 @@ void EntriesWindow::buildEntryTab(QWidget* page) {
             f.focus = Field::Date;
         });
     });
-    writeActions({remove, record, cancel, validate, reverse});
+    // In a year that may not change, no line is typed only to be refused at its end: its fields are
+    // disabled with the buttons (the folio field stays, to read the folios).
+    writeActions({remove, record, cancel, validate, reverse, date_, journalCode_, journalTitle_, piece_,
+                  account_, accountTitle_, label_, dueDate_, debit_, credit_});
     connect(record, &QPushButton::clicked, this, [this] { returnPressed(Field::Credit); });
     connect(validate, &QPushButton::clicked, this, [this] {
         if (settleFolio()) onForm([this](EntryForm& f) { validateFolio(db_, dialogs_, f); });
@@ -757,7 +760,7 @@ void EntriesWindow::applyForm(const EntryForm& form) {
         setFieldText(credit_, form.credit);
         setFieldText(dueDate_, form.dueDate);
     }
-    dueDate_->setEnabled(!form.account.empty() && takesDueDate(db_, form.account));
+    dueDate_->setEnabled(!booksRefused() && !form.account.empty() && takesDueDate(db_, form.account));
     status_->setText(qs(form.status));
     gap_->setText(qs(form.gap));
     loadedLine_ = form.line;

@@ -115,12 +115,14 @@ ToolsWindow::ToolsWindow(ui::AppContext& context)
     subAccounts_->setEnabled(offered.subAccounts);
     entries_->setEnabled(offered.entries);
     findChild<QPushButton*>("initialiseButton")->setEnabled(offered.initialise());
-    // Everything but the backup changes the year.
+    // Everything but the backup changes the year; a restore only swaps its folder, which a closed year
+    // allows.
     std::vector<QWidget*> changes;
-    for (const char* name : {"restoreButton", "closeExerciseButton", "initialiseButton", "closePeriodButton",
-                             "importButton", "companySave"})
+    for (const char* name :
+         {"closeExerciseButton", "initialiseButton", "closePeriodButton", "importButton", "companySave"})
         changes.push_back(findChild<QPushButton*>(name));
     writeActions(changes);
+    writeActions({findChild<QPushButton*>("restoreButton")}, ui::YearChange::Folder);
 }
 
 void ToolsWindow::buildBackupTab(QWidget* page, bool restore) {
@@ -394,14 +396,14 @@ void ToolsWindow::restore() {
                   statusOf(restoreStatus_));
     fillBackupLists(); // as the folder holds them now
     showClosedPeriod();
-    refreshHeader();
+    refreshYear();
 }
 
 void ToolsWindow::closeExercise() {
     tools::closeExercise(context().db, context().dialogs, context().session, statusOf(closingStatus_),
                          progressOf(closingProgress_));
     showClosedPeriod();
-    refreshHeader();
+    refreshYear();
 }
 
 void ToolsWindow::initialise() {

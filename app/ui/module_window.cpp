@@ -1,5 +1,6 @@
 #include "ui/module_window.h"
 
+#include "files/system.h"
 #include "store/year_state.h"
 #include "ui/date_field.h"
 #include "ui/widgets.h"
@@ -16,7 +17,12 @@
 #include <QSignalBlocker>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QWheelEvent>
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
 
 namespace ui {
 
@@ -34,22 +40,87 @@ ModuleWindow::ModuleWindow(AppContext& context, const QString& title, const Rgb&
     setGeometry(desktop);
     setWindowState(Qt::WindowMaximized);
     setBackground(this, background);
+    // Another program may close the year, or carry new openings into it, while this window shows it: a
+    // look every second at imp.db's time keeps the header and the controls right without a click.
+    auto* follow = new QTimer(this);
+    connect(follow, &QTimer::timeout, this, &ModuleWindow::followYear);
+    follow->start(1000);
 }
 
 void ModuleWindow::addHeader(const HeaderColours& colours, const QFont& font) {
-    header_ = addCompanyHeader(this, height(), context_.session, font, colours, exerciseMarks(context_.db));
+    marks_ = exerciseMarks(context_.db);
+    header_ = addCompanyHeader(this, height(), context_.session, font, colours, marks_);
 }
 
-void ModuleWindow::refreshHeader() {
-    markCompanyHeader(header_, context_.session, exerciseMarks(context_.db));
+void ModuleWindow::refreshYear() {
+    marks_ = exerciseMarks(context_.db);
+    markCompanyHeader(header_, context_.session, marks_);
+    applyYearState();
 }
 
-void ModuleWindow::writeActions(const std::vector<QWidget*>& controls) {
-    if (!context_.db.isReadOnly(store::kEntries)) return;
+void ModuleWindow::writeActions(const std::vector<QWidget*>& controls, YearChange change) {
+    if (writeActions_.empty()) applyYearState(); // the refusals, read once
     for (QWidget* control : controls) {
-        control->setEnabled(false);
-        control->setToolTip(QString::fromUtf8(store::kReadOnlyRefusal));
+        writeActions_.push_back({control, change, control->toolTip()});
+        applyYearState(writeActions_.back());
     }
+}
+
+void ModuleWindow::applyYearState() {
+    store::Db& db = context_.db;
+    folderRefusal_.reset();
+    if (db.isReadOnly(store::kEntries)) folderRefusal_ = store::kReadOnlyRefusal;
+    booksRefusal_ = store::closedYearRefusal(db);
+    // A read that broke off (told already) refuses nothing here: the operation reads again and says why.
+    if (booksRefusal_ && booksRefusal_->empty()) booksRefusal_.reset();
+    for (WriteAction& action : writeActions_)
+        applyYearState(action);
+}
+
+void ModuleWindow::applyYearState(WriteAction& action) {
+    QWidget* control = action.control;
+    if (!control) return;
+    const std::optional<std::string>& refusal =
+        action.change == YearChange::Books ? booksRefusal_ : folderRefusal_;
+    if (refusal) {
+        if (control->isEnabled() && !action.disabled) {
+            control->setEnabled(false);
+            action.disabled = true;
+        }
+        control->setToolTip(QString::fromStdString(*refusal));
+    } else {
+        if (action.disabled) control->setEnabled(true);
+        action.disabled = false;
+        control->setToolTip(action.tip);
+    }
+}
+
+void ModuleWindow::followYear() {
+    // A box over the window belongs to an operation that is still reading or writing.
+    if (QWidget* top = QApplication::activeModalWidget(); top && top != this) return;
+    store::Db& db = context_.db;
+    if (!db.isOpen(store::kEntries)) return;
+    // The file's time and size: no lock taken, so another program's long write is never waited on here.
+    std::error_code timeError, sizeError;
+    const fs::path imp = files::utf8Path(db.fileName(store::kEntries));
+    const auto time = fs::last_write_time(imp, timeError);
+    const std::uintmax_t size = fs::file_size(imp, sizeError);
+    const YearStamp stamp{timeError ? 0 : std::int64_t(time.time_since_epoch().count()),
+                          sizeError ? 0 : size};
+    if (stamp == seenStamp_) return;
+    // Read on connections of its own, which tell nothing when a read fails (another program still
+    // writing): it is read again at the next look. The window's own connections would show a box for it.
+    const store::YearState state = store::yearStateOf(store::exerciseFolderOf(db), store::exerciseYearOf(db));
+    if (state == store::YearState::Unreadable) return;
+    seenStamp_ = stamp;
+    const ExerciseMarks now{state == store::YearState::Closed, store::provisionalOpeningsNotice(db),
+                            db.isReadOnly(store::kEntries)};
+    if (now != marks_) refreshYear();
+}
+
+bool ModuleWindow::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate) followYear();
+    return QDialog::event(event);
 }
 
 ExerciseMarks exerciseMarks(store::Db& db) {

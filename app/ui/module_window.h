@@ -7,7 +7,13 @@
 #include "ui/grid_data.h"
 
 #include <QDialog>
+#include <QPointer>
+#include <QString>
 
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 class QKeyEvent;
@@ -21,6 +27,10 @@ namespace ui {
 // The marks of the open year, as the header shows them.
 ExerciseMarks exerciseMarks(store::Db& db);
 
+// What a control changes: the books (refused in a closed year and in a year another window holds), or
+// only the year's folder (a restore: a closed year may be restored, a year another window holds may not).
+enum class YearChange { Books, Folder };
+
 class ModuleWindow : public QDialog {
     Q_OBJECT
   public:
@@ -33,11 +43,15 @@ class ModuleWindow : public QDialog {
 
     // The company header in the given colours and font, 70 pixels above the bottom of the inside.
     void addHeader(const HeaderColours& colours, const QFont& font);
-    // The header's marks read again (after the closing).
-    void refreshHeader();
-    // Buttons that change the year: disabled, with the reason as their tip, in a window on a year another
-    // window holds (the operations refuse there too).
-    void writeActions(const std::vector<QWidget*>& controls);
+    // The year's state read again (after a closing or a restore here): the header's marks, and the
+    // controls of writeActions disabled or enabled again.
+    void refreshYear();
+    // Controls that change the year (buttons, and the fields a change is typed in): disabled, with the
+    // reason as their tip, while the year may not change (closed, or held by another window), so that no
+    // change is typed only to be refused; the operations refuse there too. They follow the year's state.
+    void writeActions(const std::vector<QWidget*>& controls, YearChange change = YearChange::Books);
+    // Whether writeActions' controls of the books are disabled now.
+    bool booksRefused() const { return booksRefusal_.has_value(); }
     // The tab panel at `geometry`; its tab titles in `tabFont` when given.
     QTabWidget* createTabs(const QRect& geometry, const QFont* tabFont = nullptr);
     // A working tab; the returned page holds the controls at pixel positions.
@@ -70,8 +84,25 @@ class ModuleWindow : public QDialog {
     // Ctrl+Tab and Ctrl+Shift+Tab go round the working tabs, as do the arrows on the tab bar and the
     // wheel over it: none of them ever selects the closing tab.
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Activated again, the window looks whether another program changed its year meanwhile.
+    bool event(QEvent* event) override;
 
   private:
+    struct WriteAction {
+        QPointer<QWidget> control;
+        YearChange change;
+        QString tip;           // its own tip, given back when the year may change again
+        bool disabled = false; // by the year's state (not by the window for a reason of its own)
+    };
+    // Disables or enables the controls of writeActions as the year's state now says.
+    void applyYearState();
+    void applyYearState(WriteAction& action);
+    // When the year's imp.db was written since last seen (another program closed the year, or carried
+    // new openings into it), its marks are read again, and the window follows them when they changed.
+    // Never while a box of an operation is open over the window: the operation is still using the
+    // connections.
+    void followYear();
+
     // The working tab `step` tabs away from the current one, going round past the closing tab.
     int nextWorkingTab(int step) const;
 
@@ -84,6 +115,11 @@ class ModuleWindow : public QDialog {
     int lastWorkingTab_ = 0; // shown again when the window refuses to close
     bool fieldsPrepared_ = false;
     std::vector<QLabel*> header_;
+    std::vector<WriteAction> writeActions_;
+    std::optional<std::string> booksRefusal_, folderRefusal_;  // why each kind is refused now
+    ExerciseMarks marks_;                                      // as the header shows them
+    using YearStamp = std::pair<std::int64_t, std::uintmax_t>; // imp.db's time and size
+    YearStamp seenStamp_{-1, 0};
 };
 
 } // namespace ui

@@ -852,8 +852,9 @@ TEST_F(EntriesWindowTest, TheValidationTabValidatesTheListedFoliosInOneQuestion)
     EXPECT_TRUE(dialogs.allAnswered());
 }
 
-// A window on a year another window holds: the buttons that change the year are disabled and say why,
-// and the keyboard's ways to the same changes (Return on an amount, F9) get the refusal in a box; nothing
+// A window on a year another window holds: the buttons that change the year and the fields a line is typed
+// in are disabled and say why, so that no line is typed only to be refused; the folios are still read by
+// their number, and the keys that would change one (F9, Suppr on a line) get the refusal in a box; nothing
 // is written.
 TEST_F(EntriesWindowTest, AYearHeldByAnotherWindowRefusesEveryChange) {
     addLine(db, 1, "10/03/2020", "VTE", "F1", 1, "411001", "VENTE", 1000, 0);
@@ -864,32 +865,25 @@ TEST_F(EntriesWindowTest, AYearHeldByAnotherWindowRefusesEveryChange) {
     openOnEntries(window);
     for (const char* name :
          {"deleteLine", "recordLine", "cancelFolio", "validateFolio", "reverseFolio", "validationValidate",
-          "letteringLetter", "letteringUnletter", "letteringAutomatic"}) {
-        auto* button = child<QPushButton>(window, name);
-        EXPECT_FALSE(button->isEnabled()) << name;
-        EXPECT_EQ(button->toolTip().toStdString(), store::kReadOnlyRefusal) << name;
+          "letteringLetter", "letteringUnletter", "letteringAutomatic", "date", "journalCode", "journalTitle",
+          "piece", "account", "accountTitle", "label", "debit", "credit"}) {
+        auto* control = child<QWidget>(window, name);
+        EXPECT_FALSE(control->isEnabled()) << name;
+        EXPECT_EQ(control->toolTip().toStdString(), store::kReadOnlyRefusal) << name;
     }
     EXPECT_TRUE(child<QPushButton>(window, "newFolio")->isEnabled()); // it only proposes a number
 
-    press(window, Qt::Key_Return);
-    type(window, "10032020");
-    press(window, Qt::Key_Return);
-    type(window, "vte");
-    press(window, Qt::Key_Return);
-    type(window, "F2");
-    press(window, Qt::Key_Return);
-    type(window, "411001");
-    type(window, "vente");
-    press(window, Qt::Key_Return);
-    type(window, "5");
-    press(window, Qt::Key_Return);
-    // Folio 1 shown (a read), F9 on it.
+    // Folio 1 shown (a read): Return in the folio field goes nowhere else; F9 and Suppr on it.
     QLineEdit* folio = line(window, "folio");
-    folio->setFocus();
-    folio->selectAll();
     type(window, "1");
     press(window, Qt::Key_Return);
+    EXPECT_EQ(window.focusWidget(), folio);
+    auto* grid = child<ui::GridView>(window, "entryGrid");
+    EXPECT_EQ(grid->rowCountShown(), 1);
     QTest::keyClick(&window, Qt::Key_F9);
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(0, 0));
+    press(window, Qt::Key_Delete);
     EXPECT_EQ(dialogs.texts(), (std::vector<std::string>{store::kReadOnlyRefusal, store::kReadOnlyRefusal}));
     EXPECT_EQ(stored().size(), 1u);
     EXPECT_EQ(db.scalar(store::kEntries, "select count(*) from fvalidation"), 0);
