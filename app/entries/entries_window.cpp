@@ -937,7 +937,7 @@ bool EntriesWindow::settleFolio() {
             if (f.folio.empty())
                 clearEntryTab(f);
             else
-                showFolio(db_, f);
+                openFolio(db_, f);
         });
     } else {
         folio_->setText(qs(shownFolio_));

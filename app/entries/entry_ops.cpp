@@ -400,6 +400,18 @@ void showFolio(store::Db& db, EntryForm& form) {
     }
 }
 
+void openFolio(store::Db& db, EntryForm& form) {
+    showFolio(db, form);
+    if (form.grid.empty()) return;
+    const ui::GridRow& last = form.grid.back();
+    form.journalCode = last.cell(kJournalCol);
+    form.piece = last.cell(kPieceCol);
+    form.label = last.cell(kLabelCol);
+    form.journalTitle.clear(); // a journal no longer in the table has none
+    lookUpJournalTitle(db, form);
+    db.query(kTables, "select 1 where 0");
+}
+
 void showFolioTotals(store::Db& db, EntryForm& form) {
     db.query(kEntries, "select sum(debit),sum(credit) from fimp where folio=?", {form.folio});
     std::string debit, credit;

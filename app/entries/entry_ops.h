@@ -106,6 +106,10 @@ bool lookUpAccountNumber(store::Db& db, EntryForm& form);
 // typed; when a read fails the grid and totals are left empty. A folio without lines shows empty: no
 // line, no totals, no status, and the date of a new folio (newFolioDate).
 void showFolio(store::Db& db, EntryForm& form);
+// A folio brought back by its number: shown as showFolio does, and, when it has lines, the journal, piece
+// and label of its last line in the fields, as they stood after that line was typed, so that a line added
+// follows it.
+void openFolio(store::Db& db, EntryForm& form);
 // Throws store::TotalTooLarge when the balance does not fit 64 bits (showFolio tells it).
 void showFolioTotals(store::Db& db, EntryForm& form);
 // « Valider le folio »: a balanced folio, once the user confirms, gets the exercise's next validation

@@ -412,6 +412,41 @@ TEST_F(EntriesWindowTest, FolioNumberShowsItAndCancellingEmptiesIt) {
     EXPECT_EQ(dialogs.questions.size(), 1u);
 }
 
+// A folio brought back by its number shows the journal, piece and label of its last line, as they stood
+// when it was typed (never those of the folio shown before), so that a line added to it follows them.
+TEST_F(EntriesWindowTest, AFolioBroughtBackShowsItsJournalPieceAndLabel) {
+    addLine(db, 3, "02/02/2020", "VTE", "B", 1, "411001", "VENTE", 100, 0);
+    addLine(db, 3, "02/02/2020", "VTE", "B", 2, "707000", "VENTE COMPTOIR", 0, 100);
+    addLine(db, 5, "04/02/2020", "ACH", "C", 1, "707000", "ACHAT", 100, 0);
+    addLine(db, 5, "04/02/2020", "ACH", "C", 2, "411001", "ACHAT", 0, 100);
+    EntriesWindow window(context);
+    openOnEntries(window);
+    QLineEdit* folio = line(window, "folio");
+    auto fields = [&window] {
+        return std::vector<QString>{line(window, "journalCode")->text(),
+                                    child<QComboBox>(window, "journalTitle")->currentText(),
+                                    line(window, "piece")->text(), line(window, "label")->text()};
+    };
+    type(window, "5");
+    press(window, Qt::Key_Return);
+    EXPECT_EQ(fields(), (std::vector<QString>{"ACH", "ACHATS", "C", "ACHAT"}));
+    folio->setFocus();
+    type(window, "3");
+    press(window, Qt::Key_Return);
+    EXPECT_EQ(fields(), (std::vector<QString>{"VTE", "VENTES", "B", "VENTE COMPTOIR"}));
+
+    line(window, "account")->setFocus();
+    type(window, "445700");
+    press(window, Qt::Key_Return);
+    type(window, "1");
+    press(window, Qt::Key_Return);
+    ASSERT_EQ(stored().size(), 5u);
+    const std::vector<std::string> added = stored().back();
+    EXPECT_EQ((std::vector<std::string>{added[0], added[3], added[4], added[5], added[7]}),
+              (std::vector<std::string>{"3", "VTE", "B", "3", "VENTE COMPTOIR"}));
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
 // Leaving a folio that does not balance asks, « Non » by default: for a new folio, another number, the
 // folio field's arrows, the closing tab and the close box.
 TEST_F(EntriesWindowTest, LeavingAnUnbalancedFolioAsksFirst) {

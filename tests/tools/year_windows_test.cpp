@@ -124,6 +124,7 @@ TEST_F(YearWindowsTest, InAClosedYearTheEntriesWindowOffersNoChange) {
     QTest::keyClicks(folio, "1");
     QTest::keyClick(folio, Qt::Key_Return);
     EXPECT_EQ(child<ui::GridView>(window, "entryGrid")->rowCountShown(), 2);
+    EXPECT_EQ(child<QLineEdit>(window, "journalCode")->text(), "VTE"); // read, not to be typed in
     // A line of a lettrable account loaded from the grid leaves its due date disabled too.
     auto* grid = child<ui::GridView>(window, "entryGrid");
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
