@@ -309,10 +309,12 @@ std::string followPreviousYear(Db& db, const Session& session) {
         db.update(kTables, "detach database imp");
         return {};
     }
+    std::vector<LetteringChange> lettering;
     bool ok = db.update(kTables, "begin immediate");
     if (ok) {
-        ok = (*same || carryForward(db, kTables, "main", TrailPlace{kTables, "imp"}, from->openings,
-                                    from->head.value_or(TrailHead{}), &from->items, &from->statements)) &&
+        ok = (*same ||
+              carryForward(db, kTables, "main", TrailPlace{kTables, "imp"}, from->openings,
+                           from->head.value_or(TrailHead{}), &from->items, &from->statements, &lettering)) &&
              (!figuresMissing ||
               (insertSavedFigures(db, kTables, "bil", from->figures) &&
                recordSavedFigures(db, kTables, "bil", TrailPlace{kTables, "imp"}, year - 1))) &&
@@ -322,13 +324,19 @@ std::string followPreviousYear(Db& db, const Session& session) {
     release(db, kTables);
     db.update(kTables, "detach database bil");
     db.update(kTables, "detach database imp");
-    if (!ok || *sameOpenings) return {};
+    if (!ok) return {};
     const std::string previousYear = std::to_string(year - 1);
-    return from->closed ? "Les soldes d'ouverture de " + session.exercise +
-                              " ont été remis aux soldes de clôture de l'exercice " + previousYear + "."
-                        : "Les soldes d'ouverture de " + session.exercise +
-                              " ont été recalculés sur les soldes actuels de l'exercice " + previousYear +
-                              ", qui n'est pas clôturé : ils restent provisoires.";
+    std::string told;
+    if (!*sameOpenings)
+        told = from->closed ? "Les soldes d'ouverture de " + session.exercise +
+                                  " ont été remis aux soldes de clôture de l'exercice " + previousYear + "."
+                            : "Les soldes d'ouverture de " + session.exercise +
+                                  " ont été recalculés sur les soldes actuels de l'exercice " + previousYear +
+                                  ", qui n'est pas clôturé : ils restent provisoires.";
+    // A lettrage that lost a line is said even when the balances did not move.
+    if (const std::string changed = letteringChangesText(lettering, year - 1); !changed.empty())
+        told += (told.empty() ? "" : "\n") + changed;
+    return told;
 }
 
 namespace {

@@ -33,8 +33,9 @@ std::string provisionalOpeningsText(const std::string& previous, const std::stri
 
 // At the sign-in of a year that has a previous year: its openings become that year's closing balances
 // where they differ (a REPORT record), and a closed previous year's figures are brought in when they are
-// missing. Returns the text of the box "Information" when the openings changed, empty otherwise. Nothing
-// is written to a closed year, nor on a read that breaks off (reported).
+// missing. Returns the text of the box "Information" when the openings changed or a lettrage of the year
+// lost a line to them (letteringChangesText), empty otherwise. Nothing is written to a closed year, nor on
+// a read that breaks off (reported).
 std::string followPreviousYear(Db& db, const Session& session);
 
 // Opens connections 0 to 5 on the exercise folder. On the first failure returns false and sets

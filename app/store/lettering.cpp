@@ -351,33 +351,146 @@ bool carryItemCodes(Db& db, const TrailPlace& place, const std::vector<OpeningIt
     return true;
 }
 
-bool releaseLetteringOn(Db& db, const TrailPlace& place, const std::vector<std::int64_t>& items,
-                        std::vector<std::string>& before) {
-    if (!hasTable(db, place.conn, place.schema, kLetteringTable)) return true;
+namespace {
+
+// Debit minus credit of a line of `account` in the year at `place`: an entry line, or an opening item
+// (folio 0); nullopt when it is not there.
+std::optional<std::int64_t> netOf(Db& db, const TrailPlace& place, const std::string& account,
+                                  const LineKey& key) {
+    const bool item = key.folio == 0;
+    const std::string sql =
+        item ? "select debit-credit from " + place.table(kOpeningItemsTable) + " where numero=? and numcpte=?"
+             : "select debit-credit from " + place.table("fimp") + " where folio=? and ligne=? and numcpte=?";
+    const Params params = item ? Params{std::to_string(key.ligne), account}
+                               : Params{std::to_string(key.folio), std::to_string(key.ligne), account};
+    std::optional<std::int64_t> net;
+    if (db.query(place.conn, sql, params) && db.next(place.conn)) net = db.integer(place.conn, 0);
+    release(db, place.conn);
+    return net;
+}
+
+std::string itemName(const OpeningItem& item) {
+    return (item.piece.empty() ? "" : item.piece + " ") + "du " + item.date;
+}
+
+} // namespace
+
+bool followLetteringOfItems(Db& db, const TrailPlace& place, const ItemsChange& change,
+                            std::vector<std::string>& before, std::vector<std::string>& after,
+                            std::set<std::int64_t>& joined, std::vector<LetteringChange>& changes) {
+    if (change.gone.empty() || !hasTable(db, place.conn, place.schema, kLetteringTable)) return true;
+    const std::uint64_t failures = db.failures();
     const std::string table = place.table(kLetteringTable);
-    std::set<std::pair<std::string, std::string>> codes;
-    for (std::int64_t number : items) {
+    std::map<std::int64_t, const OpeningItem*> gone;
+    for (const OpeningItem& item : change.goneItems)
+        gone[item.key.ligne] = &item;
+    std::set<std::pair<std::string, std::string>> codes; // the lettrages that held a gone item
+    for (std::int64_t number : change.gone) {
         if (db.query(place.conn, "select numcpte,code from " + table + " where folio=0 and ligne=?",
                      {std::to_string(number)}))
             while (db.next(place.conn))
                 codes.insert({db.text(place.conn, 0), db.text(place.conn, 1)});
         release(db, place.conn);
     }
+    if (db.failures() != failures) return false;
     for (const auto& [account, code] : codes) {
-        std::vector<Match> gone;
+        std::vector<Match> held;
         if (db.query(place.conn,
                      std::string("select ") + kMatchColumns + " from " + table +
-                         " where numcpte=? and code=?",
+                         " where numcpte=? and code=? order by folio,ligne",
                      {account, code}))
             while (db.next(place.conn))
-                gone.push_back(matchOfRow(db, place.conn));
+                held.push_back(matchOfRow(db, place.conn));
         release(db, place.conn);
-        if (!db.update(place.conn, "delete from " + table + " where numcpte=? and code=?", {account, code}))
-            return false;
-        for (const Match& m : gone)
+        if (db.failures() != failures) return false;
+        LetteringChange told{account, code, {}, 0, false};
+        std::vector<Match> kept;
+        std::int64_t net = 0;
+        bool beyond = false; // a sum past 64 bits balances nothing
+        auto count = [&](std::int64_t amount) {
+            beyond = __builtin_add_overflow(net, amount, &net) || beyond;
+        };
+        for (const Match& m : held) {
+            const auto it = m.line.folio == 0 ? gone.find(m.line.ligne) : gone.end();
+            if (it == gone.end()) {
+                const std::optional<std::int64_t> amount = netOf(db, place, account, m.line);
+                if (db.failures() != failures) return false;
+                kept.push_back(m);
+                count(amount.value_or(0));
+                continue;
+            }
+            // The same line carried again with the same amounts and partial code stands for it, under its
+            // new number; a code lettered or unlettered there is a change of the line's place in it.
+            const OpeningItem& was = *it->second;
+            const OpeningItem* same = nullptr;
+            bool stillCarried = false;
+            for (const OpeningItem& item : change.added) {
+                if (item.account != account || item.origin != was.origin) continue;
+                stillCarried = true;
+                if (item.datenum == was.datenum && item.debit == was.debit && item.credit == was.credit &&
+                    item.code == was.code && !joined.count(item.key.ligne)) {
+                    same = &item;
+                    break;
+                }
+            }
+            if (!same) {
+                told.lost.push_back({itemName(was), stillCarried});
+                continue;
+            }
+            joined.insert(same->key.ligne);
+            kept.push_back({same->key, account, code, m.partial, m.date});
+            count(same->net());
+        }
+        const bool balanced = net == 0 && !beyond;
+        std::vector<Match> now;
+        if (kept.size() >= 2)
+            for (Match m : kept) {
+                m.partial = !balanced;
+                now.push_back(std::move(m));
+            }
+        // Only the rows that differ go and come back: the record names them on both sides.
+        for (const Match& m : held) {
+            if (std::find(now.begin(), now.end(), m) != now.end()) continue;
+            if (!db.update(place.conn, "delete from " + table + " where folio=? and ligne=? and numcpte=?",
+                           {std::to_string(m.line.folio), std::to_string(m.line.ligne), account}))
+                return false;
             before.push_back(matchItem(m));
+        }
+        for (const Match& m : now) {
+            if (std::find(held.begin(), held.end(), m) != held.end()) continue;
+            if (!db.update(place.conn,
+                           "insert into " + table +
+                               " (folio,ligne,numcpte,code,partiel,datelettrage) values (?,?,?,?,?,?)",
+                           {std::to_string(m.line.folio), std::to_string(m.line.ligne), account, code,
+                            m.partial ? "1" : "0", m.date}))
+                return false;
+            after.push_back(matchItem(m));
+        }
+        if (told.lost.empty()) continue;
+        told.left = now.size();
+        told.partial = !now.empty() && !balanced;
+        changes.push_back(std::move(told));
     }
     return true;
+}
+
+std::string letteringChangesText(const std::vector<LetteringChange>& changes, int previousYear) {
+    const std::string year = std::to_string(previousYear);
+    std::string text;
+    for (const LetteringChange& c : changes) {
+        std::string why;
+        for (const LetteringChange::Lost& lost : c.lost)
+            why += (why.empty() ? "" : " ; ") + ("l'à-nouveau " + lost.item) +
+                   (lost.changed ? " a changé dans l'exercice " : " n'est plus reporté de l'exercice ") +
+                   year;
+        const std::string what = c.left == 0
+                                     ? "est retiré"
+                                     : "reste sur " + std::to_string(c.left) + " lignes" +
+                                           (c.partial ? ", partiel (" + shownCode(c.code, true) + ")" : "");
+        text += (text.empty() ? "" : "\n") +
+                ("Compte " + c.account + " : le lettrage " + c.code + " " + what + " : " + why + ".");
+    }
+    return text;
 }
 
 } // namespace store

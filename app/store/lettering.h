@@ -10,6 +10,7 @@
 #include "store/trail.h"
 
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -125,9 +126,30 @@ std::optional<DetailedCarry> letteringCarry(Db& db, const BooksPlace& books);
 // go to `after`.
 bool carryItemCodes(Db& db, const TrailPlace& place, const std::vector<OpeningItem>& added,
                     std::vector<std::string>& after);
-// Inside the caller's transaction: every lettrage holding one of the opening items `items` goes whole,
-// its match items to `before`.
-bool releaseLetteringOn(Db& db, const TrailPlace& place, const std::vector<std::int64_t>& items,
-                        std::vector<std::string>& before);
+// A lettrage of a year that lost lines when its openings were carried again.
+struct LetteringChange {
+    std::string account, code;
+    struct Lost {
+        std::string item;     // « F12 du 03/12/2025 » (« du 01/01/2025 » without a piece)
+        bool changed = false; // the line is still carried, with other amounts; else no longer carried
+    };
+    std::vector<Lost> lost;
+    std::size_t left = 0; // the lines it keeps; none when it went (fewer than two were left)
+    bool partial = false; // what it kept does not balance
+};
+// Inside the caller's transaction, when recomputed openings replaced the items `change` names in the year
+// at `place`: each lettrage that held a gone item keeps its other lines, and takes the new item standing
+// for a gone one when that item is the same line with the same amounts and the same partial code of the
+// year before (only its label or due date changed). What it keeps stays whole when it balances, becomes
+// partial when it does not, and goes when fewer than two lines are left. The match items go to `before` and
+// `after`, the new items that joined a lettrage to `joined` (they take no carried code of their own), and
+// every lettrage that lost a line to `changes`.
+bool followLetteringOfItems(Db& db, const TrailPlace& place, const ItemsChange& change,
+                            std::vector<std::string>& before, std::vector<std::string>& after,
+                            std::set<std::int64_t>& joined, std::vector<LetteringChange>& changes);
+// The box's lines for `changes`, the lines having come from `previousYear`: « Compte 411000 : le lettrage AC
+// est retiré : l'à-nouveau F12 du 03/12/2025 a changé dans l'exercice 2025. », « … : le lettrage AC reste
+// sur 2 lignes, partiel (ac) : … », « … n'est plus reporté de l'exercice 2025. »; empty without changes.
+std::string letteringChangesText(const std::vector<LetteringChange>& changes, int previousYear);
 
 } // namespace store

@@ -1,8 +1,5 @@
 #include "store/matches.h"
 
-#include "store/bank_books.h"
-#include "store/lettering.h"
-
 namespace store {
 
 namespace {
@@ -50,12 +47,6 @@ std::optional<std::string> matchedLineRefusal(Db& db, const LineKey& line, const
 
 std::optional<std::string> matchedFolioRefusal(Db& db, std::int64_t folio, const TrailPlace& place) {
     return firstHolding(db, place, " where folio=?", {std::to_string(folio)});
-}
-
-bool releaseMatchesOn(Db& db, const TrailPlace& place, const std::vector<std::int64_t>& items,
-                      std::vector<std::string>& before) {
-    return items.empty() ||
-           (releaseLetteringOn(db, place, items, before) && releaseBankMatchesOn(db, place, items, before));
 }
 
 } // namespace store

@@ -24,7 +24,8 @@ struct LineKey {
 inline constexpr const char* kLetteredLineText = "Cette écriture est lettrée : délettrez-la d'abord.";
 
 // A table of imp.db that matches lines by its integer columns folio and ligne, and the refusal of a
-// change to a line it holds. Another matching adds its table here, and its release in releaseMatchesOn.
+// change to a line it holds. Another matching adds its table here, and what becomes of its matches on
+// opening items that recomputed openings replace in carryForward (year_end.h).
 struct MatchTable {
     const char* table;
     const char* refusal;
@@ -41,10 +42,5 @@ inline constexpr MatchTable kMatchTables[] = {
 std::optional<std::string> matchedLineRefusal(Db& db, const LineKey& line, const TrailPlace& place = {});
 // The same for every line of a folio at once (a folio cancelled whole).
 std::optional<std::string> matchedFolioRefusal(Db& db, std::int64_t folio, const TrailPlace& place = {});
-
-// Inside the caller's transaction, when opening items of the year at `place` go (recomputed openings):
-// every match that holds one of them goes whole, its items added to `before` for the caller's record.
-bool releaseMatchesOn(Db& db, const TrailPlace& place, const std::vector<std::int64_t>& items,
-                      std::vector<std::string>& before);
 
 } // namespace store

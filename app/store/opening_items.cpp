@@ -416,6 +416,7 @@ std::optional<ItemsChange> replaceOpeningItems(Db& db, const TrailPlace& place,
             return std::nullopt;
         change.before.push_back(openingItemItem(gone));
         change.gone.push_back(gone.key.ligne);
+        change.goneItems.push_back(gone);
     }
     for (const OpeningItem* item : fresh) {
         std::vector<std::string> values = itemFields(*item, false);

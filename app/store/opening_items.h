@@ -106,6 +106,7 @@ std::string openingItemItem(const OpeningItem& item);
 struct ItemsChange {
     std::vector<std::string> before, after; // N items gone and added
     std::vector<std::int64_t> gone;         // the numbers of the items gone
+    std::vector<OpeningItem> goneItems;     // the same items, whole
     std::vector<OpeningItem> added;         // with their numbers
 };
 // Inside the caller's transaction: the items of the year at `place` become `items`. An item the year has

@@ -9,6 +9,7 @@
 #include "store/opening_items.h"
 #include "store/trail.h"
 
+#include <set>
 #include <unordered_map>
 
 namespace store {
@@ -159,7 +160,8 @@ bool recordSavedFigures(Db& db, int conn, const std::string& bil, const TrailPla
 
 bool carryForward(Db& db, int conn, const std::string& tables, const TrailPlace& trail,
                   const std::vector<CarriedBalance>& balances, const TrailHead& from,
-                  const std::vector<BookLine>* items, const std::vector<CarriedStatement>* statements) {
+                  const std::vector<BookLine>* items, const std::vector<CarriedStatement>* statements,
+                  std::vector<LetteringChange>* letteringChanges) {
     std::vector<std::string> before{encodeItem(ItemKind::Head, {std::to_string(from.seq), from.hash})};
     for (std::string& item : openingItems(db, conn, tables))
         before.push_back(std::move(item));
@@ -187,9 +189,17 @@ bool carryForward(Db& db, int conn, const std::string& tables, const TrailPlace&
         if (!change) return false;
         before.insert(before.end(), change->before.begin(), change->before.end());
         after.insert(after.end(), change->after.begin(), change->after.end());
-        if (!releaseMatchesOn(db, trail, change->gone, before) ||
-            !carryItemCodes(db, trail, change->added, after))
+        std::set<std::int64_t> joined;
+        std::vector<LetteringChange> lettering;
+        if (!followLetteringOfItems(db, trail, *change, before, after, joined, lettering) ||
+            !releaseBankMatchesOn(db, trail, change->gone, before))
             return false;
+        std::vector<OpeningItem> unjoined;
+        for (const OpeningItem& item : change->added)
+            if (!joined.count(item.key.ligne)) unjoined.push_back(item);
+        if (!carryItemCodes(db, trail, unjoined, after)) return false;
+        if (letteringChanges)
+            letteringChanges->insert(letteringChanges->end(), lettering.begin(), lettering.end());
     }
     if (statements && !replaceCarriedStatements(db, trail, *statements, before, after)) return false;
     return appendTrail(db, trail, trail_op::kCarriedForward, joinItems(before), joinItems(after));

@@ -61,6 +61,7 @@ std::optional<bool> openingsAre(Db& db, int conn, const std::string& tables,
 
 struct BookLine;
 struct CarriedStatement;
+struct LetteringChange;
 
 // Records the figures of `year` saved in `bil`.fcloture on `conn` (the previous year's, in a next year's
 // bil.db), with those they replaced: the statements' N - 1 columns are then checked like the books.
@@ -71,12 +72,14 @@ bool recordSavedFigures(Db& db, int conn, const std::string& bil, const TrailPla
 // the year lacks are created with their titles, the others open at zero; nothing else of the year
 // changes), with a REPORT record in `trail` naming `from`, the head of the year they come from. With
 // `items`, the year's detailed opening items become them in the same record (opening_items.h): an item
-// whose origin and content are unchanged keeps its number and its matches, the matches of an item that
-// goes go whole, and a new item keeps the partial code it carried. With `statements`, the bank's
-// carried statements become them too (bank_books.h).
+// whose origin and content are unchanged keeps its number and its matches; a lettrage that held an item
+// that goes keeps its other lines (followLetteringOfItems), and a bank match on it goes whole; a new item
+// keeps the partial code it carried. The lettrages that lost a line go to `letteringChanges`, for the
+// user to be told. With `statements`, the bank's carried statements become them too (bank_books.h).
 bool carryForward(Db& db, int conn, const std::string& tables, const TrailPlace& trail,
                   const std::vector<CarriedBalance>& balances, const TrailHead& from,
                   const std::vector<BookLine>* items = nullptr,
-                  const std::vector<CarriedStatement>* statements = nullptr);
+                  const std::vector<CarriedStatement>* statements = nullptr,
+                  std::vector<LetteringChange>* letteringChanges = nullptr);
 
 } // namespace store

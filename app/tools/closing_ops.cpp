@@ -8,6 +8,7 @@
 #include "store/checked.h"
 #include "store/dates.h"
 #include "store/exercise.h"
+#include "store/lettering.h"
 #include "store/locks.h"
 #include "store/opening_items.h"
 #include "store/trail.h"
@@ -259,7 +260,8 @@ bool closeExercise(store::Db& db, ui::Dialogs& dialogs, const store::Session& se
         files.push_back({"nextimp", store::kEntries, next / "imp.db"});
     }
     ExerciseTransaction change(db, session, files);
-    std::string refused; // a rule that no longer holds under the write lock
+    std::string refused;                           // a rule that no longer holds under the write lock
+    std::vector<store::LetteringChange> lettering; // the next year's lettrages that lost a line
     const std::uint64_t failures = db.failures();
     const store::TrailPlace trail{store::kTables, "imp"};
     auto work = [&] {
@@ -313,7 +315,7 @@ bool closeExercise(store::Db& db, ui::Dialogs& dialogs, const store::Session& se
                 const store::TrailPlace nextTrail{store::kTables, "nextimp"};
                 return store::ensureTrailTables(db, nextTrail) &&
                        store::carryForward(db, store::kTables, "next", nextTrail, carried,
-                                           store::trailHead(db, trail), &items, &statements);
+                                           store::trailHead(db, trail), &items, &statements, &lettering);
             });
             const std::string closed = store::kClosedYearTable;
             change.run(store::closedYearTableSql("nextbil"));
@@ -347,6 +349,8 @@ bool closeExercise(store::Db& db, ui::Dialogs& dialogs, const store::Session& se
     case NextYear::Open:
         information = "Les soldes d'ouverture de l'exercice " + nextYear +
                       " ont été mis à jour : ce sont les soldes de clôture de " + session.exercise + ".";
+        if (const std::string changed = store::letteringChangesText(lettering, year); !changed.empty())
+            information += "\n" + changed;
         break;
     case NextYear::Closed:
         information =

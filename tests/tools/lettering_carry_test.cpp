@@ -183,6 +183,39 @@ TEST_F(LetteringCarryTest, RecomputedOpeningsKeepTheCodesOfUnchangedItems) {
     EXPECT_EQ(store::checkIntegrity(next).problems, std::vector<std::string>{});
 }
 
+// A lettrage of the next year whose carried lines changed in the year before loses them, and the sign-in
+// says so: completed there with a January payment, the partial code AB goes when 2020 unletters it (one
+// line would be left); AC, on a line that did not change, stays.
+TEST_F(LetteringCarryTest, RecomputedOpeningsSayWhichLettrageTheyRemove) {
+    {
+        store::Db next;
+        folder.openExercise(next, "1", "2021");
+        payInJanuary(next);
+        ASSERT_TRUE(next.update(store::kEntries, "begin"));
+        addLine(next, 2, "09/01/2021", "OD", "R4", 1, "411000", "R4", 0, 50000);
+        addLine(next, 2, "09/01/2021", "OD", "R4", 2, "512000", "R4", 50000, 0);
+        ASSERT_TRUE(store::appendTrail(
+            next, store::trail_op::kLineAdded, "",
+            store::joinItems(store::queryLineItems(next, store::kEntries,
+                                                   std::string("select ") + store::kLineColumns +
+                                                       " from fimp where folio=2"))));
+        ASSERT_TRUE(next.update(store::kEntries, "commit"));
+        testing_support::ScriptedDialogs nextDialogs;
+        ASSERT_EQ(entries::letterLines(next, nextDialogs, "411000", {{0, 2}, {1, 1}}), "AC");
+        ASSERT_EQ(entries::letterLines(next, nextDialogs, "411000", {{0, 3}, {2, 1}}), "AB"); // with R2
+    }
+    dialogs.answerYesNo(true);
+    ASSERT_TRUE(entries::unletterLines(db, dialogs, "411000", {{3, 1}}));
+    store::Db next;
+    const store::Session s = folder.openExercise(next, "1", "2021");
+    EXPECT_EQ(store::followPreviousYear(next, s),
+              "Compte 411000 : le lettrage AB est retiré : l'à-nouveau F12 du 03/12/2020 a changé dans "
+              "l'exercice 2020 ; l'à-nouveau R2 du 11/12/2020 a changé dans l'exercice 2020.");
+    EXPECT_EQ(matchesOf(next), (std::vector<std::string>{"0/2 AC", "1/1 AC"}));
+    EXPECT_EQ(opening(next, "411000"), 170000);
+    EXPECT_EQ(store::checkIntegrity(next).problems, std::vector<std::string>{});
+}
+
 namespace {
 
 // Supplier 401000 is never lettered: it opens at 300.00 credit (one amount); in 2020 invoices A1
@@ -291,4 +324,58 @@ TEST_F(LatestItemsTest, AnAccountNeverLetteredCarriesItsLatestInvoicesAndTheyDoN
     EXPECT_EQ(opening(third), -35000);
     EXPECT_EQ(store::checkIntegrity(next).problems, std::vector<std::string>{});
     EXPECT_EQ(store::checkIntegrity(third).problems, std::vector<std::string>{});
+}
+
+// Lettered in 2021 against a payment of 650.00, the items A2 (150.00 left) and A3 keep what did not change
+// when a late 2020 payment cuts A2 to 50.00: A3 and the payment keep their code, now partial, and the
+// sign-in, or the closing, names the item that left it.
+struct LatestItemsLetteredTest : LatestItemsTest {
+    static constexpr const char* kToldChange =
+        "Compte 401000 : le lettrage AA reste sur 2 lignes, partiel (aa) : l'à-nouveau A2 du 06/06/2020 a "
+        "changé dans l'exercice 2020.";
+    void SetUp() override {
+        LatestItemsTest::SetUp();
+        store::Db next;
+        folder.openExercise(next, "1", "2021");
+        record(next, 1, "05/01/2021", "P4", "512000", 65000, 0);
+        testing_support::ScriptedDialogs nextDialogs;
+        ASSERT_EQ(entries::letterLines(next, nextDialogs, "401000", {{0, 1}, {0, 2}, {1, 1}}), "AA");
+        record(db, 6, "10/11/2020", "P9", "512000", 10000, 0);
+    }
+    static void expectTheCodeKept(store::Db& next) {
+        EXPECT_EQ(itemsOf(next),
+                  (std::vector<std::string>{"2020/4|A3|15/01/2021|0|50000", "2020/3|A2|20/11/2020|0|5000"}));
+        const auto stored = store::matchesOf(next, "401000");
+        ASSERT_TRUE(stored);
+        std::vector<std::string> matches;
+        for (const store::Match& m : *stored)
+            matches.push_back(std::to_string(m.line.folio) + "/" + std::to_string(m.line.ligne) + " " +
+                              store::shownCode(m.code, m.partial));
+        EXPECT_EQ(matches, (std::vector<std::string>{"0/2 aa", "1/1 aa"}));
+        EXPECT_EQ(store::checkIntegrity(next).problems, std::vector<std::string>{});
+    }
+};
+
+TEST_F(LatestItemsLetteredTest, TheSignInKeepsTheCodeOfTheLinesThatDidNotChange) {
+    store::Db next;
+    const store::Session s = folder.openExercise(next, "1", "2021");
+    EXPECT_EQ(
+        store::followPreviousYear(next, s),
+        std::string("Les soldes d'ouverture de 2021 ont été recalculés sur les soldes actuels de l'exercice "
+                    "2020, qui n'est pas clôturé : ils restent provisoires.\n") +
+            kToldChange);
+    expectTheCodeKept(next);
+}
+
+TEST_F(LatestItemsLetteredTest, TheClosingKeepsTheCodeOfTheLinesThatDidNotChange) {
+    close(db, session);
+    ASSERT_EQ(dialogs.messages.size(), 2u);
+    EXPECT_EQ(
+        dialogs.messages[1],
+        (Box{"Information", std::string("Les soldes d'ouverture de l'exercice 2021 ont été mis à jour : ce "
+                                        "sont les soldes de clôture de 2020.\n") +
+                                kToldChange}));
+    store::Db next;
+    folder.openExercise(next, "1", "2021");
+    expectTheCodeKept(next);
 }
