@@ -9,8 +9,9 @@ namespace exporter {
 // Standard input is a terminal (the code is then asked for).
 bool inputIsTerminal();
 
-// Standard output and error carry their bytes unchanged (no CR added before LF), and the terminal shows
-// the French messages' UTF-8 as such.
+// Standard output and error carry their bytes unchanged (no CR added before LF), the terminal shows
+// the French messages' UTF-8 as such, and a write to a pipe whose reader is gone fails (it does not end
+// the program).
 void prepareConsole();
 
 // The command line's arguments in UTF-8 (Windows hands a program its arguments in its code page).

@@ -1,5 +1,6 @@
 #include "exporter/console.h"
 
+#include <csignal>
 #include <termios.h>
 #include <unistd.h>
 
@@ -9,7 +10,11 @@ bool inputIsTerminal() {
     return isatty(STDIN_FILENO);
 }
 
-void prepareConsole() {}
+void prepareConsole() {
+    // A reader that stops early (« | head ») would end the export silently with SIGPIPE: the write
+    // fails instead, and the export says so with its status.
+    std::signal(SIGPIPE, SIG_IGN);
+}
 
 std::vector<std::string> utf8Arguments(int argc, char** argv) {
     return {argv + 1, argv + argc};

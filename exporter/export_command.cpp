@@ -150,13 +150,17 @@ bool isExportName(const fs::path& path) {
     return extension == ".csv" || extension == ".pdf";
 }
 
-// A folder of the user's for exports: it holds nothing but exports and such folders (the program's own
-// folders hold its databases, translations, libraries).
+// A folder of the user's for exports: it holds nothing but exports, the part files of exports being
+// written, and such folders (the program's own folders hold its databases, translations, libraries).
 bool holdsOnlyExports(const fs::path& folder) {
     std::error_code ec;
     if (!fs::exists(folder, ec)) return true;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-        if (!it->is_directory(ec) && !isExportName(it->path())) return false;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        if (it->is_directory(ec) || isExportName(it->path())) continue;
+        const std::u8string name = it->path().filename().u8string();
+        const auto target = files::partFileTarget(std::string(name.begin(), name.end()));
+        if (!target || !isExportName(files::utf8Path(*target))) return false;
+    }
     return !ec;
 }
 
@@ -322,8 +326,14 @@ int runExport(const std::vector<std::string>& args, const fs::path& programDir, 
     std::error_code tempError;
     if (const fs::path temp = fs::temp_directory_path(tempError); !tempError)
         files::removeLeftovers(temp, kWorkPrefix);
-    if (!options.output.empty())
+    if (!options.output.empty()) {
+        // A part file that a killed export left beside its file goes before the folder is judged: the
+        // folder of exports would otherwise never be written again.
+        const fs::path output = fs::absolute(files::utf8Path(options.output), tempError);
+        if (!fs::exists(output, tempError) || fs::is_regular_file(output, tempError))
+            files::removeDeadPartFiles(output.parent_path());
         if (auto refusal = forbiddenOutput(options.output, programDir)) return refuse(err, *refusal);
+    }
 
     store::Db db;
     bool dbFailed = false;

@@ -5,6 +5,8 @@
 
 #include <cerrno>
 #include <chrono>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -56,6 +58,8 @@ bool OutputFile::fail(std::error_code ec) {
 
 bool OutputFile::open() {
     removeLeftovers(part_.parent_path(), prefix_);
+    // Those of other files too: a folder of exports keeps no part file of a killed export.
+    if (!through_) removeDeadPartFiles(part_.parent_path());
     errno = 0;
     file_ = openForWriting(part_);
     if (!file_) return fail(lastErrno());
@@ -150,14 +154,39 @@ OutputFileStream::~OutputFileStream() {
     buffer_.pubsync();
 }
 
-void removeLeftovers(const fs::path& folder, const std::string& prefix) {
+namespace {
+
+// The prefix a part file's name carries before its process number (« .<file>. »), or "" for another name.
+std::string partPrefix(const std::string& name) {
+    const auto digitsBefore = [&name](std::size_t end) {
+        std::size_t at = end;
+        while (at > 0 && name[at - 1] >= '0' && name[at - 1] <= '9')
+            --at;
+        return at;
+    };
+    const bool part = name.ends_with(".part");
+    const std::size_t end = name.size() - (part ? 5 : 0);
+    const std::size_t count = digitsBefore(end);
+    const std::string_view dash = part ? "-" : "-suppr";
+    if (count == end || count < dash.size() || name.compare(count - dash.size(), dash.size(), dash) != 0)
+        return {};
+    const std::size_t pidEnd = count - dash.size(), pid = digitsBefore(pidEnd);
+    // « . », a name of one character at least, « . », then the process number.
+    if (pid == pidEnd || pidEnd - pid >= 10 || pid < 3 || name[0] != '.' || name[pid - 1] != '.') return {};
+    return name.substr(0, pid);
+}
+
+// Removes the entries of `folder` that `prefixOf` gives a prefix for (the name's beginning before a
+// process number) and that a process which died left, as removeLeftovers says.
+void removeOwnedBy(const fs::path& folder, const std::function<std::string(const std::string&)>& prefixOf) {
     std::error_code ec;
     const auto now = fs::file_time_type::clock::now();
-    std::vector<fs::path> gone;
+    std::vector<std::pair<fs::path, std::string>> gone;
     for (fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, ec), end; !ec && it != end;
          it.increment(ec)) {
         const std::string name = nameText(it->path());
-        if (!name.starts_with(prefix)) continue;
+        const std::string prefix = prefixOf(name);
+        if (prefix.empty()) continue;
         std::size_t digits = prefix.size();
         while (digits < name.size() && name[digits] >= '0' && name[digits] <= '9')
             ++digits;
@@ -169,14 +198,32 @@ void removeLeftovers(const fs::path& folder, const std::string& prefix) {
         const long pid = numbered ? std::stol(name.substr(prefix.size(), digits - prefix.size())) : 0;
         // What this process claimed earlier and could not remove then (a file was held open) is tried again.
         const bool ownClaim = pid == currentProcessId() && name.compare(digits, 6, "-suppr") == 0;
-        if (old || (numbered && (!processRuns(pid) || ownClaim))) gone.push_back(it->path());
+        if (old || (numbered && (!processRuns(pid) || ownClaim))) gone.emplace_back(it->path(), prefix);
     }
     // Each taken under a name of this process before it is emptied: another export clearing the same
     // leftovers at the same moment never works in the same folder, and what a held file keeps back
     // is cleared by a later run once this process is gone.
-    for (const fs::path& path : gone)
+    for (const auto& [path, prefix] : gone)
         claimAndRemove(path, path.parent_path() / utf8Path(prefix + std::to_string(currentProcessId()) +
                                                            "-suppr" + std::to_string(++counter)));
+}
+
+} // namespace
+
+void removeLeftovers(const fs::path& folder, const std::string& prefix) {
+    removeOwnedBy(folder, [&prefix](const std::string& name) {
+        return name.starts_with(prefix) ? prefix : std::string();
+    });
+}
+
+std::optional<std::string> partFileTarget(const std::string& name) {
+    const std::string prefix = partPrefix(name);
+    if (prefix.empty()) return std::nullopt;
+    return prefix.substr(1, prefix.size() - 2);
+}
+
+void removeDeadPartFiles(const fs::path& folder) {
+    removeOwnedBy(folder, partPrefix);
 }
 
 void simulateFullDisk(std::optional<std::uintmax_t> bytesFree) {

@@ -84,6 +84,14 @@ class OutputFileStream : public std::ostream {
 // processes never remove the same folder; what a file held open keeps back is left for a later run.
 void removeLeftovers(const std::filesystem::path& folder, const std::string& prefix);
 
+// The name of the file that `name` is a part file of (« .<file>.<pid>-<n>.part », or the
+// « .<file>.<pid>-suppr<n> » a removal takes it under), or nullopt when it is no such name.
+std::optional<std::string> partFileTarget(const std::string& name);
+
+// The same removal for the part files of every file of `folder`: an export killed midway leaves one
+// beside the file it was writing, whatever later exports into that folder are named.
+void removeDeadPartFiles(const std::filesystem::path& folder);
+
 // A disk with only `bytesFree` left for each output file, so that a full disk can be tried without
 // one; nullopt gives the real disk back.
 void simulateFullDisk(std::optional<std::uintmax_t> bytesFree);

@@ -5,6 +5,7 @@
 #include "store/company.h"
 #include "store/dates.h"
 #include "store/exercise.h"
+#include "store/leftovers.h"
 #include "store/year_state.h"
 
 namespace shell {
@@ -157,10 +158,10 @@ bool signIn(store::Db& db, ui::Dialogs& dialogs, const store::Session& session,
     std::filesystem::create_directories(session.exercisePath().parent_path(), ec);
     // Another window holds the year: this one reads it only, and touches nothing of it.
     const bool readOnly = !lock.take(store::yearLockFile(session.exercisePath()));
+    // What killed operations left beside the company's years is settled, each year's only while no other
+    // window works on it.
+    store::settleCompanyLeftovers(session, !readOnly);
     if (!readOnly) {
-        // What an interrupted restore or backup left is settled, now that no other window works on it.
-        files::settleLeftovers(session.exercisePath());
-        files::settleLeftoversIn(session.backupsPath());
         std::string error, information;
         if (!store::prepareExerciseFolder(session, error, &information)) dialogs.message("Erreur", error);
         if (!information.empty()) dialogs.message("Information", information);

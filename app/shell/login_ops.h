@@ -59,10 +59,10 @@ std::optional<std::string> changeAccessCode(store::Db& db, ui::Dialogs& dialogs,
                                             std::string& accessCode);
 
 // After a successful login: takes the year's lock (`yearLock`, held by the caller for the whole run),
-// settles what an interrupted restore or backup left, makes the year when it is new, opens its databases
-// and, unless the year is closed (a closed year is never written, not even by its sign-in), migrates what
-// an older year lacks and brings openings that follow an open previous year up to date. When another
-// window holds the year, it is opened for reading only and nothing of it is written. Every box goes
+// settles what interrupted operations left beside the company's years, makes the year when it is new, opens
+// its databases and, unless the year is closed (a closed year is never written, not even by its sign-in),
+// migrates what an older year lacks and brings openings that follow an open previous year up to date. When
+// another window holds the year, it is opened for reading only and nothing of it is written. Every box goes
 // through `dialogs`. False when the year cannot be opened: the box "Info" said why and the program ends.
 bool signIn(store::Db& db, ui::Dialogs& dialogs, const store::Session& session,
             files::ProcessLock* yearLock = nullptr);

@@ -14,6 +14,10 @@ struct Session {
     std::filesystem::path backupsPath() const {
         return programDir / "sauvegardes" / ("Dossier " + dossier) / exercise;
     }
+    // Where the closing's safety copy of the year goes.
+    std::filesystem::path safetyCopyPath() const {
+        return programDir / "oldata" / ("Dossier " + dossier) / exercise;
+    }
     // The relative path as messages show it ("Dossier 1/2020/imp.db").
     std::string relativeExerciseFile(const std::string& file) const {
         return (std::filesystem::path("Dossier " + dossier) / exercise / file).string();

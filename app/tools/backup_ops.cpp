@@ -5,6 +5,7 @@
 #include "store/dates.h"
 #include "store/exercise.h"
 #include "store/file_damage.h"
+#include "store/leftovers.h"
 #include "store/trail.h"
 #include "store/year_state.h"
 
@@ -106,6 +107,15 @@ bool backupData(ui::Dialogs& dialogs, const store::Session& session, const std::
     if (fs::exists(target, ec) && !fs::is_directory(target, ec)) {
         dialogs.message("Erreur", "Impossible de créer le dossier " + target.string() + " : " +
                                       std::make_error_code(std::errc::file_exists).message());
+        return false;
+    }
+    // One backup of the year at a time (a window that only reads the year backs it up too), and none
+    // settled away under it by a sign-in. A lock that cannot even be made leaves the copy to say why.
+    files::ProcessLock backupsLock;
+    const fs::path lockFile = store::backupsLockFile(session);
+    fs::create_directories(lockFile.parent_path(), ec);
+    if (!backupsLock.take(lockFile) && fs::exists(lockFile, ec)) {
+        dialogs.message("Erreur", kBackupBusyText);
         return false;
     }
     if (fs::is_directory(target, ec)) {

@@ -42,6 +42,10 @@ std::optional<std::filesystem::path> damagedDatabase(const std::filesystem::path
 // « Sauvegarde endommagée : <fichier> ! », or « Sauvegarde endommagée : <fichier> (index fimp_account) ! »
 std::string damagedBackupText(const std::filesystem::path& file, const std::string& detail = "");
 
+// Said when another window is backing the same year up.
+inline constexpr const char* kBackupBusyText = "Une sauvegarde de cet exercice est en cours dans une autre "
+                                               "fenêtre : réessayez quand elle sera terminée.";
+
 // Copies the open exercise's folder into the backup folder `name` (an earlier backup of that day is
 // replaced only after a yes, and only once the new one is complete); true when the backup is complete.
 bool backupData(ui::Dialogs& dialogs, const store::Session& session, const std::string& name,

@@ -136,7 +136,7 @@ std::optional<std::string> refusal(store::Db& db, const store::Session& session,
 } // namespace
 
 fs::path closingCopyPath(const store::Session& session) {
-    return session.programDir / "oldata" / ("Dossier " + session.dossier) / session.exercise;
+    return session.safetyCopyPath();
 }
 
 std::optional<std::string> closingRefusal(store::Db& db, const store::Session& session) {
@@ -196,11 +196,10 @@ bool closeExercise(store::Db& db, ui::Dialogs& dialogs, const store::Session& se
     };
     if (const auto refusal = closingRefusal(db, session)) return refuse(*refusal);
     // A window on the next year would read openings that change under it, and its sign-in could carry
-    // them meanwhile: the closing holds that year's lock to its end.
+    // them meanwhile: the closing holds that year's lock to its end, also when it makes that year (a
+    // sign-in would otherwise take the copy in progress for a killed one's leftover).
     files::ProcessLock nextYearLock;
-    std::error_code lockEc;
-    if (fs::is_directory(yearFolder(session, year + 1), lockEc) &&
-        !nextYearLock.take(store::yearLockFile(yearFolder(session, year + 1))))
+    if (!nextYearLock.take(store::yearLockFile(yearFolder(session, year + 1))))
         return refuse(store::nextYearOpenText(year));
     const auto checked = booksVersion(db);
     const std::string nextYear = std::to_string(year + 1);

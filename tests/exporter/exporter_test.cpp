@@ -926,6 +926,73 @@ TEST_F(ExporterTest, StandardStreamsThatFailOrNeverEndAreBounded) {
     EXPECT_EQ(process.readAllStandardError().toStdString(), "Écriture impossible sur la sortie standard\n");
 }
 
+// « vexcal-export … | head -c100 »: a reader that stops early is a standard output that cannot be written,
+// said with status 1, not an export ended without a word by SIGPIPE.
+TEST_F(ExporterTest, AReaderThatStopsEarlyIsToldWithStatusOne) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "Windows has no SIGPIPE: a write to a pipe whose reader is gone fails there";
+#else
+    {
+        store::Db db;
+        folder.openExercise(db, "1", "2020");
+        db.update(store::kEntries, "begin");
+        for (int folio = 1; folio <= 5000; ++folio) {
+            const std::string label = "VENTE AU COMPTANT N° " + std::to_string(folio) + std::string(40, '.');
+            testing_support::addLine(db, folio, "02/01/2020", "OD", "1", 1, "530000", label, 100, 0);
+            testing_support::addLine(db, folio, "02/01/2020", "OD", "1", 2, "707000", label, 0, 100);
+        }
+        db.update(store::kEntries, "commit");
+        testing_support::addSubAccount(db, "530000", "CAISSE");
+        testing_support::addSubAccount(db, "707000", "VENTES");
+    }
+    const std::vector<std::string> ledger = {"--dossier", "1",         "--exercice",
+                                             "2020",      "--rapport", "grand-livre"};
+    // Several times what a pipe holds: the export is still writing when the reader goes.
+    const Outcome whole = run(ledger);
+    ASSERT_EQ(whole.status, kExitOk) << whole.err;
+    ASSERT_GT(whole.out.size(), 4u * 65536);
+
+    QProcess exporter, head;
+    exporter.setStandardOutputProcess(&head);
+    exporter.setWorkingDirectory(QString::fromStdString(folder.path().string()));
+    QStringList args;
+    for (const std::string& arg : ledger)
+        args << QString::fromStdString(arg);
+    exporter.start(VX_EXPORTER, args);
+    head.start("head", {"-c100"});
+    ASSERT_TRUE(exporter.waitForStarted());
+    exporter.write("407193\n");
+    ASSERT_TRUE(exporter.waitForBytesWritten(30000));
+    exporter.closeWriteChannel();
+    ASSERT_TRUE(head.waitForFinished(60000));
+    ASSERT_TRUE(exporter.waitForFinished(60000));
+    EXPECT_EQ(head.readAllStandardOutput().toStdString(), whole.out.substr(0, 100));
+    EXPECT_EQ(exporter.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(exporter.exitCode(), kExitFailed);
+    EXPECT_EQ(exporter.readAllStandardError().toStdString(), "Écriture impossible sur la sortie standard\n");
+#endif
+}
+
+// An export killed at its first write leaves its part file beside the file it was writing. The next
+// export into that folder, the program's folder of exports or any other, removes it and is made (it used
+// to be refused for good in the program's folder); the part file of an export still running stays.
+TEST_F(ExporterTest, PartFilesOfAKilledExportAreRemovedFromTheFolderOfExports) {
+    const std::string dead = "999999999", running = std::to_string(files::currentProcessId());
+    const fs::path elsewhere = fs::temp_directory_path() / ("vexcal-exports-" + running);
+    for (const fs::path& exports : {folder.path() / "exports", elsewhere}) {
+        SCOPED_TRACE(exports.string());
+        fs::create_directories(exports);
+        for (const std::string& name :
+             {".k.csv." + dead + "-1.part", ".k.csv." + dead + "-suppr2", ".k.csv." + running + "-1.part"})
+            std::ofstream(exports / name) << "part";
+        Outcome r = run({"--dossier", "1", "--exercice", "2020", "--rapport", "balance", "--sortie",
+                         (exports / "balance.csv").string()});
+        EXPECT_EQ(r.status, kExitOk) << r.err;
+        EXPECT_EQ(tree(exports), (std::set<std::string>{".k.csv." + running + "-1.part", "balance.csv"}));
+    }
+    fs::remove_all(elsewhere);
+}
+
 // Work folders of an export killed midway are removed by the next run; a running export's stay.
 TEST_F(ExporterTest, WorkFoldersOfAKilledExportAreRemovedAtTheNextRun) {
     const fs::path temp = fs::temp_directory_path();

@@ -129,6 +129,35 @@ TEST_F(OutputFileTest, LeftoversOfDeadProcessesAreRemoved) {
                                                  "vexcal-export-" + own + "-x2", "vexcal-export-Ab12Cd"}));
 }
 
+// Every part file of a dead process goes, whatever file it was for; other names that look alike stay.
+TEST_F(OutputFileTest, DeadPartFilesOfAnyNameAreRemovedAndOthersStay) {
+    const std::string own = std::to_string(files::currentProcessId());
+    const std::string dead = "999999999";
+    const std::vector<std::pair<std::string, std::optional<std::string>>> gone = {
+        {".k.csv." + dead + "-1.part", "k.csv"},
+        {".bilan 2026.v2.pdf." + dead + "-12.part", "bilan 2026.v2.pdf"},
+        {".k.csv." + dead + "-suppr3", "k.csv"}, // a removal that was killed in turn
+    };
+    const std::vector<std::pair<std::string, std::optional<std::string>>> kept = {
+        {".k.csv." + own + "-1.part", "k.csv"}, // its process runs
+        {".2026.controle.part", std::nullopt},         {"k.csv." + dead + "-1.part", std::nullopt},
+        {"..999999999-1.part", std::nullopt},          {".k.csv.999999999-.part", std::nullopt},
+        {".k.csv.9999999999-1.part", std::nullopt}, // no process number is that long
+        {".k.csv." + dead + "-1.parts", std::nullopt}, {".k.csv." + dead + "-suppr", std::nullopt},
+    };
+    std::vector<std::string> left;
+    for (const auto& list : {gone, kept})
+        for (const auto& [name, target] : list) {
+            EXPECT_EQ(files::partFileTarget(name), target) << name;
+            write(root / name, "x");
+        }
+    for (const auto& [name, target] : kept)
+        left.push_back(name);
+    std::sort(left.begin(), left.end());
+    files::removeDeadPartFiles(root);
+    EXPECT_EQ(names(), left);
+}
+
 TEST(SystemReasons, AreFrenchByCause) {
     const std::pair<std::errc, std::string> cases[] = {
         {std::errc::no_space_on_device, "Disque plein"},

@@ -4,6 +4,7 @@
 #include "files/staged_folder.h"
 #include "files/system.h"
 
+#include "store/leftovers.h"
 #include "store/year_state.h"
 #include "support/program_folder.h"
 #include "support/scripted_dialogs.h"
@@ -455,4 +456,67 @@ TEST(SignIn, LeftoversOfAnInterruptedRestoreOrBackupAreSettled) {
     EXPECT_FALSE(fs::exists(files::StagedFolder::replacedPath(day)));
     EXPECT_FALSE(fs::exists(files::StagedFolder::copyPath(later)));
     EXPECT_TRUE(fs::is_directory(later));
+}
+
+// A closing killed midway leaves beside the company's years its safety copy in progress (oldata/), the next
+// year it was making, a report's note half written; a backup of another year leaves its copy. The next
+// sign-in to the company, whatever the year, settles each while no other program holds that year (or its
+// backups): a replaced safety copy that nothing took the place of comes back, the rest goes.
+TEST(SignIn, WhatKilledOperationsLeftIsSettledForEveryYearNotInUse) {
+    ProgramFolder folder;
+    const store::Session session = folder.session("1", "2020");
+    {
+        store::Db db;
+        folder.openExercise(db, "1", "2020");
+    }
+    const fs::path company = session.exercisePath().parent_path();
+    const fs::path oldata = session.safetyCopyPath().parent_path();
+    const fs::path backups = session.backupsPath().parent_path();
+    const auto make = [](const fs::path& folder, const std::string& text) {
+        fs::create_directories(folder);
+        std::ofstream(folder / "imp.db") << text;
+    };
+    const std::vector<fs::path> gone = {oldata / ".2020.copie", company / ".2021.copie",
+                                        company / ".2020.controle.part",
+                                        backups / "2019" / ".05032025.copie"};
+    make(oldata / ".2020.copie", "copie de sécurité en cours");
+    make(company / ".2021.copie", "exercice 2021 en cours de création");
+    std::ofstream(company / ".2020.controle.part") << "note";
+    make(backups / "2019" / ".05032025.copie", "sauvegarde en cours");
+    make(oldata / ".2019.ancien", "copie de sécurité de 2019"); // its successor never took its place
+    // Another program works on 2022 and on the backups of 2021: what it is writing stays.
+    const std::vector<fs::path> inUse = {company / ".2022.copie", oldata / ".2022.copie",
+                                         backups / "2021" / ".06032025.copie"};
+    for (const fs::path& path : inUse)
+        make(path, "en cours");
+    store::Session backedUp = session;
+    backedUp.exercise = "2021";
+    files::ProcessLock year2022, backups2021;
+    ASSERT_TRUE(year2022.take(store::yearLockFile(company / "2022")));
+    ASSERT_TRUE(backups2021.take(store::backupsLockFile(backedUp)));
+
+    store::Db db;
+    ScriptedDialogs dialogs;
+    files::ProcessLock lock;
+    ASSERT_TRUE(signIn(db, dialogs, session, &lock));
+    EXPECT_TRUE(dialogs.messages.empty());
+    for (const fs::path& path : gone)
+        EXPECT_FALSE(fs::exists(path)) << path;
+    std::ifstream back(oldata / "2019" / "imp.db");
+    std::string text;
+    std::getline(back, text);
+    EXPECT_EQ(text, "copie de sécurité de 2019");
+    EXPECT_FALSE(fs::exists(oldata / ".2019.ancien"));
+    for (const fs::path& path : inUse)
+        EXPECT_TRUE(fs::exists(path / "imp.db")) << path;
+
+    // Once that program is gone, the next sign-in settles them, even one that only reads its year.
+    year2022.release();
+    backups2021.release();
+    store::Db second;
+    files::ProcessLock secondLock;
+    ASSERT_TRUE(signIn(second, dialogs, session, &secondLock));
+    EXPECT_TRUE(second.isReadOnly(store::kEntries));
+    for (const fs::path& path : inUse)
+        EXPECT_FALSE(fs::exists(path)) << path;
 }

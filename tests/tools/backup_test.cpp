@@ -1,8 +1,10 @@
 #include "tools/backup_ops.h"
 
 #include "files/staged_folder.h"
+#include "files/system.h"
 #include "store/exercise.h"
 #include "store/integrity.h"
+#include "store/leftovers.h"
 #include "store/trail.h"
 #include "tools_fixture.h"
 
@@ -145,6 +147,21 @@ TEST_F(ToolsTest, ACopyLeftByAKilledBackupIsNeverListedAndTheNextBackupClearsIt)
     EXPECT_TRUE(listBackups(session).empty());
     ASSERT_TRUE(backupData(dialogs, session, "05032025", status()));
     EXPECT_FALSE(fs::exists(leftover));
+    EXPECT_EQ(listBackups(session).size(), 1u);
+}
+
+// A window that only reads the year backs it up too: one backup of the year at a time, and a sign-in
+// never takes the copy in progress for a killed backup's.
+TEST_F(ToolsTest, OneBackupOfTheYearAtATime) {
+    files::ProcessLock otherWindow;
+    fs::create_directories(store::backupsLockFile(session).parent_path());
+    ASSERT_TRUE(otherWindow.take(store::backupsLockFile(session)));
+    EXPECT_FALSE(backupData(dialogs, session, "05032025", status()));
+    EXPECT_EQ(dialogs.messages, (std::vector<Box>{{"Erreur", kBackupBusyText}}));
+    EXPECT_TRUE(listBackups(session).empty());
+    otherWindow.release();
+    dialogs.clear();
+    EXPECT_TRUE(backupData(dialogs, session, "05032025", status()));
     EXPECT_EQ(listBackups(session).size(), 1u);
 }
 

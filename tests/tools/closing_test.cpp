@@ -570,6 +570,32 @@ TEST_F(ClosingTest, AnExistingNextYearTakesTheClosingBalancesWhateverItHasClosed
     releaseResult(next, store::kEntries);
 }
 
+// A missing next year is made under its lock: a sign-in elsewhere never takes the copy in progress for a
+// killed closing's leftover, and a sign-in making that year meanwhile refuses the closing.
+TEST_F(ClosingTest, TheNextYearIsMadeUnderItsLock) {
+    files::ProcessLock otherWindow;
+    ASSERT_TRUE(otherWindow.take(store::yearLockFile(nextYear())));
+    EXPECT_FALSE(close());
+    EXPECT_EQ(dialogs.messages,
+              (std::vector<Box>{{"Erreur", "L'exercice 2021 est ouvert dans une autre fenêtre : fermez-le "
+                                           "avant de clôturer 2020."}}));
+    otherWindow.release();
+    dialogs.clear();
+    dialogs.answerYesNoCancel(ui::Answer::Yes);
+    std::optional<bool> heldWhileMade;
+    testing_support::validateEveryFolio(db);
+    EXPECT_TRUE(closeExercise(
+        db, dialogs, session,
+        [&](const std::string& s) {
+            if (s != "Création de l'exercice 2021...") return;
+            files::ProcessLock probe;
+            heldWhileMade = !probe.take(store::yearLockFile(nextYear()));
+        },
+        bar()));
+    EXPECT_EQ(heldWhileMade, true);
+    EXPECT_TRUE(fs::is_directory(nextYear()));
+}
+
 // A window on the next year holds its lock: the closing that would carry openings into it is refused,
 // and nothing of either year changes; once that window is gone the closing goes on.
 TEST_F(ClosingTest, NextYearOpenInAnotherWindowIsNotClosedUnder) {
