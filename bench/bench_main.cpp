@@ -11,6 +11,7 @@
 
 #include "files/copy_folder.h"
 #include "store/dates.h"
+#include "store/page_check.h"
 #include "store/exercise.h"
 
 #include <sqlite3.h>
@@ -189,6 +190,7 @@ bool makeNaiveCopy(const Where& from, const Where& to, std::string& error) {
     if (!files::copyFolder(from.exercise(), to.exercise(), error)) return false;
     for (const char* file : store::kExerciseFiles) {
         sqlite3* db = nullptr;
+        store::usePageChecks();
         const std::string path = (to.exercise() / file).string();
         if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) {
             error = path + ": " + sqlite3_errmsg(db);

@@ -2,6 +2,7 @@
 
 #include "files/copy_folder.h"
 #include "store/company.h"
+#include "store/page_check.h"
 #include "store/dates.h"
 #include "store/db.h"
 #include "store/exercise.h"
@@ -912,6 +913,9 @@ namespace {
 class Database {
   public:
     Database(const std::filesystem::path& path, std::string& error) : error_(error) {
+        // Written through the layer that checks pages, as the program writes: the template's files reserve
+        // the checks' bytes, and a page written without its check would not read.
+        store::usePageChecks();
         if (sqlite3_open_v2(path.string().c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
             fail("ouverture de " + path.string());
     }

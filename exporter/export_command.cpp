@@ -395,7 +395,10 @@ int runExport(const std::vector<std::string>& args, const fs::path& programDir, 
     request.end = options.end.empty() ? "31/12/" + options.exercise : options.end;
     // By default every sub-account, as the window opens: 000000-999999 would leave out a number that is
     // not six digits, and the balance would then not balance.
-    const auto [firstStored, lastStored] = reports::everySubAccount(db);
+    // The integrity check reads no account range: a damaged table is its finding, not a refusal before it.
+    const bool check = options.report.starts_with("controle-integrite");
+    const auto [firstStored, lastStored] =
+        check ? std::pair<std::string, std::string>{} : reports::everySubAccount(db);
     request.firstAccount = options.firstAccount.empty() ? firstStored : options.firstAccount;
     request.lastAccount = options.lastAccount.empty() ? lastStored : options.lastAccount;
     request.journal = options.journal;

@@ -1,6 +1,8 @@
 // Creates an SQLite database from SQL files: make_template OUT.db FILE.sql [FILE.sql|FILE.tsv=TABLE ...]
 // A FILE.tsv=TABLE argument loads a tab-separated file (first line is a header) into TABLE's first columns;
 // the table's further columns (the opening balances of a chart) get "0".
+#include "store/page_check.h"
+
 #include <sqlite3.h>
 
 #include <cstdio>
@@ -94,8 +96,11 @@ int main(int argc, char** argv) {
     const std::string out = argv[1];
     std::filesystem::remove(out);
     std::filesystem::create_directories(std::filesystem::path(out).parent_path());
+    // The templates are the first state of every year: their pages carry their checks from the start.
+    store::usePageChecks();
     sqlite3* db = nullptr;
     if (sqlite3_open(out.c_str(), &db) != SQLITE_OK) return fail(db, "open " + out) ? 0 : 1;
+    if (!store::requestPageChecks(db)) return fail(db, "reserve") ? 0 : 1;
     for (int i = 2; i < argc; ++i) {
         std::string arg = argv[i];
         auto eq = arg.find('=');

@@ -1,6 +1,7 @@
 #include "store/db.h"
 
 #include "store/checked.h"
+#include "store/page_check.h"
 
 #include "files/system.h"
 
@@ -95,6 +96,8 @@ constexpr int kBusyStepMs = 10;
 
 // What a failure code means to the user, before SQLite's own words and the statement.
 const char* frenchReason(int code) {
+    // A page whose check fails: the disk gave back other bytes than were written.
+    if (code == SQLITE_IOERR_DATA) return "Fichier endommagé";
     switch (code & 0xff) {
     case SQLITE_FULL:
         return "Disque plein";
@@ -149,7 +152,9 @@ std::string errorBoxText(const std::string& dbMessage, int conn, const std::stri
     return dbMessage + "    Db=" + std::to_string(conn) + " query$= " + statement;
 }
 
-Db::Db() = default;
+Db::Db() {
+    usePageChecks();
+}
 Db::~Db() = default;
 
 bool Db::open(int conn, const std::string& path) {
@@ -187,8 +192,9 @@ bool Db::openFile(int conn, const std::string& path, bool readOnly) {
     const auto failed = [&](const std::string& prefix) {
         const int extended = sqlite3_extended_errcode(c->handle);
         const int code = extended & 0xff;
-        openFailure_ = code == SQLITE_BUSY || code == SQLITE_LOCKED      ? OpenFailure::Busy
-                       : code == SQLITE_NOTADB || code == SQLITE_CORRUPT ? OpenFailure::NotDatabase
+        openFailure_ = code == SQLITE_BUSY || code == SQLITE_LOCKED ? OpenFailure::Busy
+                       : code == SQLITE_NOTADB || code == SQLITE_CORRUPT || extended == SQLITE_IOERR_DATA
+                           ? OpenFailure::NotDatabase
                        : extended == SQLITE_READONLY_ROLLBACK || extended == SQLITE_READONLY_RECOVERY
                            ? OpenFailure::Interrupted
                            : OpenFailure::Other;
@@ -240,6 +246,7 @@ bool Db::createLike(int conn, const std::string& path, int like) {
     // A work file: nothing in it has to outlive the process, so it is never forced to the disk (each
     // commit's syncs cost more than the work on a busy disk). One transaction makes the schema.
     made = made && sqlite3_exec(handle, "pragma synchronous=OFF", nullptr, nullptr, nullptr) == SQLITE_OK;
+    made = made && store::requestPageChecks(handle);
     made = made && sqlite3_exec(handle, "begin", nullptr, nullptr, nullptr) == SQLITE_OK;
     for (const std::string& sql : schema)
         made = made && sqlite3_exec(handle, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
@@ -269,6 +276,25 @@ std::string Db::fileName(int conn, const std::string& schema) const {
     const Connection* c = find(conn);
     const char* file = c ? sqlite3_db_filename(c->handle, schema.c_str()) : nullptr;
     return file ? file : "";
+}
+
+bool Db::pagesChecked(int conn, const std::string& schema) const {
+    const Connection* c = find(conn);
+    return c && store::pagesChecked(c->handle, schema.c_str());
+}
+
+bool Db::requestPageChecks(int conn) {
+    Connection* c = find(conn);
+    return c && store::requestPageChecks(c->handle);
+}
+
+long Db::firstDamagedPage(int conn, const std::string& schema) const {
+    const Connection* c = find(conn);
+    return c ? store::firstDamagedPage(c->handle, schema.c_str()) : -1;
+}
+
+void Db::verifyPages(int conn, const std::string& schema, bool on) {
+    if (Connection* c = find(conn)) store::verifyPages(c->handle, schema.c_str(), on);
 }
 
 bool Db::isReadOnly(int conn) const {
@@ -398,12 +424,16 @@ std::string Db::expand(std::string_view sql, const Params& params) {
     return out;
 }
 
-void Db::report(int conn, std::string_view sql, const Params& params, const std::string& message) {
+void Db::report(int conn, std::string_view sql, const Params& params, const std::string& sqliteMessage) {
+    const Connection* failed = find(conn);
+    const int extended = failed ? sqlite3_extended_errcode(failed->handle) : SQLITE_OK;
+    // SQLite words a page whose check fails as any read error.
+    const std::string message =
+        extended == SQLITE_IOERR_DATA ? sqliteMessage + " (page check failed)" : sqliteMessage;
     lastError_ = message;
     ++failures_;
-    const Connection* failed = find(conn);
-    const int code = failed ? sqlite3_errcode(failed->handle) & 0xff : SQLITE_OK;
-    lastFailureDamaged_ = code == SQLITE_CORRUPT || code == SQLITE_NOTADB;
+    const int code = extended & 0xff;
+    lastFailureDamaged_ = code == SQLITE_CORRUPT || code == SQLITE_NOTADB || extended == SQLITE_IOERR_DATA;
     if (!reporter_) return;
     // A sum past 64 bits is not a fault of the statement: the user is told the total is too large.
     if (message == "integer overflow") {
@@ -412,8 +442,11 @@ void Db::report(int conn, std::string_view sql, const Params& params, const std:
     }
     std::string reason;
     if (Connection* c = find(conn))
-        if (const char* french = frenchReason(sqlite3_errcode(c->handle)))
-            reason = std::string(french) + " : " + shownFiles(c->handle) + "\n";
+        if (const char* french = frenchReason(extended))
+            reason = std::string(french) + " : " +
+                     (extended == SQLITE_IOERR_DATA && !lastDamagedFile().empty() ? shownFile(lastDamagedFile().c_str())
+                                                                                 : shownFiles(c->handle)) +
+                     "\n";
     reporter_(reason + errorBoxText(message, conn, expand(sql, params)));
 }
 

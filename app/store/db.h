@@ -77,6 +77,16 @@ class Db {
     // The file of the connection's main database, or of an attached one ("" when it has none, or it is
     // not open).
     std::string fileName(int conn, const std::string& schema = "main") const;
+    // Whether the pages of the connection's file (or of an attached one) are checked at each read
+    // (page_check.h).
+    bool pagesChecked(int conn, const std::string& schema = "main") const;
+    // Asks that the files the connection makes from now on (the target of a `vacuum into`) carry the
+    // checks of their pages.
+    bool requestPageChecks(int conn);
+    // The first page of the file whose check fails (0: none, -1: unknown), and the reads of a checked
+    // file taken as they are (off) or verified again (on): to name what holds a damaged page.
+    long firstDamagedPage(int conn, const std::string& schema = "main") const;
+    void verifyPages(int conn, const std::string& schema, bool on);
     // Whether the connection was opened for reading only.
     bool isReadOnly(int conn) const;
     // Whether the connection is inside a transaction it began (its changes are not yet the file's).

@@ -134,7 +134,9 @@ bool buildFromPreviousYear(const fs::path& copy, const fs::path& template_, cons
             [](const fs::path& relative) { return relative == "table.db"; }))
         return false;
     step("table.db");
-    if (!previous.update(kTables, "vacuum into ?", {(copy / "table.db").string()})) return false;
+    if (!previous.requestPageChecks(kTables) ||
+        !previous.update(kTables, "vacuum into ?", {(copy / "table.db").string()}))
+        return false;
     previous.closeAll();
 
     step("imp.db");
@@ -243,12 +245,14 @@ bool prepareExerciseFolder(const Session& session, std::string& error, std::stri
     files::StagedFolder made(
         year,
         [&](const fs::path& copy, std::string& failure) {
-            if (fromPrevious)
-                return buildFromPreviousYear(copy, template_, previous, previousYear, provisional, failure,
-                                             told);
-            return files::copyFolder(template_, copy, failure, [&told](const fs::path& file) {
-                told("copie " + file.filename().string());
-            });
+            const bool built =
+                fromPrevious ? buildFromPreviousYear(copy, template_, previous, previousYear, provisional, failure,
+                                                     told)
+                             : files::copyFolder(template_, copy, failure, [&told](const fs::path& file) {
+                                   told("copie " + file.filename().string());
+                               });
+            // A template older than the checks of pages gives files without them.
+            return built && addPageChecks(copy, failure);
         },
         unopenable);
     told("renommage");
@@ -377,15 +381,107 @@ bool openYearFiles(Db& db, const fs::path& folder, bool readOnly, const fs::path
 
 } // namespace
 
+namespace {
+
+// `from` copied whole into the new file `to`, every page of it with its check.
+bool copyWithPageChecks(const fs::path& from, const fs::path& to, std::string& error) {
+    Db source;
+    source.setErrorReporter([&error](const std::string& text) { error = text; });
+    if (!source.open(0, from.string())) {
+        error = openFailureText(from.string());
+        return false;
+    }
+    return source.requestPageChecks(0) && source.update(0, "vacuum into ?", {to.string()});
+}
+
+bool isYearDatabase(const fs::path& relative) {
+    const std::string name = relative.filename().string();
+    for (const char* file : kExerciseFiles)
+        if (name == file || name == std::string(file) + "-journal") return true;
+    return false;
+}
+
+} // namespace
+
+bool addPageChecks(const fs::path& folder, std::string& error) {
+    for (const char* file : kExerciseFiles) {
+        const fs::path path = folder / file;
+        Db probe;
+        if (!probe.open(0, path.string())) continue; // what cannot be opened is said by the open after
+        if (probe.pagesChecked(0)) continue;
+        probe.closeAll();
+        fs::path part = path;
+        part += ".part";
+        std::error_code ec;
+        fs::remove(part, ec);
+        if (!copyWithPageChecks(path, part, error)) return false;
+        fs::rename(part, path, ec);
+        if (ec) {
+            error = "Impossible de remplacer " + path.string() + " : " + ec.message();
+            return false;
+        }
+    }
+    return true;
+}
+
+std::optional<bool> givePageChecks(const fs::path& folder,
+                                   const std::function<std::string(const char* file)>& shownPath,
+                                   std::string& message) {
+    std::vector<const char*> unchecked;
+    for (const char* file : kExerciseFiles) {
+        Db probe;
+        if (!probe.open(0, (folder / file).string())) return false; // said by the open after
+        if (!probe.pagesChecked(0)) unchecked.push_back(file);
+    }
+    if (unchecked.empty()) return false;
+    // The files of a year get their checks together: one without them beside others that have them lost
+    // its header's mark, and would be read unchecked.
+    if (unchecked.size() != std::size(kExerciseFiles)) {
+        message = damagedFileText(shownPath(unchecked.front()));
+        return std::nullopt;
+    }
+    files::StagedFolder staged(
+        folder,
+        [&](const fs::path& copy, std::string& error) {
+            if (!files::copyFolder(folder, copy, error, {}, isYearDatabase)) return false;
+            for (const char* file : kExerciseFiles)
+                if (!copyWithPageChecks(folder / file, copy / file, error)) return false;
+            return true;
+        },
+        [](const fs::path& copy) -> std::optional<std::string> {
+            for (const char* file : kExerciseFiles) {
+                Db check;
+                if (!check.open(0, (copy / file).string()) || !check.pagesChecked(0))
+                    return "Mise à jour de " + std::string(file) + " incomplète";
+            }
+            return std::nullopt;
+        });
+    if (!staged.ok() || !staged.replace()) {
+        message = "Mise à jour de l'exercice impossible : " + staged.error();
+        return std::nullopt;
+    }
+    return true;
+}
+
 bool openExerciseFolder(Db& db, const fs::path& folder, std::string& message) {
     return openYearFiles(
         db, folder, false, {}, [&](const char* file) { return (folder / file).string(); }, message);
 }
 
 bool openExerciseDatabases(Db& db, const Session& session, std::string& message, bool readOnly) {
-    return openYearFiles(
-        db, session.exercisePath(), readOnly, session.programDir / "param.db",
-        [&](const char* file) { return session.relativeExerciseFile(file); }, message);
+    const auto shownPath = [&](const char* file) { return session.relativeExerciseFile(file); };
+    std::optional<bool> converted = false;
+    if (!readOnly) converted = givePageChecks(session.exercisePath(), shownPath, message);
+    if (!converted ||
+        !openYearFiles(db, session.exercisePath(), readOnly, session.programDir / "param.db", shownPath, message))
+        return false;
+    // A closed year's trail ends with its closing: its files are rewritten all the same, unsaid.
+    const int year = exerciseYearOf(db);
+    if (*converted && yearState(db, year) == YearState::Open && db.update(kEntries, "begin immediate")) {
+        if (appendTrail(db, trail_op::kPagesChecked, "", "") && db.update(kEntries, "commit")) return true;
+        db.update(kEntries, "rollback");
+    }
+    return true;
 }
 
 std::string yearUpdateText() {
@@ -434,8 +530,20 @@ bool openExerciseReadOnly(Db& db, const Session& session, std::string& message, 
         db.query(c, "select 1 where 0");
         return found;
     };
+    // The files of a year get the checks of their pages together, at its sign-in: one without them beside
+    // others that have them is damaged (its header no longer says so, and it would be read unchecked).
+    int checked = 0;
+    for (int c = 0; c < int(std::size(kExerciseFiles)); ++c)
+        checked += db.pagesChecked(c) ? 1 : 0;
+    if (checked != 0 && checked != int(std::size(kExerciseFiles))) {
+        for (int c = 0; c < int(std::size(kExerciseFiles)); ++c)
+            if (!db.pagesChecked(c)) {
+                message = damagedFileText(session.relativeExerciseFile(kExerciseFiles[c]));
+                return false;
+            }
+    }
     const bool current =
-        has(kSheet, "table", kClosedYearTable) && has(kSheet, "table", kAnnexTable) &&
+        checked != 0 && has(kSheet, "table", kClosedYearTable) && has(kSheet, "table", kAnnexTable) &&
         has(kEntries, "table", kTrailTable) && has(kEntries, "table", kValidationTable) &&
         has(kEntries, "table", kLockTable) && has(kEntries, "index", "fimp_consultation") &&
         has(kEntries, "table", "flettrage") && has(kEntries, "table", "fecheance") &&

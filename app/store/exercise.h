@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace store {
@@ -37,6 +38,17 @@ std::string provisionalOpeningsText(const std::string& previous, const std::stri
 // lost a line to them (letteringChangesText), empty otherwise. Nothing is written to a closed year, nor on
 // a read that breaks off (reported).
 std::string followPreviousYear(Db& db, const Session& session);
+
+// Gives every file of the year folder `folder` (a staged copy no one else has open) that lacks them the
+// checks of its pages, each rewritten whole. False with the reason in `error`.
+bool addPageChecks(const std::filesystem::path& folder, std::string& error);
+// The same for a year in its place, at its sign-in: its six files rewritten together into a hidden copy
+// put in the year's place. True when it did, false when there was nothing to do (or a file does not open:
+// its open says why), nullopt when the year is refused (`message`): one of its files lacks the checks the
+// others have (its header was damaged), or the rewrite failed.
+std::optional<bool> givePageChecks(const std::filesystem::path& folder,
+                                   const std::function<std::string(const char* file)>& shownPath,
+                                   std::string& message);
 
 // Opens connections 0 to 5 on the exercise folder. On the first failure returns false and sets
 // `message` to the text of the box "Info" ("Ouverture Dossier 1/2020/imp.db impossible!").

@@ -17,10 +17,13 @@ std::vector<std::string> damageFindings(const std::vector<std::string>& rows) {
 
 std::string damageDetail(Db& db, int conn, const std::string& schema, const std::vector<std::string>& rows) {
     // The tree that holds a page, or the tree of a root page; nothing when the lookup itself fails.
+    // A page that fails its check is read as it is for the lookup.
     const auto treeOf = [&](const std::string& sql, const std::string& page) {
         std::string named;
+        db.verifyPages(conn, schema, false);
         if (db.query(conn, sql, {page}) && db.next(conn)) named = db.text(conn, 0) + " " + db.text(conn, 1);
         db.releaseReads();
+        db.verifyPages(conn, schema, true);
         return named;
     };
     const std::vector<std::string> lines = damageFindings(rows);

@@ -254,6 +254,8 @@ const std::unordered_map<std::string_view, ReplayRule>& replayRules() {
         {kIdentity, {"I"}},
         {trail_op::kThirdPartiesState, {"TX"}},
         {trail_op::kThirdParty, {"TX"}},
+        // The same books, their files rewritten: nothing to carry.
+        {trail_op::kPagesChecked, {""}},
     };
     return rules;
 }
@@ -1160,6 +1162,10 @@ void checkFiles(Db& db, const std::vector<std::pair<std::string, std::string>>& 
                 if (const std::string text = db.text(kView, 0); text != "ok") found.push_back(text);
         release(db, kView);
         if (db.failures() != failures && db.lastFailureDamaged()) found.push_back(db.lastFailureText());
+        // A page whose check fails stops SQLite's check: the page is found on the disk, and what holds it
+        // named from its content taken as it is.
+        const long page = found.empty() ? 0 : db.firstDamagedPage(kView, schema);
+        if (page > 0) found = {"Page " + std::to_string(page) + ": contenu altéré (contrôle de la page)"};
         const std::vector<std::string> findings = damageFindings(found);
         if (findings.empty()) continue;
         const std::string detail = damageDetail(db, kView, schema, found);

@@ -56,6 +56,8 @@ inline constexpr const char* kIdentity = "IDENTITE";
 inline constexpr const char* kTablesState = "ETAT DES TABLES";
 inline constexpr const char* kThirdParty = "TIERS";
 inline constexpr const char* kThirdPartiesState = "ETAT DES TIERS";
+// The year's files rewritten whole so that each of their pages carries its check (page_check.h).
+inline constexpr const char* kPagesChecked = "CONTROLE DES PAGES";
 } // namespace trail_op
 
 // A record's "before" and "after" are lists of items, one per line of text: a kind letter, then its

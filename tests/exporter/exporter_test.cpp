@@ -482,9 +482,8 @@ TEST_F(ExporterTest, DamagedPageInImpDbExitsOneWithTheMessageAndWritesNothing) {
         Outcome r = run(args);
         EXPECT_EQ(r.status, kExitFailed);
         const std::string imp = (folder.path() / "Dossier 1" / "2020" / "imp.db").string();
-        EXPECT_TRUE(r.err.starts_with("Fichier endommagé : " + imp +
-                                      "\ndatabase disk image is malformed    Db=1 query$= "))
-            << r.err;
+        EXPECT_TRUE(r.err.starts_with("Fichier endommagé : " + imp + "\n")) << r.err;
+        EXPECT_NE(r.err.find("(page check failed)    Db=1 query$= "), std::string::npos) << r.err;
         EXPECT_EQ(r.out, "");
     }
     EXPECT_EQ(tree(folder.path()).count("balance.csv"), 0u);
@@ -521,7 +520,7 @@ TEST_F(ExporterTest, ReadBreakingOffMidwayInAStreamedReportExitsOne) {
         const std::string imp = (own.path() / "Dossier 1" / "2020" / "imp.db").string();
         EXPECT_TRUE(broken.err.starts_with("Fichier endommagé : ")) << broken.err.substr(0, 300);
         EXPECT_NE(broken.err.substr(0, broken.err.find('\n')).find(imp), std::string::npos);
-        EXPECT_NE(broken.err.find("\ndatabase disk image is malformed    Db="), std::string::npos);
+        EXPECT_NE(broken.err.find(" (page check failed)    Db="), std::string::npos) << broken.err;
         EXPECT_LT(broken.out.size(), whole.out.size());
         EXPECT_TRUE(whole.out.starts_with(broken.out));
 
@@ -611,6 +610,109 @@ TEST_F(ExporterTest, LedgerAndJournalNeverGiveOtherLinesThanTheTable) {
         const Outcome toFile = exportWith({"--sortie", file.string()});
         EXPECT_EQ(toFile.status, kExitFailed);
         EXPECT_FALSE(fs::exists(file));
+    }
+}
+
+namespace {
+
+// The pages of `tree` (an index or table) in `file`, in key order, and the page size.
+std::vector<std::int64_t> pagesOf(const fs::path& file, const std::string& tree, std::int64_t& pageSize) {
+    store::Db db;
+    std::vector<std::int64_t> pages;
+    EXPECT_TRUE(db.open(0, file.string()));
+    pageSize = db.scalar(0, "pragma page_size");
+    if (db.query(0, "select pageno from dbstat where name=? and pagetype='leaf' order by path", {tree}))
+        while (db.next(0))
+            pages.push_back(db.integer(0, 0));
+    EXPECT_FALSE(pages.empty()) << tree;
+    return pages;
+}
+
+std::string readPage(std::fstream& io, std::int64_t page, std::int64_t size) {
+    std::string bytes(std::size_t(size), '\0');
+    io.seekg((page - 1) * size);
+    io.read(bytes.data(), std::streamsize(size));
+    return bytes;
+}
+
+void writePage(std::fstream& io, std::int64_t page, const std::string& bytes) {
+    io.seekp((page - 1) * std::int64_t(bytes.size()));
+    io.write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+} // namespace
+
+// Damage that SQLite's own reads take for sound books, as a disk leaves it (its date put back): one key
+// byte in an index (the reports' figures moved to another account), an index of another file, two leaf
+// pages written in each other's place (same entries, broken order). Every page carries its check: the
+// report refuses the file instead of giving other figures, and the integrity check names it.
+TEST_F(ExporterTest, DamageNeverBecomesFigures) {
+    struct Case {
+        const char* name;
+        const char* file;
+        const char* tree;
+        bool swap; // two leaves exchanged, else one byte of a key changed
+    };
+    for (const Case c : {Case{"key byte", "imp.db", "fimp_account", false},
+                         Case{"other file", "table.db", "fpcd_numcpte", false},
+                         Case{"pages exchanged", "imp.db", "fimp_account", true}}) {
+        SCOPED_TRACE(c.name);
+        ProgramFolder own;
+        {
+            store::Db db;
+            own.openExercise(db, "1", "2020");
+            writeSalesLines(db);
+            for (int i = 0; i < 400; ++i) // a sub-account table of several pages
+                testing_support::addSubAccount(db, std::to_string(512100 + i), "BANQUE " + std::to_string(i));
+            testing_support::restartTrail(db);
+        }
+        const std::vector<std::string> balance = {"--dossier", "1", "--exercice", "2020", "--rapport", "balance"};
+        const std::vector<std::string> check = {"--dossier", "1",         "--exercice",
+                                                "2020",      "--rapport", "controle-integrite"};
+        ASSERT_EQ(runIn(own.path(), balance).status, kExitOk);
+        ASSERT_EQ(runIn(own.path(), check).status, kExitOk);
+
+        const fs::path file = own.path() / "Dossier 1" / "2020" / c.file;
+        const auto written = fs::last_write_time(file);
+        std::int64_t size = 0;
+        const std::vector<std::int64_t> leaves = pagesOf(file, c.tree, size);
+        {
+            std::fstream io(file, std::ios::in | std::ios::out | std::ios::binary);
+            if (c.swap) {
+                ASSERT_GE(leaves.size(), 3u);
+                const std::int64_t a = leaves[leaves.size() / 2 - 1], b = leaves[leaves.size() / 2];
+                const std::string first = readPage(io, a, size), second = readPage(io, b, size);
+                writePage(io, a, second);
+                writePage(io, b, first);
+            } else {
+                // The first leaf from the middle on that holds a key to change.
+                const std::string key = c.file == std::string("imp.db") ? "4110" : "5121";
+                bool changed = false;
+                for (std::size_t i = 0; i < leaves.size() && !changed; ++i) {
+                    const std::int64_t leaf = leaves[(leaves.size() / 2 + i) % leaves.size()];
+                    std::string page = readPage(io, leaf, size);
+                    const std::size_t at = page.find(key);
+                    if (at == std::string::npos) continue;
+                    page[at + 3] = '2'; // 4110xx filed as 4112xx, 5121xx as 5122xx
+                    writePage(io, leaf, page);
+                    changed = true;
+                }
+                ASSERT_TRUE(changed);
+            }
+            ASSERT_TRUE(io.good());
+        }
+        fs::last_write_time(file, written);
+
+        const Outcome report = runIn(own.path(), balance);
+        EXPECT_EQ(report.status, kExitFailed) << report.out.substr(0, 300);
+        EXPECT_TRUE(report.err.starts_with("Fichier endommagé : ")) << report.err;
+        EXPECT_NE(report.err.substr(0, report.err.find('\n')).find(file.string()), std::string::npos)
+            << report.err;
+        const Outcome found = runIn(own.path(), check);
+        EXPECT_EQ(found.status, kExitIntegrity) << found.err;
+        EXPECT_NE(found.out.find("Fichier " + std::string(c.file) + " endommagé (index " + c.tree + ") : Page "),
+                  std::string::npos)
+            << found.out;
     }
 }
 

@@ -198,7 +198,7 @@ TEST_F(WholeOrNothing, ADamagedIndexPageShowsNothingInsteadOfPartialFigures) {
         const bool passedOver = name == "bilan actif" && errors[0] == reports::kEntriesIndexDamaged;
         EXPECT_TRUE(passedOver ||
                     (errors[0].starts_with("Fichier endommagé : ") &&
-                     errors[0].find("\ndatabase disk image is malformed    Db=") != std::string::npos))
+                     errors[0].find(" (page check failed)    Db=") != std::string::npos))
             << errors[0];
     }
 }

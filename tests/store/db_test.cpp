@@ -134,7 +134,7 @@ TEST_F(DbTest, ReadThatBreaksOffMidwayIsReportedAndCounted) {
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0],
               "Fichier endommagé : " + file.string() +
-                  "\ndatabase disk image is malformed    Db=1 query$= select numcpte,sum(debit) from fimp "
+                  "\ndisk I/O error (page check failed)    Db=1 query$= select numcpte,sum(debit) from fimp "
                   "where numcpte>=\"000000\" group by numcpte");
     EXPECT_EQ(db.failures(), before + 1);
     EXPECT_FALSE(db.next(kEntries));

@@ -2,6 +2,7 @@
 #include "store/exercise.h"
 #include "store/integrity.h"
 #include "store/locks.h"
+#include "store/trail.h"
 #include "store/year_end.h"
 #include "store/year_state.h"
 
@@ -10,6 +11,7 @@
 #include "support/program_folder.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <fstream>
 #if !defined(_WIN32)
@@ -290,6 +292,99 @@ TEST(ExerciseFolder, OlderFoldersGetTheClosedYearsTable) {
     ASSERT_TRUE(db.update(kSheet, "insert into fcloture (exercice, numcpte) values (2019, '512000')"));
     EXPECT_TRUE(hasClosedYear(db, 2019));
     EXPECT_FALSE(hasClosedYear(db, 2020));
+}
+
+namespace {
+
+// `file` as a program older than the checks of pages wrote it: the same tables, rows (with their rowids) and
+// indexes in a file whose pages reserve no bytes.
+void withoutPageChecks(const fs::path& file) {
+    const fs::path old = fs::path(file) += ".ancien";
+    fs::remove(old);
+    Db copy;
+    {
+        // Made here without the reserve of the checks, so that the open below finds a database.
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open(old.string().c_str(), &raw), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(raw, "create table made(x); drop table made", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(raw);
+    }
+    ASSERT_TRUE(copy.open(0, old.string()));
+    ASSERT_TRUE(copy.update(0, "attach database ? as src", {file.string()}));
+    std::vector<std::pair<std::string, std::string>> schema; // name, sql: tables before indexes
+    ASSERT_TRUE(copy.query(0, "select name,sql,type from src.sqlite_master where sql is not null and name not "
+                              "like 'sqlite_%' order by type='index', type='trigger'"));
+    while (copy.next(0))
+        schema.emplace_back(copy.text(0, 0), copy.text(0, 1));
+    ASSERT_TRUE(copy.update(0, "begin"));
+    for (const auto& [name, sql] : schema) {
+        ASSERT_TRUE(copy.update(0, sql)) << sql;
+        if (!copy.scalar(0, "select count(*) from src.sqlite_master where type='table' and name=?", {name}))
+            continue;
+        std::string columns;
+        ASSERT_TRUE(copy.query(0, "select name from pragma_table_info(?)", {name}));
+        while (copy.next(0))
+            columns += ",\"" + copy.text(0, 0) + "\"";
+        ASSERT_TRUE(copy.update(0, "insert into main.\"" + name + "\" (rowid" + columns + ") select rowid" +
+                                       columns + " from src.\"" + name + "\""))
+            << name;
+    }
+    ASSERT_TRUE(copy.update(0, "commit"));
+    ASSERT_TRUE(copy.update(0, "detach database src"));
+    ASSERT_FALSE(copy.pagesChecked(0));
+    copy.closeAll();
+    fs::rename(old, file);
+}
+
+} // namespace
+
+// A year written before its pages carried checks is refused to the exporter until the program has opened
+// it, which rewrites its six files with them (and says so in the trail): the same books, every check passes.
+// One file without checks among files that have them lost its header's mark: it is damaged.
+TEST(ExerciseFolder, AnOlderYearGetsTheChecksOfItsPagesAtItsSignIn) {
+    ProgramFolder folder;
+    const fs::path year = folder.path() / "Dossier 1" / "2020";
+    std::int64_t lines = 0;
+    {
+        Db db;
+        folder.openExercise(db, "1", "2020");
+        testing_support::addSubAccount(db, "411000", "CLIENT");
+        for (int i = 1; i <= 300; ++i)
+            testing_support::addLine(db, i, "02/01/2020", "OD", "1", 1, "411000", "VENTE", 100 * i, 0);
+        testing_support::restartTrail(db);
+        lines = db.scalar(kEntries, "select count(*) from fimp");
+    }
+    for (const char* file : kExerciseFiles)
+        ASSERT_NO_FATAL_FAILURE(withoutPageChecks(year / file));
+
+    {
+        Db db;
+        std::string message;
+        bool needsUpdate = false;
+        EXPECT_FALSE(openExerciseReadOnly(db, folder.session(), message, needsUpdate));
+        EXPECT_TRUE(needsUpdate);
+        EXPECT_EQ(message, yearUpdateText());
+    }
+    Db db;
+    std::string message;
+    ASSERT_TRUE(openExerciseDatabases(db, folder.session(), message)) << message;
+    for (int conn = 0; conn < int(std::size(kExerciseFiles)); ++conn)
+        EXPECT_TRUE(db.pagesChecked(conn)) << kExerciseFiles[conn];
+    EXPECT_EQ(db.scalar(kEntries, "select count(*) from fimp"), lines);
+    EXPECT_EQ(readTrail(db).back().operation, trail_op::kPagesChecked);
+    const IntegrityReport report = checkIntegrity(db, FileCheck::Full);
+    EXPECT_TRUE(report.intact()) << integrityReportText(report);
+    db.closeAll();
+    EXPECT_EQ(std::distance(fs::directory_iterator(year.parent_path()), fs::directory_iterator{}), 1)
+        << "nothing left beside the year";
+
+    ASSERT_NO_FATAL_FAILURE(withoutPageChecks(year / "bil.db"));
+    EXPECT_FALSE(openExerciseDatabases(db, folder.session(), message));
+    EXPECT_EQ(message, damagedFileText(folder.session().relativeExerciseFile("bil.db")));
+    bool needsUpdate = false;
+    EXPECT_FALSE(openExerciseReadOnly(db, folder.session(), message, needsUpdate));
+    EXPECT_FALSE(needsUpdate);
+    EXPECT_EQ(message, damagedFileText(folder.session().relativeExerciseFile("bil.db")));
 }
 
 // Killed at any file operation of its creation, a year is not there, or it is whole and right; the next

@@ -1,5 +1,6 @@
 #include "store/integrity.h"
 #include "store/locks.h"
+#include "store/page_check.h"
 #include "store/trail.h"
 
 #include "store/dates.h"
@@ -613,6 +614,8 @@ TEST(Trail, ADamagedIndexIsNamedWithTheTotalsItGives) {
     const std::size_t at = bytes.find(std::string("\x00\xC3\x50", 3), start);
     ASSERT_LT(at, start + std::size_t(size));
     bytes[at + 2] = '\x51';
+    // Its check rewritten: the page reads, as a forger's would.
+    store::sealPage(reinterpret_cast<unsigned char*>(bytes.data() + start), int(size), long(page));
     {
         std::ofstream out(imp, std::ios::binary | std::ios::trunc);
         out << bytes;

@@ -1,10 +1,13 @@
 #include "support/program_folder.h"
 
+#include "store/page_check.h"
+
 #include "files/copy_folder.h"
 #include "files/system.h"
 #include "store/dates.h"
 #include "store/exercise.h"
 #include "store/locks.h"
+#include "store/page_check.h"
 #include "store/tables_trail.h"
 #include "store/trail.h"
 
@@ -179,8 +182,12 @@ void misfileIndexEntry(const fs::path& file, const std::string& index, const std
         io.read(page.data(), std::streamsize(page.size()));
         const std::size_t at = page.find(from, i == 0 ? page.size() / 2 : 0);
         if (at == std::string::npos) continue;
-        io.seekp(start + std::int64_t(at));
-        io.write(to.data(), std::streamsize(to.size()));
+        // Its page's check rewritten too: a misfiled entry that reads, as only a forger's tool (or a bug of
+        // SQLite's own) could leave it.
+        page.replace(at, to.size(), to);
+        store::sealPage(reinterpret_cast<unsigned char*>(page.data()), int(pageSize), long(leaves[i]));
+        io.seekp(start);
+        io.write(page.data(), std::streamsize(page.size()));
         ASSERT_TRUE(io.good());
         io.close();
         markWrittenLater(file);

@@ -79,8 +79,9 @@ void damageIndexLeaf(const std::filesystem::path& file, const std::string& index
 void damageIndexLeaf(const std::string& file, const std::string& index) = delete;
 
 // A damage only a full check sees: the first key bytes `from` in the leaves of `index` (from the middle
-// of its middle leaf, then every leaf) become `to` (as long). The page stays well formed, but an entry is
-// filed under another key: reads through the index give other figures, and quick_check passes. Same
+// of its middle leaf, then every leaf) become `to` (as long), the page's check rewritten. The page stays well
+// formed, but an entry is filed under another key: reads through the index give other figures, and
+// quick_check passes. Same
 // conditions as above.
 void misfileIndexEntry(const std::filesystem::path& file, const std::string& index, const std::string& from,
                        const std::string& to);

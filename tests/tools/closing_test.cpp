@@ -391,7 +391,7 @@ TEST_F(ClosingTest, DamagedPageStopsTheClosingsAndNothingChanges) {
     EXPECT_EQ(dialogs.messages, std::vector<Box>{kNotClosed});
     ASSERT_FALSE(errors.empty());
     EXPECT_TRUE(errors[0].starts_with("Fichier endommagé : ") &&
-                errors[0].find("\ndatabase disk image is malformed") != std::string::npos)
+                errors[0].find("\ndisk I/O error (page check failed)") != std::string::npos)
         << errors[0];
 
     errors.clear();
@@ -401,7 +401,7 @@ TEST_F(ClosingTest, DamagedPageStopsTheClosingsAndNothingChanges) {
                                                              "n'a été modifié."}}));
     ASSERT_FALSE(errors.empty());
     EXPECT_TRUE(errors[0].starts_with("Fichier endommagé : ") &&
-                errors[0].find("\ndatabase disk image is malformed") != std::string::npos)
+                errors[0].find("\ndisk I/O error (page check failed)") != std::string::npos)
         << errors[0];
 
     EXPECT_EQ(rows(store::kTables, "fpcd"), tables);
