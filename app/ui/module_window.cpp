@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QShortcut>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QWheelEvent>
@@ -89,6 +90,17 @@ QTabWidget* ModuleWindow::createTabs(const QRect& geometry, const QFont* tabFont
     });
     tabs_->installEventFilter(this);
     tabs_->tabBar()->installEventFilter(this);
+    // Window shortcuts, so that no control keeps the keys for itself: a drop-down list takes Ctrl+Tab
+    // as a letter to search, a grid as a move between cells.
+    const auto roundTabs = [this](const QKeySequence& keys, int step) {
+        auto* shortcut = new QShortcut(keys, this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this,
+                [this, step] { tabs_->setCurrentIndex(nextWorkingTab(step)); });
+    };
+    roundTabs(QKeySequence(Qt::CTRL | Qt::Key_Tab), 1);
+    roundTabs(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), -1);
+    roundTabs(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), -1);
     return tabs_;
 }
 

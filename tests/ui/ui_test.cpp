@@ -309,6 +309,32 @@ TEST(ModuleWindowFrame, CtrlTabGoesRoundTheTabsAndReturnPressesTheFocusedButton)
     EXPECT_EQ(visited, (std::vector<int>{1, 2, 0, 1, 0, 2, 0, 2, 0}));
     EXPECT_TRUE(window.isVisible());
 
+    // Whatever has the focus: a drop-down list keeps no key for a search, a grid none for its cells.
+    auto* list = makeComboBox(first, "list", {10, 80, 100, 20}, false);
+    list->addItems({"Clients", "Fournisseurs"});
+    auto* editable = makeComboBox(first, "editable", {10, 110, 100, 20}, true);
+    editable->addItems({"ACH", "VTE"});
+    auto* date = makeDateField(first, "date", {10, 140, 100, 20});
+    auto* grid = new GridView(first);
+    grid->setGeometry(120, 80, 200, 100);
+    grid->setColumns({{"Compte", 80, 0}});
+    grid->setRows({GridRow({"411001"}), GridRow({"401001"})});
+    const std::vector<QWidget*> holders{list, editable, date, grid};
+    for (QWidget* holder : holders)
+        holder->show(); // made after the window showed
+    for (QWidget* holder : holders) {
+        window.tabs()->setCurrentIndex(0);
+        holder->setFocus();
+        ASSERT_TRUE(holder->hasFocus()) << holder->metaObject()->className();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+        EXPECT_EQ(window.tabs()->currentIndex(), 1) << holder->metaObject()->className();
+        window.tabs()->setCurrentIndex(0);
+        holder->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(window.tabs()->currentIndex(), 2) << holder->metaObject()->className();
+    }
+    EXPECT_EQ(list->currentIndex(), 0);
+
     // Return: a focused button is pressed, a field is left alone.
     window.tabs()->setCurrentIndex(0);
     field->setFocus();
