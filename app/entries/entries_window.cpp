@@ -521,6 +521,10 @@ void EntriesWindow::buildValidationTab(QWidget* page) {
     validationProgress_ = ui::makeProgressBar(page, "validationProgress", {10, 522, 560, 15}, 100);
     auto* validate = makeButton(page, "Valider les folios", "validationValidate", {600, 514, 170, 30});
 
+    // Return in the journal or the period displays it, as in the other period tabs.
+    for (QWidget* field :
+         std::initializer_list<QWidget*>{validationJournal_, validationPeriod_.from, validationPeriod_.to})
+        ui::onReturn(field, [show] { show->click(); });
     connect(show, &QPushButton::clicked, this, [this] { showFoliosToValidate(); });
     writeActions({validate});
     connect(validate, &QPushButton::clicked, this, &EntriesWindow::validateShownFolios);

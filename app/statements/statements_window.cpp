@@ -105,6 +105,9 @@ void StatementsWindow::buildTab(int t, const TabLayout& layout) {
                                                     {130, 535, right - 250 - saveWidth, 16}, kProgressRange);
     QPushButton* print = ui::makeButton(page, "Imprimer", nameOf("print", t).constData(), {10, 530, 110, 30});
     connect(show, &QPushButton::clicked, this, [this, t] { display(t); });
+    // Return in a date displays the statement, as in the reports.
+    for (ui::DateField* field : {dates_[std::size_t(t)].first, dates_[std::size_t(t)].second})
+        if (field) ui::onReturn(field, [show] { show->click(); });
     connect(print, &QPushButton::clicked, this, [this, t] { this->print(t); });
     if (isTypedTab(t)) {
         QPushButton* save =

@@ -87,6 +87,7 @@ QTabWidget* ModuleWindow::createTabs(const QRect& geometry, const QFont* tabFont
         }
         lastWorkingTab_ = index;
         emit tabShown(index);
+        focusFirstField(index);
     });
     tabs_->installEventFilter(this);
     tabs_->tabBar()->installEventFilter(this);
@@ -158,6 +159,19 @@ void ModuleWindow::showEvent(QShowEvent* event) {
         if (combo->isEditable()) selectWholeOnEntry(combo);
 }
 
+void ModuleWindow::focusFirstField(int tab) {
+    QWidget* page = tabs_->widget(tab);
+    QWidget* focus = focusWidget();
+    if (!page || (focus && page->isAncestorOf(focus))) return; // the window put it somewhere already
+    for (QWidget* w = page->nextInFocusChain(); w != page; w = w->nextInFocusChain()) {
+        if (!page->isAncestorOf(w)) continue;
+        if (w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(page)) {
+            w->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
+}
+
 int ModuleWindow::nextWorkingTab(int step) const {
     const int count = tabs_->count();
     int tab = tabs_->currentIndex();
@@ -196,9 +210,10 @@ bool ModuleWindow::eventFilter(QObject* watched, QEvent* event) {
 
 void ModuleWindow::showTab(int tab) {
     if (tab < 0 || tab >= tabs_->count()) tab = 0;
-    if (tabs_->currentIndex() == tab)
+    if (tabs_->currentIndex() == tab) {
         emit tabShown(tab);
-    else
+        focusFirstField(tab);
+    } else
         tabs_->setCurrentIndex(tab);
 }
 

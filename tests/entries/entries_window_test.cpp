@@ -852,6 +852,34 @@ TEST_F(EntriesWindowTest, TheValidationTabValidatesTheListedFoliosInOneQuestion)
     EXPECT_TRUE(dialogs.allAnswered());
 }
 
+// Keyboard alone on the validation tab: it waits in its first field, Return in any of its fields
+// displays the folios, and Ctrl+Tab leaves it from the drop-down list as from any field.
+TEST_F(EntriesWindowTest, TheValidationTabIsReachedAndDisplayedByKeys) {
+    addLine(db, 1, "10/03/2020", "VTE", "F", 1, "411001", "VENTE", 100, 0);
+    addLine(db, 1, "10/03/2020", "VTE", "F", 2, "707000", "VENTE", 0, 100);
+    EntriesWindow window(context);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    window.showTab(4);
+    auto* journal = child<QComboBox>(window, "validationJournal");
+    EXPECT_EQ(QApplication::focusWidget(), journal);
+    auto* grid = child<ui::GridView>(window, "validationGrid");
+    for (const char* name : {"validationJournal", "validationFrom", "validationTo"}) {
+        SCOPED_TRACE(name);
+        grid->clearRows();
+        child<QWidget>(window, name)->setFocus();
+        press(window, Qt::Key_Return);
+        EXPECT_EQ(grid->rowCountShown(), 1);
+    }
+    journal->setFocus();
+    press(window, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(window.tabs()->currentIndex(), 5);
+    press(window, Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(window.tabs()->currentIndex(), 4);
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
 // A window on a year another window holds: the buttons that change the year are disabled and say why,
 // and the keyboard's ways to the same changes (Return on an amount, F9) get the refusal in a box; nothing
 // is written.

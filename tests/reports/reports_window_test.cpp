@@ -394,6 +394,31 @@ TEST_F(ReportsWindowTest, ReturnInATabsFieldsDisplaysItAndOnAButtonPressesIt) {
               (std::vector<testing_support::Box>{{"Erreur", "Il n'y a rien à imprimer ! "}}));
 }
 
+// Ctrl+Tab and Ctrl+Shift+Tab leave a tab from any of its drop-down lists (« Tiers » kept them).
+TEST_F(ReportsWindowTest, CtrlTabLeavesEveryTabFromItsDropDownLists) {
+    addSubAccount(db, "411001", "CLIENT");
+    auto w = open(0);
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    const int working = w->tabs()->count() - 1;
+    int combos = 0;
+    for (int tab = 0; tab < working; ++tab)
+        for (QComboBox* combo : w->tabs()->widget(tab)->findChildren<QComboBox*>()) {
+            SCOPED_TRACE(combo->objectName().toStdString());
+            ++combos;
+            w->tabs()->setCurrentIndex(tab);
+            combo->setFocus();
+            ASSERT_TRUE(combo->hasFocus());
+            QTest::keyClick(w->windowHandle(), Qt::Key_Tab, Qt::ControlModifier);
+            EXPECT_EQ(w->tabs()->currentIndex(), (tab + 1) % working);
+            w->tabs()->setCurrentIndex(tab);
+            combo->setFocus();
+            QTest::keyClick(w->windowHandle(), Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier);
+            EXPECT_EQ(w->tabs()->currentIndex(), (tab + working - 1) % working);
+        }
+    EXPECT_EQ(combos, 9); // two journal lists, two account ranges, « Tiers », two accounts
+}
+
 TEST_F(ReportsWindowTest, EveryTabShowsItsControlsClearOfOneAnotherAndOfTheFrameLines) {
     auto w = open(0);
     for (int tab = 0; tab + 1 < w->tabs()->count(); ++tab) {
@@ -424,10 +449,12 @@ TEST_F(ReportsWindowTest, EveryReportRefusesAPeriodOutsideTheExercise) {
     struct Period {
         const char *start, *end, *message;
     };
-    const Period periods[] = {{"01/01/2016", "31/12/2016", "Date début incorrecte ! "},
-                              {"31/12/2019", "31/03/2020", "Date début incorrecte ! "},
-                              {"01/03/2020", "01/01/2021", "Date fin incorrecte ! "},
-                              {"01/03/2020", "31/12/2019", "Date fin incorrecte ! "}};
+    // A day of another year is told as outside the exercise, a day that does not exist as no date.
+    const Period periods[] = {{"01/01/2016", "31/12/2016", "Date début hors de l'exercice 2020 !"},
+                              {"31/12/2019", "31/03/2020", "Date début hors de l'exercice 2020 !"},
+                              {"01/03/2020", "01/01/2021", "Date fin hors de l'exercice 2020 !"},
+                              {"01/03/2020", "31/12/2019", "Date fin hors de l'exercice 2020 !"},
+                              {"31/02/2020", "31/03/2020", "Date début incorrecte ! "}};
     for (const Report& r : reports)
         for (const Period& p : periods) {
             SCOPED_TRACE(std::string(r.show) + " " + p.start + " " + p.end);

@@ -184,9 +184,9 @@ TEST_F(StatementsWindowTest, DisplayReadsTheDatesAndRefusesThoseOutsideTheExerci
         const char* box;
     };
     const Case cases[] = {
-        {"closingDate0", "31/12/2019", 0, "Date fin incorrecte ! "},
-        {"dateFrom2", "31/12/2019", 2, "Date début incorrecte ! "},
-        {"dateTo3", "01/01/2021", 3, "Date fin incorrecte ! "},
+        {"closingDate0", "31/12/2019", 0, "Date fin hors de l'exercice 2020 !"},
+        {"dateFrom2", "31/12/2019", 2, "Date début hors de l'exercice 2020 !"},
+        {"dateTo3", "01/01/2021", 3, "Date fin hors de l'exercice 2020 !"},
         {"dateFrom4", "01/07/2020", 4, nullptr},
         {"dateTo4", "30/06/2020", 4, "Date fin incorrecte ! "}, // the start is now after the end
     };
@@ -241,6 +241,35 @@ TEST_F(StatementsWindowTest, OpensOnTheMenuTabAndFermerClosesAtOnce) {
     openStatementsWindow(context, 6); // menu command 36
     EXPECT_EQ(shownFirst, "Amortissements");
     EXPECT_TRUE(closed);
+}
+
+// Keyboard alone: each tab waits in its first date, and Return in any of its dates displays it.
+TEST_F(StatementsWindowTest, ReturnInEachDateDisplaysTheTab) {
+    StatementsWindow window(context);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    int displayed = 0;
+    for (int t = 0; t < kStatementTabs; ++t) {
+        SCOPED_TRACE(t);
+        window.showTab(t);
+        const QString first =
+            QString(statementTabs()[std::size_t(t)].closingDate ? "closingDate%1" : "dateFrom%1").arg(t);
+        ASSERT_TRUE(QApplication::focusWidget());
+        EXPECT_EQ(QApplication::focusWidget()->objectName(), first);
+        for (const QString& name : {first, QString("dateTo%1").arg(t)}) {
+            auto* field = window.findChild<ui::DateField*>(name);
+            if (!field) continue;
+            window.grid(t)->clearRows();
+            field->setFocus();
+            QTest::keyClick(window.windowHandle(), Qt::Key_Return);
+            EXPECT_GT(window.grid(t)->model()->rowCount(), 0) << name.toStdString();
+            ++displayed;
+        }
+    }
+    EXPECT_EQ(displayed, 2 * kStatementTabs - 2); // the balance sheet has one date a side
+    for (const testing_support::Box& box : dialogs.messages)
+        EXPECT_NE(box.title, "Erreur") << box.text;
 }
 
 TEST_F(StatementsWindowTest, EveryTabShowsItsControlsClearOfOneAnotherAndOfTheFrameLines) {
