@@ -165,12 +165,22 @@ TEST_F(BalanceImportTest, BadFilesAndYearsAreRefusedAndNothingChanges) {
          "Ligne 3 : le solde débiteur « douze » n'est pas un montant.\n"
          "Ligne 4 : la classe 99 du compte 991000 n'existe pas dans le plan comptable.\n"
          "Ligne 5 : le solde débiteur « 1.234,56 » n'est pas un montant.\n"
-         "Ligne 7 : 2 colonnes au lieu de 4 (compte ; intitulé ; solde débiteur ; solde créditeur)."},
+         "Ligne 7 : 2 colonnes au lieu de 4 (compte ; intitulé ; solde débiteur ; solde créditeur).\n"
+         "Sur les lignes lisibles, la balance n'est pas équilibrée : total débit 1.00, total crédit 0.00, "
+         "écart 1.00."},
+        // Three kinds at once: an account of seven digits, a text amount, and the gap of what is left.
+        {"101000;Capital;;1000\n1010000;Capital;;5\n512000;Banque;999,50;\n411001;Client;douze;\n",
+         "Le fichier ne peut pas être repris :\n"
+         "Ligne 2 : le compte « 1010000 » n'a pas six chiffres.\n"
+         "Ligne 4 : le solde débiteur « douze » n'est pas un montant.\n"
+         "Sur les lignes lisibles, la balance n'est pas équilibrée : total débit 999.50, total crédit "
+         "1 000.00, écart 0.50."},
         {"512000;Banque;10;\n512000;Banque;;10\n411009;;5;\n",
          "Le fichier ne peut pas être repris :\n"
          "Ligne 2 : le compte 512000 figure déjà ligne 1.\n"
-         "Ligne 3 : le compte 411009 est à créer et n'a pas "
-         "d'intitulé."},
+         "Ligne 3 : le compte 411009 est à créer et n'a pas d'intitulé.\n"
+         "Sur les lignes lisibles, la balance n'est pas équilibrée : total débit 15.00, total crédit 0.00, "
+         "écart 15.00."},
         {"Compte;Intitulé;Débit;Crédit\n", "Le fichier ne contient aucun compte !"},
     };
     for (const auto& f : files) {
