@@ -11,7 +11,7 @@ using namespace printing;
 
 namespace {
 
-const char* refusal(store::Db& db, const TrialBalanceRequest& request) {
+std::optional<std::string> refusal(store::Db& db, const TrialBalanceRequest& request) {
     if (const char* text = accountRangeRefusal(db, request.firstAccount, request.lastAccount)) return text;
     // Compared as the range query compares them (for six digits, as numbers).
     if (request.lastAccount < request.firstAccount) return kRangeOrderWrong;
@@ -71,8 +71,8 @@ void listBalanceTable(store::Db& db, ProgressCounter& bar, bool withTitles, cons
 BalanceDisplay showTrialBalance(store::Db& db, ui::Dialogs& dialogs, const TrialBalanceRequest& request,
                                 const store::Progress& progress) {
     BalanceDisplay out;
-    if (const char* text = refusal(db, request)) {
-        dialogs.message(kErrorTitle, text);
+    if (const auto text = refusal(db, request)) {
+        dialogs.message(kErrorTitle, *text);
         return out;
     }
     const std::int64_t start = store::dateToDatenum(request.periodStart);

@@ -73,7 +73,7 @@ TEST_F(ClassBalanceTest, RefusedDatesLeaveTheTableAlone) {
         const char *start, *end, *message;
     } cases[] = {
         {"32/03/2020", "31/03/2020", "Date début incorrecte ! "},
-        {"01/03/2020", "31/03/2021", "Date fin incorrecte ! "}, // after the current year
+        {"01/03/2020", "31/03/2021", "Date fin hors de l'exercice 2020 !"},
     };
     for (const Case& c : cases) {
         dialogs.clear();
