@@ -28,7 +28,7 @@ namespace {
 std::vector<ui::CsvColumn> titlesOf(const std::vector<ui::GridColumn>& columns) {
     std::vector<ui::CsvColumn> out;
     for (const ui::GridColumn& c : columns)
-        out.push_back({c.title.toStdString(), c.amount});
+        out.push_back({ui::fileTitle(c).toStdString(), c.amount});
     return out;
 }
 

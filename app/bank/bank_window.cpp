@@ -226,7 +226,7 @@ void BankWindow::buildReport(QWidget* page) {
 void BankWindow::buildProfiles(QWidget* page) {
     profiles_ = makeGrid(
         page, "profiles", {10, 10, 530, 170},
-        {{"Nom", 230, 0}, {"Séparateur", 55, 0}, {"Jeu", 75, 0}, {"Date", 70, 0}, {"Montant(s)", 70, 0}});
+        {{"Nom", 205, 0}, {"Séparateur", 80, 0}, {"Jeu", 75, 0}, {"Date", 70, 0}, {"Montant(s)", 70, 0}});
     connect(profiles_, &ui::GridView::rowClicked, this, [this](int row) { loadProfile(row); });
 
     auto field = [page](const char* caption, const char* name, int x, int y, int width) {

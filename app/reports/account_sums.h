@@ -164,6 +164,10 @@ inline constexpr const char* kStartDateWrong = "Date début incorrecte ! ";
 inline constexpr const char* kEndDateWrong = "Date fin incorrecte ! ";
 inline constexpr const char* kRangeOrderWrong =
     "N° de compte fin doit être supérieur (ou égal) au compte début! ";
+// The four groups of a balance's amounts, each a debit and a credit: on screen over the columns and on
+// the frames of the totals, on paper over the columns, in a file before each column's title.
+inline constexpr const char* kBalanceGroups[4] = {"SOLDE D'OUVERTURE", "MVTS DE LA PÉRIODE", "MVTS CUMULÉS",
+                                                  "NOUVEAU SOLDE"};
 
 // Scratch tables are refilled inside one transaction: one write to disk instead of one per row. When
 // anything failed meanwhile (a write, a read, a total too large) the refill is rolled back whole.

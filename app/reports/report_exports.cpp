@@ -36,9 +36,9 @@ namespace {
 std::vector<ui::GridColumn> balanceColumns(const QString& first, int firstWidth, const QString* second) {
     std::vector<ui::GridColumn> columns{{first, firstWidth, 2}};
     if (second) columns.push_back({*second, 200, 2});
-    for (int i = 0; i < 4; ++i) {
-        columns.push_back({"DEBIT", 85, 2, true});
-        columns.push_back({"CREDIT", 85, 2, true});
+    for (const char* group : kBalanceGroups) {
+        columns.push_back({"DÉBIT", 85, 2, true, group});
+        columns.push_back({"CRÉDIT", 85, 2, true, group});
     }
     return columns;
 }
@@ -46,7 +46,7 @@ std::vector<ui::GridColumn> balanceColumns(const QString& first, int firstWidth,
 } // namespace
 
 std::vector<ui::GridColumn> trialBalanceColumns() {
-    const QString designation = "DESIGNATION";
+    const QString designation = "DÉSIGNATION";
     return balanceColumns("N° CPTE", 60, &designation);
 }
 

@@ -170,10 +170,10 @@ void trialBalancePageHeader(PrintJob& job, const std::string& start, const std::
         job.drawLine(job.pageX(cm), top, job.pageX(cm), bottom, groupColour);
     job.selectFont(headingFont(job));
     const int captions = job.pageY(5.3);
-    job.drawText(at(job, 6.4, 0.6), captions, "SOLDE D'OUVERTURE");
-    job.drawText(at(job, 9.8, 0.6), captions, "MVTS DE LA PERIODE");
-    job.drawText(at(job, 13.2, 0.8), captions, "MVTS CUMULES");
-    job.drawText(at(job, 16.6, 0.7), captions, "NOUVEAU SOLDE");
+    job.drawText(at(job, 6.4, 0.6), captions, kBalanceGroups[0]);
+    job.drawText(at(job, 9.8, 0.6), captions, kBalanceGroups[1]);
+    job.drawText(at(job, 13.2, 0.8), captions, kBalanceGroups[2]);
+    job.drawText(at(job, 16.6, 0.7), captions, kBalanceGroups[3]);
 
     job.cursor.y = job.pageY(6.0);
     std::vector<Heading> headings{{at(job, 1.0, 0.15), layout.numberHeading},

@@ -282,6 +282,11 @@ void GridView::setBackground(const QColor& colour) {
     setPalette(p);
 }
 
+QString fileTitle(const GridColumn& column) {
+    const QString title = column.title.trimmed();
+    return column.group.isEmpty() ? title : column.group.trimmed() + " " + title;
+}
+
 void setColumnAlignment(GridView* grid, int column, int kind) {
     grid->gridModel()->setAlignment(column, kind);
 }

@@ -137,7 +137,7 @@ TEST_F(ClassBalanceTest, PrintsWithTheTrialBalanceLayout) {
     EXPECT_EQ(testing_support::printedTexts(*canvas, 0, columns),
               (std::vector<std::string>{
                   "|BALANCE PAR CLASSE|||||||Période du: 01/03/2020 au 31/03/2020|||",
-                  "|||SOLDE D'OUVERTURE||MVTS DE LA PERIODE||MVTS CUMULES||NOUVEAU SOLDE||",
+                  "|||SOLDE D'OUVERTURE||MVTS DE LA PÉRIODE||MVTS CUMULÉS||NOUVEAU SOLDE||",
                   "|Classe|INTITULE DE LA CLASSE|D E B I T|C R E D I T|D E B I T|C R E D I T|D E B I T|C R E "
                   "D I T|D E B "
                   "I T|C R E D I T|",
