@@ -171,7 +171,6 @@ void EntriesWindow::buildEntryTab(QWidget* page) {
     ui::setCapitals(journalCode_);
     journalTitle_ = ui::makeComboBox(page, "journalTitle", {230, 110, 400, 20}, true);
     journalTitle_->setFont(*f2);
-    ui::setCapitals(journalTitle_);
     ui::setBackground(journalTitle_, kTitleFieldColour);
     QLabel* pieceCaption = makeLabel(page, "N° DE PIECE:", {750, 110, 80, 20});
     piece_ = ui::makeLineEdit(page, "piece", {840, 110, 90, 20});
@@ -181,15 +180,14 @@ void EntriesWindow::buildEntryTab(QWidget* page) {
     account_->setToolTip("N° ou partie de l'intitulé ; F4 : la liste des comptes");
     accountTitle_ = ui::makeComboBox(page, "accountTitle", {230, 139, 400, 20}, true);
     accountTitle_->setFont(*f2);
-    ui::setCapitals(accountTitle_);
     ui::setBackground(accountTitle_, kTitleFieldColour);
     QLabel* debitCaption = makeLabel(page, "Mnt DEBIT:", {750, 139, 100, 20});
     debit_ = ui::makeLineEdit(page, "debit", {840, 139, 90, 20});
     debit_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
     makeLabel(page, "LIBELLE DE L'OPERATION :", {20, 168, 150, 20});
+    // Titles and labels keep the case they are typed in; only the codes are capitals.
     label_ = ui::makeLineEdit(page, "label", {230, 168, 300, 20});
-    ui::setCapitals(label_);
     QLabel* creditCaption = makeLabel(page, "Mnt CREDIT:", {750, 168, 100, 20});
     // Only a line of a lettrable account takes a due date: the field is enabled for those alone.
     QLabel* dueCaption = makeLabel(page, "ÉCHÉANCE :", {545, 168, 75, 20});
@@ -572,7 +570,7 @@ void EntriesWindow::buildLetteringTab(QWidget* page) {
                                 {"JL", 45, 2},
                                 {"Pièce", 60, 2},
                                 {"LIBELLE DE L'OPERATION", 280, 0},
-                                {"ECHEANCE", 80, 2},
+                                {"ÉCHÉANCE", 80, 2},
                                 {"Mnt DEBIT", 120, 1, true},
                                 {"Mnt CREDIT", 120, 1, true},
                                 {"CODE", 50, 2}});

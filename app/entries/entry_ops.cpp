@@ -303,12 +303,9 @@ bool checkAccount(store::Db& db, ui::Dialogs& dialogs, EntryForm& form) {
     if (!dialogs.askYesNo("Nouveau compte", "Ce n° de compte n'existe pas. Voulez-vous le créer?",
                           ui::Answer::Yes))
         return false;
-    // Capitals as the tables window types them (Qt's case mapping, accents included).
+    // As typed, as the tables window keeps it.
     const std::string title =
-        QString::fromStdString(
-            dialogs.askText("Intitulé du compte", "Saisissez le libellé du compte", "").value_or(""))
-            .toUpper()
-            .toStdString();
+        dialogs.askText("Intitulé du compte", "Saisissez le libellé du compte", "").value_or("");
     if (store::trim(title).empty()) {
         dialogs.message("Erreur", "Le libellé du compte est incorrect !");
         return false;

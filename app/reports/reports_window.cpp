@@ -286,7 +286,7 @@ ReportsWindow::ReportsWindow(ui::AppContext& context, QWidget* parent)
 void ReportsWindow::buildThirdPartyTab(ThirdPartyTab& t) {
     const ui::ScreenFonts& fonts = context().fonts;
     static const char* const captions[] = {"Balance âgée", "Extrait de compte", "Lettrage"};
-    static const char* const titles[] = {"BALANCE AGEE", "EXTRAIT DE COMPTE", "LETTRAGE D'UN COMPTE"};
+    static const char* const titles[] = {"BALANCE ÂGÉE", "EXTRAIT DE COMPTE", "LETTRAGE D'UN COMPTE"};
     static const char* const prefixes[] = {"aged", "statement", "lettering"};
     const std::string prefix = prefixes[t.kind];
     const auto name = [&prefix](const char* part) { return prefix + part; };
@@ -390,7 +390,7 @@ void ReportsWindow::buildCentralisedTab() {
     const ui::ScreenFonts& fonts = context().fonts;
     JournalTab& t = centralised;
     QWidget* p = t.page = addPage("Journal centralisé", "centralisedPage");
-    ui::makeLabel(p, "JOURNAL CENTRALISE", {20, 30, 250, 30}, &fonts[1]);
+    ui::makeLabel(p, "JOURNAL CENTRALISÉ", {20, 30, 250, 30}, &fonts[1]);
     addJournalChoice(p, "central", 200, fonts, t);
     addJournalPeriod(p, "central", t);
     t.grid = makeGrid(p, "centralGrid", {10, 210, 880, 260}, centralisedJournalColumns());

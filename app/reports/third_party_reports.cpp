@@ -110,13 +110,13 @@ std::vector<ui::GridColumn> agedBalanceColumns() {
 
 std::vector<ui::GridColumn> accountStatementColumns() {
     return {{"DATE", 95, 2},        {"JL", 40, 2},   {"PIECE", 55, 2},        {"LIBELLE", 260},
-            {"ECHEANCE", 95, 2},    {"CODE", 50, 2}, {"DEBIT", 115, 1, true}, {"CREDIT", 115, 1, true},
+            {"ÉCHÉANCE", 95, 2},    {"CODE", 50, 2}, {"DEBIT", 115, 1, true}, {"CREDIT", 115, 1, true},
             {"SOLDE", 120, 1, true}};
 }
 
 std::vector<ui::GridColumn> letteringReportColumns() {
     return {{"CODE", 50, 2},  {"DATE", 90, 2},     {"JL", 40, 2},           {"PIECE", 55, 2},
-            {"LIBELLE", 280}, {"ECHEANCE", 95, 2}, {"DEBIT", 115, 1, true}, {"CREDIT", 115, 1, true}};
+            {"LIBELLE", 280}, {"ÉCHÉANCE", 95, 2}, {"DEBIT", 115, 1, true}, {"CREDIT", 115, 1, true}};
 }
 
 ThirdPartyReport agedBalanceReport(store::Db& db, ui::Dialogs& dialogs, ThirdParties who,
@@ -124,7 +124,7 @@ ThirdPartyReport agedBalanceReport(store::Db& db, ui::Dialogs& dialogs, ThirdPar
     ThirdPartyReport out;
     AgedBalance b = showAgedBalance(db, dialogs, who, date);
     if (!b.shown) return out;
-    out.title = who == ThirdParties::Clients ? "BALANCE AGEE DES CLIENTS" : "BALANCE AGEE DES FOURNISSEURS";
+    out.title = who == ThirdParties::Clients ? "BALANCE ÂGÉE DES CLIENTS" : "BALANCE ÂGÉE DES FOURNISSEURS";
     out.heading = "Au " + store::trim(date) + " : montants dus non lettrés, par retard sur l'échéance";
     out.rows = std::move(b.rows);
     if (!out.rows.empty()) {

@@ -189,7 +189,7 @@ const Statement& balanceSheetLiabilities() {
             " Emprunts et dettes financières",
             " Impôts (différés et provisionnés)",
             " Autres dettes non courantes",
-            " Provisions et produits comptabilisés d'avance",
+            " Provisions et produits constatés d'avance",
             "    TOTAL PASSIFS NON COURANTS II",
             " PASSIFS COURANTS",
             " Fournisseurs et comptes rattachés",

@@ -139,8 +139,8 @@ const std::vector<TabLayout>& statementTabs() {
                  {"Dotations de l'exercice", 120},
                  {"Reprises sur l'exercice", 120},
                  {"Provisions cum. fin/Ex.", 120}}};
-        t[10] = {"Echéances des créances et dettes",
-                 "TABLEAU DES ECHEANCES DES CREANCES ET DES DETTES A LA CLOTURE DE L'EXERCICE",
+        t[10] = {"Échéances des créances et dettes",
+                 "TABLEAU DES ÉCHÉANCES DES CRÉANCES ET DES DETTES À LA CLÔTURE DE L'EXERCICE",
                  900,
                  false,
                  {200, 300, 400, 440},

@@ -338,7 +338,7 @@ StatementView showMaturities(store::Db& db, const Period& period, const store::P
     view.rightAligned = {2, 3, 4, 5};
     // Nothing typed yet: nothing to compare.
     if (cells.size() > proposed.size() && !differences.empty()) {
-        view.warning = "Echéances des créances et dettes différentes du bilan :";
+        view.warning = "Échéances des créances et dettes différentes du bilan :";
         for (const std::string& d : differences)
             view.warning += "\n" + d;
     }

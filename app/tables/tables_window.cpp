@@ -91,8 +91,8 @@ QWidget* TablesWindow::buildJournalTab() {
     journals_.key = ui::makeLineEdit(page, "journalCode", {150, 108, 100, 20});
     ui::setCapitals(journals_.key);
     ui::makeLabel(page, "Libellé du journal:", {320, 108, 120, 20});
+    // Titles keep the case they are typed in, as the titles already in the books do.
     journals_.title = ui::makeLineEdit(page, "journalTitle", {480, 108, 250, 20});
-    ui::setCapitals(journals_.title);
     // A journal has no opening balance: these two fields are read by nothing.
     ui::makeLabel(page, "Solde d'ouverture (débit):", {20, 133, 150, 20});
     journals_.debit = ui::makeLineEdit(page, "journalDebit", {150, 133, 100, 20});
@@ -133,7 +133,6 @@ QWidget* TablesWindow::buildAccountTab(bool subAccounts) {
     form.key = ui::makeLineEdit(page, numberName.constData(), {160, 108, 80, 20});
     ui::makeLabel(page, "Désignation du compte:", {320, 108, 150, 20});
     form.title = ui::makeLineEdit(page, titleName.constData(), {470, 108, 350, 20});
-    if (subAccounts) ui::setCapitals(form.title);
     ui::makeLabel(page, "Solde d'ouverture (débit):", {20, 133, 150, 20});
     form.debit = ui::makeLineEdit(page, debitName.constData(), {160, 133, 80, 20});
     ui::makeLabel(page, "Solde d'ouverture (crédit):", {320, 133, 150, 20});

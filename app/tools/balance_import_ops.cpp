@@ -10,8 +10,6 @@
 #include "store/year_end.h"
 #include "tools/exercise_transaction.h"
 
-#include <QString>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -173,12 +171,9 @@ Reading planOf(store::Db& db, const BalanceFile& file, int year) {
     std::map<std::string, OpeningChange> accounts;
     for (const BalanceLine& l : file.lines) {
         const auto found = existing.find(l.account);
-        // An existing sub-account keeps its title; a new one takes the file's, in capitals as the tables
-        // window types them.
+        // An existing sub-account keeps its title; a new one takes the file's, as written there.
         OpeningChange change{l.account,
-                             found != existing.end()
-                                 ? found->second.title
-                                 : QString::fromStdString(l.title).toUpper().toStdString(),
+                             found != existing.end() ? found->second.title : l.title,
                              0,
                              0,
                              0,

@@ -41,20 +41,20 @@ struct Remark {
 
 // What the closing does, and what it wants first.
 const Remark kClosingRemarks[] = {
-    {"CE MODULE CLOTURE L'EXERCICE EN COURS : SES ECRITURES SONT CONSERVEES ET RESTENT CONSULTABLES "
+    {"CE MODULE CLÔTURE L'EXERCICE EN COURS : SES ÉCRITURES SONT CONSERVÉES ET RESTENT CONSULTABLES "
      "(JOURNAUX, "
      "GRAND LIVRE,",
      {20, 90, 850, 30}},
-    {"BALANCES, ETATS), MAIS PLUS RIEN NE POURRA Y ETRE AJOUTE, MODIFIE OU SUPPRIME. SES SOLDES DE CLOTURE "
+    {"BALANCES, ÉTATS), MAIS PLUS RIEN NE POURRA Y ÊTRE AJOUTÉ, MODIFIÉ OU SUPPRIMÉ. SES SOLDES DE CLÔTURE "
      "DEVIENNENT",
      {20, 110, 850, 30}},
-    {"LES SOLDES D'OUVERTURE DE L'EXERCICE SUIVANT, QUI EST CREE S'IL N'EXISTE PAS ENCORE.",
+    {"LES SOLDES D'OUVERTURE DE L'EXERCICE SUIVANT, QUI EST CRÉÉ S'IL N'EXISTE PAS ENCORE.",
      {20, 130, 850, 30}},
-    {"LA CLOTURE N'EST POSSIBLE QU'APRES LE DERNIER JOUR DE L'EXERCICE, L'EXERCICE PRECEDENT CLOTURE ET TOUS "
-     "LES FOLIOS VALIDES.",
+    {"LA CLÔTURE N'EST POSSIBLE QU'APRÈS LE DERNIER JOUR DE L'EXERCICE, L'EXERCICE PRÉCÉDENT CLÔTURÉ ET TOUS "
+     "LES FOLIOS VALIDÉS.",
      {20, 150, 850, 30}},
-    {"UNE COPIE DE L'EXERCICE EST FAITE DANS OLDATA AVANT LA CLOTURE ; SAUVEGARDEZ AUSSI VOTRE BASE DE "
-     "DONNEES "
+    {"UNE COPIE DE L'EXERCICE EST FAITE DANS OLDATA AVANT LA CLÔTURE ; SAUVEGARDEZ AUSSI VOTRE BASE DE "
+     "DONNÉES "
      "AUPARAVANT.",
      {20, 170, 850, 30}},
 };
@@ -174,7 +174,7 @@ void ToolsWindow::buildClosingTab(QWidget* page) {
     picture->setPixmap(QPixmap::fromImage(context().pictures[ui::kToolsPicture]));
     picture->move(10, 26);
     picture->adjustSize();
-    ui::makeLabel(page, " CLOTURE DE L'EXERCICE", QRect(40, 30, 500, 30), &fonts[5]);
+    ui::makeLabel(page, " CLÔTURE DE L'EXERCICE", QRect(40, 30, 500, 30), &fonts[5]);
     auto* remarks = new QGroupBox("R E M A R Q U E S    I M P O R T A N T E S", page);
     remarks->setGeometry(10, 70, 870, 150);
     remarks->lower();
@@ -219,7 +219,7 @@ void ToolsWindow::buildInitialisationTab(QWidget* page) {
 
 void ToolsWindow::buildPeriodTab(QWidget* page) {
     const ui::ScreenFonts& fonts = context().fonts;
-    ui::makeLabel(page, QString::fromUtf8(" CLOTURE DE PERIODE"), QRect(20, 20, 560, 30), &fonts[5]);
+    ui::makeLabel(page, QString::fromUtf8(" CLÔTURE DE PÉRIODE"), QRect(20, 20, 560, 30), &fonts[5]);
     ui::makeFrame(page, QRect(10, 50, 700, 180));
     ui::makeLabel(page, QString::fromUtf8("Clôturer la période jusqu'au :"), QRect(20, 68, 180, 20));
     periodDate_ = ui::makeDateField(page, "periodDate", QRect(210, 68, 90, 20));
@@ -230,9 +230,9 @@ void ToolsWindow::buildPeriodTab(QWidget* page) {
     fingerprint_ = ui::makeLabel(page, "", QRect(20, 135, 600, 20), &fonts[2], "periodFingerprint");
     ui::setTextColour(fingerprint_, kStatusText);
     remark(page,
-           {"LES FOLIOS VALIDES ET LES ECRITURES DE LA PERIODE CLOTUREE NE PEUVENT PLUS ETRE MODIFIES :",
+           {"LES FOLIOS VALIDÉS ET LES ÉCRITURES DE LA PÉRIODE CLÔTURÉE NE PEUVENT PLUS ÊTRE MODIFIÉS :",
             {20, 165, 680, 20}});
-    remark(page, {"CORRIGEZ-LES PAR UNE ECRITURE D'EXTOURNE.", {20, 185, 680, 20}});
+    remark(page, {"CORRIGEZ-LES PAR UNE ÉCRITURE D'EXTOURNE.", {20, 185, 680, 20}});
     remark(page,
            {"NOTEZ L'EMPREINTE : ELLE FIGURE AUSSI AU BAS DE CHAQUE PAGE IMPRIMEE.", {20, 205, 680, 20}});
     QPushButton* check = ui::makeButton(page, QString::fromUtf8("Contrôler l'intégrité"), "integrityButton",
@@ -256,11 +256,11 @@ void ToolsWindow::closePeriod() {
 
 void ToolsWindow::buildImportTab(QWidget* page) {
     const ui::ScreenFonts& fonts = context().fonts;
-    ui::makeLabel(page, QString::fromUtf8(" REPRISE D'UNE BALANCE DE CLOTURE"), QRect(20, 20, 560, 30),
+    ui::makeLabel(page, QString::fromUtf8(" REPRISE D'UNE BALANCE DE CLÔTURE"), QRect(20, 20, 560, 30),
                   &fonts[5]);
     remark(page,
-           {"LE FICHIER CSV DE LA BALANCE DE CLOTURE DE L'EXERCICE PRECEDENT : COMPTE ; INTITULE ; SOLDE "
-            "DEBITEUR ; SOLDE CREDITEUR.",
+           {"LE FICHIER CSV DE LA BALANCE DE CLÔTURE DE L'EXERCICE PRÉCÉDENT : COMPTE ; INTITULÉ ; SOLDE "
+            "DÉBITEUR ; SOLDE CRÉDITEUR.",
             {20, 55, 860, 20}});
     remark(page,
            {"POUR UN PREMIER EXERCICE, AVANT TOUTE SAISIE : LES SOLDES D'OUVERTURE ET LES COLONNES N-1 DU "

@@ -130,7 +130,7 @@ TEST_F(EntriesWindowTest, KeyboardAloneTypesABalancedFolio) {
     press(window, Qt::Key_Return);
     ASSERT_EQ(stored().size(), 1u);
     EXPECT_EQ(stored()[0][1], "10/03/2020");
-    EXPECT_EQ(stored()[0][7], "VENTE COMPTOIR");
+    EXPECT_EQ(stored()[0][7], "vente comptoir"); // as typed
     EXPECT_EQ(folio->text(), "1");
     EXPECT_EQ(grid->cellText(0, 6), "1 234.50");
     EXPECT_EQ(labelText(window, "folioStatus"), kPendingFolio);
@@ -139,20 +139,20 @@ TEST_F(EntriesWindowTest, KeyboardAloneTypesABalancedFolio) {
     EXPECT_EQ(window.focusWidget(), account);
     EXPECT_EQ(account->text() + debit->text() + child<QComboBox>(window, "accountTitle")->currentText(), "");
     EXPECT_EQ(line(window, "journalCode")->text() + line(window, "piece")->text() + label->text(),
-              "VTEF1VENTE COMPTOIR");
+              "VTEF1vente comptoir");
     EXPECT_EQ(ui::dateText(child<ui::DateField>(window, "date")), "10/03/2020");
 
     // The label kept is selected when reached: Return keeps it, typing would replace it.
     type(window, "707000");
     EXPECT_EQ(window.focusWidget(), label);
-    EXPECT_EQ(label->selectedText(), "VENTE COMPTOIR");
+    EXPECT_EQ(label->selectedText(), "vente comptoir");
     press(window, Qt::Key_Return);
     press(window, Qt::Key_Return); // no debit: on to the credit
     type(window, "1234,5");
     press(window, Qt::Key_Return);
     ASSERT_EQ(stored().size(), 2u);
     EXPECT_EQ(stored()[1][5], "2");
-    EXPECT_EQ(stored()[1][7], "VENTE COMPTOIR");
+    EXPECT_EQ(stored()[1][7], "vente comptoir");
     EXPECT_EQ(labelText(window, "entryTotalDebit"), "1 234.50 ");
     EXPECT_EQ(labelText(window, "entryTotalCredit"), "1 234.50 ");
     EXPECT_EQ(labelText(window, "entryDebitBalance"), "0.00 ");
@@ -270,10 +270,10 @@ TEST_F(EntriesWindowTest, FieldsReachedAnyWayAreReplacedNotAppendedTo) {
     QTest::mouseClick(label, Qt::LeftButton);
     ASSERT_EQ(window.focusWidget(), label);
     type(window, "test");
-    EXPECT_EQ(label->text(), "TEST");
+    EXPECT_EQ(label->text(), "test");
     QTest::mouseClick(label, Qt::LeftButton, {}, QPoint(label->width() - 4, label->height() / 2));
     type(window, "s");
-    EXPECT_EQ(label->text(), "TESTS");
+    EXPECT_EQ(label->text(), "tests");
     press(window, Qt::Key_Tab);
     ASSERT_EQ(window.focusWidget(), debit);
     type(window, "3");
@@ -351,13 +351,13 @@ TEST_F(EntriesWindowTest, TheAccountFieldCompletesByNumberOrTitle) {
               (std::vector<Box>{{"Nouveau compte", "Ce n° de compte n'existe pas. Voulez-vous le créer?"},
                                 {"Intitulé du compte", "Saisissez le libellé du compte"}}));
     EXPECT_EQ(dialogs.messages, (std::vector<Box>{{"Confirmation", "Le compte 512000 a été créé !"}}));
-    // Its title in capitals, as the tables window stores titles.
-    EXPECT_EQ(title->currentText(), "BANQUE EXTÉRIEURE");
-    EXPECT_EQ(db.scalar(store::kTables, "select count(*) from fpcd where lib='BANQUE EXTÉRIEURE'"), 1);
+    // Its title as typed, as the tables window stores titles.
+    EXPECT_EQ(title->currentText(), "banque extérieure");
+    EXPECT_EQ(db.scalar(store::kTables, "select count(*) from fpcd where lib='banque extérieure'"), 1);
     EXPECT_EQ(window.focusWidget(), line(window, "label"));
     account->setFocus();
     type(window, "exter");
-    EXPECT_EQ(shown(), QStringList({"512000 — BANQUE EXTÉRIEURE"}));
+    EXPECT_EQ(shown(), QStringList({"512000 — banque extérieure"}));
 }
 
 TEST_F(EntriesWindowTest, ReturnInTitlesLooksTheCodeUpAndMovesOn) {

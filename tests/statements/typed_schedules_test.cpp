@@ -116,7 +116,7 @@ TEST_F(TypedSchedules, MaturitiesAreSavedShownAgainAndCheckedAgainstTheBalanceSh
     EXPECT_EQ(view.rows[14].cell(2), "2 340 000.00");
     EXPECT_EQ(view.rows[14].cell(5), "5 840 000.00");
     EXPECT_EQ(view.warning,
-              "Echéances des créances et dettes différentes du bilan :\n"
+              "Échéances des créances et dettes différentes du bilan :\n"
               "Impôts : 0.00 au lieu de 9 500.00 (écart -9 500.00)\n"
               "Emprunts et dettes financières : 3 500 000.00 au lieu de 4 000 000.00 (écart -500 000.00)\n"
               "Impôts : 0.00 au lieu de 19 000.00 (écart -19 000.00)\n"

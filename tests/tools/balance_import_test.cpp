@@ -79,7 +79,7 @@ TEST_F(BalanceImportTest, AGoodFileGivesTheOpeningsAndTheNMinusOneColumns) {
     EXPECT_EQ(preview[1].cells, (std::vector<std::string>{"120000", "RESULTAT DE L'EXERCICE (BENEFICE)",
                                                           "0.00", "0.00", "0.00", "3 000.00", "à créer"}));
     EXPECT_EQ(preview[8].cells,
-              (std::vector<std::string>{"600000", "ACHATS", "4 000.00", "0.00", "0.00", "0.00", "à créer"}));
+              (std::vector<std::string>{"600000", "Achats", "4 000.00", "0.00", "0.00", "0.00", "à créer"}));
     EXPECT_TRUE(dialogs.messages.empty());
 
     const std::int64_t records = count(store::kEntries, "fpiste");
@@ -91,17 +91,17 @@ TEST_F(BalanceImportTest, AGoodFileGivesTheOpeningsAndTheNMinusOneColumns) {
                    "et les soldes d'ouverture de 2020 remplacés."}));
     EXPECT_EQ(dialogs.defaultButtons.back(), ui::Answer::No);
     EXPECT_EQ(subAccounts(), (Rows{
-                                 {"101000", "CAPITAL SOCIAL", "0", "5000000"},
+                                 {"101000", "Capital social", "0", "5000000"},
                                  {"120000", "RESULTAT DE L'EXERCICE (BENEFICE)", "0", "300000"},
-                                 {"164000", "EMPRUNT BANCAIRE", "0", "2000000"},
-                                 {"215000", "MATÉRIEL", "6000000", "0"},
-                                 {"281500", "AMORTISSEMENT DU MATÉRIEL", "0", "1200050"},
-                                 {"401000", "FOURNISSEUR A", "0", "800000"},
-                                 {"411001", "CLIENT B", "1500050", "0"},
+                                 {"164000", "Emprunt bancaire", "0", "2000000"},
+                                 {"215000", "Matériel", "6000000", "0"},
+                                 {"281500", "Amortissement du matériel", "0", "1200050"},
+                                 {"401000", "Fournisseur A", "0", "800000"},
+                                 {"411001", "Client B", "1500050", "0"},
                                  {"512000", "BANQUE", "1800000", "0"},
                                  {"530000", "CAISSE", "0", "0"},
-                                 {"600000", "ACHATS", "0", "0"},
-                                 {"700000", "VENTES", "0", "0"},
+                                 {"600000", "Achats", "0", "0"},
+                                 {"700000", "Ventes", "0", "0"},
                              }));
     EXPECT_EQ(db.scalar(store::kTables, "select sum(SoldeouvD)-sum(SoldeOuvC) from fpcd"), 0);
 
@@ -132,7 +132,7 @@ TEST_F(BalanceImportTest, AGoodFileGivesTheOpeningsAndTheNMinusOneColumns) {
     EXPECT_EQ(db.text(store::kEntries, 1), "O|512000|10000|0\nO|530000|5000|0");
     const std::string after = db.text(store::kEntries, 2);
     for (const char* item :
-         {"K|101000|CAPITAL SOCIAL\n", "\nO|120000|0|300000\n", "\nF|2019|700000|VENTES|0|0|0|700000||",
+         {"K|101000|Capital social\n", "\nO|120000|0|300000\n", "\nF|2019|700000|Ventes|0|0|0|700000||",
           "\nF|2019|512000|BANQUE|1800000|0|0|0||"})
         EXPECT_NE(after.find(item), std::string::npos) << item;
     EXPECT_EQ(store::checkIntegrity(db).problems, std::vector<std::string>{});
