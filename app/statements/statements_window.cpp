@@ -74,6 +74,8 @@ void StatementsWindow::buildTab(int t, const TabLayout& layout) {
     grid->setGeometry(10, 110, layout.gridWidth, 400);
     grid->setFont(context().fonts[8]);
     grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
+    grid->setWordWrap(true);
+    grid->setTextElideMode(Qt::ElideNone);
     std::vector<ui::GridColumn> columns;
     for (const ColumnTitle& c : layout.columns)
         columns.push_back({ui::qs(c.title), c.width, 0});
@@ -133,6 +135,8 @@ void StatementsWindow::showView(int t, StatementView view) {
     grid->setRows(std::move(view.rows));
     for (int column : view.rightAligned)
         ui::setColumnAlignment(grid, column, 1);
+    // A caption longer than its column goes on two lines, as on paper, rather than being cut.
+    grid->resizeRowsToContents();
     if (isTypedTab(t)) {
         // Typed in place until the year is closed.
         const bool locked = typedSchedulesLocked(context().db).has_value();

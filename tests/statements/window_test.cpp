@@ -272,6 +272,22 @@ TEST_F(StatementsWindowTest, ReturnInEachDateDisplaysTheTab) {
         EXPECT_NE(box.title, "Erreur") << box.text;
 }
 
+// A caption longer than the room its column has goes on two lines (the print wraps it too).
+TEST_F(StatementsWindowTest, ALongCaptionWrapsRatherThanBeingCut) {
+    StatementsWindow window(context);
+    window.resize(1366, 768);
+    window.show();
+    window.display(4);
+    ui::GridView* grid = window.grid(4);
+    ASSERT_EQ(grid->cellText(4, 0).trimmed(),
+              "Profits ou pertes non comptabilisés dans le compte de résultat");
+    const int room = grid->columnWidth(0);
+    ASSERT_GT(grid->fontMetrics().horizontalAdvance(grid->cellText(4, 0)),
+              room); // it does not fit on one line
+    EXPECT_GE(grid->rowHeight(4), 2 * grid->fontMetrics().lineSpacing());
+    EXPECT_LT(grid->rowHeight(1), 2 * grid->fontMetrics().lineSpacing()); // a short one keeps one line
+}
+
 TEST_F(StatementsWindowTest, EveryTabShowsItsControlsClearOfOneAnotherAndOfTheFrameLines) {
     StatementsWindow window(context);
     window.show();
