@@ -357,7 +357,8 @@ int runExport(const std::vector<std::string>& args, const fs::path& programDir, 
                                   : field == shell::LoginField::Dossier  ? options.dossier
                                                                          : options.exercise;
         if (!shell::isLoginFieldValid(field, text, accessCode))
-            return refuse(err, shell::loginFailureText(field));
+            return refuse(err, field == shell::LoginField::Exercise ? shell::exerciseFailureText(text)
+                                                                    : shell::loginFailureText(field));
     }
 
     store::Session session{programDir, options.dossier, options.exercise};
@@ -423,6 +424,9 @@ int runExport(const std::vector<std::string>& args, const fs::path& programDir, 
         if (finished() && !shown.warning.empty()) err << shown.warning << "\n"; // a warning, not a refusal
     };
 
+    // Openings on a previous year still open: the figures may yet change, which a spreadsheet must say
+    // as the printed page does.
+    const std::string provisional = store::provisionalOpeningsNotice(db);
     if (options.format == "csv") {
         const auto writeCsv = [&](std::ostream& out) {
             ui::CsvWriter csv(out, entry.columns);
@@ -430,6 +434,10 @@ int runExport(const std::vector<std::string>& args, const fs::path& programDir, 
                 if (finished()) csv.row(row);
             }));
             if (!finished()) return false;
+            if (!provisional.empty()) {
+                csv.note(provisional);
+                err << provisional << "\n";
+            }
             csv.finish();
             return true;
         };
@@ -456,7 +464,7 @@ int runExport(const std::vector<std::string>& args, const fs::path& programDir, 
     ui::Pictures pictures;
     pictures.load();
     request.letterhead = {pictures[ui::kLetterheadPicture], store::loadCompanyIdentity(db),
-                          store::trailHead(db).hash.substr(0, 16), store::provisionalOpeningsNotice(db)};
+                          store::trailHead(db).hash.substr(0, 16), provisional};
     failure.clear();
     const ui::WriteResult printed = ui::printToPdf(
         dialogs, options.output, [&](ui::Dialogs& pdf) { ran(entry.print(db, dialogs, request, pdf)); },

@@ -215,17 +215,14 @@ ReportEntry statement(const statements::StatementExport& e) {
             give(view->rows, sink);
             return Shown{true, view->warning};
         },
-        [show, &layout](store::Db& db, ui::Dialogs& dialogs, const ExportRequest& request, ui::Dialogs& pdf) {
+        [show, tab](store::Db& db, ui::Dialogs& dialogs, const ExportRequest& request, ui::Dialogs& pdf) {
             const std::uint64_t failures = db.failures();
             auto view = show(db, dialogs, request);
             if (!view) return Shown{};
-            std::vector<bool> amounts(layout.columns.size());
-            for (int c : view->rightAligned)
-                if (c >= 0 && c < int(amounts.size())) amounts[std::size_t(c)] = true;
             if (db.failures() == failures)
-                statements::printStatement(pdf, request.letterhead,
-                                           {layout.title, request.dossier, request.exercise, layout.columns,
-                                            amounts, view->rows, request.end});
+                statements::printStatement(
+                    pdf, request.letterhead,
+                    statements::tabPrint(tab, request.dossier, request.exercise, view->rows, request.end));
             return Shown{true, view->warning};
         }};
 }

@@ -425,9 +425,11 @@ void validateFolio(store::Db& db, ui::Dialogs& dialogs, EntryForm& form) {
         dialogs.message("Erreurs détectées", "Il n'y a aucune écriture à valider ! ");
         return;
     }
-    // Validating a validated folio changes nothing.
+    // Validating a validated folio changes nothing, and says so: a key pressed for nothing is a doubt.
     if (const auto validation = store::folioValidation(db, form.folio)) {
         form.status = store::validatedFolioStatus(*validation);
+        dialogs.message("Information", "Le folio " + store::trim(form.folio) + " est déjà validé (n° " +
+                                           validation->number + " le " + validation->date + ").");
         return;
     }
     if (!ui::yearMayChange(db, dialogs)) return;

@@ -39,14 +39,24 @@ std::optional<std::string> reverseFolio(store::Db& db, ui::Dialogs& dialogs, Ent
         dialogs.message("Erreur", "Seul un folio validé peut être extourné !");
         return std::nullopt;
     }
+    // Proposed where it may be recorded: on the first day after a closed period.
+    const auto lock = store::lockDate(db);
+    std::string proposed = entryDateDefault(exercise);
+    if (lock && store::dateToDatenum(proposed) <= lock->datenum) {
+        const store::Date after = store::dateOfDatenum(lock->datenum + 86400);
+        if (std::to_string(after.year) == exercise) proposed = store::formatDate(after);
+    }
     const std::optional<std::string> typed =
-        dialogs.askText("Extourne", "Date de l'extourne (jj/mm/aaaa) : ", entryDateDefault(exercise));
+        dialogs.askText("Extourne", "Date de l'extourne (jj/mm/aaaa) : ", proposed);
     if (!typed) return std::nullopt;
     const std::string date = store::trim(*typed);
     const std::int64_t datenum = store::dateToDatenum(date);
-    const auto lock = store::lockDate(db);
-    if (!store::isValidDate(date) || date.substr(6) != exercise || (lock && datenum <= lock->datenum)) {
+    if (!store::isValidDate(date) || date.substr(6) != exercise) {
         dialogs.message("Erreur", "Date incorrecte ! ");
+        return std::nullopt;
+    }
+    if (lock && datenum <= lock->datenum) {
+        dialogs.message("Erreur", "Date incorrecte : la période est clôturée jusqu'au " + lock->date);
         return std::nullopt;
     }
     if (!dialogs.askYesNo("Extourne", "Extourner le folio " + folio + " au " + date + " ?"))

@@ -6,6 +6,7 @@
 #include "ui/grid_csv.h"
 
 #include <algorithm>
+#include <array>
 #include <numeric>
 
 namespace printing {
@@ -17,7 +18,7 @@ constexpr double kWidthCm = 19.0;
 constexpr double kRowCm = 0.6;
 constexpr double kMarginCm = 0.12;  // an amount ends this far left of its boundary
 constexpr double kBreakCm = 26.5;   // a page ends once a row reaches this
-constexpr double kCharWidth = 0.55; // average character width in ems, to cut texts that would overflow
+constexpr double kCharWidth = 0.55; // average character width in ems, for the title's size
 
 // An amount of an amount column; any other text (a caption in that column) is written as a text.
 bool isAmount(const GridPage& page, std::size_t column, const std::string& text) {
@@ -30,14 +31,17 @@ bool hasBackground(const ui::GridRow& row) {
                        [](const ui::CellColour& c) { return c.background.has_value(); });
 }
 
-// The first characters of `text` that fit in `pixels` at the font's em height.
-std::string fitted(const std::string& text, int pixels, int emPixels) {
-    const int most = std::max(0, int(pixels / (kCharWidth * std::max(1, emPixels))));
-    std::vector<std::string> characters = utf8Characters(text);
-    if (int(characters.size()) <= most) return text;
+constexpr double kLineCm = 0.4; // a further line of a text in its row
+constexpr double kRecipientLeftCm = 12.0;
+constexpr double kRecipientLineCm = 0.45;
+
+// The first characters of `text` that fit in `pixels` as `canvas` draws them in `font`.
+std::string fitted(PrintCanvas& canvas, const std::string& text, int pixels, const PrintFont& font) {
     std::string out;
-    for (int i = 0; i < most; ++i)
-        out += characters[std::size_t(i)];
+    for (const std::string& character : utf8Characters(text)) {
+        if (canvas.textWidth(out + character, font) > pixels) break;
+        out += character;
+    }
     return out;
 }
 
@@ -77,40 +81,105 @@ class GridPrinter {
   private:
     void header() {
         job_.drawLetterhead();
-        job_.selectFont(titleFont_);
+        const bool recipient = !page_.recipient.empty() && job_.page() == 0;
+        // Beside the recipient's box, the title and the period line keep to its left.
+        const int across =
+            job_.pageX(recipient ? kRecipientLeftCm - 0.3 : kLeftCm + kWidthCm) - job_.pageX(kLeftCm);
+        PrintFont title = titleFont_;
+        while (title.pixelHeight > 1 && job_.canvas().textWidth(page_.title, title) > across)
+            title.pixelHeight = title.pixelHeight * 9 / 10;
+        job_.selectFont(title);
         job_.drawText(job_.pageX(kLeftCm), job_.pageY(4.0), page_.title);
         job_.selectFont(headingFont_);
-        if (!page_.period.empty()) job_.drawText(job_.pageX(kLeftCm), job_.pageY(4.9), page_.period);
+        int y = job_.pageY(4.9);
+        if (!page_.period.empty())
+            for (const std::string& line : job_.wrapText(page_.period, across)) {
+                job_.drawText(job_.pageX(kLeftCm), y, line);
+                y += job_.pageY(kRecipientLineCm);
+            }
+        int top = std::max(job_.pageY(5.8), y + job_.pageY(0.4));
+        if (recipient) top = std::max(top, drawRecipient());
         job_.cursor.columns = columns_;
-        job_.cursor.y = job_.pageY(5.8);
+        job_.cursor.y = top;
+        // Headings too wide for their columns make the band's font smaller, down to the amounts' least
+        // size; past it, they are cut.
+        PrintFont band = headingFont_;
+        const auto tooWide = [&](const PrintFont& font) {
+            for (std::size_t c = 0; c < page_.titles.size(); ++c)
+                if (job_.canvas().textWidth(store::trim(page_.titles[c]), font) >
+                    columns_[c + 1] - columns_[c] - job_.pageX(0.15))
+                    return true;
+            return false;
+        };
+        const int least = int(headingFont_.pixelHeight * kSmallestAmountScale);
+        while (tooWide(band) && band.pixelHeight * 9 / 10 >= least)
+            band.pixelHeight = band.pixelHeight * 9 / 10;
         std::vector<Heading> headings;
         for (std::size_t c = 0; c < page_.titles.size(); ++c) {
             const int x = columns_[c] + job_.pageX(0.1);
-            headings.push_back(
-                {x, fitted(store::trim(page_.titles[c]), columns_[c + 1] - x, headingFont_.pixelHeight)});
+            headings.push_back({x, fitted(job_.canvas(), store::trim(page_.titles[c]),
+                                          columns_[c + 1] - x - job_.pageX(0.05), band)});
         }
-        job_.drawHeadingBand(columns_.front(), columns_.back(), headingFont_, headings);
+        job_.drawHeadingBand(columns_.front(), columns_.back(), band, headings);
         job_.selectFont(rowFont_);
     }
 
+    // The recipient's box on the right, from the title's line down; returns where the table may start.
+    int drawRecipient() {
+        const int left = job_.pageX(kRecipientLeftCm), right = job_.pageX(kLeftCm + kWidthCm);
+        const int pad = job_.pageX(0.2);
+        std::vector<std::string> lines;
+        for (const std::string& text : page_.recipient)
+            for (const std::string& line : job_.wrapText(text, right - left - 2 * pad))
+                lines.push_back(line);
+        const int top = job_.pageY(3.7);
+        const int bottom = top + job_.pageY(0.25 + kRecipientLineCm * double(lines.size()));
+        const std::array<std::array<int, 4>, 4> frame{{{left, top, right, top},
+                                                       {left, bottom, right, bottom},
+                                                       {left, top, left, bottom},
+                                                       {right, top, right, bottom}}};
+        for (const auto& [x1, y1, x2, y2] : frame)
+            job_.drawLine(x1, y1, x2, y2, kRuleColour);
+        int y = top + job_.pageY(0.12);
+        for (const std::string& line : lines) {
+            job_.drawText(left + pad, y, line);
+            y += job_.pageY(kRecipientLineCm);
+        }
+        return bottom + job_.pageY(0.4);
+    }
+
     void drawRow(const ui::GridRow& row) {
+        // The texts first, on the lines their columns need: the row is as high as its longest.
+        std::vector<std::vector<std::string>> texts(page_.titles.size());
+        std::size_t lines = 1;
+        for (std::size_t c = 0; c < page_.titles.size(); ++c) {
+            const std::string text = store::trim(row.cell(c));
+            if (text.empty() || isAmount(page_, c, text)) continue;
+            const int x = columns_[c] + job_.pageX(0.1);
+            texts[c] = job_.wrapText(text, columns_[c + 1] - job_.pageX(0.05) - x);
+            lines = std::max(lines, texts[c].size());
+        }
+        const int extra = job_.pageY(kLineCm * double(lines - 1));
         std::optional<ui::Rgb> background;
         if (hasBackground(row)) {
             background = kBandFill;
             job_.fillRect(columns_.front(), job_.cursor.y - job_.pageY(0.2),
-                          columns_.back() - columns_.front(), job_.pageY(kRowCm), kBandFill);
+                          columns_.back() - columns_.front(), job_.pageY(kRowCm) + extra, kBandFill);
         }
         for (std::size_t c = 0; c < page_.titles.size(); ++c) {
             const std::string text = store::trim(row.cell(c));
             if (text.empty()) continue;
             if (isAmount(page_, c, text)) {
                 job_.drawAmountRight(text, columns_[c + 1], kMarginCm, std::nullopt, background);
-            } else {
-                const int x = columns_[c] + job_.pageX(0.1);
-                job_.drawText(x, job_.cursor.y, fitted(text, columns_[c + 1] - x, rowFont_.pixelHeight),
-                              std::nullopt, background);
+                continue;
+            }
+            int y = job_.cursor.y;
+            for (const std::string& line : texts[c]) {
+                job_.drawText(columns_[c] + job_.pageX(0.1), y, line, std::nullopt, background);
+                y += job_.pageY(kLineCm);
             }
         }
+        job_.cursor.y += extra;
     }
 
     PrintJob& job_;

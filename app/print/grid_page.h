@@ -2,6 +2,8 @@
 // Printed pages for a grid that has no print of its own (balance checks, balance by class,
 // statements), in the style of the printed reports: letterhead, title, period line, grey heading band,
 // ruled table with amounts drawn from the right, rows with a background on a grey band, closing bar.
+// A text is measured as drawn: one too long for its column goes on further lines of its row, never
+// cut and never over the next column.
 #include "ui/dialogs.h"
 #include "ui/grid_data.h"
 
@@ -23,6 +25,9 @@ struct GridPage {
     std::vector<int> widths;         // the grid's column widths on screen, shared out over 19 cm
     std::vector<bool> amounts;       // the columns that hold amounts (drawn from the right)
     ui::GridRows rows;               // the total rows included
+    // Whom the report is for (a third party's name, address, identifiers), in a box on the right of
+    // the first page, beside the title and the period line.
+    std::vector<std::string> recipient = {};
 };
 
 // The page of a grid as it stands: its column titles and widths, its rows.

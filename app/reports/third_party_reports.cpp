@@ -32,8 +32,16 @@ bool refuse(ui::Dialogs& dialogs, const std::string& text) {
     return false;
 }
 
-// The account's title, and the identity kept for a client or a supplier, as one heading part.
-std::optional<std::string> accountHeading(store::Db& db, ui::Dialogs& dialogs, const std::string& account) {
+// The account as the heading names it: its number and title, and the identity kept for a client or a
+// supplier; on paper, that identity goes in the recipient's box.
+struct AccountIdentity {
+    std::string heading;                // « Compte 411001 CLIENT A – SARL A, adresse – NIF 123 »
+    std::string account;                // « Compte 411001 CLIENT A »
+    std::vector<std::string> recipient; // name, address lines, identifiers
+};
+
+std::optional<AccountIdentity> accountHeading(store::Db& db, ui::Dialogs& dialogs,
+                                              const std::string& account) {
     if (!store::isSubAccountNumber(account)) {
         refuse(dialogs, store::kSixDigitsRequired);
         return std::nullopt;
@@ -42,7 +50,9 @@ std::optional<std::string> accountHeading(store::Db& db, ui::Dialogs& dialogs, c
     db.query(store::kTables, "select lib from fpcd where numcpte=?", {account});
     const bool known = db.next(store::kTables);
     const std::string title = known ? db.text(store::kTables, 0) : "";
-    std::string heading = "Compte " + account + (title.empty() ? "" : " " + title);
+    AccountIdentity out;
+    out.account = "Compte " + account + (title.empty() ? "" : " " + title);
+    out.heading = out.account;
     db.query(store::kTables, "select 1 where 0");
     const auto party = store::thirdPartyOf(db, account);
     if (db.failures() != failures || !party) return std::nullopt;
@@ -50,10 +60,24 @@ std::optional<std::string> accountHeading(store::Db& db, ui::Dialogs& dialogs, c
         refuse(dialogs, kUnknownSubAccountText);
         return std::nullopt;
     }
-    if (!party->name.empty() && party->name != title) heading += " – " + party->name;
-    if (!party->address.empty()) heading += ", " + party->address;
-    if (!party->nif.empty()) heading += " – NIF " + party->nif;
-    return heading;
+    if (!party->name.empty() && party->name != title) out.heading += " – " + party->name;
+    if (!party->address.empty()) out.heading += ", " + party->address;
+    if (!party->nif.empty()) out.heading += " – NIF " + party->nif;
+
+    out.recipient.push_back(party->name.empty() ? (title.empty() ? account : title) : party->name);
+    std::string line;
+    for (char c : party->address + "\n") {
+        if (c != '\n' && c != '\r') {
+            line += c;
+        } else if (!store::trim(line).empty()) {
+            out.recipient.push_back(store::trim(line));
+            line.clear();
+        }
+    }
+    for (const auto& [name, value] : {std::pair{"NIF", party->nif}, {"NIS", party->nis}, {"RC", party->rc}})
+        if (!store::trim(value).empty())
+            out.recipient.push_back(std::string(name) + " " + store::trim(value));
+    return out;
 }
 
 std::string dayBefore(std::int64_t datenum) {
@@ -146,15 +170,20 @@ ThirdPartyReport showAccountStatement(store::Db& db, ui::Dialogs& dialogs, const
     const std::int64_t end = store::dateToDatenum(store::trim(period.end));
     const auto read = accountLines(db, account, end);
     if (!read) return out;
-    // From the exercise's first day the opening shows item by item; later, as one balance before.
-    const bool fromOpening = start == store::dateToDatenum("01/01/" + store::trim(period.exercise));
+    // The opening (items carried from the year before, or one amount) is a balance, not the period's
+    // movements: from the exercise's first day it is « Solde au 01/01 », later part of the balance before.
+    const std::string firstDay = "01/01/" + store::trim(period.exercise);
+    const bool fromOpening = start == store::dateToDatenum(firstDay);
     std::int64_t before = 0, balance = 0, debit = 0, credit = 0;
+    bool opened = false;
     std::vector<const store::BookLine*> listed;
     for (const store::BookLine& line : read->lines) {
-        if (line.datenum >= start || (fromOpening && line.opening()))
+        if (!line.opening() && line.datenum >= start) {
             listed.push_back(&line);
-        else
-            before += line.net();
+            continue;
+        }
+        before += line.net();
+        opened = opened || line.opening();
     }
     const auto cellsOf = [](const store::BookLine& line, std::int64_t running) {
         return std::vector<std::string>{
@@ -163,8 +192,9 @@ ThirdPartyReport showAccountStatement(store::Db& db, ui::Dialogs& dialogs, const
             amount(line.debit), amount(line.credit), store::formatCentimes(running)};
     };
     balance = before;
-    if (!fromOpening || before != 0)
-        out.rows.push_back(marked({"", "", "", "SOLDE AU " + dayBefore(start), "", "",
+    if (!fromOpening || opened || before != 0)
+        out.rows.push_back(marked({fromOpening ? firstDay : "", "", "",
+                                   fromOpening ? "Solde au 01/01" : "SOLDE AU " + dayBefore(start), "", "",
                                    amount(std::max<std::int64_t>(before, 0)),
                                    amount(std::max<std::int64_t>(-before, 0)), store::formatCentimes(before)},
                                   kGroupBackground));
@@ -197,7 +227,10 @@ ThirdPartyReport showAccountStatement(store::Db& db, ui::Dialogs& dialogs, const
                 amount(std::max<std::int64_t>(-open, 0)), store::formatCentimes(open)},
                kTotalBackground));
     out.title = "EXTRAIT DE COMPTE";
-    out.heading = *heading + " – du " + store::trim(period.start) + " au " + store::trim(period.end);
+    const std::string days = " – du " + store::trim(period.start) + " au " + store::trim(period.end);
+    out.heading = heading->heading + days;
+    out.printedHeading = heading->account + days;
+    out.recipient = heading->recipient;
     out.shown = true;
     return out;
 }
@@ -260,7 +293,7 @@ ThirdPartyReport showLetteringReport(store::Db& db, ui::Dialogs& dialogs, const 
         {"", "", "", "", "TOTAUX", "", store::formatCentimes(debit + d), store::formatCentimes(credit + c)},
         kTotalBackground));
     out.title = "LETTRAGE DU COMPTE";
-    out.heading = *heading + " – au " + store::trim(date);
+    out.heading = heading->heading + " – au " + store::trim(date);
     out.shown = true;
     return out;
 }
@@ -276,6 +309,10 @@ void printThirdPartyReport(ui::Dialogs& dialogs, const printing::Letterhead& let
         page.amounts.push_back(c.amount);
     }
     page.rows = report.rows;
+    if (!report.recipient.empty()) {
+        page.period = report.printedHeading;
+        page.recipient = report.recipient;
+    }
     printing::printGridPage(dialogs, letterhead, page);
 }
 

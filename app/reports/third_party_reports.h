@@ -21,6 +21,10 @@ struct ThirdPartyReport {
     std::string title;   // « EXTRAIT DE COMPTE »
     std::string heading; // the line under the title: the account, its identity, the period or the date
     ui::GridRows rows;   // its totals included
+    // On paper, the third party's box (name, address, identifiers) and the heading beside it, which
+    // then names only the account and the period; none for a report of several accounts.
+    std::vector<std::string> recipient = {};
+    std::string printedHeading = {};
 };
 
 inline constexpr const char* kUnknownSubAccountText =
@@ -37,9 +41,10 @@ ThirdPartyReport agedBalanceReport(store::Db& db, ui::Dialogs& dialogs, ThirdPar
                                    const std::string& date);
 
 // The statement of `account` (a leading six-digit number; what follows it is its title) for `period`:
-// the balance before it (on its first day, the opening items line by line), its lines with their codes
-// and running balance, the totals and the closing balance, then the lines still open at its end (those of
-// no full code settled by then) with their total, which equals that balance.
+// the balance before it (from the exercise's first day, the opening « Solde au 01/01 » its carried items
+// make), its lines with their codes and running balance, the totals of its movements and the closing
+// balance, then the lines still open at its end (carried items included; those of no full code settled by
+// then) with their total, which equals that balance.
 ThirdPartyReport showAccountStatement(store::Db& db, ui::Dialogs& dialogs, const std::string& account,
                                       const Period& period);
 

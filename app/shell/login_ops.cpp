@@ -80,6 +80,17 @@ std::string loginFailureText(LoginField field) {
     return {};
 }
 
+std::string exerciseFailureText(const std::string& exercise) {
+    if (exercise.size() == 4 && onlyDigits(exercise)) {
+        const long long year = store::leadingInteger(exercise);
+        if (year > store::currentYear())
+            return "Exercice incorrect : " + exercise +
+                   " n'a pas commencé (année en cours : " + std::to_string(store::currentYear()) + ") ! ";
+        if (year < 2016) return "Exercice incorrect : le premier exercice possible est 2016 ! ";
+    }
+    return loginFailureText(LoginField::Exercise);
+}
+
 std::optional<LoginField> firstLoginFailure(const std::string& code, const std::string& dossier,
                                             const std::string& exercise, const std::string& accessCode) {
     const std::pair<LoginField, const std::string&> fields[] = {

@@ -29,6 +29,8 @@ enum class LoginField { AccessCode, Dossier, Exercise };
 bool isLoginFieldValid(LoginField field, const std::string& text, const std::string& accessCode);
 // The box text when a field is refused ("Code d'accès incorrect ! " ...); every box is titled "Erreur...".
 std::string loginFailureText(LoginField field);
+// The same, with why a year is refused when that can be said (a year not begun, one before 2016).
+std::string exerciseFailureText(const std::string& exercise);
 inline constexpr const char* kLoginErrorTitle = "Erreur...";
 
 // "Valider": the first field that fails, checked in the order code, dossier, year.

@@ -153,6 +153,8 @@ std::vector<int> amountColumnsOf(int tab) {
     if (const StatementOf statement = computedOf(tab))
         for (const ValueColumn& column : statement().columns)
             columns.push_back(column.gridColumn);
+    else
+        columns = typedAmountColumns(tab);
     return columns;
 }
 

@@ -48,7 +48,8 @@ std::vector<std::string> rowCaptionsOf(int tab);
 // The display action of a tab (0 to 14); nullptr for any other.
 using DisplayAction = StatementView (*)(Workspace&, store::Db&, const Period&, const store::Progress&);
 DisplayAction displayActionOf(int tab);
-// The grid columns of a computed tab that hold amounts (none for the tabs that only show a layout).
+// The grid columns of a tab that hold amounts: a computed statement's value columns, a typed schedule's
+// numbers.
 std::vector<int> amountColumnsOf(int tab);
 
 // The dates a tab opens on: the balance sheet's closing date, the other tabs' period.

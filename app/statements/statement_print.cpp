@@ -1,6 +1,7 @@
 #include "statements/statement_print.h"
 
 #include "print/print_page.h"
+#include "statements/statement_ops.h"
 
 #include <algorithm>
 
@@ -177,6 +178,15 @@ std::vector<double> printBoundaries(const std::vector<ColumnTitle>& columns) {
         x.push_back(kPrintLeft + (kPrintRight - kPrintLeft) * sum / std::max(total, 1));
     }
     return x;
+}
+
+StatementPrint tabPrint(int tab, const std::string& dossier, const std::string& exercise,
+                        const ui::GridRows& rows, const std::string& asOf) {
+    const TabLayout& layout = statementTabs().at(std::size_t(tab));
+    std::vector<bool> amounts(layout.columns.size());
+    for (int c : amountColumnsOf(tab))
+        if (c >= 0 && c < int(amounts.size())) amounts[std::size_t(c)] = true;
+    return {layout.title, dossier, exercise, layout.columns, amounts, rows, asOf};
 }
 
 std::string statementDateLine(const std::string& exercise, const std::string& asOf) {

@@ -24,6 +24,11 @@ struct StatementPrint {
     std::string asOf = {}; // the statement's date (dd/mm/yyyy); empty for the end of the exercise
 };
 
+// The print of tab `tab` showing `rows`: its title and columns, its amount columns drawn from the right.
+// The window's « Imprimer » and the exporter both print through it, so their pages are the same.
+StatementPrint tabPrint(int tab, const std::string& dossier, const std::string& exercise,
+                        const ui::GridRows& rows, const std::string& asOf);
+
 // "Exercice clos le 31/12/<exercise>" for the end of the exercise, otherwise "Arrêté au <asOf>".
 std::string statementDateLine(const std::string& exercise, const std::string& asOf);
 

@@ -9,6 +9,7 @@
 #include "ui/grid_export.h"
 #include "ui/widgets.h"
 
+#include <QCloseEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
@@ -138,6 +139,7 @@ void StatementsWindow::showView(int t, StatementView view) {
     // A caption longer than its column goes on two lines, as on paper, rather than being cut.
     grid->resizeRowsToContents();
     if (isTypedTab(t)) {
+        shownRows_[std::size_t(t)] = grid->rows();
         // Typed in place until the year is closed.
         const bool locked = typedSchedulesLocked(context().db).has_value();
         grid->setEditableCells(locked ? std::function<bool(int, int)>() : [grid, t](int row, int column) {
@@ -147,20 +149,62 @@ void StatementsWindow::showView(int t, StatementView view) {
     if (!view.warning.empty()) context().dialogs.message("Attention", view.warning);
 }
 
-void StatementsWindow::save(int t) {
+bool StatementsWindow::save(int t) {
     ui::GridView* grid = grids_[std::size_t(t)];
     grid->commitTyping();
     if (shownAt_[std::size_t(t)].empty()) {
         context().dialogs.message("Erreur", "Il n'y a rien à enregistrer ! ");
-        return;
+        return false;
     }
     std::optional<StatementView> view =
         saveTypedSchedule(t, workspace_, context().db, context().dialogs, periodOfTab(t), grid->rows());
-    if (view) showView(t, std::move(*view));
+    if (!view) return false;
+    showView(t, std::move(*view));
+    return true;
+}
+
+bool StatementsWindow::mayLeaveTab(int t) {
+    if (t < 0 || t >= kStatementTabs || !isTypedTab(t)) return true;
+    ui::GridView* grid = grids_[std::size_t(t)];
+    grid->commitTyping();
+    if (!typedCellsChanged(t, shownRows_[std::size_t(t)], grid->rows())) return true;
+    switch (context().dialogs.askYesNoCancel(statementTabs()[std::size_t(t)].caption,
+                                             "Enregistrer les modifications ?", ui::Answer::Yes)) {
+    case ui::Answer::Yes:
+        return save(t); // a number refused keeps the tab, its box told why
+    case ui::Answer::No:
+        grid->setRows(shownRows_[std::size_t(t)]);
+        return true;
+    case ui::Answer::Cancel:
+        break;
+    }
+    return false;
+}
+
+bool StatementsWindow::mayLeaveAll() {
+    for (int t = 0; t < kStatementTabs; ++t)
+        if (!mayLeaveTab(t)) {
+            tabs()->setCurrentIndex(t);
+            return false;
+        }
+    return true;
+}
+
+void StatementsWindow::closeEvent(QCloseEvent* event) {
+    if (!mayLeaveAll()) {
+        event->ignore();
+        return;
+    }
+    ui::ModuleWindow::closeEvent(event);
+}
+
+void StatementsWindow::reject() {
+    if (mayLeaveAll()) ui::ModuleWindow::reject();
 }
 
 void StatementsWindow::display(int t) {
     if (!displayActionOf(t)) return;
+    if (!mayLeaveTab(t)) return;
     ui::GridView* grid = grids_[std::size_t(t)];
     QProgressBar* bar = progress_[std::size_t(t)];
     grid->setEditableCells({});
@@ -189,15 +233,10 @@ void StatementsWindow::print(int t) {
 
 void StatementsWindow::printWith(int t, ui::Dialogs& dialogs) {
     if (!displayActionOf(t)) return;
-    const ui::GridView* grid = grids_[std::size_t(t)];
-    const TabLayout& layout = statementTabs()[std::size_t(t)];
-    std::vector<bool> amounts;
-    for (const ui::GridColumn& c : grid->gridModel()->columns())
-        amounts.push_back(c.amount);
-    const StatementPrint job{
-        layout.title, context().session.dossier, context().session.exercise, layout.columns, amounts,
-        grid->rows(), shownAt_[std::size_t(t)]};
-    printStatement(dialogs, printing::letterheadOf(context()), job);
+    const ui::GridRows rows = grids_[std::size_t(t)]->rows();
+    printStatement(
+        dialogs, printing::letterheadOf(context()),
+        tabPrint(t, context().session.dossier, context().session.exercise, rows, shownAt_[std::size_t(t)]));
 }
 
 void openStatementsWindow(ui::AppContext& context, int tab) {

@@ -24,15 +24,24 @@ class StatementsWindow : public ui::ModuleWindow {
     ui::GridView* grid(int tab) const { return grids_.at(std::size_t(tab)); }
     // "Afficher" of a tab: runs its display action.
     void display(int tab);
-    // "Enregistrer" of a typed schedule: saves what its grid holds.
-    void save(int tab);
+    // "Enregistrer" of a typed schedule: saves what its grid holds; false when nothing was saved.
+    bool save(int tab);
     // "Imprimer" of a tab.
     void print(int tab);
     // The same print with other boxes: "Exporter en PDF…" answers the printer choice with a file.
     void printWith(int tab, ui::Dialogs& dialogs);
 
+  protected:
+    // A typed schedule changed since it was shown asks « Enregistrer les modifications ? » before it is
+    // left by any way: another tab, « Afficher » again, the window closed.
+    bool mayLeaveTab(int tab) override;
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
+
   private:
     void buildTab(int tab, const TabLayout& layout);
+    // Every typed schedule may be left (each changed one asked); false when one is kept.
+    bool mayLeaveAll();
     Period periodOfTab(int tab) const;
     // The rows of a computation in the tab's grid, typed in place when the tab takes it, and its warning.
     void showView(int tab, StatementView view);
@@ -42,6 +51,8 @@ class StatementsWindow : public ui::ModuleWindow {
     std::array<QProgressBar*, kStatementTabs> progress_{};
     // Each tab's date fields: the period's first and last day (no first day on the balance sheet).
     std::array<std::pair<ui::DateField*, ui::DateField*>, kStatementTabs> dates_{};
+    // Each typed schedule's grid as it was last shown or saved, to tell what was typed since.
+    std::array<ui::GridRows, kStatementTabs> shownRows_{};
     // The date each grid was computed at: its print says that date, whatever the field shows since.
     std::array<std::string, kStatementTabs> shownAt_{};
 };

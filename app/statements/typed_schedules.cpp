@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <tuple>
 
 namespace statements {
 
@@ -224,7 +225,7 @@ StatementView showParticipations(store::Db& db, const Period& period) {
     for (const ui::GridRow& row : rows)
         view.rows.push_back(row);
     view.rows.push_back(total);
-    view.rightAligned = {2, 3, 4, 6, 7, 8, 9};
+    view.rightAligned = typedAmountColumns(kParticipationsTab);
     return view;
 }
 
@@ -235,20 +236,21 @@ struct MaturityRow {
     const char* caption;
     int table = -1; // sheet::Gross or sheet::Liability; -1 for a heading or a total
     int sheetRow = 0;
+    bool nonCurrent = false; // due after a year: its balance is proposed in « 1 à 5 ans »
 };
 
 const std::vector<MaturityRow>& maturityRows() {
     static const std::vector<MaturityRow> rows = {
         {" CREANCES"},
-        {"    .Prêts et autres actifs financiers non courants", sheet::Gross, sheet::kLoans},
+        {"    .Prêts et autres actifs financiers non courants", sheet::Gross, sheet::kLoans, true},
         {"    .Clients", sheet::Gross, sheet::kCustomers},
         {"    .Autres débiteurs", sheet::Gross, sheet::kOtherDebtors},
         {"    .Impôts", sheet::Gross, sheet::kTaxAssets},
         {"    .Autres actifs courants", sheet::Gross, sheet::kOtherCurrentAssets},
         {"    Total des créances"},
         {" DETTES"},
-        {"    .Emprunts et dettes financières", sheet::Liability, sheet::kBorrowings},
-        {"    .Autres dettes non courantes", sheet::Liability, sheet::kOtherNonCurrentDebts},
+        {"    .Emprunts et dettes financières", sheet::Liability, sheet::kBorrowings, true},
+        {"    .Autres dettes non courantes", sheet::Liability, sheet::kOtherNonCurrentDebts, true},
         {"    .Fournisseurs et comptes rattachés", sheet::Liability, sheet::kSuppliers},
         {"    .Impôts", sheet::Liability, sheet::kTaxes},
         {"    .Autres dettes", sheet::Liability, sheet::kOtherDebts},
@@ -266,23 +268,33 @@ bool maturityTyped(int row, int column) {
            column >= kFirstMaturity && column <= kLastMaturity;
 }
 
-// What the due dates propose for the clients' and the suppliers' rows when nothing is typed there.
-std::map<int, std::array<std::int64_t, 3>> proposedMaturities(store::Db& db, const Period& period,
-                                                              const Cells& cells) {
-    std::map<int, std::array<std::int64_t, 3>> out;
+// What is proposed for the rows where nothing is typed: the balance sheet's figure of the row, within a
+// year for a current asset or debt, in one to five years for a non-current one; the clients' and the
+// suppliers' rows split by their open lines' due dates. nullopt when a read broke off.
+using Proposal = std::map<int, std::array<std::int64_t, 3>>;
+std::optional<Proposal> proposedMaturities(store::Db& db, const Period& period, const Cells& cells,
+                                           const LineTotals& onSheet) {
+    Proposal out;
     const auto& rows = maturityRows();
     for (std::size_t r = 0; r < rows.size(); ++r) {
         const MaturityRow& m = rows[r];
-        const bool clients = m.table == sheet::Gross && m.sheetRow == sheet::kCustomers;
-        const bool suppliers = m.table == sheet::Liability && m.sheetRow == sheet::kSuppliers;
-        if (!clients && !suppliers) continue;
+        if (m.table < 0) continue;
         bool typed = false;
         for (int c = kFirstMaturity; c <= kLastMaturity; ++c)
             typed = typed || !valueAt(cells, int(r), c).empty();
         if (typed) continue;
-        if (const auto proposed = reports::maturitiesAt(
-                db, clients ? reports::ThirdParties::Clients : reports::ThirdParties::Suppliers, period.end))
-            out[int(r)] = *proposed;
+        const bool clients = m.table == sheet::Gross && m.sheetRow == sheet::kCustomers;
+        const bool suppliers = m.table == sheet::Liability && m.sheetRow == sheet::kSuppliers;
+        if (clients || suppliers) {
+            const auto split = reports::maturitiesAt(
+                db, clients ? reports::ThirdParties::Clients : reports::ThirdParties::Suppliers, period.end);
+            if (!split) return std::nullopt;
+            out[int(r)] = *split;
+        } else {
+            std::array<std::int64_t, 3> split{};
+            split[m.nonCurrent ? 1 : 0] = onSheet[std::size_t(m.table)][std::size_t(m.sheetRow)];
+            out[int(r)] = split;
+        }
     }
     return out;
 }
@@ -290,15 +302,17 @@ std::map<int, std::array<std::int64_t, 3>> proposedMaturities(store::Db& db, con
 StatementView showMaturities(store::Db& db, const Period& period, const store::Progress& progress) {
     StatementView view;
     Cells cells = cellsOf(store::annexCells(db, period.year, keyOf(kMaturitiesTab)));
-    // Typed values win; an untyped clients' or suppliers' row takes what the due dates say, in green.
+    const Books books = booksOf(db, period, true, progress);
+    // Typed values win; a row where nothing is typed takes what is proposed, in green.
+    const auto proposal = proposedMaturities(db, period, cells, books.sheet);
+    if (!proposal) return view;
     std::set<std::pair<int, int>> proposed;
-    for (const auto& [r, amounts] : proposedMaturities(db, period, cells))
+    for (const auto& [r, amounts] : *proposal)
         for (int c = kFirstMaturity; c <= kLastMaturity; ++c)
             if (const std::int64_t a = amounts[std::size_t(c - kFirstMaturity)]; a != 0) {
                 cells[{r, c}] = std::to_string(a);
                 proposed.insert({r, c});
             }
-    const Books books = booksOf(db, period, true, progress);
     const auto& layout = maturityRows();
     std::vector<std::array<std::int64_t, kMaturityColumns>> sums(layout.size());
     std::vector<std::string> differences;
@@ -335,9 +349,9 @@ StatementView showMaturities(store::Db& db, const Period& period, const store::P
         }
         view.rows.push_back(row);
     }
-    view.rightAligned = {2, 3, 4, 5};
-    // Nothing typed yet: nothing to compare.
-    if (cells.size() > proposed.size() && !differences.empty()) {
+    view.rightAligned = typedAmountColumns(kMaturitiesTab);
+    // A proposal that differs is named too: the due dates do not make up the balance sheet's row.
+    if (!differences.empty()) {
         view.warning = "Échéances des créances et dettes différentes du bilan :";
         for (const std::string& d : differences)
             view.warning += "\n" + d;
@@ -415,7 +429,7 @@ StatementView showShares(store::Db& db, const Period& period, const store::Progr
                books.previousKnown ? std::optional(books.previousResult) : std::nullopt);
     for (const ui::GridRow& row : rows)
         view.rows.push_back(row);
-    view.rightAligned = {1, 2};
+    view.rightAligned = typedAmountColumns(kSharesTab);
     return view;
 }
 
@@ -455,7 +469,7 @@ StatementView showStaff(store::Db& db, const Period& period, const store::Progre
               books.previousKnown ? std::optional(books.previousStaffCosts) : std::nullopt);
     for (const ui::GridRow& row : rows)
         view.rows.push_back(row);
-    view.rightAligned = {1, 2, 3, 4, 5, 6, 7, 8};
+    view.rightAligned = typedAmountColumns(kStaffTab);
     store::Sum split;
     bool typed = false;
     for (int c = 1; c <= kCategories; ++c) {
@@ -564,6 +578,21 @@ StatementView showTypedSchedule(int tab, Workspace&, store::Db& db, const Period
     return view;
 }
 
+std::vector<int> typedAmountColumns(int tab) {
+    switch (tab) {
+    case kParticipationsTab:
+        return {2, 3, 4, 6, 7, 8, 9};
+    case kMaturitiesTab:
+        return {2, 3, 4, 5};
+    case kSharesTab:
+        return {1, 2};
+    case kStaffTab:
+        return {1, 2, 3, 4, 5, 6, 7, 8};
+    default:
+        return {};
+    }
+}
+
 std::vector<std::string> typedCaptionsOf(int tab) {
     std::vector<std::string> captions;
     switch (tab) {
@@ -585,6 +614,31 @@ std::vector<std::string> typedCaptionsOf(int tab) {
 
 bool isTypedCell(int tab, const ui::GridRows& rows, int row, int column) {
     return kindOf(tab, rows, row, column).has_value();
+}
+
+namespace {
+
+// The typed cells that hold something, as (row, column, text); the participations' rows counted
+// without the empty ones, as they are saved.
+std::vector<std::tuple<int, int, std::string>> typedTexts(int tab, const ui::GridRows& rows) {
+    std::vector<std::tuple<int, int, std::string>> out;
+    int kept = 0;
+    for (int r = 0; r < int(rows.size()); ++r) {
+        const std::size_t before = out.size();
+        const ui::GridRow row = rows[std::size_t(r)];
+        for (int c = 0; c < int(row.cells.size()); ++c)
+            if (kindOf(tab, rows, r, c))
+                if (std::string text = trimmed(row.cell(std::size_t(c))); !text.empty())
+                    out.emplace_back(tab == kParticipationsTab ? kept : r, c, std::move(text));
+        if (out.size() != before) ++kept;
+    }
+    return out;
+}
+
+} // namespace
+
+bool typedCellsChanged(int tab, const ui::GridRows& shown, const ui::GridRows& now) {
+    return typedTexts(tab, shown) != typedTexts(tab, now);
 }
 
 ui::GridRows withFreeRow(int tab, ui::GridRows rows) {

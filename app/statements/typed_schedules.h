@@ -27,11 +27,19 @@ bool isTypedTab(int tab);
 StatementView showTypedSchedule(int tab, Workspace& workspace, store::Db& db, const Period& period,
                                 const store::Progress& progress = {});
 
+// The columns of a typed schedule that hold numbers (amounts and counts): drawn from the right, and
+// numbers in a spreadsheet.
+std::vector<int> typedAmountColumns(int tab);
+
 // The captions of a typed schedule's fixed rows.
 std::vector<std::string> typedCaptionsOf(int tab);
 
 // Whether the cell takes what the accountant types (the grid as `showTypedSchedule` made it).
 bool isTypedCell(int tab, const ui::GridRows& rows, int row, int column);
+
+// Whether the typed cells of `now` differ from those of `shown` (the grid as last shown or saved); blanks
+// around a text and the participations' empty rows do not count.
+bool typedCellsChanged(int tab, const ui::GridRows& shown, const ui::GridRows& now);
 
 // After a cell was typed: the participations keep one empty row below their last, for the next.
 ui::GridRows withFreeRow(int tab, ui::GridRows rows);

@@ -362,6 +362,7 @@ bool openYearFiles(Db& db, const fs::path& folder, bool readOnly, const fs::path
     startTrailIfMissing(db);
     if (registered) registerHead(db, false);
     recordTablesStateIfMissing(db);
+    recordThirdPartiesStateIfMissing(db);
     ensureEntryIndexes(db);
     return true;
 }

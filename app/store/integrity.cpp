@@ -57,6 +57,10 @@ struct ReferenceTables {
     // By number; a number an earlier version stored twice keeps both.
     std::map<std::string, std::vector<std::string>> chart, subAccounts;
     std::vector<std::string> identity; // one item per row of fsociete
+    // The third parties and bank details, followed from their own state record on.
+    bool thirdPartiesFollowed = false;
+    bool thirdPartiesStated = false; // by an ETAT DES TIERS record
+    std::map<std::string, std::vector<std::string>> thirdParties, bankDetails;
 };
 
 // The books as the records describe them, every value an encoded item.
@@ -230,7 +234,7 @@ const std::unordered_map<std::string_view, ReplayRule>& replayRules() {
         // The openings carried from the previous year's closing, also into a closed period.
         {kCarriedForward, {"HOFNMBQRK"}},
         {kRestore, {"H"}},
-        {kInitialisation, {"DOMENBQRK", false, true, true}},
+        {kInitialisation, {"DOMENBQRKTX", false, true, true}},
         {kBalanceImport, {"OKF", false, true}},
         {kAnnex, {"A"}},
         {kSavedFigures, {"F"}},
@@ -244,10 +248,12 @@ const std::unordered_map<std::string_view, ReplayRule>& replayRules() {
         {kMatched, {"R"}},
         {kMatchUndone, {"R"}},
         // The reference tables: their state once, then each change.
-        {kTablesState, {"GKI"}},
+        {kTablesState, {"GKITX"}},
         {kChart, {"G"}},
         {kSubAccount, {"K"}},
         {kIdentity, {"I"}},
+        {trail_op::kThirdPartiesState, {"TX"}},
+        {trail_op::kThirdParty, {"TX"}},
     };
     return rules;
 }
@@ -258,13 +264,19 @@ std::string referenceKey(std::string_view text) {
 }
 
 std::map<std::string, std::vector<std::string>>* referenceMap(ReferenceTables& tables, ItemKind kind) {
-    return kind == ItemKind::ChartAccount ? &tables.chart
-           : kind == ItemKind::Account    ? &tables.subAccounts
-                                          : nullptr;
+    return kind == ItemKind::ChartAccount  ? &tables.chart
+           : kind == ItemKind::Account     ? &tables.subAccounts
+           : kind == ItemKind::ThirdParty  ? &tables.thirdParties
+           : kind == ItemKind::BankDetails ? &tables.bankDetails
+                                           : nullptr;
+}
+
+bool isThirdPartyKind(std::string_view text) {
+    return ItemKind(text[0]) == ItemKind::ThirdParty || ItemKind(text[0]) == ItemKind::BankDetails;
 }
 
 bool removeReference(ReferenceTables& tables, std::string_view text) {
-    if (!tables.followed) return true;
+    if (isThirdPartyKind(text) ? !tables.thirdPartiesFollowed : !tables.followed) return true;
     std::vector<std::string>& items = ItemKind(text[0]) == ItemKind::Identity
                                           ? tables.identity
                                           : (*referenceMap(tables, ItemKind(text[0])))[referenceKey(text)];
@@ -275,7 +287,7 @@ bool removeReference(ReferenceTables& tables, std::string_view text) {
 }
 
 void addReference(ReferenceTables& tables, std::string_view text) {
-    if (!tables.followed) return;
+    if (isThirdPartyKind(text) ? !tables.thirdPartiesFollowed : !tables.followed) return;
     if (ItemKind(text[0]) == ItemKind::Identity)
         tables.identity.emplace_back(text);
     else
@@ -291,8 +303,26 @@ void judgeReference(const Name& name, const TrailRecord& r, const TrailHead& pre
             problems.push_back(name() +
                                " : l'état des tables était déjà enregistré (sa note dans imp.db a été "
                                "effacée hors du programme).");
+        // The third parties too: the state a trail got before they were recorded has none of them, and
+        // the ETAT DES TIERS record that such a trail gets next takes them as they are.
         tables = {};
         tables.followed = true;
+        tables.thirdPartiesFollowed = true;
+    }
+    if (r.operation == trail_op::kThirdPartiesState) {
+        // A state of the tables from before the third parties were recorded holds none of them: only
+        // one that held some, or an earlier state of the third parties, makes this one a second.
+        auto any = [](const std::map<std::string, std::vector<std::string>>& items) {
+            return std::any_of(items.begin(), items.end(), [](const auto& e) { return !e.second.empty(); });
+        };
+        if (tables.thirdPartiesStated || any(tables.thirdParties) || any(tables.bankDetails))
+            problems.push_back(name() +
+                               " : l'état des tiers était déjà enregistré (sa note dans imp.db a été "
+                               "effacée hors du programme).");
+        tables.thirdParties.clear();
+        tables.bankDetails.clear();
+        tables.thirdPartiesFollowed = true;
+        tables.thirdPartiesStated = true;
     }
     if (r.operation != trail_op::kYearEnd) return;
     forEachItem(r.before, [&](std::string_view text) {
@@ -511,6 +541,8 @@ class Replay {
         case ItemKind::Account:
         case ItemKind::ChartAccount:
         case ItemKind::Identity:
+        case ItemKind::ThirdParty:
+        case ItemKind::BankDetails:
             return removeReference(books.reference, text);
         case ItemKind::Sealed:
         case ItemKind::Closed:
@@ -607,6 +639,8 @@ class Replay {
         case ItemKind::Account:
         case ItemKind::ChartAccount:
         case ItemKind::Identity:
+        case ItemKind::ThirdParty:
+        case ItemKind::BankDetails:
             addReference(books.reference, text);
             break;
         case ItemKind::Lines:
@@ -1014,7 +1048,8 @@ std::string fieldChanges(const Item& stored, const Item& recorded, std::initiali
 void compareAccounts(const std::map<std::string, std::vector<std::string>>& recordedByNumber,
                      const std::vector<std::string>& storedItems,
                      std::string (*name)(const std::string& number),
-                     std::initializer_list<const char*> fields, std::vector<std::string>& problems) {
+                     std::initializer_list<const char*> fields, std::vector<std::string>& problems,
+                     int shownField = 1) {
     std::map<std::string, std::vector<std::string>> recorded, stored;
     for (const auto& [number, items] : recordedByNumber)
         if (!items.empty()) recorded[number] = items;
@@ -1033,10 +1068,10 @@ void compareAccounts(const std::map<std::string, std::vector<std::string>>& reco
         if (was == now) continue;
         if (now.size() > was.size())
             problems.push_back(name(number) + " : ajouté hors du programme (" +
-                               quoted(field(*decodeItem(now.back()), 1)) + ").");
+                               quoted(field(*decodeItem(now.back()), shownField)) + ").");
         else if (now.size() < was.size())
             problems.push_back(name(number) + " : supprimé hors du programme (" +
-                               quoted(field(*decodeItem(was.back()), 1)) + ").");
+                               quoted(field(*decodeItem(was.back()), shownField)) + ").");
         else
             for (std::size_t i = 0; i < was.size(); ++i)
                 if (was[i] != now[i])
@@ -1047,6 +1082,20 @@ void compareAccounts(const std::map<std::string, std::vector<std::string>>& reco
 
 // The chart, the sub-accounts and the identity against the records, once these follow them.
 void compareReferenceTables(Db& db, const ReferenceTables& tables, std::vector<std::string>& problems) {
+    if (tables.thirdPartiesFollowed) {
+        std::vector<std::string> parties, banks;
+        for (std::string& item : thirdPartyItems(db, kView, "tab"))
+            (ItemKind(item[0]) == ItemKind::ThirdParty ? parties : banks).push_back(std::move(item));
+        compareAccounts(
+            tables.thirdParties, parties, [](const std::string& n) { return "Tiers " + n; },
+            {nullptr, "lettrable", "raison sociale", "adresse", "NIF", "NIS", "RC", "article d'imposition",
+             "téléphone", "e-mail", "délai de paiement"},
+            problems, 2);
+        compareAccounts(
+            tables.bankDetails, banks,
+            [](const std::string& n) { return "Coordonnées bancaires du compte " + n; },
+            {nullptr, "banque", "agence", "RIB"}, problems);
+    }
     if (!tables.followed) return;
     compareAccounts(
         tables.chart, chartItems(db, kView, "tab"),

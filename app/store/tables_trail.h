@@ -24,6 +24,11 @@ std::vector<std::string> chartItemsOf(Db& db, int conn, const std::string& table
 std::vector<std::string> subAccountItemsOf(Db& db, int conn, const std::string& tables,
                                            const std::string& number);
 
+// The third parties and bank details, every one or one account's, as stored (none without their table).
+std::vector<std::string> thirdPartyItems(Db& db, int conn, const std::string& tables);
+std::vector<std::string> thirdPartyItemsOf(Db& db, int conn, const std::string& tables,
+                                           const std::string& number);
+
 // Appends `operation` with the items before and after, unless nothing changed.
 bool recordTablesChange(Db& db, const TrailPlace& trail, const char* operation,
                         const std::vector<std::string>& before, const std::vector<std::string>& after);
@@ -34,5 +39,11 @@ inline constexpr const char* kTablesStateTable = "fpiste_etat";
 // At the opening of a year (table.db on connection 0, imp.db on 1): the ETAT DES TABLES record when the
 // trail has none yet. False when it could not be written (reported).
 bool recordTablesStateIfMissing(Db& db);
+
+// The third parties and bank details joined the trail later than the other tables: the state of the
+// tables holds them now, and a year whose state was recorded before gets one ETAT DES TIERS record of
+// them at its next opening (noted in imp.db); each change has its TIERS record after.
+inline constexpr const char* kThirdPartiesStateTable = "fpiste_etat_tiers";
+bool recordThirdPartiesStateIfMissing(Db& db);
 
 } // namespace store

@@ -54,6 +54,8 @@ inline constexpr const char* kChart = "PLAN COMPTABLE";
 inline constexpr const char* kSubAccount = "SOUS-COMPTE";
 inline constexpr const char* kIdentity = "IDENTITE";
 inline constexpr const char* kTablesState = "ETAT DES TABLES";
+inline constexpr const char* kThirdParty = "TIERS";
+inline constexpr const char* kThirdPartiesState = "ETAT DES TIERS";
 } // namespace trail_op
 
 // A record's "before" and "after" are lists of items, one per line of text: a kind letter, then its
@@ -88,6 +90,9 @@ enum class ItemKind : char {
                          // reference, debit, credit
     BankMatch = 'R',     // a member of a bank match: code, folio, line (an entry line) or statement,
                          // line (a statement line), the day it was matched
+    ThirdParty = 'T',    // a sub-account's third party (ftiers): number, lettrable flag, name, address,
+                         // NIF, NIS, RC, article, telephone, e-mail, payment delay
+    BankDetails = 'X',   // a bank account's details (fbanque): number, bank, agency, RIB
 };
 
 struct Item {

@@ -95,6 +95,12 @@ bool takeHead(Db& db, const YearKey& key, const TrailHead& head, const RegisterE
                      {key.dossier, key.exercise, std::to_string(head.seq), head.hash});
 }
 
+std::string missingRecordsText(std::int64_t first, std::int64_t last) {
+    return first == last
+               ? "enregistrement " + std::to_string(first) + " manquant."
+               : "enregistrements " + std::to_string(first) + " à " + std::to_string(last) + " manquants.";
+}
+
 } // namespace
 
 YearKey yearKeyOf(const std::string& impFile) {
@@ -300,8 +306,7 @@ RegisterFindings judgeRegister(const std::optional<RegisterEntry>& entry, std::i
     if (entry->cutSeq > 0)
         found.problems.push_back(
             name + (entry->cutSeq > entry->cutEnd
-                        ? "piste coupée : enregistrements " + std::to_string(entry->cutEnd + 1) + " à " +
-                              std::to_string(entry->cutSeq) + " manquants."
+                        ? "piste coupée : " + missingRecordsText(entry->cutEnd + 1, entry->cutSeq)
                         : "piste réécrite : l'enregistrement n° " + std::to_string(entry->cutSeq) +
                               " n'est plus celui que le registre avait gardé (" +
                               entry->cutHash.substr(0, 16) + ")."));

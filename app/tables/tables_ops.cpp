@@ -348,6 +348,7 @@ bool saveSubAccount(store::Db& db, ui::Dialogs& dialogs, const AccountForm& form
     // bank details go in the same transaction.
     const bool written = store::changeTablesWithTrail(db, [&](const store::TrailPlace& trail) {
         const std::vector<std::string> account = store::subAccountItemsOf(db, kTables, "main", form.number);
+        const std::vector<std::string> party = store::thirdPartyItemsOf(db, kTables, "main", form.number);
         return (known ? db.update(kTables, "Update fpcd set lib=?,soldeouvD=?,soldeouvC=? where numcpte=?",
                                   {form.title, debit, credit, form.number})
                       : db.update(kTables,
@@ -357,7 +358,10 @@ bool saveSubAccount(store::Db& db, ui::Dialogs& dialogs, const AccountForm& form
                                          store::subAccountItemsOf(db, kTables, "main", form.number)) &&
                (before == after || store::appendTrail(db, trail, store::trail_op::kOpening, before, after)) &&
                (!kept || store::saveThirdParty(db, *kept)) &&
-               (!bankKept || store::saveBankDetails(db, form.number, *bankKept));
+               (!bankKept || store::saveBankDetails(db, form.number, *bankKept)) &&
+               // A third party's NIF or a RIB redirects tax lists and payments: each change is recorded.
+               store::recordTablesChange(db, trail, store::trail_op::kThirdParty, party,
+                                         store::thirdPartyItemsOf(db, kTables, "main", form.number));
     });
     grid = loadSubAccountGrid(db, sortByTitle);
     return written;
@@ -376,10 +380,12 @@ bool deleteSubAccount(store::Db& db, ui::Dialogs& dialogs, const std::string& nu
     }
     const bool deleted = store::changeTablesWithTrail(db, [&](const store::TrailPlace& trail) {
         const std::vector<std::string> before = store::subAccountItemsOf(db, kTables, "main", number);
+        const std::vector<std::string> party = store::thirdPartyItemsOf(db, kTables, "main", number);
         return db.update(kTables, "delete from fpcd where numcpte=?", {number}) &&
                db.update(kTables, "delete from ftiers where numcpte=?", {number}) &&
                store::deleteBankDetails(db, number) &&
-               store::recordTablesChange(db, trail, store::trail_op::kSubAccount, before, {});
+               store::recordTablesChange(db, trail, store::trail_op::kSubAccount, before, {}) &&
+               store::recordTablesChange(db, trail, store::trail_op::kThirdParty, party, {});
     });
     if (!deleted) return false;
     removeLines(grid, number);

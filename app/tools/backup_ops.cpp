@@ -260,6 +260,7 @@ bool restoreBackup(store::Db& db, ui::Dialogs& dialogs, const store::Session& se
     for (int conn = store::kTables; conn <= store::kLedgerPrint; ++conn)
         db.close(conn);
     const bool replaced = copy.replace();
+    if (replaced) status("Ouverture de l'exercice restauré...");
     std::string openFailure;
     bool reopened = replaced && store::openExerciseDatabases(db, session, openFailure);
     if (replaced && !reopened) copy.undo();

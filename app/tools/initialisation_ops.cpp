@@ -97,7 +97,7 @@ InitialisationChoices initialiseTables(store::Db& db, ui::Dialogs& dialogs, cons
             std::vector<std::string> before{store::linesDigest(
                 db, store::kTables, std::string("select ") + store::kLineColumns + " from imp.fimp")};
             if (checked.subAccounts)
-                for (auto* items : {&store::openingItems, &store::subAccountItems})
+                for (auto* items : {&store::openingItems, &store::subAccountItems, &store::thirdPartyItems})
                     for (std::string& item : (*items)(db, store::kTables, "main"))
                         before.push_back(std::move(item));
             // What lies beside the lines goes with them: their lettrage and due dates, and with the

@@ -41,6 +41,10 @@ std::optional<store::LockDate> closePeriod(store::Db& db, ui::Dialogs& dialogs, 
     const std::int64_t datenum = store::dateToDatenum(day);
     if (!store::isValidDate(day) || day.substr(6) != store::trim(exercise))
         return refuse("Date incorrecte ! ");
+    // Days still to come may yet receive entries: a closing is irreversible.
+    if (datenum > store::datenum(store::today()))
+        return refuse("La clôture de la période ne peut pas dépasser la date du jour (" +
+                      store::formatDate(store::today()) + ") !");
     if (auto refusal = periodRefusal(db, datenum)) return refuse(*refusal);
     if (!dialogs.askYesNo("Clôture de période", "Clôturer la période jusqu'au " + day +
                                                     " ? Les écritures de cette période ne pourront plus "

@@ -1,5 +1,7 @@
 #include "ui/grid_csv.h"
 
+#include <algorithm>
+
 #include "store/amounts.h"
 
 #include <cctype>
@@ -87,6 +89,15 @@ void CsvWriter::row(const GridRow& row) {
     cells_.clear();
     for (std::size_t c = 0; c < columns_.size(); ++c)
         cells_.push_back(spreadsheetCell(row.cell(c), columns_[c].amount));
+    line_.clear();
+    appendLine(line_, cells_);
+    out_ << line_;
+}
+
+void CsvWriter::note(const std::string& text) {
+    start();
+    cells_.assign(std::max<std::size_t>(columns_.size(), 1), std::string());
+    cells_[0] = spreadsheetCell(text, false);
     line_.clear();
     appendLine(line_, cells_);
     out_ << line_;

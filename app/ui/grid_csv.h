@@ -40,6 +40,8 @@ class CsvWriter {
   public:
     CsvWriter(std::ostream& out, std::vector<CsvColumn> columns) : out_(out), columns_(std::move(columns)) {}
     void row(const GridRow& row);
+    // A line of its own under the rows, its text in the first cell (a notice the figures depend on).
+    void note(const std::string& text);
     void finish() { start(); }
 
   private:

@@ -14,6 +14,7 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QWheelEvent>
@@ -83,6 +84,11 @@ QTabWidget* ModuleWindow::createTabs(const QRect& geometry, const QFont* tabFont
     connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) {
         if (index == closingTab_) {
             if (!close()) tabs_->setCurrentIndex(lastWorkingTab_);
+            return;
+        }
+        if (index != lastWorkingTab_ && !mayLeaveTab(lastWorkingTab_)) {
+            const QSignalBlocker blocked(tabs_);
+            tabs_->setCurrentIndex(lastWorkingTab_);
             return;
         }
         lastWorkingTab_ = index;

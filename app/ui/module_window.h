@@ -54,6 +54,9 @@ class ModuleWindow : public QDialog {
     void tabShown(int tab);
 
   protected:
+    // Whether the working tab `tab` may be left for another: a window whose tab holds unsaved typing
+    // asks here; false keeps the tab shown.
+    virtual bool mayLeaveTab(int /*tab*/) { return true; }
     // Return presses the button that has the focus. Escape never closes the window: it calls
     // escapePressed.
     void keyPressEvent(QKeyEvent* event) override;

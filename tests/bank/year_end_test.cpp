@@ -8,6 +8,7 @@
 #include "store/exercise.h"
 #include "store/integrity.h"
 #include "store/opening_items.h"
+#include "store/tables_trail.h"
 #include "support/fixed_clock.h"
 #include "tools/closing_ops.h"
 #include "tools/initialisation_ops.h"
@@ -91,11 +92,21 @@ struct BankYearEndTest : BankTest {
     }
 };
 
+// Bank details as the sub-account table writes them: with their record.
+void typeBankDetails(store::Db& db, const store::BankDetails& details) {
+    ASSERT_TRUE(store::changeTablesWithTrail(db, [&](const store::TrailPlace& trail) {
+        const auto before = store::thirdPartyItemsOf(db, store::kTables, "main", "512100");
+        return store::saveBankDetails(db, "512100", details) &&
+               store::recordTablesChange(db, trail, store::trail_op::kThirdParty, before,
+                                         store::thirdPartyItemsOf(db, store::kTables, "main", "512100"));
+    }));
+}
+
 } // namespace
 
 TEST_F(BankYearEndTest, OutstandingItemsReachTheNextYearAndAreMatchedInJanuary) {
     const store::BankDetails bna{"BNA", "177", "00100177030000123456"};
-    ASSERT_TRUE(store::saveBankDetails(db, "512100", bna));
+    typeBankDetails(db, bna);
     testing_support::validateEveryFolio(db);
     dialogs.answerYesNoCancel(ui::Answer::Yes);
     ASSERT_TRUE(tools::closeExercise(
@@ -211,7 +222,7 @@ TEST_F(BankYearEndTest, RecomputedOpeningsKeepTheJanuaryMatchesOfUnchangedLinesO
 // Reinitialising the entries takes the bank matches with them (the statements stay, to be matched
 // again); with the sub-accounts, the statements and the accounts' bank details go too.
 TEST_F(BankYearEndTest, InitialisationEmptiesTheBankWithWhatItHangsOn) {
-    ASSERT_TRUE(store::saveBankDetails(db, "512100", {"BNA", "177", "00100177"}));
+    typeBankDetails(db, {"BNA", "177", "00100177"});
     auto rows = [this](const char* table) { return count(std::string("select count(*) from ") + table); };
     dialogs.answerYesNo(true);
     tools::initialiseTables(db, dialogs, session, {true, false}, [](int, int) {});

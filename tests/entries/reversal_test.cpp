@@ -71,12 +71,19 @@ TEST_F(ReversalTest, RefusalsWriteNothing) {
 
     validate("4");
     lock("31/03/2020");
-    // The proposed day is today; a day that is not one, in another year or in the closed period is refused.
-    for (const char* typed : {"31/02/2020", "20/06/2019", "31/03/2020", "15/03/2020"}) {
+    // The proposed day is today; a day that is not one, in another year or in the closed period is
+    // refused, the last saying why.
+    const std::pair<const char*, std::string> refused[] = {
+        {"31/02/2020", "Date incorrecte ! "},
+        {"20/06/2019", "Date incorrecte ! "},
+        {"31/03/2020", "Date incorrecte : la période est clôturée jusqu'au 31/03/2020"},
+        {"15/03/2020", "Date incorrecte : la période est clôturée jusqu'au 31/03/2020"}};
+    for (const auto& [typed, message] : refused) {
         dialogs.clear();
         dialogs.answerText(typed);
         EXPECT_FALSE(reverseFolio(db, dialogs, form)) << typed;
-        EXPECT_EQ(dialogs.messages, (std::vector<Box>{{"Erreur", "Date incorrecte ! "}})) << typed;
+        EXPECT_EQ(dialogs.textDefaults, std::vector<std::string>{"15/06/2020"});
+        EXPECT_EQ(dialogs.messages, (std::vector<Box>{{"Erreur", message}})) << typed;
     }
     dialogs.answerText(std::nullopt);
     EXPECT_FALSE(reverseFolio(db, dialogs, form));
@@ -85,6 +92,12 @@ TEST_F(ReversalTest, RefusalsWriteNothing) {
     EXPECT_FALSE(reverseFolio(db, dialogs, form));
     EXPECT_EQ(stored().size(), 3u);
     EXPECT_EQ(form.folio, "4");
+    // A period closed past today (as older versions allowed): the first day after it is proposed.
+    lock("20/06/2020");
+    dialogs.clear();
+    dialogs.answerText(std::nullopt);
+    EXPECT_FALSE(reverseFolio(db, dialogs, form));
+    EXPECT_EQ(dialogs.textDefaults, std::vector<std::string>{"21/06/2020"});
 }
 
 TEST_F(ReversalTest, ValidatedFoliosAndTheClosedPeriodRefuseChanges) {

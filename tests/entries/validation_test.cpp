@@ -90,9 +90,12 @@ TEST_F(ValidationTest, NumbersFollowEachOtherWithoutGapsAcrossSessions) {
     const std::size_t asked = dialogs.questions.size();
     EntryForm again = shown("3");
     EXPECT_EQ(again.status, "FOLIO VALIDE N° 1 LE 15/06/2020"); // shown whenever the folio is
+    dialogs.messages.clear();
     validateFolio(db, dialogs, again);
     EXPECT_EQ(again.status, "FOLIO VALIDE N° 1 LE 15/06/2020");
     EXPECT_EQ(dialogs.questions.size(), asked);
+    EXPECT_EQ(dialogs.messages,
+              (std::vector<Box>{{"Information", "Le folio 3 est déjà validé (n° 1 le 15/06/2020)."}}));
     EXPECT_EQ(shown("2").status, ""); // another folio does not inherit the status
 
     Rows numbers;

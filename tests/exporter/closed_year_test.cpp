@@ -208,15 +208,32 @@ TEST_F(ClosedYearExports, NextYearOfAnOpenYearIsMarkedProvisionalUntilTheClosing
     };
     const auto n = column(previous.at("bilan-passif"), 2), n1 = column(early.at("bilan-passif"), 3);
     ASSERT_GT(n.size(), 10u);
-    EXPECT_EQ(std::vector<std::string>(n1.begin() + 1, n1.end()),
+    // (2021's last line is its provisional notice.)
+    ASSERT_EQ(n1.size(), n.size() + 1);
+    EXPECT_EQ(std::vector<std::string>(n1.begin() + 1, n1.end() - 1),
               std::vector<std::string>(n.begin() + 1, n.end()));
+
+    // Each CSV of 2021 ends on the notice, as a line of its own, and says it on the error stream.
+    for (const exporter::ReportEntry& entry : exporter::reportCatalogue()) {
+        const std::string& text = early.at(entry.name);
+        if (text.rfind("0\n", 0) != 0) continue; // a report refused for this year says nothing more
+        EXPECT_NE(text.find(kProvisional + "\n"), std::string::npos) << entry.name << "\n" << text;
+        EXPECT_TRUE(
+            text.ends_with("\r\n" + kProvisional + std::string(entry.columns.size() - 1, ';') + "\r\n"))
+            << entry.name << "\n"
+            << text;
+    }
 
     closeYear();
     const auto closedPages = pages("2021");
     for (const char* name : {"balance", "bilan-passif"})
         for (const std::string& call : closedPages.at(name).foot)
             EXPECT_FALSE(call.ends_with(kProvisional)) << name;
-    EXPECT_EQ(csv("2021").at("bilan-passif"), early.at("bilan-passif"));
+    // The same figures, the notice gone.
+    std::string withoutNotice = early.at("bilan-passif");
+    withoutNotice.erase(withoutNotice.find(kProvisional + "\n"), kProvisional.size() + 1);
+    withoutNotice.erase(withoutNotice.rfind(kProvisional));
+    EXPECT_EQ(csv("2021").at("bilan-passif"), withoutNotice);
 }
 
 // A year closed before the closing kept its lines (lines deleted, openings replaced, figures saved) still

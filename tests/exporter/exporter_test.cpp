@@ -192,8 +192,12 @@ TEST_F(ExporterTest, SignInRefusalsCreateNothing) {
          "407193\n", "Fichier du code d'accès illisible : " + (folder.path() / "Data").string() + " "},
         {with({"--dossier", "0", "--exercice", "2020"}), "407193\n", "N° de dossier incorrect ! "},
         {with({"--dossier", "1a", "--exercice", "2020"}), "407193\n", "N° de dossier incorrect ! "},
-        {with({"--dossier", "1", "--exercice", "2015"}), "407193\n", "Exercice incorrect ! "},
-        {with({"--dossier", "1", "--exercice", "2021"}), "407193\n", "Exercice incorrect ! "},
+        {with({"--dossier", "1", "--exercice", "2015"}), "407193\n",
+         "Exercice incorrect : le premier exercice possible est 2016 ! "},
+        // Today is in 2020: the reason is named.
+        {with({"--dossier", "1", "--exercice", "2021"}), "407193\n",
+         "Exercice incorrect : 2021 n'a pas commencé (année en cours : 2020) ! "},
+        {with({"--dossier", "1", "--exercice", "20x1"}), "407193\n", "Exercice incorrect ! "},
         {with({"--dossier", "2", "--exercice", "2020"}), "407193\n",
          "Dossier 2, exercice 2020 introuvable : " + testing_support::nativePath("Dossier 2/2020") +
              " n'existe pas (l'exporteur ne crée aucun "

@@ -5,6 +5,7 @@
 #include "reports/reports_window.h"
 #include "statements/statement_exports.h"
 #include "statements/statements_window.h"
+#include "statements/typed_schedules.h"
 #include "store/amounts.h"
 #include "ui/grid_csv.h"
 #include "ui/grid_export.h"
@@ -211,7 +212,8 @@ TEST_F(SameAsWindow, StatementsWithTheirDatesAndTheBalanceSheetReReadAsNumbers) 
         ASSERT_TRUE(ui::hasExport(grid));
         const std::string csv = exported({"--rapport", e.name});
         EXPECT_EQ(csv, ui::gridCsv(grid));
-        if (e.tab <= 1) expectSameNumbers(grid, csv);
+        // The typed schedules' amounts and counts are numbers too.
+        if (e.tab <= 1 || statements::isTypedTab(e.tab)) expectSameNumbers(grid, csv);
 
         const QString tab = QString::number(e.tab);
         if (e.tab <= 1) {

@@ -16,6 +16,10 @@ namespace {
 
 const QImage kLetterhead(997, 194, QImage::Format_RGB888);
 
+int py(double cm) {
+    return int(std::lround(cm * 6800 / 29.7));
+}
+
 GridPage classPage(int rows) {
     GridPage page{"BALANCE PAR CLASSE",          periodLine("01/01/2020", "31/12/2020"),
                   {"CLASSE", "DEBIT", "CREDIT"}, {60, 85, 85},
@@ -102,4 +106,58 @@ TEST(GridPage, EmptyGridAsksNoPrinter) {
     printGridPage(dialogs, kLetterhead, page);
     EXPECT_EQ(dialogs.texts(), (std::vector<std::string>{"Il n'y a rien à imprimer ! "}));
     EXPECT_TRUE(dialogs.questions.empty());
+}
+
+// A text too long for its column goes on further lines of its row, measured as drawn: nothing crosses
+// into the next column and nothing is cut; the next row starts below it. A recipient's box stands on the
+// right of the first page, the table below it.
+TEST(GridPage, LongTextsWrapWithinTheirColumnAndTheRecipientStandsInABox) {
+    GridPage page{"EXTRAIT DE COMPTE",
+                  "Compte 411000 CLIENT – du 01/01/2021 au 31/12/2021",
+                  {"LIBELLE", "ECHEANCE", "DEBIT"},
+                  {30, 60, 60},
+                  {false, false, true},
+                  {}};
+    const std::string label = "ELEMENTS NON LETTRES AU 31/12/2021";
+    page.rows.push_back(ui::GridRow({label, "", ""}));
+    page.rows.push_back(ui::GridRow({"FACTURE 12", "31/01/2022", "1 000.00"}));
+    page.recipient = {"SARL TIDJANI DISTRIBUTION", "Zone industrielle, lot 12", "NIF 0991"};
+    auto canvas = printed(page);
+    ASSERT_TRUE(canvas->ended());
+
+    // Columns 30/60/60 over 19 cm from 1 cm: boundaries at 229, 1097, 2834 and 4571 px.
+    const std::vector<int> boundaries{229, 1097, 2834, 4571};
+    const CanvasCall* band = canvas->findText("LIBELLE");
+    ASSERT_TRUE(band);
+    std::vector<const CanvasCall*> lines;
+    const std::vector<CanvasCall> texts = canvas->ofKind(Kind::Text);
+    for (const CanvasCall& c : texts) {
+        if (c.y <= band->y || canvas->inPageFoot(c)) continue;
+        const auto right = std::upper_bound(boundaries.begin(), boundaries.end(), c.x);
+        ASSERT_NE(right, boundaries.end()) << c.text;
+        EXPECT_LE(c.x + canvas->textWidth(c.text, c.font), *right) << c.text;
+        if (c.x < boundaries[1]) lines.push_back(&c);
+    }
+    ASSERT_GE(lines.size(), 3u); // the label on two lines at least, then the invoice's
+    std::string joined;
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i)
+        joined += (i ? " " : "") + lines[i]->text;
+    EXPECT_EQ(joined, label);
+    EXPECT_EQ(lines.back()->text, "FACTURE 12");
+    EXPECT_GT(lines.back()->y - lines[lines.size() - 2]->y, py(0.5)); // the row below its last line
+    EXPECT_EQ(canvas->findText("31/01/2022")->y, lines.back()->y);
+
+    // The box: its lines from 12 cm, in order, above the table's band.
+    int previous = 0;
+    for (const std::string& text : page.recipient) {
+        const CanvasCall* line = canvas->findText(text);
+        ASSERT_TRUE(line) << text;
+        EXPECT_GE(line->x, 2743) << text; // 12 cm
+        EXPECT_GT(line->y, previous) << text;
+        EXPECT_LT(line->y, band->y) << text;
+        previous = line->y;
+    }
+    const CanvasCall* title = canvas->findText("EXTRAIT DE COMPTE");
+    ASSERT_TRUE(title);
+    EXPECT_LE(title->x + canvas->textWidth(title->text, title->font), 2743);
 }

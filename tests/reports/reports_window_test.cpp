@@ -316,8 +316,10 @@ TEST_F(ReportsWindowTest, ThirdPartyTabsShowAndPrintTheirReports) {
     QTest::mouseClick(find<QPushButton>(*w, "statementPrint"), Qt::LeftButton);
     EXPECT_TRUE(canvas->findText("SARL TIMGAD"));
     EXPECT_TRUE(canvas->findText("EXTRAIT DE COMPTE"));
-    EXPECT_TRUE(
-        canvas->findText("Compte 411001 CLIENT A – SARL CLIENT A – NIF 0001 – du 01/01/2020 au 31/12/2020"));
+    // The client in its box, the line under the title naming the account and the period.
+    EXPECT_TRUE(canvas->findText("Compte 411001 CLIENT A – du 01/01/2020 au 31/12/2020"));
+    EXPECT_TRUE(canvas->findText("SARL CLIENT A"));
+    EXPECT_TRUE(canvas->findText("NIF 0001"));
     EXPECT_TRUE(canvas->findText("TOTAL NON LETTRE"));
     EXPECT_TRUE(canvas->ended());
 

@@ -158,6 +158,21 @@ TEST_F(StatementPrintTest, EveryStatementPrintsOnOnePageWithItsTitleAndNoTextCut
             EXPECT_LE(c.x + canvas->textWidth(c.text, c.font), px(*right)) << c.text;
             printed += c.text + " ";
         }
+        // Every amount and count whole on one line, drawn from its column's right (the window's print and
+        // the exporter's are the same pages).
+        for (const ui::GridRow& row : window.grid(tab)->rows())
+            for (int c : amountColumnsOf(tab)) {
+                const std::string a = row.cell(std::size_t(c));
+                if (a.empty()) continue;
+                const int end = px(x[std::size_t(c) + 1] - 0.12);
+                const auto calls = canvas->ofKind(CanvasCall::Kind::Text);
+                EXPECT_TRUE(std::any_of(calls.begin(), calls.end(),
+                                        [&](const CanvasCall& t) {
+                                            return t.text == a &&
+                                                   std::abs(t.x + canvas->textWidth(a, t.font) - end) <= 2;
+                                        }))
+                    << a << " in column " << c;
+            }
         // The last word of each caption is there: nothing was left out at the end.
         for (const ui::GridRow& row : window.grid(tab)->rows()) {
             const std::string caption = row.cell(0);

@@ -78,14 +78,28 @@ class TypedSchedules : public ::testing::Test {
 // rows that differ from the balance sheet are named, and the save is a record the check replays.
 TEST_F(TypedSchedules, MaturitiesAreSavedShownAgainAndCheckedAgainstTheBalanceSheet) {
     StatementView view = show(kMaturitiesTab);
-    EXPECT_EQ(view.warning, ""); // nothing typed, nothing to compare
-    // Untyped, the customers' and suppliers' rows take what their open lines' due dates say (none here:
-    // due at once), in green; saved, they become typed values.
-    EXPECT_EQ(view.rows[2].cell(2), "4 900 000.00");
-    EXPECT_EQ(view.rows[2].cell(5), "4 900 000.00");
-    EXPECT_EQ(view.rows[2].textColour(2), (ui::Rgb{0, 110, 0}));
-    EXPECT_EQ(view.rows[10].cell(2), "2 340 000.00");
-    EXPECT_EQ(view.rows[8].cell(5), "0.00");
+    // Nothing typed: each row proposes, in green, its figure of the balance sheet: within a year for a
+    // current row, in one to five years for a non-current one; the customers' and suppliers' rows by
+    // their open lines' due dates (none here: due at once). All agree with the balance sheet.
+    EXPECT_EQ(view.warning, "");
+    const ui::Rgb green{0, 110, 0};
+    struct Proposed {
+        int row, column;
+        const char* amount;
+    };
+    for (const Proposed& p :
+         {Proposed{2, 2, "4 900 000.00"}, Proposed{4, 2, "9 500.00"}, Proposed{8, 3, "4 000 000.00"},
+          Proposed{10, 2, "2 340 000.00"}, Proposed{11, 2, "19 000.00"}, Proposed{12, 2, "300 000.00"}}) {
+        SCOPED_TRACE(p.row);
+        EXPECT_EQ(view.rows[std::size_t(p.row)].cell(std::size_t(p.column)), p.amount);
+        EXPECT_EQ(view.rows[std::size_t(p.row)].cell(5), p.amount);
+        EXPECT_EQ(view.rows[std::size_t(p.row)].textColour(p.column), green);
+    }
+    EXPECT_EQ(view.rows[8].cell(2), "");
+    EXPECT_EQ(view.rows[3].cell(2), ""); // nothing on the balance sheet, nothing proposed
+    EXPECT_EQ(view.rows[3].cell(5), "0.00");
+    EXPECT_EQ(view.rows[6].cell(5), "4 909 500.00");
+    EXPECT_EQ(view.rows[14].cell(5), "6 659 000.00");
     EXPECT_TRUE(isTypedCell(kMaturitiesTab, view.rows, 2, 2));
     EXPECT_FALSE(isTypedCell(kMaturitiesTab, view.rows, 2, 5)); // the total
     EXPECT_FALSE(isTypedCell(kMaturitiesTab, view.rows, 0, 2)); // a heading
@@ -99,12 +113,15 @@ TEST_F(TypedSchedules, MaturitiesAreSavedShownAgainAndCheckedAgainstTheBalanceSh
                                                               {8, 4, "2 500 000"}}));
     ASSERT_TRUE(saved);
     EXPECT_TRUE(dialogs.messages.empty());
-    EXPECT_EQ(store::annexCells(db, 2020, "echeances"),
-              (std::vector<store::AnnexCell>{{2, 2, "400000000"},
-                                             {2, 3, "90000000"},
-                                             {8, 3, "100000000"},
-                                             {8, 4, "250000000"},
-                                             {10, 2, "234000000"}}));
+    // Saved as shown: the proposals kept become typed values.
+    EXPECT_EQ(store::annexCells(db, 2020, "echeances"), (std::vector<store::AnnexCell>{{2, 2, "400000000"},
+                                                                                       {2, 3, "90000000"},
+                                                                                       {4, 2, "950000"},
+                                                                                       {8, 3, "100000000"},
+                                                                                       {8, 4, "250000000"},
+                                                                                       {10, 2, "234000000"},
+                                                                                       {11, 2, "1900000"},
+                                                                                       {12, 2, "30000000"}}));
 
     open("2020");
     view = show(kMaturitiesTab);
@@ -112,15 +129,13 @@ TEST_F(TypedSchedules, MaturitiesAreSavedShownAgainAndCheckedAgainstTheBalanceSh
     EXPECT_EQ(view.rows[2].cell(3), "900 000.00");
     EXPECT_EQ(view.rows[2].cell(4), "");
     EXPECT_EQ(view.rows[2].cell(5), "4 900 000.00");
-    EXPECT_EQ(view.rows[6].cell(5), "4 900 000.00"); // total of the receivables
-    EXPECT_EQ(view.rows[14].cell(2), "2 340 000.00");
-    EXPECT_EQ(view.rows[14].cell(5), "5 840 000.00");
+    EXPECT_EQ(view.rows[6].cell(5), "4 909 500.00"); // total of the receivables
+    EXPECT_EQ(view.rows[14].cell(2), "2 659 000.00");
+    EXPECT_EQ(view.rows[14].cell(5), "6 159 000.00");
+    EXPECT_EQ(view.rows[12].textColour(2), std::nullopt);
     EXPECT_EQ(view.warning,
               "Échéances des créances et dettes différentes du bilan :\n"
-              "Impôts : 0.00 au lieu de 9 500.00 (écart -9 500.00)\n"
-              "Emprunts et dettes financières : 3 500 000.00 au lieu de 4 000 000.00 (écart -500 000.00)\n"
-              "Impôts : 0.00 au lieu de 19 000.00 (écart -19 000.00)\n"
-              "Autres dettes : 0.00 au lieu de 300 000.00 (écart -300 000.00)");
+              "Emprunts et dettes financières : 3 500 000.00 au lieu de 4 000 000.00 (écart -500 000.00)");
     EXPECT_EQ(annexProblems(db), std::vector<std::string>{});
     EXPECT_EQ(db.scalar(store::kEntries, "select count(*) from fpiste_texte where operation='ANNEXE'"), 1);
 
@@ -132,6 +147,19 @@ TEST_F(TypedSchedules, MaturitiesAreSavedShownAgainAndCheckedAgainstTheBalanceSh
               std::vector<std::string>{
                   "Annexe : Exercice 2020, echeances, ligne 2, colonne 3 : valeur modifiée hors du "
                   "programme (« 1 » au lieu de « 90000000 »)."});
+}
+
+// The gap is named as soon as the schedule is shown, nothing typed yet: an advance received from a
+// customer (419, a debt on the balance sheet) lowers what the customers' due dates give.
+TEST_F(TypedSchedules, MaturitiesNameTheGapWithTheBalanceSheetAsSoonAsShown) {
+    testing_support::addSubAccount(db, "419000", "Clients, avances reçues");
+    testing_support::addLine(db, 90, "20/12/2020", "BQ", "AV1", 1, "512000", "Avance", 5'000'000, 0);
+    testing_support::addLine(db, 90, "20/12/2020", "BQ", "AV1", 2, "419000", "Avance", 0, 5'000'000);
+    const StatementView view = show(kMaturitiesTab);
+    EXPECT_EQ(view.rows[2].cell(2), "4 850 000.00");
+    EXPECT_EQ(view.rows[12].cell(2), "350 000.00");
+    EXPECT_EQ(view.warning, "Échéances des créances et dettes différentes du bilan :\n"
+                            "Clients : 4 850 000.00 au lieu de 4 900 000.00 (écart -50 000.00)");
 }
 
 // A number that does not read is refused with the amount box naming the cell; nothing is stored.

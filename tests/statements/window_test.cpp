@@ -5,6 +5,7 @@
 
 #include "statements/statement_ops.h"
 #include "statements/typed_schedules.h"
+#include "store/annexes.h"
 #include "store/year_state.h"
 
 #include "support/layout_check.h"
@@ -376,4 +377,71 @@ TEST_F(StatementsWindowTest, TypedSchedulesAreTypedInPlaceUntilTheYearIsClosed) 
     EXPECT_EQ(dialogs.messages,
               (std::vector<testing_support::Box>{
                   {"Erreur", "L'exercice 2020 est clôturé : il ne peut plus être modifié."}}));
+}
+
+// A typed schedule changed since it was shown asks « Enregistrer les modifications ? » however it is
+// left: « Oui » saves (a refused number keeps it), « Non » drops the typing, « Annuler » stays.
+TEST_F(StatementsWindowTest, AChangedScheduleAsksBeforeItIsLeftByAnyWay) {
+    enum class Way { OtherTab, Afficher, CloseBox, Fermer };
+    struct Case {
+        const char* name;
+        Way way;
+        const char* typed; // in « Cadre (N) » of the average headcount; nullptr: nothing typed
+        std::optional<ui::Answer> answer;
+        bool left;          // the tab, or the window, was left
+        const char* stored; // what the year keeps afterwards
+        const char* shown;  // the cell afterwards
+    };
+    const Case cases[] = {
+        {"another tab, Annuler", Way::OtherTab, "4", ui::Answer::Cancel, false, "", "4"},
+        {"another tab, Non", Way::OtherTab, "4", ui::Answer::No, true, "", ""},
+        {"another tab, Oui", Way::OtherTab, "4", ui::Answer::Yes, true, "4", "4"},
+        {"a number refused, Oui", Way::OtherTab, "quatre", ui::Answer::Yes, false, "", "quatre"},
+        {"Afficher again, Non", Way::Afficher, "4", ui::Answer::No, true, "", ""},
+        {"the close box, Oui", Way::CloseBox, "4", ui::Answer::Yes, true, "4", "4"},
+        {"the close box, Annuler", Way::CloseBox, "4", ui::Answer::Cancel, false, "", "4"},
+        {" FERMER , Annuler", Way::Fermer, "4", ui::Answer::Cancel, false, "", "4"},
+        {" FERMER , Non", Way::Fermer, "4", ui::Answer::No, true, "", ""},
+        {"nothing typed: no question", Way::CloseBox, nullptr, std::nullopt, true, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(db.update(store::kSheet, "delete from fannexe"));
+        dialogs.clear();
+        StatementsWindow window(context);
+        window.show();
+        window.showTab(kStaffTab);
+        window.display(kStaffTab);
+        ui::GridView* grid = window.grid(kStaffTab);
+        if (c.typed) {
+            ASSERT_TRUE(grid->gridModel()->setData(grid->gridModel()->index(0, 1), c.typed));
+        }
+        if (c.answer) dialogs.answerYesNoCancel(*c.answer);
+        switch (c.way) {
+        case Way::OtherTab:
+            window.tabs()->setCurrentIndex(kSharesTab);
+            EXPECT_EQ(window.tabs()->currentIndex() != kStaffTab, c.left);
+            break;
+        case Way::Afficher:
+            window.display(kStaffTab);
+            break;
+        case Way::CloseBox:
+            window.close();
+            EXPECT_EQ(!window.isVisible(), c.left);
+            break;
+        case Way::Fermer:
+            window.tabs()->setCurrentIndex(window.tabs()->count() - 1);
+            EXPECT_EQ(!window.isVisible(), c.left);
+            if (!c.left) {
+                EXPECT_EQ(window.tabs()->currentIndex(), kStaffTab);
+            }
+            break;
+        }
+        const std::vector<testing_support::Box> asked{
+            {"Effectifs et salaires", "Enregistrer les modifications ?"}};
+        EXPECT_EQ(dialogs.questions, c.answer ? asked : std::vector<testing_support::Box>());
+        const auto cells = store::annexCells(db, 2020, "effectifs");
+        EXPECT_EQ(cells.empty() ? std::string() : cells.front().value, c.stored);
+        EXPECT_EQ(grid->cellText(0, 1), c.shown);
+    }
 }

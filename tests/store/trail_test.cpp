@@ -678,3 +678,39 @@ TEST(Trail, ARecomputedChainIsCaughtByTheRegisterAlone) {
         param.update(kParams, std::string("update ") + kRegisterTable + " set empreinte=?", {forgedHash}));
     EXPECT_EQ(check(folder).problems, std::vector<std::string>{});
 }
+
+// The end of the trail cut with its lines, the way a forger would: caught, and still caught once the
+// program has signed in again and written after the cut.
+TEST(Trail, ACutTrailStaysReportedAfterTheNextWrite) {
+    ProgramFolder folder;
+    writeBooks(folder);
+    tamper(folder, kEntries,
+           {"drop trigger fpiste_sans_suppression",
+            "delete from fpiste where seq>=(select max(seq)-1 from fpiste)", "delete from fimp where folio=2",
+            "delete from fverrou"});
+    const std::string cut = "Registre des pistes d'audit : la piste s'arrête à l'enregistrement n° 4, le "
+                            "registre en connaît 6 : sa fin a été coupée hors du programme.";
+    EXPECT_EQ(check(folder).problems, std::vector<std::string>{cut});
+    {
+        Db db;
+        folder.openExercise(db);
+        recordLine(db, 3, 1, "411001", 700, 0, "25/03/2020");
+    }
+    EXPECT_EQ(check(folder).problems,
+              std::vector<std::string>{"Registre des pistes d'audit : piste coupée : enregistrements 5 à 6 "
+                                       "manquants."});
+    // A second cut keeps the first one said.
+    tamper(folder, kEntries,
+           {"drop trigger fpiste_sans_suppression",
+            "delete from fpiste where seq=(select max(seq) from fpiste)", "delete from fimp where folio=3"});
+    {
+        Db db;
+        folder.openExercise(db);
+        recordLine(db, 4, 1, "411001", 800, 0, "26/03/2020");
+    }
+    const auto problems = check(folder).problems;
+    EXPECT_NE(std::find(problems.begin(), problems.end(),
+                        "Registre des pistes d'audit : piste coupée : enregistrements 5 à 6 manquants."),
+              problems.end())
+        << integrityReportText(check(folder));
+}

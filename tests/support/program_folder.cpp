@@ -77,10 +77,13 @@ void restartTrail(store::Db& db) {
     ASSERT_TRUE(db.update(store::kEntries, std::string("delete from ") + store::kRegisterSchema + "." +
                                                store::kRegisterTable));
     ASSERT_TRUE(db.update(store::kEntries, std::string("drop table if exists ") + store::kTablesStateTable));
+    ASSERT_TRUE(
+        db.update(store::kEntries, std::string("drop table if exists ") + store::kThirdPartiesStateTable));
     ASSERT_TRUE(store::startTrailIfMissing(db));
     ASSERT_TRUE(store::registerHead(db, true));
     // As the opening does: the reference tables followed from here.
     ASSERT_TRUE(store::recordTablesStateIfMissing(db));
+    ASSERT_TRUE(store::recordThirdPartiesStateIfMissing(db));
 }
 
 void addJournal(store::Db& db, const std::string& code, const std::string& title) {

@@ -38,7 +38,8 @@ ui::Answer ScriptedDialogs::askYesNoCancel(const std::string& title, const std::
 }
 
 std::optional<std::string> ScriptedDialogs::askText(const std::string& title, const std::string& prompt,
-                                                    const std::string&) {
+                                                    const std::string& defaultText) {
+    textDefaults.push_back(defaultText);
     return take<TextAnswer>(title, prompt, TextAnswer{}).text;
 }
 

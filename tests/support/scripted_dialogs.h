@@ -72,11 +72,13 @@ class ScriptedDialogs : public ui::Dialogs {
     std::vector<Box> questions;
     // The default button of each Yes/No and Yes/No/Cancel question, in the order they were asked.
     std::vector<ui::Answer> defaultButtons;
+    std::vector<std::string> textDefaults; // what each text question proposed
     std::vector<std::string> texts() const;
     void clear() {
         messages.clear();
         questions.clear();
         defaultButtons.clear();
+        textDefaults.clear();
     }
     bool allAnswered() const { return answers_.empty(); }
 

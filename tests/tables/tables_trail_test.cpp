@@ -1,8 +1,10 @@
 #include "tables/tables_ops.h"
 
+#include "store/bank_accounts.h"
 #include "store/company.h"
 #include "store/exercise.h"
 #include "store/integrity.h"
+#include "store/lettering.h"
 #include "store/tables_trail.h"
 #include "store/trail.h"
 #include "store/year_state.h"
@@ -59,6 +61,14 @@ void changeTables(const ProgramFolder& folder) {
     ASSERT_TRUE(saveSubAccount(db, dialogs, {"411002", "CLIENT B", "", ""}, false, grid));
     ASSERT_TRUE(saveSubAccount(db, dialogs, {"411003", "CLIENT C", "", ""}, false, grid));
     ASSERT_TRUE(deleteSubAccount(db, dialogs, "411003", grid));
+    // A client's identity and a bank account's RIB, typed then changed.
+    store::ThirdParty party{"411002", false, "CLIENT B SARL", "ORAN", "NIF-B", "", "RC-B", "", "", "", "30"};
+    ASSERT_TRUE(saveSubAccount(db, dialogs, {"411002", "CLIENT B", "", ""}, false, grid, party));
+    party.nif = "NIF-B2";
+    ASSERT_TRUE(saveSubAccount(db, dialogs, {"411002", "CLIENT B", "", ""}, false, grid, party));
+    const store::BankDetails bank{"BNA", "BATNA", "00100234000012345678"};
+    ASSERT_TRUE(
+        saveSubAccount(db, dialogs, {"512001", "BNA BATNA", "", ""}, false, grid, std::nullopt, bank));
     ASSERT_TRUE(store::saveCompanyIdentity(db, kIdentity));
     EXPECT_EQ(dialogs.texts(), std::vector<std::string>{});
 }
@@ -75,7 +85,8 @@ TEST(TablesTrail, TheProgramsChangesAreRecordedAndVerify) {
     const std::vector<std::string> expected{
         "GENESE",         "ETAT DES TABLES", "PLAN COMPTABLE",  "PLAN COMPTABLE", "PLAN COMPTABLE",
         "PLAN COMPTABLE", "SOUS-COMPTE",     "SOLDE OUVERTURE", "SOUS-COMPTE",    "SOUS-COMPTE",
-        "SOUS-COMPTE",    "SOUS-COMPTE",     "IDENTITE"};
+        "SOUS-COMPTE",    "SOUS-COMPTE",     "TIERS",           "TIERS",          "SOUS-COMPTE",
+        "TIERS",          "IDENTITE"};
     EXPECT_EQ(ops, expected);
     const store::IntegrityReport report = store::checkIntegrity(db);
     EXPECT_EQ(report.problems, std::vector<std::string>{});
@@ -113,6 +124,18 @@ TEST(TablesTrail, ChangesMadeOutsideTheProgramAreNamed) {
          {"Identité de la société : modifiée hors du programme (raison sociale « SARL AUTRE » au lieu de "
           "« SARL TIMGAD », NIF « NIF2 » au lieu de « NIF1 »)."}},
         {store::kTables, "delete from fsociete", {"Identité de la société : supprimée hors du programme."}},
+        // A RIB that would redirect payments, a NIF that would misname the client in the tax lists.
+        {store::kTables,
+         "update fbanque set rib='00100234000099999999' where numcpte='512001'",
+         {"Coordonnées bancaires du compte 512001 : modifié hors du programme (RIB « 00100234000099999999 » "
+          "au lieu de « 00100234000012345678 »)."}},
+        {store::kTables,
+         "update ftiers set nif='NIF-X', delai=90 where numcpte='411002'",
+         {"Tiers 411002 : modifié hors du programme (NIF « NIF-X » au lieu de « NIF-B2 », délai de paiement "
+          "« 90 » au lieu de « 30 »)."}},
+        {store::kTables,
+         "delete from ftiers where numcpte='411002'",
+         {"Tiers 411002 : supprimé hors du programme (« CLIENT B SARL »)."}},
     };
     for (const auto& c : cases) {
         ProgramFolder folder;
@@ -174,4 +197,33 @@ TEST(TablesTrail, AClosedYearGetsNoStateRecord) {
     const store::IntegrityReport report = check(folder);
     EXPECT_EQ(report.problems, std::vector<std::string>{});
     EXPECT_EQ(report.records, 4); // genesis, state, period closed, closing
+}
+
+// A year whose state of the tables was recorded before the third parties were: its third parties and
+// bank details are taken as they are at its next opening, once, and a change after is named.
+TEST(TablesTrail, AnOlderStateGetsTheThirdPartiesOnceAtTheNextOpening) {
+    ProgramFolder folder;
+    {
+        store::Db db;
+        folder.openExercise(db);
+        testing_support::restartTrail(db); // its state of the tables, with no third party yet
+        // Then, as an earlier version left it: no note of the third parties' state, and a client and a
+        // RIB it did not record.
+        ASSERT_TRUE(db.update(store::kEntries, std::string("drop table ") + store::kThirdPartiesStateTable));
+        ASSERT_TRUE(store::saveThirdParty(
+            db, {"411002", false, "CLIENT B SARL", "ORAN", "NIF-B", "", "", "", "", "", ""}));
+        ASSERT_TRUE(store::saveBankDetails(db, "512001", {"BNA", "BATNA", "00100234000012345678"}));
+    }
+    const store::IntegrityReport report = check(folder); // the opening records their state
+    EXPECT_EQ(report.problems, std::vector<std::string>{});
+    {
+        store::Db db;
+        folder.openExercise(db);
+        EXPECT_EQ(operations(db).back(), "ETAT DES TIERS");
+    }
+    EXPECT_EQ(check(folder).records, report.records); // once
+    tamper(folder, store::kTables, "update ftiers set adresse='ALGER' where numcpte='411002'");
+    EXPECT_EQ(check(folder).problems,
+              std::vector<std::string>{
+                  "Tiers 411002 : modifié hors du programme (adresse « ALGER » au lieu de « ORAN »)."});
 }

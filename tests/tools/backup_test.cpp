@@ -2,6 +2,7 @@
 
 #include "files/staged_folder.h"
 #include "store/exercise.h"
+#include "store/integrity.h"
 #include "store/trail.h"
 #include "tools_fixture.h"
 
@@ -240,10 +241,11 @@ TEST_F(ToolsTest, BackupThenRestoreRoundTripsEveryFileAndConnectionsSeeIt) {
     for (int conn = 0; conn <= 5; ++conn)
         EXPECT_TRUE(db.isOpen(conn)) << conn;
     EXPECT_EQ(statuses,
-              (std::vector<std::string>{
-                  "Le programme est en train de restaurer la base de données...", "Copie du fichier bal.db",
-                  "Copie du fichier bil.db", "Copie du fichier glprint.db", "Copie du fichier imp.db",
-                  "Copie du fichier lastsolde.db", "Copie du fichier table.db", "", ""}));
+              (std::vector<std::string>{"Le programme est en train de restaurer la base de données...",
+                                        "Copie du fichier bal.db", "Copie du fichier bil.db",
+                                        "Copie du fichier glprint.db", "Copie du fichier imp.db",
+                                        "Copie du fichier lastsolde.db", "Copie du fichier table.db",
+                                        "Ouverture de l'exercice restauré...", "", ""}));
     EXPECT_EQ(dialogs.messages, (std::vector<Box>{{"Terminé", "La sauvegarde a été restaurée ! "}}));
     EXPECT_EQ(entries(session.exercisePath().parent_path()), std::vector<std::string>{"2020"});
     EXPECT_TRUE(errors.empty());
@@ -371,6 +373,50 @@ TEST_F(ToolsTest, RestoredYearHoldsItsRecordFromTheMomentItIsInPlace) {
     restored.query(store::kEntries, "select operation from fpiste_texte order by seq desc limit 1");
     ASSERT_TRUE(restored.next(store::kEntries));
     EXPECT_EQ(restored.text(store::kEntries, 0), "RESTAURATION");
+}
+
+// Killed at any step, before its copy, between its files, once the year is swapped but before it is
+// opened, or after: at the next sign-in the register of trail heads and the year agree, and the check
+// finds nothing.
+TEST_F(ToolsTest, ARestoreKilledAtAnyStepLeavesTheRegisterAndTheYearInAgreement) {
+    if (testing_support::kNoFork) GTEST_SKIP() << testing_support::kNoForkReason;
+    auto signedIn = [&] {
+        db.closeAll();
+        std::string failure;
+        EXPECT_TRUE(store::openExerciseDatabases(db, session, failure)) << failure;
+    };
+    addLine(db, 1, "02/01/2020", "VTE", "1", 1, "411000", "VENTE", 500, 0);
+    testing_support::restartTrail(db);
+    ASSERT_TRUE(backupData(dialogs, session, "05032025", status()));
+    addLine(db, 2, "03/01/2020", "VTE", "2", 1, "411000", "VENTE", 700, 0);
+    testing_support::restartTrail(db);
+    const std::string source = backupFolderPath(session, "05032025").string();
+    GTEST_FLAG_SET(death_test_style, "fast");
+    for (int step = 1; step <= 11; ++step) {
+        SCOPED_TRACE("killed at status " + std::to_string(step));
+        signedIn();
+        EXPECT_EXIT(
+            {
+                struct Yes : testing_support::ScriptedDialogs {
+                    bool askYesNo(const std::string&, const std::string&, ui::Answer) override {
+                        return true;
+                    }
+                } yes;
+                int told = 0;
+                restoreBackup(db, yes, session, source, [&](const std::string&) {
+                    if (++told == step) std::_Exit(9);
+                });
+                std::_Exit(9); // past the last step: the whole restore
+            },
+            ::testing::ExitedWithCode(9), "");
+        signedIn();
+        const store::IntegrityReport report = store::checkIntegrity(db, store::FileCheck::Quick);
+        EXPECT_EQ(report.problems, std::vector<std::string>{}) << store::integrityReportText(report);
+        const auto registered = store::registeredHead(db, store::kEntries, store::kRegisterSchema,
+                                                      store::yearKeyOf(db.fileName(store::kEntries)));
+        ASSERT_TRUE(registered);
+        EXPECT_EQ(registered->hash, store::trailHead(db).hash);
+    }
 }
 
 TEST_F(ToolsTest, FailedRestoreIsReportedAndTheExerciseStaysOpen) {

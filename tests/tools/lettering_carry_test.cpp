@@ -1,12 +1,14 @@
 // The closing carries the open lines of lettrable accounts line by line: a January payment letters
 // against a December invoice, and recomputed openings keep the codes of the items that did not change.
 #include "entries/lettering_ops.h"
+#include "reports/third_party_reports.h"
 #include "store/exercise.h"
 #include "store/integrity.h"
 #include "store/lettering.h"
 #include "store/opening_items.h"
 #include "store/trail.h"
 #include "support/fixed_clock.h"
+#include "support/recording_canvas.h"
 #include "tools/closing_ops.h"
 #include "tools_fixture.h"
 
@@ -109,6 +111,50 @@ TEST_F(LetteringCarryTest, ClosingCarriesOpenLinesAndAJanuaryPaymentLettersAgain
     // Both years stay whole.
     EXPECT_EQ(store::checkIntegrity(next).problems, std::vector<std::string>{});
     EXPECT_EQ(store::checkIntegrity(db).problems, std::vector<std::string>{});
+}
+
+// The statement of account in the next year: the carried items make the opening balance « Solde au 01/01 »,
+// the period's totals are its own movements; what is open still lists the carried items one by one. On
+// paper the client's name and address stand in a box beside the title.
+TEST_F(LetteringCarryTest, StatementOfAccountInTheNextYearOpensOnTheCarriedBalance) {
+    dialogs.answerYesNoCancel(ui::Answer::Yes);
+    ASSERT_TRUE(closeExercise(db, dialogs, session, status(), bar()));
+    store::Db next;
+    folder.openExercise(next, "1", "2021");
+    payInJanuary(next);
+    ASSERT_TRUE(store::saveThirdParty(next, {"411000", false, "SARL TIDJANI DISTRIBUTION",
+                                             "Zone industrielle, lot 12\n16000 Alger", "0991", "", "", "", "",
+                                             "", ""}));
+    testing_support::ScriptedDialogs nextDialogs;
+    const reports::ThirdPartyReport r =
+        reports::showAccountStatement(next, nextDialogs, "411000", {"2021", "01/01/2021", "31/01/2021"});
+    ASSERT_TRUE(r.shown);
+    using Cells = std::vector<std::string>;
+    const auto cells = [&r](std::size_t row) {
+        Cells out;
+        for (std::size_t c = 0; c < 9; ++c)
+            out.push_back(r.rows[row].cell(c));
+        return out;
+    };
+    ASSERT_EQ(r.rows.size(), 12u); // 4 rows, a blank, the heading, 5 open lines, their total
+    EXPECT_EQ(cells(0), (Cells{"01/01/2021", "", "", "Solde au 01/01", "", "", "1 700.00", "", "1 700.00"}));
+    EXPECT_EQ(cells(1), (Cells{"08/01/2021", "OD", "R3", "R3", "", "", "", "1 000.00", "700.00"}));
+    EXPECT_EQ(cells(2), (Cells{"", "", "", "TOTAUX DE LA PERIODE", "", "", "0.00", "1 000.00", ""}));
+    EXPECT_EQ(cells(3), (Cells{"", "", "", "SOLDE AU 31/01/2021", "", "", "700.00", "", "700.00"}));
+    EXPECT_EQ(cells(6)[2] + " " + cells(7)[2] + " " + cells(8)[2] + " " + cells(9)[2] + " " + cells(10)[2],
+              " F10 F12 R2 R3");
+    EXPECT_EQ(cells(11), (Cells{"", "", "", "TOTAL NON LETTRE", "", "", "700.00", "", "700.00"}));
+
+    auto canvas = std::make_shared<testing_support::RecordingCanvas>();
+    nextDialogs.answerPrinter(canvas);
+    reports::printThirdPartyReport(nextDialogs, {}, r, reports::accountStatementColumns());
+    ASSERT_TRUE(canvas->ended());
+    const testing_support::CanvasCall* name = canvas->findText("SARL TIDJANI DISTRIBUTION");
+    const testing_support::CanvasCall* town = canvas->findText("16000 Alger");
+    ASSERT_TRUE(name && town);
+    EXPECT_GT(town->y, name->y);
+    EXPECT_TRUE(canvas->findText("NIF 0991"));
+    EXPECT_TRUE(canvas->findText("Compte 411000 CLIENT – du 01/01/2021 au 31/01/2021"));
 }
 
 // A next year opened before the closing follows the year before at sign-in: the items whose origin did

@@ -63,6 +63,8 @@ TEST_F(PeriodTest, RefusalsWriteNothing) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"31/02/2020", "Date incorrecte ! "},
         {"15/03/2019", "Date incorrecte ! "},
+        // Today is 15/06/2020: later days may yet receive entries.
+        {"16/06/2020", "La clôture de la période ne peut pas dépasser la date du jour (15/06/2020) !"},
         {"31/01/2020", "La période est déjà clôturée jusqu'au 31/01/2020 !"},
         {"15/01/2020", "La période est déjà clôturée jusqu'au 31/01/2020 !"},
         // Unvalidated folios up to the day, and a validated folio that no longer balances.
