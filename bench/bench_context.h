@@ -51,6 +51,7 @@ struct Context {
     std::string lastDay;      // "31/12/yyyy"
     std::string firstAccount; // "000000"
     std::string lastAccount;  // "999999"
+    std::string note;         // what the operation says of its result, shown under the table
 
     // Shows rows in a real list grid (offscreen), as a window would after the operation.
     void showInGrid(ui::GridRows rows);

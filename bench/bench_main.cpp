@@ -102,8 +102,8 @@ void writeAll(int fd, const std::string& text) {
         std::string message;
         if (!store::openExerciseDatabases(db, session, message)) throw std::runtime_error(message);
         bench::SilentDialogs dialogs((scratch / "choix").string());
-        bench::Context context{db,       dialogs, session, "01/01/" + where.year, "31/12/" + where.year,
-                               "000000", "999999"};
+        bench::Context context{db,       dialogs,  session, "01/01/" + where.year, "31/12/" + where.year,
+                               "000000", "999999", ""};
         if (op.prepare) op.prepare(context);
         // The year as the user has it, on the disk: the copy and the preparation are not left for the
         // timed operation to wait behind.
@@ -116,6 +116,7 @@ void writeAll(int fd, const std::string& text) {
         std::string note = firstError;
         for (const auto& told : dialogs.told)
             if (note.empty() && told.rfind("Erreur", 0) == 0) note = told;
+        if (note.empty()) note = context.note;
         report << rows << " " << ms << " " << cpuMs << " " << (errors > 0 ? 1 : 0) << "\n" << note;
     } catch (const std::exception& e) {
         report.str("");
@@ -391,10 +392,12 @@ int main(int argc, char** argv) {
     std::cout << header << "\n" << std::string(header.size(), '-') << "\n";
 
     std::vector<std::string> notes;
+    bool anyFailed = false; // a measure whose own check failed fails the run
     for (const bench::Operation& op : bench::operations()) {
         if (!only.empty() && op.name.find(only) == std::string::npos) continue;
         const Measure ours = measure(op, where, work / "scratch", timeout);
         keep(op.name, ours);
+        anyFailed = anyFailed || ours.failed;
         std::string line = pad(op.name, 50) + pad(std::to_string(ours.rows), 9, true) +
                            pad(cell(ours), 9, true) + pad(ours.done ? fixed(ours.cpuMs, 0) : "", 9, true) +
                            pad(mebibytes(ours), 9, true) +
@@ -437,6 +440,7 @@ int main(int argc, char** argv) {
                           where.programDir);
             const std::string name = std::string("export ") + report;
             keep(name, m);
+            anyFailed = anyFailed || m.failed;
             std::cout << pad(name + " (csv)", 68) << pad(cell(m), 9, true) << pad(fixed(m.cpuMs, 0), 9, true)
                       << pad(mebibytes(m), 9, true) << (comparing ? pad(growth(other, name, m), 8, true) : "")
                       << std::endl;
@@ -476,5 +480,6 @@ int main(int argc, char** argv) {
         for (const auto& n : notes)
             std::cout << "  " << n << "\n";
     }
-    return 0;
+    if (anyFailed) std::cout << "\nÉchec : une mesure au moins n'a pas abouti (voir « échec »).\n";
+    return anyFailed ? 1 : 0;
 }

@@ -47,13 +47,10 @@ std::int64_t integrity(Context& c) {
     return report.records;
 }
 
-// The closing takes validated folios only: the accountant validated every folio of the year.
+// The closing takes validated folios only: the accountant validated every folio of the year, through
+// the bulk validation as the window runs it.
 void validateEveryFolio(Context& c) {
-    if (!c.db.update(store::kEntries,
-                     "insert into fvalidation (folio,numero,datevalid) select folio, "
-                     "row_number() over (order by folio), '31/12/'||? from (select distinct "
-                     "folio from fimp)",
-                     {c.session.exercise}))
+    if (!entries::validateFolios(c.db, c.dialogs, {entries::kAllJournals, c.firstDay, c.lastDay}))
         throw std::runtime_error("validation impossible");
 }
 
@@ -81,15 +78,22 @@ std::int64_t closing(Context& c) {
     return lines;
 }
 
-// The first sign-in to the next year: made from the year's structure and closing balances.
+// The first sign-in to the next year: made from the year's structure and closing balances, and the
+// items its accounts carry in detail (the rows counted).
 std::int64_t nextYear(Context& c) {
     const store::Session next = nextYearOf(c.session);
     std::string error;
     if (!store::prepareExerciseFolder(next, error)) throw std::runtime_error(error);
-    // An empty year's imp.db, not a copy of the year's.
+    // Its imp.db follows what is carried, never the year's lines.
     const auto size = std::filesystem::file_size(next.exercisePath() / "imp.db");
     if (size > 1024 * 1024) throw std::runtime_error("imp.db de " + std::to_string(size) + " octets");
-    return c.db.scalar(store::kTables, "select count(*) from fpcd");
+    store::Db made;
+    std::string message;
+    if (!store::openExerciseDatabases(made, next, message, true)) throw std::runtime_error(message);
+    const std::int64_t items = made.scalar(store::kEntries, "select count(*) from fouverture");
+    c.note =
+        "imp.db de " + std::to_string(size) + " octets, " + std::to_string(items) + " à-nouveaux détaillés";
+    return items;
 }
 
 // Rows shown in a grid, as the window shows them after the operation.
@@ -293,6 +297,7 @@ std::vector<Operation> operations() {
         {"Résultat global", statement(statements::computeGlobalIncomeStatement), false, true},
         {"Validation des folios : liste en grille", folioList},
         {"Validation des folios : toute l'année", bulkValidation, true},
+        {"réf. quick_check des fichiers de l'exercice", ref::quickCheck},
         {"Contrôle d'intégrité (piste d'audit)", integrity},
         {"Sauvegarde (backupData)", backup, true},
         {"Clôture sur une copie (closeExercise)", closing, true, false, readyToClose},
@@ -302,6 +307,7 @@ std::vector<Operation> operations() {
         {"Clôture, relevé rapproché (report en détail)", closing, true, false, matchedAndReadyToClose},
         {"Lettrage automatique : propositions, tous comptes", letteringProposals},
         {"Lettrage automatique : propositions acceptées", automaticLettering, true},
+        {"réf. balance âgée des clients (groupée)", ref::agedClientSums},
         {"Balance âgée des clients", agedBalance},
     };
 }

@@ -217,4 +217,32 @@ std::int64_t backupFolder(Context& c) {
     return files;
 }
 
+std::int64_t agedClientSums(Context& c) {
+    // The column from the line's date: the due dates are joined, not turned into days.
+    const std::string late = "((?1 - f.datenum) / 86400)";
+    c.db.query(store::kEntries,
+               "select f.numcpte, case when " + late + " <= 0 then 0 when " + late + " <= 30 then 1 when " +
+                   late + " <= 60 then 2 when " + late +
+                   " <= 90 then 3 else 4 end, sum(max(f.debit-f.credit,0)), sum(min(f.debit-f.credit,0)),"
+                   " count(e.echeance) from fimp f left join fecheance e on e.folio=f.folio and"
+                   " e.ligne=f.ligne where f.numcpte>='41' and f.numcpte<'42' and f.datenum<=?1 and"
+                   " f.numcpte not in (select numcpte from flettrage) group by 1, 2",
+               {datenumText(c.lastDay)});
+    std::int64_t rows = 0;
+    while (c.db.next(store::kEntries))
+        ++rows;
+    return rows;
+}
+
+std::int64_t quickCheck(Context& c) {
+    std::int64_t files = 0;
+    for (int conn = store::kTables; conn <= store::kLedgerPrint; ++conn) {
+        if (!c.db.query(conn, "pragma quick_check") || !c.db.next(conn) || c.db.text(conn, 0) != "ok")
+            throw std::runtime_error("quick_check : fichier endommagé");
+        c.db.query(conn, "select 1 where 0");
+        ++files;
+    }
+    return files;
+}
+
 } // namespace bench::reference

@@ -24,6 +24,11 @@ std::int64_t orderedScanIntoGrid(Context& c);
 // Every line of the period copied into the ledger scratch table in one transaction, in the order of
 // that table's index so that the index grows at its end.
 std::int64_t refillLedgerScratch(Context& c);
+// The aged balance's floor: the clients' lines of accounts never lettered, with their due dates, summed
+// by account and by how long they are past their date at the year's end, in one grouped statement.
+std::int64_t agedClientSums(Context& c);
+// SQLite's own quick check of each of the year's files: the integrity check's floor.
+std::int64_t quickCheck(Context& c);
 // The exercise folder copied into the day's backup folder.
 std::int64_t backupFolder(Context& c);
 

@@ -32,6 +32,31 @@ const char* ruleText(AutoRule rule) {
     return "";
 }
 
+// SQLite's page cache on imp.db, larger while every lettrable account is read and lettered: an account's
+// lines, due dates and matches lie on pages spread over the file, and with the default 2 MiB the same
+// pages are read again from the system account after account, more often the larger the year.
+class LargerCache {
+  public:
+    explicit LargerCache(store::Db& db) : db_(db) {
+        before_ = db.scalar(store::kEntries, "pragma cache_size");
+        db.query(store::kEntries, "select 1 where 0");
+        db.update(store::kEntries, "pragma cache_size=" + std::to_string(kKiB));
+    }
+    ~LargerCache() { release(); }
+    // The default again, before a sort that would take as much.
+    void release() {
+        if (released_) return;
+        released_ = true;
+        db_.update(store::kEntries, "pragma cache_size=" + std::to_string(before_));
+    }
+
+  private:
+    static constexpr int kKiB = -32768; // negative: in KiB
+    store::Db& db_;
+    std::int64_t before_ = 0;
+    bool released_ = false;
+};
+
 } // namespace
 
 std::vector<Proposal> proposeFor(const std::string& account, const std::vector<store::BookLine>& lines) {
@@ -150,6 +175,7 @@ Proposals proposeLettering(store::Db& db, ui::Dialogs& dialogs, const std::strin
         accounts.push_back(number);
     }
     const std::uint64_t failures = db.failures();
+    const LargerCache cache(db);
     for (std::size_t a = 0; a < accounts.size(); ++a) {
         if (progress) progress(int(a), int(accounts.size()));
         const auto lines = store::letteredLinesOf(db, accounts[a]);
@@ -204,7 +230,9 @@ std::optional<std::size_t> acceptProposals(store::Db& db, ui::Dialogs& dialogs, 
     }
     const std::string date = store::formatDate(store::today());
     std::size_t lettered = 0;
+    LargerCache cache(db);
     const bool written = inLetteringTransaction(db, [&](store::TrailWriter& writer) {
+        store::LetteringBatch batch(db, writer);
         for (std::size_t a = 0; a < order.size(); ++a) {
             if (progress) progress(int(a), int(order.size()));
             const std::string& account = order[a];
@@ -234,9 +262,12 @@ std::optional<std::size_t> acceptProposals(store::Db& db, ui::Dialogs& dialogs, 
                 *code = store::nextLetteringCode(*code);
                 ++lettered;
             }
-            if (!added.empty() && !store::writeLettering(db, writer, {}, {}, added)) return false;
+            if (!batch.add(added)) return false;
         }
-        return true;
+        // The matches go in in the table's order: the default cache is enough, and SQLite's sort of them
+        // would otherwise take as much again.
+        cache.release();
+        return batch.finish();
     });
     if (progress) progress(int(order.size()), int(order.size()));
     if (!written) return std::nullopt;

@@ -4,6 +4,7 @@
 #include "store/checked.h"
 #include "store/dates.h"
 #include "store/lettering.h"
+#include "store/year_state.h"
 
 #include <algorithm>
 #include <map>
@@ -27,6 +28,104 @@ ui::GridRow rowOf(const std::string& account, const std::string& title,
         cells.push_back(shown(a));
     cells.push_back(store::formatCentimes(total));
     return ui::GridRow(std::move(cells));
+}
+
+// The column of a line without a due date (or with one that is not a day) at ?1, from its datenum d.
+const std::string kColumnOfDate = "case when (?1-d)/86400<=0 then 0 when (?1-d)/86400<=30 then 1 when "
+                                  "(?1-d)/86400<=60 then 2 when (?1-d)/86400<=90 then 3 else 4 end";
+
+// The column of each due date the year holds (its lines' and its opening items'), at `at`, in a work table of
+// the connection: a year has a few hundred of them, and SQLite then sums the lines by column without reading
+// them one by one.
+bool dueColumns(store::Db& db, std::int64_t at) {
+    const int e = store::kEntries;
+    if (!db.update(e, "create temp table if not exists aged_dues (t text primary key, c integer)") ||
+        !db.update(e, "delete from temp.aged_dues"))
+        return false;
+    std::vector<std::string> dues;
+    if (db.query(e, "select echeance from fecheance where echeance is not null union select echeance from "
+                    "fouverture where echeance is not null"))
+        while (db.next(e))
+            dues.push_back(db.text(e, 0));
+    db.query(e, "select 1 where 0");
+    for (const std::string& t : dues) {
+        const std::int64_t due = store::dateToDatenum(store::trim(t));
+        if (due >= 0 && !db.update(e, "insert into temp.aged_dues (t,c) values (?,?)",
+                                   {t, std::to_string(ageColumn(due, at))}))
+            return false;
+    }
+    return true;
+}
+
+// What an account no lettrage touches owes at a date, by column, and what it paid.
+struct Unlettered {
+    std::array<std::int64_t, kAgeColumns> owed{};
+    std::int64_t paid = 0;
+};
+struct SideSums {
+    std::map<std::string, Unlettered> unlettered; // accounts with something owed or paid
+    std::set<std::string> lettered;               // those with a match: read line by line
+};
+
+// Every account of `prefix` without any match: its lines dated by `at` and its opening items (or its
+// opening as one amount), in the sense of what is owed, each invoice on its due date and every payment
+// unallocated, as openAmounts gives them; in one grouped statement. Lettered accounts are left out.
+std::optional<SideSums> unletteredSums(store::Db& db, const std::string& prefix, int sense, std::int64_t at) {
+    const std::uint64_t failures = db.failures();
+    const std::string from = prefix, to = prefix.substr(0, prefix.size() - 1) + char(prefix.back() + 1);
+    const std::string s = std::to_string(sense);
+    if (!dueColumns(db, at)) return std::nullopt;
+    const std::string sql =
+        "select n, ifnull(u.c, " + kColumnOfDate + ") c, sum(max(" + s + "*net,0)), sum(min(" + s +
+        "*net,0)) from (select f.numcpte n, f.datenum d, f.debit-f.credit net, e.echeance t"
+        " from fimp f left join fecheance e on e.folio=f.folio and e.ligne=f.ligne"
+        " where f.numcpte>=?2 and f.numcpte<?3 and f.datenum<=?1 and f.numcpte not in (select numcpte from "
+        "flettrage) union all select numcpte, datenum, debit-credit, echeance from fouverture"
+        " where numcpte>=?2 and numcpte<?3) x left join temp.aged_dues u on u.t=x.t group by n, c";
+    SideSums out;
+    const int e = store::kEntries;
+    if (db.query(e, sql, {std::to_string(at), from, to}))
+        while (db.next(e)) {
+            Unlettered& u = out.unlettered[db.text(e, 0)];
+            const std::int64_t column = db.integer(e, 1);
+            u.owed[std::size_t(column)] = store::add(u.owed[std::size_t(column)], db.integer(e, 2));
+            u.paid = store::add(u.paid, db.integer(e, 3));
+        }
+    db.query(e, "select 1 where 0");
+    // An account without items opened as one amount on the year's first day.
+    std::set<std::string> withItems;
+    std::set<std::string>& lettered = out.lettered;
+    if (db.query(e, "select distinct numcpte from fouverture where numcpte>=?1 and numcpte<?2", {from, to}))
+        while (db.next(e))
+            withItems.insert(db.text(e, 0));
+    if (db.query(e, "select distinct numcpte from flettrage where numcpte>=?1 and numcpte<?2", {from, to}))
+        while (db.next(e))
+            lettered.insert(db.text(e, 0));
+    db.query(e, "select 1 where 0");
+    const std::int64_t firstDay = store::datenum({store::exerciseYearOf(db), 1, 1});
+    const int t = store::kTables;
+    if (db.query(t, "select numcpte,SoldeouvD,SoldeOuvC from fpcd where numcpte>=?1 and numcpte<?2",
+                 {from, to}))
+        while (db.next(t)) {
+            const std::string account = db.text(t, 0);
+            if (withItems.count(account) || lettered.count(account)) continue;
+            const std::int64_t net = sense * store::subtract(store::parseCentimes(db.text(t, 1)),
+                                                             store::parseCentimes(db.text(t, 2)));
+            if (net == 0) continue;
+            Unlettered& u = out.unlettered[account];
+            if (net > 0) {
+                auto& column = u.owed[std::size_t(ageColumn(firstDay, at))];
+                column = store::add(column, net);
+            } else {
+                u.paid = store::add(u.paid, net);
+            }
+        }
+    db.query(t, "select 1 where 0");
+    db.update(e, "delete from temp.aged_dues");
+    if (db.failures() != failures) return std::nullopt;
+    for (const std::string& account : lettered)
+        out.unlettered.erase(account);
+    return out;
 }
 
 } // namespace
@@ -147,18 +246,28 @@ AgedBalance showAgedBalance(store::Db& db, ui::Dialogs& dialogs, ThirdParties wh
     while (db.next(store::kTables))
         accounts.emplace_back(db.text(store::kTables, 0), db.text(store::kTables, 1));
     db.query(store::kTables, "select 1 where 0");
+    const auto sums = unletteredSums(db, prefix, sense, at);
+    if (!sums) return {};
     for (const auto& [account, title] : accounts) {
-        const auto lines = store::letteredLinesOf(db, account, at);
-        if (!lines) return {};
-        const auto all = store::matchesOf(db, account);
-        if (!all) return {};
         AgedAccount aged{account, title, {}, 0};
-        // A payment not allocated to an invoice lowers the oldest debts: in the last column.
-        for (const OpenAmount& open : openAmounts(*lines, settledCodes(*lines, *all), sense)) {
-            auto& column =
-                aged.ages[std::size_t(open.unallocated ? kAgeColumns - 1 : ageColumn(open.due, at))];
-            column = store::add(column, open.amount);
-            aged.total = store::add(aged.total, open.amount);
+        if (const auto found = sums->unlettered.find(account); found != sums->unlettered.end()) {
+            // A payment not allocated to an invoice lowers the oldest debts: in the last column.
+            aged.ages = found->second.owed;
+            auto& last = aged.ages[kAgeColumns - 1];
+            last = store::add(last, found->second.paid);
+            for (std::int64_t amount : aged.ages)
+                aged.total = store::add(aged.total, amount);
+        } else if (sums->lettered.count(account)) {
+            const auto lines = store::letteredLinesOf(db, account, at);
+            if (!lines) return {};
+            const auto all = store::matchesOf(db, account);
+            if (!all) return {};
+            for (const OpenAmount& open : openAmounts(*lines, settledCodes(*lines, *all), sense)) {
+                auto& column =
+                    aged.ages[std::size_t(open.unallocated ? kAgeColumns - 1 : ageColumn(open.due, at))];
+                column = store::add(column, open.amount);
+                aged.total = store::add(aged.total, open.amount);
+            }
         }
         if (aged.total == 0 && aged.ages == std::array<std::int64_t, kAgeColumns>{}) continue;
         for (int c = 0; c < kAgeColumns; ++c)

@@ -173,6 +173,39 @@ bool writeLettering(Db& db, TrailWriter& writer, const TrailPlace& place, const 
                          joinItems(after));
 }
 
+LetteringBatch::LetteringBatch(Db& db, TrailWriter& writer, const TrailPlace& place)
+    : db_(db), writer_(writer), place_(place) {
+    ok_ =
+        db.update(place.conn, "create temp table if not exists lettering_work (folio integer, ligne integer,"
+                              " numcpte text, code text, partiel integer, datelettrage text)") &&
+        db.update(place.conn, "delete from temp.lettering_work");
+}
+
+bool LetteringBatch::add(const std::vector<Match>& added) {
+    std::vector<std::string> after;
+    for (const Match& m : added) {
+        ok_ = ok_ &&
+              db_.update(place_.conn,
+                         "insert into temp.lettering_work (folio,ligne,numcpte,code,partiel,datelettrage)"
+                         " values (?,?,?,?,?,?)",
+                         {std::to_string(m.line.folio), std::to_string(m.line.ligne), m.account, m.code,
+                          m.partial ? "1" : "0", m.date});
+        after.push_back(matchItem(m));
+    }
+    ok_ = ok_ && (added.empty() || writer_.append(trail_op::kLettering, "", joinItems(after)));
+    return ok_;
+}
+
+bool LetteringBatch::finish() {
+    ok_ = ok_ &&
+          db_.update(place_.conn, "insert into " + place_.table(kLetteringTable) +
+                                      " (folio,ligne,numcpte,code,partiel,datelettrage) select folio,ligne,"
+                                      "numcpte,code,partiel,datelettrage from temp.lettering_work"
+                                      " order by folio,ligne,numcpte") &&
+          db_.update(place_.conn, "delete from temp.lettering_work");
+    return ok_;
+}
+
 std::optional<std::vector<BookLine>> letteredLinesOf(Db& db, const std::string& account,
                                                      std::optional<std::int64_t> upTo) {
     auto lines = bookLinesOf(db, BooksPlace{}, exerciseYearOf(db), account, upTo);
@@ -273,20 +306,15 @@ std::optional<DetailedCarry> letteringCarry(Db& db, const BooksPlace& books) {
     const auto accounts = lettrableAccounts(db, books.tablesConn, books.tables);
     if (!accounts) return std::nullopt;
     DetailedCarry carry;
-    for (const std::string& a : *accounts)
-        carry[a];
     const TrailPlace& e = books.entries;
-    if (hasTable(db, e.conn, e.schema, kLetteringTable) &&
-        db.query(e.conn, std::string("select ") + kMatchColumns + " from " + e.table(kLetteringTable)))
-        while (db.next(e.conn)) {
-            const Match m = matchOfRow(db, e.conn);
-            auto it = carry.find(m.account);
-            if (it == carry.end()) continue;
-            if (m.partial)
-                it->second.codes[m.line] = m.code;
-            else
-                it->second.settled.insert(m.line);
-        }
+    const bool matches = hasTable(db, e.conn, e.schema, kLetteringTable);
+    // Through the index by account: the matches themselves are not read here.
+    const std::string lettered =
+        "select exists (select 1 from " + e.table(kLetteringTable) + " where numcpte=?)";
+    for (const std::string& a : *accounts) {
+        const bool used = matches && db.scalar(e.conn, lettered, {a}) != 0;
+        carry[a].rule = used ? CarryRule::Unlettered : CarryRule::Latest;
+    }
     release(db, e.conn);
     if (db.failures() != failures) return std::nullopt;
     return carry;

@@ -67,6 +67,23 @@ std::optional<std::string> nextCodeOf(Db& db, const std::string& account, const 
 bool writeLettering(Db& db, TrailWriter& writer, const TrailPlace& place, const std::vector<Match>& removed,
                     const std::vector<Match>& added);
 
+// Many accounts lettered in one transaction (the automatic lettrage): each account's matches are recorded
+// at once, with one LETTRAGE record, but go into flettrage only at the end, in the order of its key. Written
+// account after account they would land at random places of a table larger than the page cache on a large
+// year, each costing a page read and write. False when a statement failed.
+class LetteringBatch {
+  public:
+    LetteringBatch(Db& db, TrailWriter& writer, const TrailPlace& place = {});
+    bool add(const std::vector<Match>& added);
+    bool finish();
+
+  private:
+    Db& db_;
+    TrailWriter& writer_;
+    TrailPlace place_;
+    bool ok_ = true;
+};
+
 // Every line of `account` of the open exercise (its opening items first, or its opening balance as one
 // amount) with its due date and lettrage code, in date order; only those dated up to `upTo` when given.
 // nullopt when a read broke off.
@@ -100,8 +117,8 @@ bool saveThirdParty(Db& db, const ThirdParty& party);
 // delay, or nothing without a delay.
 std::string defaultDueDate(Db& db, const std::string& account, const std::string& date);
 
-// The lettrage's detailed carry of the books at `books`: its lettrable accounts, each line or item of a
-// full code settled, each of a partial code carried with it. nullopt when a read broke off.
+// The lettrage's detailed carry of the books at `books`: its lettrable accounts, those lettered in the
+// year by their unlettered lines, the others by their latest lines. nullopt when a read broke off.
 std::optional<DetailedCarry> letteringCarry(Db& db, const BooksPlace& books);
 // Inside the caller's transaction: the opening items just added to the year at `place` keep the partial
 // codes they carried (a code the account already uses there gives way to its next one); their match items

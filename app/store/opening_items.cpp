@@ -63,6 +63,56 @@ bool earlier(const BookLine& a, const BookLine& b) {
     return a.datenum != b.datenum ? a.datenum < b.datenum : a.origin < b.origin;
 }
 
+// The columns of a line as lineOfRow reads them, the due date and a code last; `joins` after fimp f.
+std::string lineSelect(Db& db, const TrailPlace& e, const std::string& code, const std::string& joins) {
+    const bool dueDates = hasTable(db, e.conn, e.schema, kDueDateTable);
+    return "select f.folio,f.ligne,f.datefolio,f.datenum,f.jl,f.piece,f.libop,f.debit,f.credit," +
+           std::string(dueDates ? "ifnull(e.echeance,'')," : "'',") + code + " from " + e.table("fimp") +
+           " f" +
+           (dueDates ? " left join " + e.table(kDueDateTable) + " e on e.folio=f.folio and e.ligne=f.ligne"
+                     : std::string()) +
+           joins;
+}
+
+BookLine lineOfRow(Db& db, int conn, const std::string& account, int year) {
+    BookLine line;
+    line.key = {db.integer(conn, 0), db.integer(conn, 1)};
+    line.account = account;
+    line.origin = {year, line.key.folio, line.key.ligne};
+    line.date = db.text(conn, 2);
+    line.datenum = db.integer(conn, 3);
+    line.journal = db.text(conn, 4);
+    line.piece = db.text(conn, 5);
+    line.label = db.text(conn, 6);
+    line.debit = db.integer(conn, 7);
+    line.credit = db.integer(conn, 8);
+    line.dueDate = db.text(conn, 9);
+    line.code = db.text(conn, 10);
+    return line;
+}
+
+// The opening as one amount, for an account without items: one line on the year's first day.
+std::optional<BookLine> openingAmountOf(Db& db, const BooksPlace& books, int year,
+                                        const std::string& account) {
+    const int t = books.tablesConn;
+    std::int64_t net = 0;
+    if (db.query(t, "select SoldeouvD,SoldeOuvC from " + books.tables + ".fpcd where numcpte=?", {account}) &&
+        db.next(t))
+        net = subtract(parseCentimes(db.text(t, 0)), parseCentimes(db.text(t, 1)));
+    release(db, t);
+    if (net == 0) return std::nullopt;
+    BookLine opening;
+    opening.key = {0, 0};
+    opening.account = account;
+    opening.origin = {year, 0, 0};
+    opening.date = formatDate({year, 1, 1});
+    opening.datenum = datenum({year, 1, 1});
+    opening.label = openingBalanceLabel(year);
+    opening.debit = net > 0 ? net : 0;
+    opening.credit = net < 0 ? negate(net) : 0;
+    return opening;
+}
+
 } // namespace
 
 std::string openingItemsTableSql(const std::string& schema) {
@@ -95,51 +145,19 @@ std::optional<std::vector<BookLine>> bookLinesOf(Db& db, const BooksPlace& books
     } else {
         // Without items the opening came as one amount (a first year, a reprise, a typed opening, an
         // account not carried in detail): it is one line, dated on the year's first day.
-        const int t = books.tablesConn;
-        std::int64_t net = 0;
-        if (db.query(t, "select SoldeouvD,SoldeOuvC from " + books.tables + ".fpcd where numcpte=?",
-                     {account}) &&
-            db.next(t))
-            net = subtract(parseCentimes(db.text(t, 0)), parseCentimes(db.text(t, 1)));
-        release(db, t);
-        if (net != 0) {
-            BookLine opening;
-            opening.key = {0, 0};
-            opening.account = account;
-            opening.origin = {year, 0, 0};
-            opening.date = formatDate({year, 1, 1});
-            opening.datenum = datenum({year, 1, 1});
-            opening.label = openingBalanceLabel(year);
-            opening.debit = net > 0 ? net : 0;
-            opening.credit = net < 0 ? negate(net) : 0;
-            out.push_back(std::move(opening));
-        }
+        if (auto opening = openingAmountOf(db, books, year, account)) out.push_back(std::move(*opening));
     }
-    const bool dueDates = hasTable(db, e.conn, e.schema, kDueDateTable);
-    std::string sql =
-        std::string("select f.folio,f.ligne,f.datefolio,f.datenum,f.jl,f.piece,f.libop,f.debit,f.credit,") +
-        (dueDates ? "e.echeance from " + e.table("fimp") + " f left join " + e.table(kDueDateTable) +
-                        " e on e.folio=f.folio and e.ligne=f.ligne"
-                  : "'' from " + e.table("fimp") + " f") +
-        " where f.numcpte=?" + (upTo ? " and f.datenum<=?" : "") + " order by f.datenum,f.folio,f.ligne";
+    // Ordered by an expression, so that SQLite reads the covering index of the account's lines and sorts
+    // them, rather than the date index with a lookup in the table per line: on a large year each lookup
+    // is a page read, and they grow with the file.
+    const std::string sql = lineSelect(db, e, "''",
+                                       std::string(" where f.numcpte=?") + (upTo ? " and f.datenum<=?" : "") +
+                                           " order by f.datenum+0,f.folio,f.ligne");
     Params params{account};
     if (upTo) params.push_back(std::to_string(*upTo));
     if (db.query(e.conn, sql, params))
-        while (db.next(e.conn)) {
-            BookLine line;
-            line.key = {db.integer(e.conn, 0), db.integer(e.conn, 1)};
-            line.account = account;
-            line.origin = {year, line.key.folio, line.key.ligne};
-            line.date = db.text(e.conn, 2);
-            line.datenum = db.integer(e.conn, 3);
-            line.journal = db.text(e.conn, 4);
-            line.piece = db.text(e.conn, 5);
-            line.label = db.text(e.conn, 6);
-            line.debit = db.integer(e.conn, 7);
-            line.credit = db.integer(e.conn, 8);
-            line.dueDate = db.text(e.conn, 9);
-            out.push_back(std::move(line));
-        }
+        while (db.next(e.conn))
+            out.push_back(lineOfRow(db, e.conn, account, year));
     release(db, e.conn);
     if (db.failures() != failures) return std::nullopt;
     return out;
@@ -154,11 +172,164 @@ std::optional<DetailedCarry> detailedCarry(Db& db, const BooksPlace& books) {
     for (const auto& [account, settled] : *matched)
         if (!carry->count(account)) {
             CarriedAccount& bank = (*carry)[account];
+            bank.rule = CarryRule::Unmatched;
             bank.settled = settled;
-            bank.reconciled = true;
         }
     return carry;
 }
+
+namespace {
+
+// What one account carries: its items, each with the code it keeps.
+using Carried = std::optional<std::vector<OpeningItem>>;
+
+// One item of `amount` on the first day of the year after `year`, « solde d'ouverture ».
+OpeningItem balanceItem(const std::string& account, int year, std::int64_t amount) {
+    OpeningItem item;
+    item.account = account;
+    item.origin = {year + 1, 0, 0};
+    item.date = formatDate({year + 1, 1, 1});
+    item.datenum = datenum({year + 1, 1, 1});
+    item.label = openingBalanceLabel(year + 1);
+    item.debit = amount > 0 ? amount : 0;
+    item.credit = amount < 0 ? negate(amount) : 0;
+    return item;
+}
+
+// A lettered account: its lines, items (or opening amount) that no full code settles, each with its
+// partial code; SQLite leaves the settled ones out through the matches' key.
+Carried unletteredItems(Db& db, const BooksPlace& books, int year, const std::string& account,
+                        std::int64_t balance) {
+    const std::uint64_t failures = db.failures();
+    const TrailPlace& e = books.entries;
+    const int c = e.conn;
+    const std::string matches = e.table(kLetteringTable);
+    std::vector<OpeningItem> open;
+    Sum sum;
+    auto take = [&](BookLine line) {
+        line.partial = false;
+        sum += line.net();
+        open.push_back(std::move(line));
+    };
+    const bool items = hasTable(db, c, e.schema, kOpeningItemsTable);
+    bool anyItem = false;
+    if (items) {
+        anyItem =
+            db.scalar(c, "select exists (select 1 from " + e.table(kOpeningItemsTable) + " where numcpte=?)",
+                      {account}) != 0;
+        release(db, c);
+    }
+    if (anyItem) {
+        std::string sql =
+            "select o.numero,o.numcpte,o.exerciceorigine,o.folioorigine,o.ligneorigine,o.datefolio,"
+            "o.datenum,o.jl,o.piece,o.libop,o.echeance,o.debit,o.credit,ifnull(l.code,'') from " +
+            e.table(kOpeningItemsTable) + " o left join " + matches +
+            " l on l.folio=0 and l.ligne=o.numero and l.numcpte=o.numcpte"
+            " where o.numcpte=? and ifnull(l.partiel,1)<>0";
+        if (db.query(c, sql, {account}))
+            while (db.next(c))
+                take(itemOfRow(db, c));
+        release(db, c);
+    } else if (auto opening = openingAmountOf(db, books, year, account)) {
+        bool settled = false;
+        if (db.query(c, "select code,partiel from " + matches + " where folio=0 and ligne=0 and numcpte=?",
+                     {account}) &&
+            db.next(c)) {
+            settled = db.integer(c, 1) == 0;
+            opening->code = db.text(c, 0);
+        }
+        release(db, c);
+        if (!settled) take(std::move(*opening));
+    }
+    const std::string sql = lineSelect(db, e, "ifnull(l.code,'')",
+                                       " left join " + matches +
+                                           " l on l.folio=f.folio and l.ligne=f.ligne and l.numcpte=f.numcpte"
+                                           " where f.numcpte=? and ifnull(l.partiel,1)<>0");
+    if (db.query(c, sql, {account}))
+        while (db.next(c))
+            take(lineOfRow(db, c, account, year));
+    release(db, c);
+    if (db.failures() != failures) return std::nullopt;
+    if (sum.value() != balance) {
+        // The lines do not make the balance the account carries (its result added): one amount.
+        open.clear();
+        if (balance != 0) open.push_back(balanceItem(account, year, balance));
+    }
+    return open;
+}
+
+// An account nobody letters: its latest lines on the balance's side, newest first, until they make the
+// balance; then, when they do not, its items or opening amount on that side; else one amount.
+Carried latestItems(Db& db, const BooksPlace& books, int year, const std::string& account,
+                    std::int64_t balance) {
+    std::vector<OpeningItem> open;
+    if (balance == 0) return open;
+    const std::uint64_t failures = db.failures();
+    const TrailPlace& e = books.entries;
+    const int c = e.conn;
+    const std::int64_t wanted = balance > 0 ? balance : negate(balance);
+    const auto sideOf = [balance](const BookLine& line) { return balance > 0 ? line.net() : -line.net(); };
+    std::int64_t left = wanted;
+    // Takes `line` when on the balance's side; the one that completes the balance is cut to what was left.
+    auto take = [&](BookLine line) {
+        const std::int64_t amount = sideOf(line);
+        if (amount <= 0 || left == 0) return;
+        const std::int64_t kept = std::min(amount, left);
+        left -= kept;
+        line.debit = balance > 0 ? kept : 0;
+        line.credit = balance > 0 ? 0 : kept;
+        line.code.clear();
+        line.partial = false;
+        open.push_back(std::move(line));
+    };
+    const std::string sql = lineSelect(db, e, "''",
+                                       std::string(" where f.numcpte=? and ") +
+                                           (balance > 0 ? "f.debit>f.credit" : "f.credit>f.debit") +
+                                           " order by f.datenum desc,f.folio desc,f.ligne desc");
+    if (db.query(c, sql, {account}))
+        while (left > 0 && db.next(c))
+            take(lineOfRow(db, c, account, year));
+    release(db, c);
+    if (left > 0) {
+        auto items = openingItemsOf(db, e, account);
+        if (!items) return std::nullopt;
+        if (items->empty()) {
+            if (auto opening = openingAmountOf(db, books, year, account))
+                items->push_back(std::move(*opening));
+        }
+        std::stable_sort(items->begin(), items->end(),
+                         [](const BookLine& a, const BookLine& b) { return earlier(b, a); });
+        for (OpeningItem& item : *items)
+            take(std::move(item));
+    }
+    if (db.failures() != failures) return std::nullopt;
+    if (left > 0) {
+        open.clear();
+        open.push_back(balanceItem(account, year, balance));
+    }
+    return open;
+}
+
+// A bank account: its lines not matched, and the rest of its balance as one amount.
+Carried unmatchedItems(Db& db, const BooksPlace& books, int year, const std::string& account,
+                       const std::set<LineKey>& settled, std::int64_t balance) {
+    const auto lines = bookLinesOf(db, books, year, account);
+    if (!lines) return std::nullopt;
+    std::vector<OpeningItem> open;
+    Sum sum;
+    for (const BookLine& line : *lines) {
+        if (settled.count(line.key) || (line.opening() && line.origin.folio == 0)) continue;
+        OpeningItem item = line;
+        item.code.clear();
+        item.partial = false;
+        sum += item.net();
+        open.push_back(std::move(item));
+    }
+    if (sum.value() != balance) open.push_back(balanceItem(account, year, subtract(balance, sum.value())));
+    return open;
+}
+
+} // namespace
 
 std::optional<std::vector<OpeningItem>> itemsToCarry(Db& db, const BooksPlace& books, int year,
                                                      const DetailedCarry& carry,
@@ -171,41 +342,21 @@ std::optional<std::vector<OpeningItem>> itemsToCarry(Db& db, const BooksPlace& b
         if (account.starts_with('6') || account.starts_with('7')) continue;
         const auto balance = balanceOf.find(account);
         if (balance == balanceOf.end()) continue; // not a sub-account: carried nowhere
-        const auto lines = bookLinesOf(db, books, year, account);
-        if (!lines) return std::nullopt;
-        std::vector<OpeningItem> open;
-        Sum sum;
-        for (const BookLine& line : *lines) {
-            if (state.settled.count(line.key)) continue;
-            if (state.reconciled && line.opening() && line.origin.folio == 0) continue;
-            OpeningItem item = line;
-            const auto code = state.codes.find(line.key);
-            item.code = code == state.codes.end() ? std::string() : code->second;
-            item.partial = false;
-            sum += item.net();
-            open.push_back(std::move(item));
+        Carried open;
+        switch (state.rule) {
+        case CarryRule::Unlettered:
+            open = unletteredItems(db, books, year, account, balance->second);
+            break;
+        case CarryRule::Latest:
+            open = latestItems(db, books, year, account, balance->second);
+            break;
+        case CarryRule::Unmatched:
+            open = unmatchedItems(db, books, year, account, state.settled, balance->second);
+            break;
         }
-        // One item of `amount` on the first day of the next year, « solde d'ouverture ».
-        const auto balanceItem = [&](std::int64_t amount) {
-            OpeningItem item;
-            item.account = account;
-            item.origin = {year + 1, 0, 0};
-            item.date = formatDate({year + 1, 1, 1});
-            item.datenum = datenum({year + 1, 1, 1});
-            item.label = openingBalanceLabel(year + 1);
-            item.debit = amount > 0 ? amount : 0;
-            item.credit = amount < 0 ? negate(amount) : 0;
-            return item;
-        };
-        if (state.reconciled && sum.value() != balance->second) {
-            open.push_back(balanceItem(subtract(balance->second, sum.value())));
-        } else if (sum.value() != balance->second) {
-            // The lines do not make the balance the account carries (its result added): one amount.
-            open.clear();
-            if (balance->second != 0) open.push_back(balanceItem(balance->second));
-        }
-        std::stable_sort(open.begin(), open.end(), earlier);
-        for (OpeningItem& item : open) {
+        if (!open) return std::nullopt;
+        std::stable_sort(open->begin(), open->end(), earlier);
+        for (OpeningItem& item : *open) {
             item.key = {};
             out.push_back(std::move(item));
         }

@@ -62,14 +62,21 @@ std::optional<std::vector<BookLine>> bookLinesOf(Db& db, const BooksPlace& books
                                                  const std::string& account,
                                                  std::optional<std::int64_t> upTo = std::nullopt);
 
-// What one account carries in detail: its lines and items that are settled (not carried, keyed as
-// BookLine::key), and the code each carried one keeps.
+// How an account carries its lines in detail.
+enum class CarryRule {
+    // Lettered in the year: its lines and items of no full code; those of a partial code keep it.
+    Unlettered,
+    // Lettrable but never lettered in the year: payments settle the oldest invoices first, so what is
+    // still open is the latest lines on its balance's side that make the balance, the oldest of them cut
+    // to what is left. Carrying every line instead would pile them up year after year.
+    Latest,
+    // A bank account with statements: its lines not matched (`settled` are), and what they leave of the
+    // balance as one amount beside them; an opening carried as one amount is in the bank's balance.
+    Unmatched,
+};
 struct CarriedAccount {
-    std::set<LineKey> settled;
-    std::map<LineKey, std::string> codes;
-    // A bank account's: an opening carried as one amount is in the bank's balance (settled), and what
-    // its open lines leave of the balance is carried as one amount beside them.
-    bool reconciled = false;
+    CarryRule rule = CarryRule::Unlettered;
+    std::set<LineKey> settled; // Unmatched only, keyed as BookLine::key
 };
 using DetailedCarry = std::map<std::string, CarriedAccount>; // by account
 
@@ -77,11 +84,12 @@ using DetailedCarry = std::map<std::string, CarriedAccount>; // by account
 // merges its own here (an account listed twice keeps the first). nullopt when a read broke off.
 std::optional<DetailedCarry> detailedCarry(Db& db, const BooksPlace& books);
 
-// The items the books at `books` (of `year`) carry into the next year for the accounts of `carry`: every
-// line and opening item not settled, in date order, keeping its origin and due date. Classes 6 and 7 are
-// closed into the result and carry nothing; an account whose open lines do not add up to its balance in
-// `balances` (120000 or 129000 after the result) is carried as one amount. The items have no number yet.
-// nullopt when a read broke off.
+// The items the books at `books` (of `year`) carry into the next year for the accounts of `carry`, by
+// each account's rule, in date order, keeping their origin and due date. Classes 6 and 7 are closed into
+// the result and carry nothing; an account whose open lines do not add up to its balance in `balances`
+// (120000 or 129000 after the result) is carried as one amount. Each account's lines are read by a
+// query that leaves out what is settled, so memory follows what is carried, not the year. The items have
+// no number yet. nullopt when a read broke off.
 std::optional<std::vector<OpeningItem>> itemsToCarry(Db& db, const BooksPlace& books, int year,
                                                      const DetailedCarry& carry,
                                                      const std::vector<CarriedBalance>& balances);

@@ -321,6 +321,32 @@ TEST_F(LetteringTest, AgedBalanceTotalsAreTheBalancesAtTheDate) {
         EXPECT_EQ(reports::ageColumn(0, std::int64_t(late) * 86400), column) << late;
 }
 
+// An account nobody letters is summed by SQLite, not read line by line: the same figures as its lines
+// reckoned one by one, its opening as one amount and its due dates included, at every date.
+TEST_F(LetteringTest, AgedBalanceOfAnAccountNeverLetteredIsItsLinesReckonedOneByOne) {
+    ASSERT_TRUE(entries::setDueDate(db, dialogs, "411001", {2, 1}, "20/02/2020"));
+    ASSERT_TRUE(db.update(store::kTables, "update fpcd set SoldeouvD=12345 where numcpte='411001'"));
+    for (const char* date :
+         {"05/01/2020", "09/01/2020", "31/01/2020", "21/02/2020", "31/03/2020", "31/12/2020"}) {
+        SCOPED_TRACE(date);
+        const std::int64_t at = store::dateToDatenum(date);
+        std::array<std::int64_t, reports::kAgeColumns> expected{};
+        const auto lines = store::letteredLinesOf(db, "411001", at);
+        for (const reports::OpenAmount& open : reports::openAmounts(lines.value(), {}, 1))
+            expected[std::size_t(open.unallocated ? reports::kAgeColumns - 1
+                                                  : reports::ageColumn(open.due, at))] += open.amount;
+        const reports::AgedBalance aged =
+            reports::showAgedBalance(db, dialogs, reports::ThirdParties::Clients, date);
+        ASSERT_TRUE(aged.shown);
+        ASSERT_EQ(aged.accounts.size(), 1u);
+        EXPECT_EQ(aged.accounts[0].ages, expected);
+        EXPECT_EQ(aged.accounts[0].total, db.scalar(store::kEntries,
+                                                    "select 12345+sum(debit-credit) from fimp where "
+                                                    "numcpte='411001' and datenum<=?",
+                                                    {std::to_string(at)}));
+    }
+}
+
 // The consultation of one account's lines, and of the lettrable accounts' lines by their lettrage.
 TEST_F(LetteringTest, ConsultationByAccountAndLetteringState) {
     ASSERT_EQ(letterLines(db, dialogs, "411001", {{1, 1}, {3, 1}}), "AA");

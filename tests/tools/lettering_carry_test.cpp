@@ -1,6 +1,7 @@
 // The closing carries the open lines of lettrable accounts line by line: a January payment letters
 // against a December invoice, and recomputed openings keep the codes of the items that did not change.
 #include "entries/lettering_ops.h"
+#include "reports/aged_balance_ops.h"
 #include "reports/third_party_reports.h"
 #include "store/exercise.h"
 #include "store/integrity.h"
@@ -180,4 +181,114 @@ TEST_F(LetteringCarryTest, RecomputedOpeningsKeepTheCodesOfUnchangedItems) {
     EXPECT_EQ(matchesOf(next), (std::vector<std::string>{"0/3 ab", "0/4 ab", "0/2 AC", "1/1 AC"}));
     EXPECT_EQ(opening(next, "411000"), 170000);
     EXPECT_EQ(store::checkIntegrity(next).problems, std::vector<std::string>{});
+}
+
+namespace {
+
+// Supplier 401000 is never lettered: it opens at 300.00 credit (one amount); in 2020 invoices A1
+// (400.00), A2 (250.00, due 20/11/2020) and A3 (500.00, due 15/01/2021), payments P1 (700.00) and
+// P2 (100.00). It owes 650.00 at the end: A3 and 150.00 of A2, the payments having settled the oldest.
+struct LatestItemsTest : ToolsTest {
+    TodayIs afterTheYear{{2021, 1, 4}};
+    int folio = 0;
+
+    void SetUp() override {
+        ToolsTest::SetUp();
+        addSubAccount(db, "401000", "FOURNISSEUR", 0, 30000);
+        addSubAccount(db, "512000", "BANQUE", 30000, 0);
+        addSubAccount(db, "600000", "ACHATS");
+        add(db, "05/03/2020", "A1", "600000", 0, 40000);
+        add(db, "10/04/2020", "P1", "512000", 70000, 0);
+        add(db, "06/06/2020", "A2", "600000", 0, 25000);
+        add(db, "07/09/2020", "A3", "600000", 0, 50000);
+        add(db, "10/10/2020", "P2", "512000", 10000, 0);
+        testing_support::restartTrail(db);
+        ASSERT_TRUE(entries::setDueDate(db, dialogs, "401000", {3, 1}, "20/11/2020"));
+        ASSERT_TRUE(entries::setDueDate(db, dialogs, "401000", {4, 1}, "15/01/2021"));
+    }
+    // A folio of two lines: 401000 and `other`.
+    void add(store::Db& d, const char* date, const char* piece, const char* other, long long debit,
+             long long credit) {
+        ++folio;
+        addLine(d, folio, date, "OD", piece, 1, "401000", piece, debit, credit);
+        addLine(d, folio, date, "OD", piece, 2, other, piece, credit, debit);
+    }
+    // The same, recorded with its trail record as the entries window writes it.
+    void record(store::Db& d, int number, const char* date, const char* piece, const char* other,
+                long long debit, long long credit) {
+        folio = number - 1;
+        ASSERT_TRUE(d.update(store::kEntries, "begin"));
+        add(d, date, piece, other, debit, credit);
+        ASSERT_TRUE(store::appendTrail(
+            d, store::trail_op::kLineAdded, "",
+            store::joinItems(store::queryLineItems(d, store::kEntries,
+                                                   std::string("select ") + store::kLineColumns +
+                                                       " from fimp where folio=" + std::to_string(number)))));
+        ASSERT_TRUE(d.update(store::kEntries, "commit"));
+    }
+    static std::vector<std::string> itemsOf(store::Db& d) {
+        std::vector<std::string> out;
+        const auto items = store::openingItemsOf(d, store::TrailPlace{}, "401000");
+        for (const store::OpeningItem& i : items.value())
+            out.push_back(std::to_string(i.origin.year) + "/" + std::to_string(i.origin.folio) + "|" +
+                          i.piece + "|" + i.dueDate + "|" + std::to_string(i.debit) + "|" +
+                          std::to_string(i.credit));
+        return out;
+    }
+    static std::int64_t opening(store::Db& d) {
+        return d.scalar(store::kTables, "select SoldeouvD-SoldeOuvC from fpcd where numcpte='401000'");
+    }
+    void close(store::Db& d, const store::Session& s) {
+        testing_support::validateEveryFolio(d);
+        dialogs.answerYesNoCancel(ui::Answer::Yes);
+        ASSERT_TRUE(closeExercise(d, dialogs, s, status(), bar()));
+    }
+};
+
+} // namespace
+
+TEST_F(LatestItemsTest, AnAccountNeverLetteredCarriesItsLatestInvoicesAndTheyDoNotPileUp) {
+    close(db, session);
+    store::Db next;
+    const store::Session s2021 = folder.openExercise(next, "1", "2021");
+    // The latest invoices that make the balance, the oldest of them cut; their due dates kept.
+    EXPECT_EQ(itemsOf(next),
+              (std::vector<std::string>{"2020/3|A2|20/11/2020|0|15000", "2020/4|A3|15/01/2021|0|50000"}));
+    EXPECT_EQ(opening(next), -65000);
+
+    // The next year's aged balance and statement age what is still due, as the items say.
+    testing_support::ScriptedDialogs nextDialogs;
+    const reports::AgedBalance aged =
+        reports::showAgedBalance(next, nextDialogs, reports::ThirdParties::Suppliers, "31/01/2021");
+    ASSERT_TRUE(aged.shown);
+    ASSERT_EQ(aged.accounts.size(), 1u);
+    EXPECT_EQ(aged.accounts[0].ages, (std::array<std::int64_t, reports::kAgeColumns>{0, 50000, 0, 15000, 0}));
+    EXPECT_EQ(aged.accounts[0].total, 65000);
+    const reports::ThirdPartyReport extract =
+        reports::showAccountStatement(next, nextDialogs, "401000", {"2021", "01/01/2021", "31/01/2021"});
+    ASSERT_TRUE(extract.shown);
+    std::vector<std::string> open;
+    bool listing = false;
+    for (std::size_t r = 0; r < extract.rows.size(); ++r) {
+        const auto& cells = extract.rows[r].cells;
+        if (listing) open.push_back(cells[3] + "|" + cells[7] + "|" + cells[8]);
+        listing = listing || cells[3] == "ELEMENTS NON LETTRES AU 31/01/2021";
+    }
+    EXPECT_EQ(open,
+              (std::vector<std::string>{"A NOUVEAU - A2|150.00|-150.00", "A NOUVEAU - A3|500.00|-650.00",
+                                        "TOTAL NON LETTRE|650.00|-650.00"}));
+
+    // 2021: invoice A4 (200.00), payment P3 (500.00): 350.00 owed, A4 and 150.00 of A3. A2 is paid and
+    // goes: a company that never letters carries a few items, not every line of its past.
+    record(next, 1, "01/02/2021", "A4", "600000", 0, 20000);
+    record(next, 2, "01/03/2021", "P3", "512000", 50000, 0);
+    TodayIs nextYearOver{{2022, 1, 4}};
+    close(next, s2021);
+    store::Db third;
+    folder.openExercise(third, "1", "2022");
+    EXPECT_EQ(itemsOf(third),
+              (std::vector<std::string>{"2020/4|A3|15/01/2021|0|15000", "2021/1|A4||0|20000"}));
+    EXPECT_EQ(opening(third), -35000);
+    EXPECT_EQ(store::checkIntegrity(next).problems, std::vector<std::string>{});
+    EXPECT_EQ(store::checkIntegrity(third).problems, std::vector<std::string>{});
 }
