@@ -231,12 +231,10 @@ bool registerHead(Db& db, bool force) {
         // Only forward along the same chain: a cut or rewritten trail stays reported.
         if (hashAt(db, TrailPlace{}, entry->seq) != entry->hash) return true;
     }
-    return db.update(
-        kEntries,
-        std::string("insert into ") + kRegisterSchema + "." + kRegisterTable +
-            " (dossier,exercice,seq,empreinte) values (?1,?2,?3,?4) on conflict (dossier,exercice)"
-            " do update set seq=excluded.seq,empreinte=excluded.empreinte",
-        {key.dossier, key.exercise, std::to_string(head.seq), head.hash});
+    // The pending head, if any, was not held and is gone: the entry moves on as any other.
+    RegisterEntry current = entry.value_or(RegisterEntry{});
+    current.pending = Pending::None;
+    return takeHead(db, key, head, current);
 }
 
 bool writePendingHead(const std::string& paramFile, const YearKey& key, Pending kind, std::int64_t seq,
