@@ -117,7 +117,8 @@ void StatementsWindow::buildTab(int t, const TabLayout& layout) {
             ui::makeButton(page, "Enregistrer", nameOf("save", t).constData(), {right - 230, 530, 110, 30});
         writeActions({save});
         connect(save, &QPushButton::clicked, this, [this, t] { this->save(t); });
-        connect(grid->gridModel(), &ui::GridModel::cellEdited, this, [grid, t](int, int) {
+        connect(grid->gridModel(), &ui::GridModel::cellEdited, this, [this, grid, t](int, int) {
+            typedSinceShown_[std::size_t(t)] = true;
             const ui::GridRows rows = withFreeRow(t, grid->rows());
             if (rows.size() != grid->rows().size()) grid->setRows(rows);
         });
@@ -140,6 +141,7 @@ void StatementsWindow::showView(int t, StatementView view) {
     grid->resizeRowsToContents();
     if (isTypedTab(t)) {
         shownRows_[std::size_t(t)] = grid->rows();
+        typedSinceShown_[std::size_t(t)] = false;
         // Typed in place until the year is closed.
         const bool locked = typedSchedulesLocked(context().db).has_value();
         grid->setEditableCells(locked ? std::function<bool(int, int)>() : [grid, t](int row, int column) {
@@ -167,13 +169,15 @@ bool StatementsWindow::mayLeaveTab(int t) {
     if (t < 0 || t >= kStatementTabs || !isTypedTab(t)) return true;
     ui::GridView* grid = grids_[std::size_t(t)];
     grid->commitTyping();
-    if (!typedCellsChanged(t, shownRows_[std::size_t(t)], grid->rows())) return true;
+    if (!typedSinceShown_[std::size_t(t)] || !typedCellsChanged(t, shownRows_[std::size_t(t)], grid->rows()))
+        return true;
     switch (context().dialogs.askYesNoCancel(statementTabs()[std::size_t(t)].caption,
                                              "Enregistrer les modifications ?", ui::Answer::Yes)) {
     case ui::Answer::Yes:
         return save(t); // a number refused keeps the tab, its box told why
     case ui::Answer::No:
         grid->setRows(shownRows_[std::size_t(t)]);
+        typedSinceShown_[std::size_t(t)] = false;
         return true;
     case ui::Answer::Cancel:
         break;
@@ -209,6 +213,9 @@ void StatementsWindow::display(int t) {
     QProgressBar* bar = progress_[std::size_t(t)];
     grid->setEditableCells({});
     grid->clearRows();
+    // Nothing shown, nothing typed: a refused display leaves nothing to save.
+    shownRows_[std::size_t(t)] = {};
+    typedSinceShown_[std::size_t(t)] = false;
     shownAt_[std::size_t(t)].clear();
     const auto& [from, to] = dates_[std::size_t(t)];
     const std::string exercise = context().session.exercise;

@@ -445,3 +445,42 @@ TEST_F(StatementsWindowTest, AChangedScheduleAsksBeforeItIsLeftByAnyWay) {
         EXPECT_EQ(grid->cellText(0, 1), c.shown);
     }
 }
+
+// What the window puts in a schedule is not typing: the proposals shown, and the grid a refused
+// display empties, are left without a question; a proposal typed over still asks.
+TEST_F(StatementsWindowTest, OnlyWhatIsTypedAsksToBeSaved) {
+    StatementsWindow window(context);
+    window.show();
+    window.showTab(kMaturitiesTab);
+    ui::GridView* grid = window.grid(kMaturitiesTab);
+    window.display(kMaturitiesTab);
+    ASSERT_TRUE(typedCellsChanged(kMaturitiesTab, {}, grid->rows())) << "the worked year proposes figures";
+    window.display(kMaturitiesTab);
+    auto* to = window.findChild<ui::DateField*>(QString("dateTo%1").arg(kMaturitiesTab));
+    ui::setDateText(to, "31/12/2019");
+    window.display(kMaturitiesTab);
+    EXPECT_EQ(grid->rowCountShown(), 0);
+    ASSERT_FALSE(dialogs.messages.empty());
+    EXPECT_EQ(dialogs.messages.back().title, "Erreur");
+    ui::setDateText(to, "31/12/2020");
+    window.display(kMaturitiesTab);
+    EXPECT_GT(grid->rowCountShown(), 0);
+    window.tabs()->setCurrentIndex(kSharesTab);
+    EXPECT_EQ(window.tabs()->currentIndex(), kSharesTab);
+    EXPECT_EQ(dialogs.questions, std::vector<testing_support::Box>());
+
+    window.tabs()->setCurrentIndex(kMaturitiesTab);
+    int row = 0, column = 0;
+    for (; row < int(grid->rows().size()) && !column; ++row)
+        for (int c = 0; c < grid->model()->columnCount() && !column; ++c)
+            if (isTypedCell(kMaturitiesTab, grid->rows(), row, c) &&
+                !grid->cellText(row, c).trimmed().isEmpty())
+                column = c;
+    ASSERT_TRUE(column) << "a proposed figure";
+    ASSERT_TRUE(grid->gridModel()->setData(grid->gridModel()->index(row - 1, column), "1"));
+    dialogs.answerYesNoCancel(ui::Answer::No);
+    window.tabs()->setCurrentIndex(kSharesTab);
+    const std::vector<testing_support::Box> asked{
+        {"Échéances des créances et dettes", "Enregistrer les modifications ?"}};
+    EXPECT_EQ(dialogs.questions, asked);
+}
