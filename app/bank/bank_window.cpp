@@ -218,7 +218,7 @@ void BankWindow::buildReport(QWidget* page) {
     connect(show, &QPushButton::clicked, this, &BankWindow::showReconciliation);
     connect(print, &QPushButton::clicked, this, [this] {
         ui::NamedPrintDialogs named(context().dialogs,
-                                    "Etat de rapprochement " + chosenAccount(reportAccount_));
+                                    "État de rapprochement " + chosenAccount(reportAccount_));
         printReconciliationWith(named);
     });
 }

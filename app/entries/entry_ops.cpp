@@ -459,7 +459,7 @@ void deleteLine(store::Db& db, ui::Dialogs& dialogs, EntryForm& form) {
     if (!line) return;
     if (!folioMayChange(db, dialogs, form.folio, {line->datenum})) return;
     if (!lineMayChange(db, dialogs, keyOf(form, line->ligne))) return;
-    if (!dialogs.askYesNo("Confirmation", "Etes-vous sûr de vouloir supprimer cette écriture?")) return;
+    if (!dialogs.askYesNo("Confirmation", "Êtes-vous sûr de vouloir supprimer cette écriture?")) return;
     const store::Params key = oneLine(form, line->ligne);
     const store::Params due = dueDateKey(keyOf(form, line->ligne));
     withTrail(db, [&] {
@@ -484,7 +484,7 @@ std::optional<std::string> cancelFolio(store::Db& db, ui::Dialogs& dialogs, Entr
         if (!refusal->empty()) dialogs.message("Erreur", *refusal);
         return std::nullopt;
     }
-    if (!dialogs.askYesNo("Confirmation", "Etes-vous sûr de vouloir supprimer définitivement ce folio?"))
+    if (!dialogs.askYesNo("Confirmation", "Êtes-vous sûr de vouloir supprimer définitivement ce folio?"))
         return std::nullopt;
     const std::string folio = form.folio;
     // One record for the whole folio, holding every line it had and their due dates.

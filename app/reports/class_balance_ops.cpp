@@ -84,7 +84,7 @@ void printClassBalance(ui::Dialogs& dialogs, const printing::Letterhead& letterh
         rows.push_back(std::move(withCaption));
     }
     printBalance(dialogs, letterhead, {rows, print.totals, print.start, print.end},
-                 {"BALANCE PAR CLASSE", "Classe", "INTITULE DE LA CLASSE"});
+                 {"BALANCE PAR CLASSE", "Classe", "INTITULÉ DE LA CLASSE"});
 }
 
 } // namespace reports

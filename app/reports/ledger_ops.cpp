@@ -201,8 +201,8 @@ LedgerDisplay generalLedger(store::Db& db, const LedgerRequest& request, std::in
             periodCredit += s.periodCredit;
             cumulatedDebit += s.cumulatedDebit;
             cumulatedCredit += s.cumulatedCredit;
-            sink(bandRow("MVTS DE LA PERIODE...", s.periodDebit, s.periodCredit));
-            sink(bandRow("MVTS CUMULES...", s.cumulatedDebit, s.cumulatedCredit));
+            sink(bandRow("MVTS DE LA PÉRIODE...", s.periodDebit, s.periodCredit));
+            sink(bandRow("MVTS CUMULÉS...", s.cumulatedDebit, s.cumulatedCredit));
             sink(bandRow("S O L D E...", balance.debit, balance.credit));
             sink(separatorRow());
         }

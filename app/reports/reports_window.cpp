@@ -78,7 +78,7 @@ void addJournalChoice(QWidget* p, const std::string& prefix, int separatorWidth,
 
 // The period and the two buttons of both journal tabs.
 void addJournalPeriod(QWidget* p, const std::string& prefix, JournalTab& t) {
-    ui::makeLabel(p, "PERIODE DU:", {540, 110, 110, 20});
+    ui::makeLabel(p, "PÉRIODE DU:", {540, 110, 110, 20});
     t.start = ui::makeDateField(p, (prefix + "Start").c_str(), {630, 110, 90, 20});
     ui::makeLabel(p, "AU:", {740, 110, 50, 20});
     t.end = ui::makeDateField(p, (prefix + "End").c_str(), {780, 110, 90, 20});
@@ -104,8 +104,8 @@ void buildFigureFrames(QWidget* page, const char* prefix, const FigureFrames& f,
         // Each figure as wide as the widest amount in its font, against the frame's right side.
         const int right = f.frameX[i] + f.frameWidth - 8;
         const int captionWidth = right - ui::figureWidth(page->font()) - 4 - f.captionX[i];
-        ui::makeLabel(page, "DEBIT:", {f.captionX[i], f.frameY + 15, captionWidth, 20});
-        ui::makeLabel(page, "CREDIT:", {f.captionX[i], f.frameY + 35, captionWidth, 20});
+        ui::makeLabel(page, "DÉBIT:", {f.captionX[i], f.frameY + 15, captionWidth, 20});
+        ui::makeLabel(page, "CRÉDIT:", {f.captionX[i], f.frameY + 35, captionWidth, 20});
         const std::string debit = name(prefix, names[i]) + "Debit";
         const std::string credit = name(prefix, names[i]) + "Credit";
         figures[i]->debit = ui::makeFigureLabel(page, debit.c_str(), right, f.frameY + 15, 20);

@@ -120,7 +120,7 @@ BalanceDisplay showTrialBalance(store::Db& db, ui::Dialogs& dialogs, const Trial
     return out;
 }
 
-const BalanceLayout kTrialBalanceLayout{"BALANCE GENERALE", "N. Cpte", "INTITULE DU COMPTE"};
+const BalanceLayout kTrialBalanceLayout{"BALANCE GÉNÉRALE", "N. Cpte", "INTITULÉ DU COMPTE"};
 
 namespace {
 
@@ -179,8 +179,8 @@ void trialBalancePageHeader(PrintJob& job, const std::string& start, const std::
     std::vector<Heading> headings{{at(job, 1.0, 0.15), layout.numberHeading},
                                   {at(job, 2.0, 1.0), layout.titleHeading}};
     for (auto [debit, credit] : {std::pair{6.4, 8.1}, {9.8, 11.5}, {13.2, 14.9}, {16.6, 18.3}}) {
-        headings.push_back({at(job, debit, 0.5), "D E B I T"});
-        headings.push_back({at(job, credit, 0.4), "C R E D I T"});
+        headings.push_back({at(job, debit, 0.5), "D É B I T"});
+        headings.push_back({at(job, credit, 0.4), "C R É D I T"});
     }
     job.drawHeadingBand(job.pageX(1.0), job.pageX(20.0), headingFont(job), headings);
 }

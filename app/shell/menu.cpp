@@ -32,7 +32,7 @@ const std::vector<MenuGroup>& menuBarLayout() {
           {31, "Bilan &passif"},
           {32, "&Compte de résultat"},
           {33, "Tableau des &flux de trésorerie (m.directe)"},
-          {34, "&Etat de variation des capitaux propres"},
+          {34, "É&tat de variation des capitaux propres"},
           {0, nullptr},
           {35, "E&volution des immobilisations et des actifs financiers non courants"},
           {36, "Tableau des a&mortissements"},

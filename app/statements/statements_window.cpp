@@ -53,14 +53,14 @@ void StatementsWindow::buildTab(int t, const TabLayout& layout) {
     // The balance sheet opens on the last day of the exercise, the other tabs on the whole exercise.
     const std::string& exercise = context().session.exercise;
     if (layout.closingDate) {
-        ui::makeLabel(page, "ARRETE AU:", {580, 50, 110, 20}, nullptr, nameOf("dateCaption", t).constData());
+        ui::makeLabel(page, "ARRÊTÉ AU:", {580, 50, 110, 20}, nullptr, nameOf("dateCaption", t).constData());
         auto* closing = ui::makeDateField(page, nameOf("closingDate", t).constData(), {670, 50, 90, 20});
         ui::setDateText(closing, lastDayOf(exercise));
         dates_[std::size_t(t)] = {nullptr, closing};
     } else {
         const auto& x = layout.dateX;
         const int y = layout.dateY;
-        ui::makeLabel(page, "PERIODE DU", {x[0], y, layout.periodLabelWidth, 20}, nullptr,
+        ui::makeLabel(page, "PÉRIODE DU", {x[0], y, layout.periodLabelWidth, 20}, nullptr,
                       nameOf("dateCaption", t).constData());
         auto* from = ui::makeDateField(page, nameOf("dateFrom", t).constData(), {x[1], y, 90, 20});
         ui::makeLabel(page, "AU", {x[2], y, 40, 20}, nullptr, nameOf("dateToCaption", t).constData());

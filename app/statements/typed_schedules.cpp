@@ -241,7 +241,7 @@ struct MaturityRow {
 
 const std::vector<MaturityRow>& maturityRows() {
     static const std::vector<MaturityRow> rows = {
-        {" CREANCES"},
+        {" CRÉANCES"},
         {"    .Prêts et autres actifs financiers non courants", sheet::Gross, sheet::kLoans, true},
         {"    .Clients", sheet::Gross, sheet::kCustomers},
         {"    .Autres débiteurs", sheet::Gross, sheet::kOtherDebtors},

@@ -28,8 +28,8 @@ std::vector<ui::GridColumn> accountColumns(bool subAccounts) {
     // Sub-accounts: number centred, balances on the right; the general chart keeps every column left.
     return {{"N° COMPTE", 80, subAccounts ? 2 : 0},
             {"I N T I T U L E   D U   C O M P T E", 500, 0},
-            {"SOLDE OUV. DEBIT", 120, subAccounts ? 1 : 0, true},
-            {"SOLDE OUV. CREDIT", 120, subAccounts ? 1 : 0, true}};
+            {"SOLDE OUV. DÉBIT", 120, subAccounts ? 1 : 0, true},
+            {"SOLDE OUV. CRÉDIT", 120, subAccounts ? 1 : 0, true}};
 }
 
 ui::GridView* makeGrid(QWidget* parent, const char* name, const QRect& geometry,
@@ -102,9 +102,9 @@ QWidget* TablesWindow::buildJournalTab() {
     auto* remove = ui::makeButton(page, "Supprimer", "journalDelete", {10, 193, 100, 30});
     journals_.grid = makeGrid(page, "journalGrid", {10, 243, 750, 250},
                               {{"Code", 80, 2},
-                               {"LIBELLE DU JOURNAL", 260, 2},
-                               {"SOLDE OUV. DEBIT", 120, 0},
-                               {"SOLDE OUV. CREDIT", 120, 0}});
+                               {"LIBELLÉ DU JOURNAL", 260, 2},
+                               {"SOLDE OUV. DÉBIT", 120, 0},
+                               {"SOLDE OUV. CRÉDIT", 120, 0}});
 
     writeActions({save, remove});
     connect(save, &QPushButton::clicked, this, &TablesWindow::onSaveJournal);
@@ -124,7 +124,7 @@ QWidget* TablesWindow::buildAccountTab(bool subAccounts) {
     QWidget* page = subAccounts ? addPage("Table des sous-comptes", "subAccountsPage")
                                 : addPage("Plan comptable général", "accountsPage");
     const QFont& titleFont = context().fonts[kTitleFont];
-    ui::makeLabel(page, subAccounts ? "TABLE DES SOUS-COMPTES" : "PLAN COMPTABLE GENERAL",
+    ui::makeLabel(page, subAccounts ? "TABLE DES SOUS-COMPTES" : "PLAN COMPTABLE GÉNÉRAL",
                   {20, 30, subAccounts ? 350 : 600, 30}, &titleFont,
                   subAccounts ? "subAccountsTitle" : "accountsTitle");
     ui::makeSeparator(page, {20, 60, 270, 4});

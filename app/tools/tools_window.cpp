@@ -60,10 +60,10 @@ const Remark kClosingRemarks[] = {
 };
 
 const Remark kInitialisationRemarks[] = {
-    {"CE MODULE VA SUPPRIMER TOUTES LES DONNEES DE L'EXERCICE EN COURS. CES DONNEES DEVIENNENT "
-     "IRRECUPERABLES.",
+    {"CE MODULE VA SUPPRIMER TOUTES LES DONNÉES DE L'EXERCICE EN COURS. CES DONNÉES DEVIENNENT "
+     "IRRÉCUPÉRABLES.",
      {20, 110, 750, 20}},
-    {"VOUS POUVEZ INITIALISER UNE OU PLUSIEURS BASES DE DONNEES. MAIS IL EST RECOMMANDE DE FAIRE UNE "
+    {"VOUS POUVEZ INITIALISER UNE OU PLUSIEURS BASES DE DONNÉES. MAIS IL EST RECOMMANDÉ DE FAIRE UNE "
      "SAUVEGARDE",
      {20, 130, 780, 20}},
     {"AVANT DE LANCER L'INITIALISATION.", {20, 150, 400, 20}},
@@ -125,7 +125,7 @@ ToolsWindow::ToolsWindow(ui::AppContext& context)
 
 void ToolsWindow::buildBackupTab(QWidget* page, bool restore) {
     const ui::ScreenFonts& fonts = context().fonts;
-    ui::makeLabel(page, restore ? "RESTAURER UNE BASE SAUVEGARDEE" : "SAUVEGARDE GENERALE",
+    ui::makeLabel(page, restore ? "RESTAURER UNE BASE SAUVEGARDÉE" : "SAUVEGARDE GÉNÉRALE",
                   QRect(20, 20, 560, 30), &fonts[5]);
     ui::makeFrame(page, QRect(10, 50, 600, 50))->setFrameShadow(QFrame::Plain);
     ui::makeLabel(page, QString::fromUtf8(restore ? "Dossier à restaurer : " : "Dossier de sauvegarde : "),
@@ -192,13 +192,13 @@ void ToolsWindow::buildClosingTab(QWidget* page) {
 
 void ToolsWindow::buildInitialisationTab(QWidget* page) {
     const ui::ScreenFonts& fonts = context().fonts;
-    ui::makeLabel(page, QString::fromUtf8(" INITIALISATION DE BASES DE DONNEES"), QRect(55, 20, 400, 30),
+    ui::makeLabel(page, QString::fromUtf8(" INITIALISATION DE BASES DE DONNÉES"), QRect(55, 20, 400, 30),
                   &fonts[5]);
     ui::makeFrame(page, QRect(10, 70, 800, 110));
     ui::makeLabel(page, "A V E R T I S S E M E N T", QRect(20, 85, 700, 20))->setAlignment(Qt::AlignCenter);
     for (const Remark& r : kInitialisationRemarks)
         remark(page, r);
-    ui::makeLabel(page, "SELECTIONNEZ LES BASES DE DONNEES A INITIALISER", QRect(10, 220, 800, 20))
+    ui::makeLabel(page, "SÉLECTIONNEZ LES BASES DE DONNÉES À INITIALISER", QRect(10, 220, 800, 20))
         ->setAlignment(Qt::AlignCenter);
     ui::makeFrame(page, QRect(10, 240, 800, 50));
     entries_ = new QCheckBox(QString::fromUtf8("Tous les mouvements (écritures comptables)"), page);
@@ -234,7 +234,7 @@ void ToolsWindow::buildPeriodTab(QWidget* page) {
             {20, 165, 680, 20}});
     remark(page, {"CORRIGEZ-LES PAR UNE ÉCRITURE D'EXTOURNE.", {20, 185, 680, 20}});
     remark(page,
-           {"NOTEZ L'EMPREINTE : ELLE FIGURE AUSSI AU BAS DE CHAQUE PAGE IMPRIMEE.", {20, 205, 680, 20}});
+           {"NOTEZ L'EMPREINTE : ELLE FIGURE AUSSI AU BAS DE CHAQUE PAGE IMPRIMÉE.", {20, 205, 680, 20}});
     QPushButton* check = ui::makeButton(page, QString::fromUtf8("Contrôler l'intégrité"), "integrityButton",
                                         QRect(10, 240, 180, 30));
     connect(close, &QPushButton::clicked, this, &ToolsWindow::closePeriod);
@@ -322,7 +322,7 @@ void ToolsWindow::runImport() {
 
 void ToolsWindow::buildCompanyTab(QWidget* page) {
     const ui::ScreenFonts& fonts = context().fonts;
-    ui::makeLabel(page, QString::fromUtf8(" IDENTITE DE LA SOCIETE"), QRect(20, 20, 560, 30), &fonts[5]);
+    ui::makeLabel(page, QString::fromUtf8(" IDENTITÉ DE LA SOCIÉTÉ"), QRect(20, 20, 560, 30), &fonts[5]);
     ui::makeFrame(page, QRect(10, 50, 700, 250));
     struct Line {
         const char* caption;

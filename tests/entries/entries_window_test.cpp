@@ -553,7 +553,7 @@ TEST_F(EntriesWindowTest, ArrowKeysInTheLinesLoadThemAndSupprAsksToDeleteOne) {
     dialogs.answerYesNo(true);
     press(window, Qt::Key_Delete);
     EXPECT_EQ(dialogs.questions,
-              std::vector<Box>(2, {"Confirmation", "Etes-vous sûr de vouloir supprimer cette écriture?"}));
+              std::vector<Box>(2, {"Confirmation", "Êtes-vous sûr de vouloir supprimer cette écriture?"}));
     EXPECT_EQ(dialogs.defaultButtons, std::vector<ui::Answer>(2, ui::Answer::No));
     ASSERT_EQ(stored().size(), 2u);
     EXPECT_EQ(stored()[1][6], "445700");
@@ -801,7 +801,7 @@ TEST_F(EntriesWindowTest, AValidatedFolioRefusesChangesAndIsReversed) {
     press(window, Qt::Key_Return);
     dialogs.answerYesNo(true);
     QTest::keyClick(&window, Qt::Key_F9);
-    EXPECT_EQ(labelText(window, "folioStatus"), QString::fromUtf8("FOLIO VALIDE N° 1 LE 15/06/2020"));
+    EXPECT_EQ(labelText(window, "folioStatus"), QString::fromUtf8("FOLIO VALIDÉ N° 1 LE 15/06/2020"));
 
     auto* grid = child<ui::GridView>(window, "entryGrid");
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},

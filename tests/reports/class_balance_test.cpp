@@ -138,9 +138,9 @@ TEST_F(ClassBalanceTest, PrintsWithTheTrialBalanceLayout) {
               (std::vector<std::string>{
                   "|BALANCE PAR CLASSE|||||||Période du: 01/03/2020 au 31/03/2020|||",
                   "|||SOLDE D'OUVERTURE||MVTS DE LA PÉRIODE||MVTS CUMULÉS||NOUVEAU SOLDE||",
-                  "|Classe|INTITULE DE LA CLASSE|D E B I T|C R E D I T|D E B I T|C R E D I T|D E B I T|C R E "
-                  "D I T|D E B "
-                  "I T|C R E D I T|",
+                  "|Classe|INTITULÉ DE LA CLASSE|D É B I T|C R É D I T|D É B I T|C R É D I T|D É B I T|C R É "
+                  "D I T|D É B "
+                  "I T|C R É D I T|",
                   "|1|CLASSE 1" + zeros,
                   "|2|CLASSE 2" + zeros,
                   "|3|CLASSE 3" + zeros,

@@ -133,7 +133,7 @@ TEST_F(ReportsWindowTest, OpensOnTheMenuTabWithListsFilledAndFieldsAtTheirOpenin
     EXPECT_EQ(find<ui::GridView>(*w, "balanceGrid")->gridModel()->columnCount(), 10);
     EXPECT_EQ(find<ui::GridView>(*w, "classGrid")->gridModel()->columnCount(), 9);
     EXPECT_EQ(find<ui::GridView>(*w, "auxGrid")->gridModel()->headerData(6, Qt::Horizontal, Qt::DisplayRole),
-              "LIBELLE DE L'OPERATION");
+              "LIBELLÉ DE L'OPÉRATION");
     EXPECT_EQ(find<QLabel>(*w, "headerDossier")->text(), "3");
 
     tabs->setCurrentIndex(8); // " FERMER "
@@ -165,7 +165,7 @@ TEST_F(ReportsWindowTest, FigureFramesHoldTheirCaptionsAndFiguresWhereTheTabsPla
         for (auto* frame : page->findChildren<QGroupBox*>(Qt::FindDirectChildrenOnly))
             if (!frame->title().isEmpty() && frame->title() != "Période") frames.push_back(frame->geometry());
         for (auto* label : page->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
-            if (label->text() == "DEBIT:" || label->text() == "CREDIT:")
+            if (label->text() == "DÉBIT:" || label->text() == "CRÉDIT:")
                 captions.push_back(label->geometry());
         const int width = ui::figureWidth(page->font());
         EXPECT_GE(width, QFontMetrics(page->font()).horizontalAdvance("-999 999 999 999 999.99"));
@@ -276,7 +276,7 @@ TEST_F(ReportsWindowTest, JournalButtonsDisplayAndPrintTheTabsContent) {
     dialogs.answerPrinter(centralCanvas);
     QTest::mouseClick(find<QPushButton>(*w, "centralPrint"), Qt::LeftButton);
     EXPECT_TRUE(centralCanvas->findText("Journal  : Achats divers"));
-    EXPECT_TRUE(centralCanvas->findText("JOURNAL CENTRALISE "));
+    EXPECT_TRUE(centralCanvas->findText("JOURNAL CENTRALISÉ "));
     EXPECT_TRUE(dialogs.messages.empty());
 }
 
@@ -320,7 +320,7 @@ TEST_F(ReportsWindowTest, ThirdPartyTabsShowAndPrintTheirReports) {
     EXPECT_TRUE(canvas->findText("Compte 411001 CLIENT A – du 01/01/2020 au 31/12/2020"));
     EXPECT_TRUE(canvas->findText("SARL CLIENT A"));
     EXPECT_TRUE(canvas->findText("NIF 0001"));
-    EXPECT_TRUE(canvas->findText("TOTAL NON LETTRE"));
+    EXPECT_TRUE(canvas->findText("TOTAL NON LETTRÉ"));
     EXPECT_TRUE(canvas->ended());
 
     w->tabs()->setCurrentIndex(7);
@@ -330,7 +330,7 @@ TEST_F(ReportsWindowTest, ThirdPartyTabsShowAndPrintTheirReports) {
     find<QComboBox>(*w, "letteringAccount")->setEditText("411001");
     QTest::mouseClick(find<QPushButton>(*w, "letteringShow"), Qt::LeftButton);
     EXPECT_EQ(column(find<ui::GridView>(*w, "letteringGrid"), 4),
-              (Strings{"Facture F1", "NON LETTRE", "TOTAUX"}));
+              (Strings{"Facture F1", "NON LETTRÉ", "TOTAUX"}));
 }
 
 // Return in any field of a tab runs its « Afficher », never « Imprimer »; on a button it presses it.

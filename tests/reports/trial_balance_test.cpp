@@ -190,10 +190,10 @@ struct TrialBalancePrintTest : TrialBalanceTest {
 };
 
 const std::vector<std::string> kBalanceHeader{
-    "|BALANCE GENERALE|||||||Période du: 01/01/2020 au 31/03/2020|||",
+    "|BALANCE GÉNÉRALE|||||||Période du: 01/01/2020 au 31/03/2020|||",
     "|||SOLDE D'OUVERTURE||MVTS DE LA PÉRIODE||MVTS CUMULÉS||NOUVEAU SOLDE||",
-    "|N. Cpte|INTITULE DU COMPTE|D E B I T|C R E D I T|D E B I T|C R E D I T|D E B I T|C R E D I T|D E B I "
-    "T|C R E D I T|",
+    "|N. Cpte|INTITULÉ DU COMPTE|D É B I T|C R É D I T|D É B I T|C R É D I T|D É B I T|C R É D I T|D É B I "
+    "T|C R É D I T|",
 };
 
 TEST_F(TrialBalancePrintTest, HeaderRowsAndTotalsBox) {
@@ -354,7 +354,7 @@ TEST_F(TrialBalanceTest, WindowDisplaysAndPrintsWhatItShows) {
     auto canvas = std::make_shared<RecordingCanvas>();
     dialogs.answerPrinter(canvas);
     testing_support::click(*w, "balancePrint");
-    EXPECT_TRUE(canvas->findText("BALANCE GENERALE"));
+    EXPECT_TRUE(canvas->findText("BALANCE GÉNÉRALE"));
     EXPECT_TRUE(canvas->findText("Client"));
     EXPECT_TRUE(canvas->ended());
 

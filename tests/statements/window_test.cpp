@@ -111,7 +111,7 @@ TEST_F(StatementsWindowTest, TabsAndControlsFollowTheLayout) {
     EXPECT_EQ(window.tabs()->tabText(15), " FERMER ");
 
     // Known positions: the closing date of the balance sheet, the period of the evolution schedule.
-    EXPECT_EQ(child<QLabel>(window, "dateCaption0")->text(), "ARRETE AU:");
+    EXPECT_EQ(child<QLabel>(window, "dateCaption0")->text(), "ARRÊTÉ AU:");
     EXPECT_EQ(child<ui::DateField>(window, "closingDate0")->geometry(), QRect(670, 50, 90, 20));
     // The balance sheet opens on the last day of the exercise, the other tabs on the whole exercise.
     EXPECT_EQ(ui::dateText(child<ui::DateField>(window, "closingDate0")), "31/12/2020");
@@ -136,7 +136,7 @@ TEST_F(StatementsWindowTest, DisplayFillsTheGridWithColoursAndRightAlignedAmount
     QTest::mouseClick(child<QPushButton>(window, "display0"), Qt::LeftButton);
     QAbstractItemModel* m = window.grid(0)->model();
     ASSERT_EQ(m->rowCount(), 28);
-    EXPECT_EQ(window.grid(0)->cellText(27, 0), "             TOTAL GENERAL ACTIF");
+    EXPECT_EQ(window.grid(0)->cellText(27, 0), "             TOTAL GÉNÉRAL ACTIF");
     EXPECT_EQ(window.grid(0)->cellText(27, 4), "46 139 000.00");
     EXPECT_EQ(window.grid(0)->cellText(27, 5), "41 700 000.00");
     EXPECT_EQ(window.grid(0)->cellText(0, 2), ""); // a heading shows no amount
