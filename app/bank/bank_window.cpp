@@ -20,6 +20,7 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <initializer_list>
 #include <set>
 
 namespace bank {
@@ -216,6 +217,9 @@ void BankWindow::buildReport(QWidget* page) {
                                    printReconciliationWith(dialogs);
                                }});
     connect(show, &QPushButton::clicked, this, &BankWindow::showReconciliation);
+    // Return in the account or the date displays the report, as in the reports window.
+    for (QWidget* field : std::initializer_list<QWidget*>{reportAccount_, reportDate_})
+        ui::onReturn(field, [show] { show->click(); });
     connect(print, &QPushButton::clicked, this, [this] {
         ui::NamedPrintDialogs named(context().dialogs,
                                     "État de rapprochement " + chosenAccount(reportAccount_));

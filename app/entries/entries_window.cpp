@@ -583,7 +583,9 @@ void EntriesWindow::buildLetteringTab(QWidget* page) {
     auto* automatic = makeButton(page, "Lettrage automatique", "letteringAutomatic", {760, 490, 200, 30});
 
     writeActions({letter, unletter, automatic});
-    ui::onReturn(letteringAccount_, [this] { showLetteringLines(); });
+    // Return in the account or the lines shown displays them, as in the other tabs.
+    for (QWidget* field : std::initializer_list<QWidget*>{letteringAccount_, letteringChoice_})
+        ui::onReturn(field, [show] { show->click(); });
     connect(show, &QPushButton::clicked, this, &EntriesWindow::showLetteringLines);
     connect(letteringChoice_, &QComboBox::currentIndexChanged, this, [this] {
         if (!letteringList_.account.empty()) showLetteringLines();

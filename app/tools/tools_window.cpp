@@ -290,7 +290,7 @@ void ToolsWindow::buildImportTab(QWidget* page) {
     connect(choose, &QPushButton::clicked, this, &ToolsWindow::chooseImportFile);
     connect(show, &QPushButton::clicked, this, &ToolsWindow::previewImport);
     connect(take, &QPushButton::clicked, this, &ToolsWindow::runImport);
-    ui::onReturn(importFile_, [this] { previewImport(); });
+    ui::onReturn(importFile_, [show] { show->click(); });
 }
 
 void ToolsWindow::chooseImportFile() {

@@ -3,7 +3,11 @@
 #include "module_windows.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
 
@@ -67,5 +71,50 @@ TEST_F(WindowKeysTest, CtrlTabGoesRoundTheTabsFromAnyControlOfEveryWindow) {
         EXPECT_EQ(combos > 0, hasCombos);
         window->hide();
     }
+    EXPECT_TRUE(dialogs.allAnswered());
+}
+
+// A tab that displays something (« Afficher ») displays it on Return in any of its fields, and each
+// tab shown waits in one of its own controls.
+TEST_F(WindowKeysTest, ReturnInAnyFieldOfADisplayingTabDisplaysIt) {
+    int displaying = 0;
+    for (const auto& [name, make] : windows()) {
+        SCOPED_TRACE(name);
+        std::unique_ptr<ui::ModuleWindow> window = make(context);
+        window->showTab(0); // as the menu opens it
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        QTabWidget* tabs = window->tabs();
+        std::vector<std::string> faults;
+        for (int tab = 0; tab + 1 < tabs->count(); ++tab) {
+            QWidget* page = tabs->widget(tab);
+            tabs->setCurrentIndex(tab);
+            const std::string where = std::to_string(tab) + " ";
+            if (!page->isAncestorOf(QApplication::focusWidget()))
+                faults.push_back(where + "waits in no control");
+            QPushButton* show = nullptr;
+            for (QPushButton* button : page->findChildren<QPushButton*>())
+                if (button->text() == "Afficher" && button->isVisibleTo(page)) show = button;
+            if (!show) continue;
+            ++displaying;
+            for (QWidget* field : tabStops(page)) {
+                // The fields a person types or chooses in: not the buttons, grids and lists.
+                const bool typed = qobject_cast<QLineEdit*>(field) || qobject_cast<QComboBox*>(field) ||
+                                   qobject_cast<QCheckBox*>(field);
+                if (!typed) continue;
+                QSignalSpy clicked(show, &QPushButton::clicked);
+                tabs->setCurrentIndex(tab);
+                field->setFocus();
+                QTest::keyClick(window->windowHandle(), Qt::Key_Return);
+                if (clicked.count() != 1)
+                    faults.push_back(where + nameOf(field).toStdString() + " displays " +
+                                     std::to_string(clicked.count()) + " times");
+            }
+        }
+        EXPECT_EQ(faults, std::vector<std::string>{});
+        window->hide();
+    }
+    EXPECT_GE(displaying, 8 + 4 + 15 + 1 + 1); // reports, entries, statements, tools, bank
     EXPECT_TRUE(dialogs.allAnswered());
 }
