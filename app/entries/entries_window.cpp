@@ -514,7 +514,7 @@ void EntriesWindow::buildValidationTab(QWidget* page) {
                                  {"JOURNAL", 80, 2},
                                  {"D É B I T", 130, 1, true},
                                  {"C R É D I T", 130, 1, true},
-                                 {"E T A T", 220, 2}});
+                                 {"É T A T", 220, 2}});
     validationCount_ = makeLabel(page, "", {10, 490, 560, 20}, &c.fonts[2], "validationCount");
     validationProgress_ = ui::makeProgressBar(page, "validationProgress", {10, 522, 560, 15}, 100);
     auto* validate = makeButton(page, "Valider les folios", "validationValidate", {600, 514, 170, 30});

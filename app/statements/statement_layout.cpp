@@ -105,7 +105,7 @@ const std::vector<TabLayout>& statementTabs() {
                 110,
                 {{"Rubriques et Postes", 350},
                  {kNote, 70},
-                 {"Pertes de valeurs cumulées (deb/Ex)", 120},
+                 {"Pertes de valeurs cumulées (déb/Ex)", 120},
                  {"Augmentations ", 120},
                  {"Reprises", 120},
                  {"Pertes de valeurs cumulées (fin/Ex)", 120}}};
@@ -135,7 +135,7 @@ const std::vector<TabLayout>& statementTabs() {
                 110,
                 {{"Rubriques et Postes", 350},
                  {kNote, 70},
-                 {"Prov.cumulées deb/Ex.", 120},
+                 {"Prov.cumulées déb/Ex.", 120},
                  {"Dotations de l'exercice", 120},
                  {"Reprises sur l'exercice", 120},
                  {"Provisions cum. fin/Ex.", 120}}};

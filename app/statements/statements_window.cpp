@@ -85,9 +85,13 @@ void StatementsWindow::buildTab(int t, const TabLayout& layout) {
     for (std::size_t c = 1; c < columns.size(); ++c)
         others += columns[c].width;
     const int room = tabs()->width() - 24 - others - style()->pixelMetric(QStyle::PM_ScrollBarExtent) - 4;
-    for (const std::string& caption : rowCaptionsOf(t))
-        columns[0].width = std::max(
-            columns[0].width, std::min(room, grid->fontMetrics().horizontalAdvance(ui::qs(caption)) + 12));
+    for (const std::string& caption : rowCaptionsOf(t)) {
+        const int needed = grid->fontMetrics().horizontalAdvance(ui::qs(caption)) + 12;
+        columns[0].width = std::max(columns[0].width, std::min(room, needed));
+        // Where the amounts want more than the page has, the captions keep their room and the grid
+        // scrolls sideways rather than wrapping each caption a word a line.
+        columns[0].least = std::max(columns[0].least, needed);
+    }
     for (int c : amountColumnsOf(t))
         if (c >= 0 && c < int(columns.size())) columns[std::size_t(c)].amount = true;
     grid->setColumns(std::move(columns));

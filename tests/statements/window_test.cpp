@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -444,6 +445,24 @@ TEST_F(StatementsWindowTest, AChangedScheduleAsksBeforeItIsLeftByAnyWay) {
         EXPECT_EQ(cells.empty() ? std::string() : cells.front().value, c.stored);
         EXPECT_EQ(grid->cellText(0, 1), c.shown);
     }
+}
+
+// Where the amounts want more room than the page has, the captions keep theirs on one line each and
+// the grid scrolls sideways.
+TEST_F(StatementsWindowTest, CaptionsKeepTheirRoomWhenTheAmountsWantMore) {
+    StatementsWindow window(context);
+    window.show();
+    window.showTab(kStaffTab);
+    window.display(kStaffTab);
+    ui::GridView* grid = window.grid(kStaffTab);
+    ASSERT_GT(grid->fullWidth(), grid->width());
+    ASSERT_EQ(grid->rowCountShown(), 2);
+    for (int row = 0; row < grid->rowCountShown(); ++row) {
+        SCOPED_TRACE(grid->cellText(row, 0).toStdString());
+        EXPECT_GE(grid->columnWidth(0), grid->fontMetrics().horizontalAdvance(grid->cellText(row, 0)));
+        EXPECT_LT(grid->rowHeight(row), 2 * grid->fontMetrics().lineSpacing());
+    }
+    EXPECT_GT(grid->horizontalScrollBar()->maximum(), 0);
 }
 
 // What the window puts in a schedule is not typing: the proposals shown, and the grid a refused
