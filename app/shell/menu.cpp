@@ -34,7 +34,7 @@ const std::vector<MenuGroup>& menuBarLayout() {
           {33, "Tableau des &flux de trésorerie (m.directe)"},
           {34, "É&tat de variation des capitaux propres"},
           {0, nullptr},
-          {35, "E&volution des immobilisations et des actifs financiers non courants"},
+          {35, "É&volution des immobilisations et des actifs financiers non courants"},
           {36, "Tableau des a&mortissements"},
           {37, "Tableau des pertes de valeur sur &immobilisations et autres actifs non circulants"},
           {38, "Tableau des pa&rticipations (filiales et entités associées)"},

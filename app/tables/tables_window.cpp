@@ -27,7 +27,7 @@ constexpr int kHeaderFont = 16;
 std::vector<ui::GridColumn> accountColumns(bool subAccounts) {
     // Sub-accounts: number centred, balances on the right; the general chart keeps every column left.
     return {{"N° COMPTE", 80, subAccounts ? 2 : 0},
-            {"I N T I T U L E   D U   C O M P T E", 500, 0},
+            {"I N T I T U L É   D U   C O M P T E", 500, 0},
             {"SOLDE OUV. DÉBIT", 120, subAccounts ? 1 : 0, true},
             {"SOLDE OUV. CRÉDIT", 120, subAccounts ? 1 : 0, true}};
 }

@@ -180,7 +180,7 @@ void ToolsWindow::buildClosingTab(QWidget* page) {
     remarks->lower();
     for (const Remark& r : kClosingRemarks)
         remark(page, r);
-    ui::makeLabel(page, "B O N N E   A N N E E !", QRect(20, 190, 850, 20))->setAlignment(Qt::AlignCenter);
+    ui::makeLabel(page, "B O N N E   A N N É E !", QRect(20, 190, 850, 20))->setAlignment(Qt::AlignCenter);
     QPushButton* close = ui::makeButton(page, QString::fromUtf8("Clôturer l'exercice"), "closeExerciseButton",
                                         QRect(740, 240, 140, 30));
     closingProgress_ = ui::makeProgressBar(page, "closingProgress", QRect(160, 245, 575, 15), kClosingSteps);

@@ -187,7 +187,7 @@ TEST_F(TablesWindowTest, WindowTabsAndControlsAtTheirPlaces) {
         {"journalGrid", 0, "Code", 80, Qt::AlignHCenter},
         {"journalGrid", 1, "LIBELLÉ DU JOURNAL", 260, Qt::AlignHCenter},
         {"journalGrid", 3, "SOLDE OUV. CRÉDIT", 120, Qt::AlignLeft},
-        {"accountGrid", 1, "I N T I T U L E   D U   C O M P T E", 500, Qt::AlignLeft},
+        {"accountGrid", 1, "I N T I T U L É   D U   C O M P T E", 500, Qt::AlignLeft},
         {"accountGrid", 2, "SOLDE OUV. DÉBIT", 120, Qt::AlignLeft},
         {"subAccountGrid", 0, "N° COMPTE", 80, Qt::AlignHCenter},
         {"subAccountGrid", 2, "SOLDE OUV. DÉBIT", 120, Qt::AlignRight},
