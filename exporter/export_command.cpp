@@ -410,7 +410,8 @@ int runExport(const std::vector<std::string>& args, const fs::path& programDir, 
     // Beyond the checks of the tabs (which come first: a wrong date is told as the tab tells it): a
     // period that ends before it begins, and a journal that is not in the table, would give an empty
     // export that looks like a quiet period.
-    if (store::isValidDate(request.start) && store::isValidDate(request.end)) {
+    if (store::isValidDate(request.start) && store::isValidDate(request.end) &&
+        !reports::periodRefusal({request.exercise, request.start, request.end})) {
         if (store::dateToDatenum(request.start) > store::dateToDatenum(request.end))
             return refuse(err, reports::kEndDateWrong);
         if (!request.journal.empty() && !reports::journalTitle(db, request.journal))

@@ -28,7 +28,7 @@ namespace {
 std::vector<ui::CsvColumn> titlesOf(const std::vector<ui::GridColumn>& columns) {
     std::vector<ui::CsvColumn> out;
     for (const ui::GridColumn& c : columns)
-        out.push_back({c.title.toStdString(), c.amount});
+        out.push_back({ui::fileTitle(c).toStdString(), c.amount});
     return out;
 }
 
@@ -261,7 +261,7 @@ ReportEntry integrityCheck(bool full) {
         full ? "controle-integrite-complet" : "controle-integrite",
         full ? "le même, avec la vérification complète des fichiers par SQLite (longue sur un gros exercice)"
              : "contrôle d'intégrité : la piste d'audit rejouée contre les écritures",
-        {"Contrôle d'intégrité"}, "CONTROLE D'INTEGRITE", {1},
+        {"Contrôle d'intégrité"}, "CONTRÔLE D'INTÉGRITÉ", {1},
         [full](store::Db& db, const ui::RowSink& sink) {
             const store::IntegrityReport report =
                 store::checkIntegrity(db, full ? store::FileCheck::Full : store::FileCheck::Quick);

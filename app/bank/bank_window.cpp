@@ -20,6 +20,7 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <initializer_list>
 #include <set>
 
 namespace bank {
@@ -216,9 +217,12 @@ void BankWindow::buildReport(QWidget* page) {
                                    printReconciliationWith(dialogs);
                                }});
     connect(show, &QPushButton::clicked, this, &BankWindow::showReconciliation);
+    // Return in the account or the date displays the report, as in the reports window.
+    for (QWidget* field : std::initializer_list<QWidget*>{reportAccount_, reportDate_})
+        ui::onReturn(field, [show] { show->click(); });
     connect(print, &QPushButton::clicked, this, [this] {
         ui::NamedPrintDialogs named(context().dialogs,
-                                    "Etat de rapprochement " + chosenAccount(reportAccount_));
+                                    "État de rapprochement " + chosenAccount(reportAccount_));
         printReconciliationWith(named);
     });
 }
@@ -226,7 +230,7 @@ void BankWindow::buildReport(QWidget* page) {
 void BankWindow::buildProfiles(QWidget* page) {
     profiles_ = makeGrid(
         page, "profiles", {10, 10, 530, 170},
-        {{"Nom", 230, 0}, {"Séparateur", 55, 0}, {"Jeu", 75, 0}, {"Date", 70, 0}, {"Montant(s)", 70, 0}});
+        {{"Nom", 205, 0}, {"Séparateur", 80, 0}, {"Jeu", 75, 0}, {"Date", 70, 0}, {"Montant(s)", 70, 0}});
     connect(profiles_, &ui::GridView::rowClicked, this, [this](int row) { loadProfile(row); });
 
     auto field = [page](const char* caption, const char* name, int x, int y, int width) {

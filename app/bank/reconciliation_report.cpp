@@ -44,8 +44,8 @@ std::optional<Reconciliation> computeReconciliation(store::Db& db, ui::Dialogs& 
                                                     const std::string& exercise, const std::string& account,
                                                     const std::string& date) {
     const std::string day = store::trim(date);
-    if (const char* refusal = reports::periodRefusal({exercise, "01/01/" + exercise, day})) {
-        dialogs.message("Erreur", refusal);
+    if (const auto refusal = reports::periodRefusal({exercise, "01/01/" + exercise, day})) {
+        dialogs.message("Erreur", *refusal);
         return std::nullopt;
     }
     Reconciliation r;

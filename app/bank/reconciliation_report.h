@@ -52,8 +52,8 @@ std::optional<Reconciliation> computeReconciliation(store::Db& db, ui::Dialogs& 
 // « Date », « Référence », « Libellé », « Débit », « Crédit », « Solde »: the two lists with their totals,
 // then the check line by line, then the statements that do not chain.
 ui::GridRows reconciliationRows(const Reconciliation& r);
-// « ETAT DE RAPPROCHEMENT BANCAIRE »
-inline constexpr const char* kReconciliationTitle = "ETAT DE RAPPROCHEMENT BANCAIRE";
+// « ÉTAT DE RAPPROCHEMENT BANCAIRE »
+inline constexpr const char* kReconciliationTitle = "ÉTAT DE RAPPROCHEMENT BANCAIRE";
 // « Compte 512001 BANQUE AGENCE 177 – BNA, agence 177, RIB … – au 31/01/2020 »
 std::string reconciliationHeading(const Reconciliation& r);
 // « Rapprochement équilibré » or « Écart à expliquer : 12.50 »

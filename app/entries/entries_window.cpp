@@ -69,7 +69,7 @@ void setFieldText(QLineEdit* field, const std::string& text) {
 } // namespace
 
 EntriesWindow::EntriesWindow(ui::AppContext& context, QWidget* parent)
-    : ui::ModuleWindow(context, "Ecritures comptables...", kWindowColour, parent), db_(context.db),
+    : ui::ModuleWindow(context, "Écritures comptables...", kWindowColour, parent), db_(context.db),
       dialogs_(context.dialogs) {
     // This window's faces replace fonts 1 to 3 for the rest of the run. The face name is not an
     // installed font: like the desktop it was chosen on, fall back on an Arial-metric face.
@@ -88,22 +88,22 @@ EntriesWindow::EntriesWindow(ui::AppContext& context, QWidget* parent)
             inside.setColor(group, QPalette::ColorRole(role), usual.color(group, QPalette::ColorRole(role)));
     panel->setPalette(inside);
 
-    buildEntryTab(addPage("Ecritures comptables", "entriesPage"));
+    buildEntryTab(addPage("Écritures comptables", "entriesPage"));
     buildConsultationTab(addPage("Consultation des écritures comptables", "consultationPage"));
     journalGrid_ = buildBalanceTab(addPage("Soldes par journal", "journalBalancePage"),
-                                   "CONTROLE DES SOLDES PAR JOURNAL", 320, "journal", {255, 240, 245},
+                                   "CONTRÔLE DES SOLDES PAR JOURNAL", 320, "journal", {255, 240, 245},
                                    {{"CODE", 60, 2},
                                     {"J O U R N A L", 200, 2},
-                                    {"D E B I T", 110, 1, true},
-                                    {"C R E D I T", 110, 1, true},
+                                    {"D É B I T", 110, 1, true},
+                                    {"C R É D I T", 110, 1, true},
                                     {"S O L D E", 110, 1, true}},
                                    journalPeriod_);
     folioGrid_ = buildBalanceTab(addPage("Soldes par folio", "folioBalancePage"),
-                                 "CONTROLE DES SOLDES PAR FOLIO", 300, "folio", {224, 255, 255},
+                                 "CONTRÔLE DES SOLDES PAR FOLIO", 300, "folio", {224, 255, 255},
                                  {{"N° FOLIO", 80, 2},
                                   {"D A T E", 80, 2},
-                                  {"D E B I T", 110, 1, true},
-                                  {"C R E D I T", 110, 1, true},
+                                  {"D É B I T", 110, 1, true},
+                                  {"C R É D I T", 110, 1, true},
                                   {"S O L D E", 110, 1, true}},
                                  folioPeriod_);
     buildValidationTab(addPage("Validation des folios", "validationPage"));
@@ -151,7 +151,7 @@ void EntriesWindow::buildEntryTab(QWidget* page) {
     const QFont* f1 = &c.fonts[1];
     const QFont* f2 = &c.fonts[2];
 
-    makeLabel(page, "ECRITURES COMPTABLES", {20, 30, 250, 30}, f1);
+    makeLabel(page, "ÉCRITURES COMPTABLES", {20, 30, 250, 30}, f1);
     ui::makeSeparator(page, {20, 60, 210, 4});
     makeLabel(page, "N° FOLIO :", {480, 40, 80, 20}, f2);
     // A plain field: a year may hold a million folios, far too many for a list. The number typed is
@@ -171,9 +171,8 @@ void EntriesWindow::buildEntryTab(QWidget* page) {
     ui::setCapitals(journalCode_);
     journalTitle_ = ui::makeComboBox(page, "journalTitle", {230, 110, 400, 20}, true);
     journalTitle_->setFont(*f2);
-    ui::setCapitals(journalTitle_);
     ui::setBackground(journalTitle_, kTitleFieldColour);
-    QLabel* pieceCaption = makeLabel(page, "N° DE PIECE:", {750, 110, 80, 20});
+    QLabel* pieceCaption = makeLabel(page, "N° DE PIÈCE:", {750, 110, 80, 20});
     piece_ = ui::makeLineEdit(page, "piece", {840, 110, 90, 20});
 
     makeLabel(page, "N° De COMPTE:", {20, 139, 90, 20});
@@ -181,16 +180,15 @@ void EntriesWindow::buildEntryTab(QWidget* page) {
     account_->setToolTip("N° ou partie de l'intitulé ; F4 : la liste des comptes");
     accountTitle_ = ui::makeComboBox(page, "accountTitle", {230, 139, 400, 20}, true);
     accountTitle_->setFont(*f2);
-    ui::setCapitals(accountTitle_);
     ui::setBackground(accountTitle_, kTitleFieldColour);
-    QLabel* debitCaption = makeLabel(page, "Mnt DEBIT:", {750, 139, 100, 20});
+    QLabel* debitCaption = makeLabel(page, "Mnt DÉBIT:", {750, 139, 100, 20});
     debit_ = ui::makeLineEdit(page, "debit", {840, 139, 90, 20});
     debit_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
-    makeLabel(page, "LIBELLE DE L'OPERATION :", {20, 168, 150, 20});
+    makeLabel(page, "LIBELLÉ DE L'OPÉRATION :", {20, 168, 150, 20});
+    // Titles and labels keep the case they are typed in; only the codes are capitals.
     label_ = ui::makeLineEdit(page, "label", {230, 168, 300, 20});
-    ui::setCapitals(label_);
-    QLabel* creditCaption = makeLabel(page, "Mnt CREDIT:", {750, 168, 100, 20});
+    QLabel* creditCaption = makeLabel(page, "Mnt CRÉDIT:", {750, 168, 100, 20});
     // Only a line of a lettrable account takes a due date: the field is enabled for those alone.
     QLabel* dueCaption = makeLabel(page, "ÉCHÉANCE :", {545, 168, 75, 20});
     dueDate_ = ui::makeLineEdit(page, "dueDate", {625, 168, 90, 20});
@@ -225,9 +223,9 @@ void EntriesWindow::buildEntryTab(QWidget* page) {
                             {"Pièce", 60, 2},
                             {"Ligne", 50, 2},
                             {"N° de cpte", 80, 2},
-                            {"LIBELLE DE L'OPERATION", 300, 2},
-                            {"Mnt DEBIT", 120, 1, true},
-                            {"Mnt CREDIT", 120, 1, true}});
+                            {"LIBELLÉ DE L'OPÉRATION", 300, 2},
+                            {"Mnt DÉBIT", 120, 1, true},
+                            {"Mnt CRÉDIT", 120, 1, true}});
 
     auto* cancel = makeButton(page, "Annuler le folio", "cancelFolio", {10, 468, 150, 30});
     auto* validate = makeButton(page, "Valider le folio", "validateFolio", {180, 468, 150, 30});
@@ -379,7 +377,7 @@ EntriesWindow::TotalLabels EntriesWindow::makeTotals(QWidget* page, int right, i
 
 void EntriesWindow::buildConsultationTab(QWidget* page) {
     const ui::AppContext& c = context();
-    makeLabel(page, "CONSULTATION DES ECRITURES COMPTABLES", {20, 30, 400, 30}, &c.fonts[1]);
+    makeLabel(page, "CONSULTATION DES ÉCRITURES COMPTABLES", {20, 30, 400, 30}, &c.fonts[1]);
     ui::makeSeparator(page, {20, 60, 390, 4});
     ui::makeCaptionedFrame(page, "Période", {630, 30, 300, 50});
     makeLabel(page, "Du:", {640, 45, 30, 20});
@@ -420,9 +418,9 @@ void EntriesWindow::buildConsultationTab(QWidget* page) {
                                    {"JL", 50, 2},
                                    {"Pièce", 60, 2},
                                    {"N° de cpte", 80, 2},
-                                   {"LIBELLE DE L'OPERATION", 300, 2},
-                                   {"Mnt DEBIT", 120, 1, true},
-                                   {"Mnt CREDIT", 120, 1, true}});
+                                   {"LIBELLÉ DE L'OPÉRATION", 300, 2},
+                                   {"Mnt DÉBIT", 120, 1, true},
+                                   {"Mnt CRÉDIT", 120, 1, true}});
     consultationTotals_ = makeTotals(page, 930, 445, "consultation");
 
     // Return in the period displays it, as in the reports.
@@ -517,13 +515,17 @@ void EntriesWindow::buildValidationTab(QWidget* page) {
     validationGrid_->setColumns({{"N° FOLIO", 80, 2},
                                  {"D A T E", 90, 2},
                                  {"JOURNAL", 80, 2},
-                                 {"D E B I T", 130, 1, true},
-                                 {"C R E D I T", 130, 1, true},
-                                 {"E T A T", 220, 2}});
+                                 {"D É B I T", 130, 1, true},
+                                 {"C R É D I T", 130, 1, true},
+                                 {"É T A T", 220, 2}});
     validationCount_ = makeLabel(page, "", {10, 490, 560, 20}, &c.fonts[2], "validationCount");
     validationProgress_ = ui::makeProgressBar(page, "validationProgress", {10, 522, 560, 15}, 100);
     auto* validate = makeButton(page, "Valider les folios", "validationValidate", {600, 514, 170, 30});
 
+    // Return in the journal or the period displays it, as in the other period tabs.
+    for (QWidget* field :
+         std::initializer_list<QWidget*>{validationJournal_, validationPeriod_.from, validationPeriod_.to})
+        ui::onReturn(field, [show] { show->click(); });
     connect(show, &QPushButton::clicked, this, [this] { showFoliosToValidate(); });
     writeActions({validate});
     connect(validate, &QPushButton::clicked, this, &EntriesWindow::validateShownFolios);
@@ -570,10 +572,10 @@ void EntriesWindow::buildLetteringTab(QWidget* page) {
     letteringGrid_->setColumns({{" DATE", 80, 2},
                                 {"JL", 45, 2},
                                 {"Pièce", 60, 2},
-                                {"LIBELLE DE L'OPERATION", 280, 0},
-                                {"ECHEANCE", 80, 2},
-                                {"Mnt DEBIT", 120, 1, true},
-                                {"Mnt CREDIT", 120, 1, true},
+                                {"LIBELLÉ DE L'OPÉRATION", 280, 0},
+                                {"ÉCHÉANCE", 80, 2},
+                                {"Mnt DÉBIT", 120, 1, true},
+                                {"Mnt CRÉDIT", 120, 1, true},
                                 {"CODE", 50, 2}});
     letteringGrid_->setToolTip("Espace : choisir la ligne ; L : lettrer ; D : délettrer");
     letteringSelection_ = makeLabel(page, "", {10, 458, 600, 20}, &c.fonts[2], "letteringSelection");
@@ -584,7 +586,9 @@ void EntriesWindow::buildLetteringTab(QWidget* page) {
     auto* automatic = makeButton(page, "Lettrage automatique", "letteringAutomatic", {760, 490, 200, 30});
 
     writeActions({letter, unletter, automatic});
-    ui::onReturn(letteringAccount_, [this] { showLetteringLines(); });
+    // Return in the account or the lines shown displays them, as in the other tabs.
+    for (QWidget* field : std::initializer_list<QWidget*>{letteringAccount_, letteringChoice_})
+        ui::onReturn(field, [show] { show->click(); });
     connect(show, &QPushButton::clicked, this, &EntriesWindow::showLetteringLines);
     connect(letteringChoice_, &QComboBox::currentIndexChanged, this, [this] {
         if (!letteringList_.account.empty()) showLetteringLines();
@@ -824,11 +828,11 @@ void EntriesWindow::enableExports() {
                      {&dialogs_,
                       "soldes-par-journal",
                       {},
-                      checkPage(journalGrid_, "CONTROLE DES SOLDES PAR JOURNAL", &journalPeriod_)});
+                      checkPage(journalGrid_, "CONTRÔLE DES SOLDES PAR JOURNAL", &journalPeriod_)});
     ui::enableExport(folioGrid_, {&dialogs_,
                                   "soldes-par-folio",
                                   {},
-                                  checkPage(folioGrid_, "CONTROLE DES SOLDES PAR FOLIO", &folioPeriod_)});
+                                  checkPage(folioGrid_, "CONTRÔLE DES SOLDES PAR FOLIO", &folioPeriod_)});
 }
 
 void EntriesWindow::showTotals(const TotalLabels& labels, const Totals& totals) {

@@ -303,12 +303,9 @@ bool checkAccount(store::Db& db, ui::Dialogs& dialogs, EntryForm& form) {
     if (!dialogs.askYesNo("Nouveau compte", "Ce n° de compte n'existe pas. Voulez-vous le créer?",
                           ui::Answer::Yes))
         return false;
-    // Capitals as the tables window types them (Qt's case mapping, accents included).
+    // As typed, as the tables window keeps it.
     const std::string title =
-        QString::fromStdString(
-            dialogs.askText("Intitulé du compte", "Saisissez le libellé du compte", "").value_or(""))
-            .toUpper()
-            .toStdString();
+        dialogs.askText("Intitulé du compte", "Saisissez le libellé du compte", "").value_or("");
     if (store::trim(title).empty()) {
         dialogs.message("Erreur", "Le libellé du compte est incorrect !");
         return false;
@@ -474,7 +471,7 @@ void deleteLine(store::Db& db, ui::Dialogs& dialogs, EntryForm& form) {
     if (!line) return;
     if (!folioMayChange(db, dialogs, form.folio, {line->datenum})) return;
     if (!lineMayChange(db, dialogs, keyOf(form, line->ligne))) return;
-    if (!dialogs.askYesNo("Confirmation", "Etes-vous sûr de vouloir supprimer cette écriture?")) return;
+    if (!dialogs.askYesNo("Confirmation", "Êtes-vous sûr de vouloir supprimer cette écriture?")) return;
     const store::Params key = oneLine(form, line->ligne);
     const store::Params due = dueDateKey(keyOf(form, line->ligne));
     withTrail(db, [&] {
@@ -499,7 +496,7 @@ std::optional<std::string> cancelFolio(store::Db& db, ui::Dialogs& dialogs, Entr
         if (!refusal->empty()) dialogs.message("Erreur", *refusal);
         return std::nullopt;
     }
-    if (!dialogs.askYesNo("Confirmation", "Etes-vous sûr de vouloir supprimer définitivement ce folio?"))
+    if (!dialogs.askYesNo("Confirmation", "Êtes-vous sûr de vouloir supprimer définitivement ce folio?"))
         return std::nullopt;
     const std::string folio = form.folio;
     // One record for the whole folio, holding every line it had and their due dates.

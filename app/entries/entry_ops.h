@@ -51,12 +51,12 @@ struct EntryForm {
 };
 
 inline constexpr const char* kPendingFolio = "FOLIO EN INSTANCE DE VALIDATION !";
-// The status of a validated folio: « FOLIO VALIDE N° <v> LE <dd/mm/yyyy> » (store::validatedFolioStatus).
+// The status of a validated folio: « FOLIO VALIDÉ N° <v> LE <dd/mm/yyyy> » (store::validatedFolioStatus).
 inline bool isValidatedStatus(const std::string& status) {
-    return status.starts_with("FOLIO VALIDE N° ");
+    return status.starts_with("FOLIO VALIDÉ N° ");
 }
 
-// The entry grid: " DATE", "JL", "Pièce", "Ligne", "N° de cpte", label, "Mnt DEBIT", "Mnt CREDIT".
+// The entry grid: " DATE", "JL", "Pièce", "Ligne", "N° de cpte", label, "Mnt DÉBIT", "Mnt CRÉDIT".
 // "Ligne" shows each line's stored number: with the folio it names the line.
 enum EntryColumn {
     kDateCol,

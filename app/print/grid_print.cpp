@@ -61,7 +61,7 @@ void printGridReport(ui::Dialogs& dialogs, const Letterhead& letterhead, const G
 void printFolio(ui::Dialogs& dialogs, const Letterhead& letterhead, const std::string& folio,
                 const ui::GridRows& rows, const JournalTotals& totals) {
     printGridReport(dialogs, letterhead,
-                    {"SAISIE DES ECRITURES ",
+                    {"SAISIE DES ÉCRITURES ",
                      "",
                      "FOLIO N° : " + folio,
                      {1.2, 3.2, 4.3, 5.6, 6.7, 8.2, 14, 17, 20},
@@ -80,7 +80,7 @@ void printFolio(ui::Dialogs& dialogs, const Letterhead& letterhead, const std::s
 void printConsultation(ui::Dialogs& dialogs, const Letterhead& letterhead, const std::string& start,
                        const std::string& end, const ui::RowSource& rows, const JournalTotals& totals) {
     printGridReport(dialogs, letterhead,
-                    {"CONSULTATION DES ECRITURES ",
+                    {"CONSULTATION DES ÉCRITURES ",
                      "Période du: " + start + " au " + end,
                      "",
                      {1.2, 2.5, 4.3, 5.5, 6.8, 8.2, 14, 17, 20},

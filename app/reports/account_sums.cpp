@@ -178,7 +178,8 @@ struct AccountsDigest {
         Hash hash;
         hash.mix(account);
         const std::uint64_t weight = hash.value();
-        const std::int64_t fields[] = {periodLines, periodDebit, periodCredit, cumulatedDebit, cumulatedCredit};
+        const std::int64_t fields[] = {periodLines, periodDebit, periodCredit, cumulatedDebit,
+                                       cumulatedCredit};
         for (std::size_t i = 0; i < sums.size(); ++i)
             sums[i] += weight * static_cast<std::uint64_t>(fields[i]);
     }
@@ -284,9 +285,10 @@ bool folioLinesAgreeWithTable(store::Db& db, std::int64_t end, const LinesDigest
     TableCheck check(db, "lignes " + std::to_string(end) + " fimp_folio_lines");
     return check.agrees([&]() -> std::string {
         LinesDigest scanned;
-        if (db.query(store::kEntries,
-                     "select folio,numcpte,debit,credit from fimp not indexed where datenum<=cast(? as integer)",
-                     {std::to_string(end)}))
+        if (db.query(
+                store::kEntries,
+                "select folio,numcpte,debit,credit from fimp not indexed where datenum<=cast(? as integer)",
+                {std::to_string(end)}))
             while (db.next(store::kEntries))
                 scanned.add(db.integer(store::kEntries, 0), db.textView(store::kEntries, 1),
                             db.integer(store::kEntries, 2), db.integer(store::kEntries, 3));
@@ -294,13 +296,14 @@ bool folioLinesAgreeWithTable(store::Db& db, std::int64_t end, const LinesDigest
     });
 }
 
-std::string journalDiffersFromTable(store::Db& db, std::int64_t start, std::int64_t end, const LinesDigest& read,
-                                    const std::string& index) {
+std::string journalDiffersFromTable(store::Db& db, std::int64_t start, std::int64_t end,
+                                    const LinesDigest& read, const std::string& index) {
     LinesDigest scanned;
-    if (db.query(store::kEntries,
-                 std::string("select ") + kShownLineColumns +
-                     " from fimp not indexed where datenum>=cast(? as integer) and datenum<=cast(? as integer)",
-                 {std::to_string(start), std::to_string(end)}))
+    if (db.query(
+            store::kEntries,
+            std::string("select ") + kShownLineColumns +
+                " from fimp not indexed where datenum>=cast(? as integer) and datenum<=cast(? as integer)",
+            {std::to_string(start), std::to_string(end)}))
         while (db.next(store::kEntries))
             addShownLine(db, store::kEntries, scanned);
     return scanned == read ? "" : index;
@@ -376,10 +379,19 @@ bool isRangeBound(store::Db& db, const std::string& number) {
 
 } // namespace
 
-const char* periodRefusal(const Period& period) {
-    if (!inExercise(period.start, period.exercise)) return kStartDateWrong;
-    if (!inExercise(period.end, period.exercise)) return kEndDateWrong;
-    return nullptr;
+std::string outsideExercise(bool start, const std::string& exercise) {
+    return std::string(start ? "Date début" : "Date fin") + " hors de l'exercice " + store::trim(exercise) +
+           " !";
+}
+
+std::optional<std::string> periodRefusal(const Period& period) {
+    const std::pair<bool, const std::string*> dates[] = {{true, &period.start}, {false, &period.end}};
+    for (const auto& [start, date] : dates) {
+        // A day of another year is a date all the same (isValidDate refuses the years to come).
+        if (store::dateToDatenum(*date) < 0) return start ? kStartDateWrong : kEndDateWrong;
+        if (!inExercise(*date, period.exercise)) return outsideExercise(start, period.exercise);
+    }
+    return std::nullopt;
 }
 
 const char* accountRangeRefusal(store::Db& db, const std::string& first, const std::string& last) {

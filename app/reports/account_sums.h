@@ -116,8 +116,8 @@ std::string ledgerDiffersFromTable(store::Db& db, const LedgerRead& read);
 
 // The lines from start to end (datenums) read through `index` against the shown-line digest of a full
 // read of fimp, for TableCheck::agrees: `index` when they differ, or "".
-std::string journalDiffersFromTable(store::Db& db, std::int64_t start, std::int64_t end, const LinesDigest& read,
-                                    const std::string& index);
+std::string journalDiffersFromTable(store::Db& db, std::int64_t start, std::int64_t end,
+                                    const LinesDigest& read, const std::string& index);
 
 // The eight figures under a ledger or a trial balance, in the order of the tab's frames.
 enum TotalIndex {
@@ -139,10 +139,13 @@ struct Period {
     std::string end;
 };
 
-// Why a report refuses its period, or nullptr: each date must be a day of the exercise (a period of
-// another year would give the openings with no movement, which reads like a quiet year). The two dates
-// are not compared with each other.
-const char* periodRefusal(const Period& period);
+// Why a report refuses its period, if it does: each date must be a day of the exercise (a period of
+// another year would give the openings with no movement, which reads like a quiet year). A date that is
+// no date is told as such, a day of another year as outside the exercise. The two dates are not
+// compared with each other.
+std::optional<std::string> periodRefusal(const Period& period);
+// "Date début hors de l'exercice 2026 !", "Date fin hors de l'exercice 2026 !".
+std::string outsideExercise(bool start, const std::string& exercise);
 
 // Why a report refuses a bound of its account range, or nullptr. Each bound is six digits, or the
 // number of a stored sub-account (one made before six digits were required can start or end the range
@@ -161,6 +164,10 @@ inline constexpr const char* kStartDateWrong = "Date début incorrecte ! ";
 inline constexpr const char* kEndDateWrong = "Date fin incorrecte ! ";
 inline constexpr const char* kRangeOrderWrong =
     "N° de compte fin doit être supérieur (ou égal) au compte début! ";
+// The four groups of a balance's amounts, each a debit and a credit: on screen over the columns and on
+// the frames of the totals, on paper over the columns, in a file before each column's title.
+inline constexpr const char* kBalanceGroups[4] = {"SOLDE D'OUVERTURE", "MVTS DE LA PÉRIODE", "MVTS CUMULÉS",
+                                                  "NOUVEAU SOLDE"};
 
 // Scratch tables are refilled inside one transaction: one write to disk instead of one per row. When
 // anything failed meanwhile (a write, a read, a total too large) the refill is rolled back whole.

@@ -63,15 +63,15 @@ constexpr double kTitleLineCm = 0.4; // between the lines of a wrapped title
 
 void drawCentralisedHeader(PrintJob& job, const JournalPrint& print) {
     PageCursor& at = job.cursor;
-    job.beginPageHeader(kColumnsCm, 1.2, "JOURNAL CENTRALISE ");
+    job.beginPageHeader(kColumnsCm, 1.2, "JOURNAL CENTRALISÉ ");
     job.drawText(job.pageX(12), job.pageY(4.0), "Période du: " + print.start + " au " + print.end);
     job.drawText(job.pageX(1.2), job.pageY(5.4), "Journal  : " + print.journalTitle);
     at.y = job.pageY(6.4);
     job.drawHeadingBand(at.columns.front(), at.columns.back(), job.fonts().heading,
                         {{job.pageX(1.4), "N° DE COMPTE"},
-                         {job.pageX(6.0), "INTITULE DU COMPTE"},
-                         {job.pageX(12.9), "D E B I T"},
-                         {job.pageX(15.8), "C R E D I T"}});
+                         {job.pageX(6.0), "INTITULÉ DU COMPTE"},
+                         {job.pageX(12.9), "D É B I T"},
+                         {job.pageX(15.8), "C R É D I T"}});
 }
 
 } // namespace

@@ -59,8 +59,8 @@ BalanceDisplay classBalance(store::Db& db, ProgressCounter& bar, std::int64_t st
 BalanceDisplay showClassBalance(store::Db& db, ui::Dialogs& dialogs, const ClassBalanceRequest& request,
                                 const store::Progress& progress) {
     BalanceDisplay out;
-    if (const char* refusal = periodRefusal({request.exercise, request.periodStart, request.periodEnd})) {
-        dialogs.message(kErrorTitle, refusal);
+    if (const auto refusal = periodRefusal({request.exercise, request.periodStart, request.periodEnd})) {
+        dialogs.message(kErrorTitle, *refusal);
         return out;
     }
     const std::int64_t start = store::dateToDatenum(request.periodStart);
@@ -84,7 +84,7 @@ void printClassBalance(ui::Dialogs& dialogs, const printing::Letterhead& letterh
         rows.push_back(std::move(withCaption));
     }
     printBalance(dialogs, letterhead, {rows, print.totals, print.start, print.end},
-                 {"BALANCE PAR CLASSE", "Classe", "INTITULE DE LA CLASSE"});
+                 {"BALANCE PAR CLASSE", "Classe", "INTITULÉ DE LA CLASSE"});
 }
 
 } // namespace reports

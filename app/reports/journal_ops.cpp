@@ -55,8 +55,8 @@ bool checkPeriod(ui::Dialogs& dialogs, const std::string& start, const std::stri
 }
 
 bool checkReportPeriod(ui::Dialogs& dialogs, const Period& period) {
-    if (const char* refusal = periodRefusal(period)) {
-        dialogs.message(kErrorTitle, refusal);
+    if (const auto refusal = periodRefusal(period)) {
+        dialogs.message(kErrorTitle, *refusal);
         return false;
     }
     return true;

@@ -201,8 +201,8 @@ LedgerDisplay generalLedger(store::Db& db, const LedgerRequest& request, std::in
             periodCredit += s.periodCredit;
             cumulatedDebit += s.cumulatedDebit;
             cumulatedCredit += s.cumulatedCredit;
-            sink(bandRow("MVTS DE LA PERIODE...", s.periodDebit, s.periodCredit));
-            sink(bandRow("MVTS CUMULES...", s.cumulatedDebit, s.cumulatedCredit));
+            sink(bandRow("MVTS DE LA PÉRIODE...", s.periodDebit, s.periodCredit));
+            sink(bandRow("MVTS CUMULÉS...", s.cumulatedDebit, s.cumulatedCredit));
             sink(bandRow("S O L D E...", balance.debit, balance.credit));
             sink(separatorRow());
         }
@@ -237,10 +237,13 @@ LedgerDisplay generalLedger(store::Db& db, const LedgerRequest& request, std::in
 LedgerDisplay listGeneralLedger(store::Db& db, ui::Dialogs& dialogs, const LedgerRequest& request,
                                 const ui::RowSink& sink, const store::Progress& progress) {
     LedgerDisplay out;
-    const char* refusal = accountRangeRefusal(db, request.firstAccount, request.lastAccount);
-    if (!refusal) refusal = periodRefusal({request.exercise, request.periodStart, request.periodEnd});
+    std::optional<std::string> refusal;
+    if (const char* range = accountRangeRefusal(db, request.firstAccount, request.lastAccount))
+        refusal = range;
+    else
+        refusal = periodRefusal({request.exercise, request.periodStart, request.periodEnd});
     if (refusal) {
-        dialogs.message(kErrorTitle, refusal);
+        dialogs.message(kErrorTitle, *refusal);
         return out;
     }
     const std::int64_t start = store::dateToDatenum(request.periodStart);

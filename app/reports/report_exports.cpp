@@ -9,16 +9,16 @@ std::vector<ui::GridColumn> auxiliaryJournalColumns() {
             {"Pce", 40},
             {"Ligne", 50},
             {"N° de cpte", 80},
-            {"LIBELLE DE L'OPERATION", 270},
-            {"Mnt DEBIT", 120, 0, true},
-            {"Mnt CREDIT", 120, 0, true}};
+            {"LIBELLÉ DE L'OPÉRATION", 270},
+            {"Mnt DÉBIT", 120, 0, true},
+            {"Mnt CRÉDIT", 120, 0, true}};
 }
 
 std::vector<ui::GridColumn> centralisedJournalColumns() {
     return {{"N° DE COMPTE", 100},
-            {"INTITULE DU COMPTE", 400},
-            {"Mnt DEBIT", 120, 0, true},
-            {"Mnt CREDIT", 120, 0, true}};
+            {"INTITULÉ DU COMPTE", 400},
+            {"Mnt DÉBIT", 120, 0, true},
+            {"Mnt CRÉDIT", 120, 0, true}};
 }
 
 std::vector<ui::GridColumn> ledgerColumns() {
@@ -26,9 +26,9 @@ std::vector<ui::GridColumn> ledgerColumns() {
             {"DATE", 80},
             {"JL", 70},
             {"N° Pièce", 90},
-            {"LIBELLE DE L'OPERATION", 340},
-            {"D E B I T", 110, 0, true},
-            {"C R E D I T", 110, 0, true}};
+            {"LIBELLÉ DE L'OPÉRATION", 340},
+            {"D É B I T", 110, 0, true},
+            {"C R É D I T", 110, 0, true}};
 }
 
 namespace {
@@ -36,9 +36,9 @@ namespace {
 std::vector<ui::GridColumn> balanceColumns(const QString& first, int firstWidth, const QString* second) {
     std::vector<ui::GridColumn> columns{{first, firstWidth, 2}};
     if (second) columns.push_back({*second, 200, 2});
-    for (int i = 0; i < 4; ++i) {
-        columns.push_back({"DEBIT", 85, 2, true});
-        columns.push_back({"CREDIT", 85, 2, true});
+    for (const char* group : kBalanceGroups) {
+        columns.push_back({"DÉBIT", 85, 2, true, group});
+        columns.push_back({"CRÉDIT", 85, 2, true, group});
     }
     return columns;
 }
@@ -46,7 +46,7 @@ std::vector<ui::GridColumn> balanceColumns(const QString& first, int firstWidth,
 } // namespace
 
 std::vector<ui::GridColumn> trialBalanceColumns() {
-    const QString designation = "DESIGNATION";
+    const QString designation = "DÉSIGNATION";
     return balanceColumns("N° CPTE", 60, &designation);
 }
 
@@ -55,8 +55,8 @@ std::vector<ui::GridColumn> classBalanceColumns() {
 }
 
 ui::GridRows ledgerTotalRows(const Totals& summary) {
-    static const char* const captions[4] = {"TOTAUX ANCIEN SOLDE", "TOTAUX MVTS DE LA PERIODE",
-                                            "TOTAUX MVTS CUMULES", "TOTAUX NOUVEAU SOLDE"};
+    static const char* const captions[4] = {"TOTAUX ANCIEN SOLDE", "TOTAUX MVTS DE LA PÉRIODE",
+                                            "TOTAUX MVTS CUMULÉS", "TOTAUX NOUVEAU SOLDE"};
     ui::GridRows rows;
     for (std::size_t i = 0; i < 4; ++i)
         rows.push_back(ui::GridRow({"", "", "", "", captions[i], summary[2 * i], summary[2 * i + 1]}));

@@ -50,12 +50,17 @@ std::string name(const char* prefix, const char* suffix) {
     return std::string(prefix) + suffix;
 }
 
-// The four captioned frames "ANCIEN SOLDE" ... "NOUVEAU SOLDE" with their DEBIT/CREDIT figures.
+// The four captioned frames with their DEBIT/CREDIT figures.
 struct FigureFrames {
     int frameX[4];
     int frameY, frameWidth, frameHeight;
     int captionX[4];
+    const char* const* captions = kBalanceGroups;
 };
+
+// The ledger's first figures are the balance brought forward to the period, not the openings.
+const char* const kLedgerFrames[4] = {"ANCIEN SOLDE", kBalanceGroups[1], kBalanceGroups[2],
+                                      kBalanceGroups[3]};
 
 // The journal line of both journal tabs: its code, the list of codes and the title it names.
 void addJournalChoice(QWidget* p, const std::string& prefix, int separatorWidth, const ui::ScreenFonts& fonts,
@@ -73,7 +78,7 @@ void addJournalChoice(QWidget* p, const std::string& prefix, int separatorWidth,
 
 // The period and the two buttons of both journal tabs.
 void addJournalPeriod(QWidget* p, const std::string& prefix, JournalTab& t) {
-    ui::makeLabel(p, "PERIODE DU:", {540, 110, 110, 20});
+    ui::makeLabel(p, "PÉRIODE DU:", {540, 110, 110, 20});
     t.start = ui::makeDateField(p, (prefix + "Start").c_str(), {630, 110, 90, 20});
     ui::makeLabel(p, "AU:", {740, 110, 50, 20});
     t.end = ui::makeDateField(p, (prefix + "End").c_str(), {780, 110, 90, 20});
@@ -93,16 +98,14 @@ void addAccountRange(QWidget* p, const std::string& prefix, int y, AccountTab& t
 
 void buildFigureFrames(QWidget* page, const char* prefix, const FigureFrames& f, FigureLabels* figures[4],
                        const std::optional<ui::Rgb>& text, const std::optional<ui::Rgb>& background) {
-    static const char* const captions[4] = {"ANCIEN SOLDE", "MVTS DE LA PERIODE", "MVTS CUMULES",
-                                            "NOUVEAU SOLDE"};
     static const char* const names[4] = {"Opening", "Period", "Cumulated", "Closing"};
     for (int i = 0; i < 4; ++i) {
-        ui::makeCaptionedFrame(page, captions[i], {f.frameX[i], f.frameY, f.frameWidth, f.frameHeight});
+        ui::makeCaptionedFrame(page, f.captions[i], {f.frameX[i], f.frameY, f.frameWidth, f.frameHeight});
         // Each figure as wide as the widest amount in its font, against the frame's right side.
         const int right = f.frameX[i] + f.frameWidth - 8;
         const int captionWidth = right - ui::figureWidth(page->font()) - 4 - f.captionX[i];
-        ui::makeLabel(page, "DEBIT:", {f.captionX[i], f.frameY + 15, captionWidth, 20});
-        ui::makeLabel(page, "CREDIT:", {f.captionX[i], f.frameY + 35, captionWidth, 20});
+        ui::makeLabel(page, "DÉBIT:", {f.captionX[i], f.frameY + 15, captionWidth, 20});
+        ui::makeLabel(page, "CRÉDIT:", {f.captionX[i], f.frameY + 35, captionWidth, 20});
         const std::string debit = name(prefix, names[i]) + "Debit";
         const std::string credit = name(prefix, names[i]) + "Credit";
         figures[i]->debit = ui::makeFigureLabel(page, debit.c_str(), right, f.frameY + 15, 20);
@@ -114,18 +117,21 @@ void buildFigureFrames(QWidget* page, const char* prefix, const FigureFrames& f,
     }
 }
 
-ui::GridView* makeHeaderGrid(QWidget* page, const char* name, const QRect& geometry) {
+// The group captions over a balance's pairs of amount columns, from `x`, `y`: a grid that shows its
+// column header alone, as high as that header, so that the grid under it never hides half of it.
+ui::GridView* makeHeaderGrid(QWidget* page, const char* name, int x, int y) {
     auto* header = new ui::GridView(page);
     header->setObjectName(name);
-    header->setGeometry(geometry);
-    header->setColumns({{"ANCIEN SOLDE", 170, 2},
-                        {"MVTS DE LA PERIODE", 170, 2},
-                        {"MVTS CUMULES", 170, 2},
-                        {"NOUVEAU SOLDE", 170, 2}});
+    std::vector<ui::GridColumn> captions;
+    for (const char* group : kBalanceGroups)
+        captions.push_back({group, 170, 2});
+    header->setColumns(std::move(captions));
     header->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     header->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     header->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     header->setFocusPolicy(Qt::NoFocus);
+    header->setGeometry(x, y, 690,
+                        header->horizontalHeader()->sizeHint().height() + 2 * header->frameWidth());
     return header;
 }
 
@@ -211,6 +217,7 @@ ReportsWindow::ReportsWindow(ui::AppContext& context, QWidget* parent)
     for (auto [tab, firstAmount] : {std::pair{&balance, 2}, {&classBalance, 1}}) {
         const auto align = [tab, firstAmount] { alignGroupCaptions(*tab, firstAmount); };
         connect(tab->grid->horizontalHeader(), &QHeaderView::sectionResized, this, align);
+        connect(tab->header->horizontalHeader(), &QHeaderView::geometriesChanged, this, align);
         align();
     }
     for (QComboBox* first : {ledger.firstAccount, balance.firstAccount})
@@ -279,7 +286,7 @@ ReportsWindow::ReportsWindow(ui::AppContext& context, QWidget* parent)
 void ReportsWindow::buildThirdPartyTab(ThirdPartyTab& t) {
     const ui::ScreenFonts& fonts = context().fonts;
     static const char* const captions[] = {"Balance âgée", "Extrait de compte", "Lettrage"};
-    static const char* const titles[] = {"BALANCE AGEE", "EXTRAIT DE COMPTE", "LETTRAGE D'UN COMPTE"};
+    static const char* const titles[] = {"BALANCE ÂGÉE", "EXTRAIT DE COMPTE", "LETTRAGE D'UN COMPTE"};
     static const char* const prefixes[] = {"aged", "statement", "lettering"};
     const std::string prefix = prefixes[t.kind];
     const auto name = [&prefix](const char* part) { return prefix + part; };
@@ -383,7 +390,7 @@ void ReportsWindow::buildCentralisedTab() {
     const ui::ScreenFonts& fonts = context().fonts;
     JournalTab& t = centralised;
     QWidget* p = t.page = addPage("Journal centralisé", "centralisedPage");
-    ui::makeLabel(p, "JOURNAL CENTRALISE", {20, 30, 250, 30}, &fonts[1]);
+    ui::makeLabel(p, "JOURNAL CENTRALISÉ", {20, 30, 250, 30}, &fonts[1]);
     addJournalChoice(p, "central", 200, fonts, t);
     addJournalPeriod(p, "central", t);
     t.grid = makeGrid(p, "centralGrid", {10, 210, 880, 260}, centralisedJournalColumns());
@@ -411,8 +418,8 @@ void ReportsWindow::buildLedgerTab() {
     t.progress = ui::makeProgressBar(p, "ledgerProgress", {115, 140, 670, 12}, 200);
     t.grid = makeGrid(p, "ledgerGrid", {10, 170, 880, 300}, ledgerColumns());
     FigureLabels* figures[4] = {&t.opening, &t.period, &t.cumulated, &t.closing};
-    buildFigureFrames(p, "ledger", {{10, 230, 450, 670}, 480, 200, 60, {20, 240, 460, 680}}, figures,
-                      std::nullopt, std::nullopt);
+    buildFigureFrames(p, "ledger", {{10, 230, 450, 670}, 480, 200, 60, {20, 240, 460, 680}, kLedgerFrames},
+                      figures, std::nullopt, std::nullopt);
     t.movedOnly = new QCheckBox("Afficher uniquement les comptes mouvementés", p);
     t.movedOnly->setObjectName("ledgerMovedOnly");
     t.movedOnly->setGeometry(10, 545, 300, 20);
@@ -423,7 +430,7 @@ void ReportsWindow::buildBalanceTab() {
     BalanceTab& t = balance;
     QWidget* p = t.page = addPage("Balance générale", "balancePage");
     // Above the frame that starts at y 50, not crossed by its line.
-    ui::makeLabel(p, "BALANCE GENERALE", {20, 17, 250, 30}, &fonts[1], "balanceTitle");
+    ui::makeLabel(p, "BALANCE GÉNÉRALE", {20, 17, 250, 30}, &fonts[1], "balanceTitle");
     ui::makeFrame(p, {10, 50, 500, 50});
     addAccountRange(p, "balance", 65, t);
     ui::makeCaptionedFrame(p, "Période", {600, 50, 350, 50});
@@ -435,8 +442,9 @@ void ReportsWindow::buildBalanceTab() {
     ui::makeFrame(p, {120, 110, 720, 30});
     t.progress = ui::makeProgressBar(p, "balanceProgress", {130, 120, 700, 15}, 300);
     t.show = ui::makeButton(p, "Afficher", "balanceShow", {850, 110, 100, 30});
-    t.header = makeHeaderGrid(p, "balanceHeader", {270, 150, 690, 20});
-    t.grid = makeGrid(p, "balanceGrid", {10, 170, 950, 300}, trialBalanceColumns());
+    t.header = makeHeaderGrid(p, "balanceHeader", 270, 150);
+    const int gridTop = t.header->geometry().bottom() + 1;
+    t.grid = makeGrid(p, "balanceGrid", {10, gridTop, 950, 470 - gridTop}, trialBalanceColumns());
     FigureLabels* figures[4] = {&t.opening, &t.period, &t.cumulated, &t.closing};
     buildFigureFrames(p, "balance", {{10, 250, 490, 730}, 490, 230, 60, {20, 260, 500, 740}}, figures, kWhite,
                       ui::Rgb{64, 118, 179});
@@ -456,8 +464,9 @@ void ReportsWindow::buildClassBalanceTab() {
     ui::makeFrame(p, {120, 100, 720, 30});
     t.progress = ui::makeProgressBar(p, "classProgress", {130, 110, 700, 15}, 300);
     t.show = ui::makeButton(p, "Afficher", "classShow", {850, 100, 100, 30});
-    t.header = makeHeaderGrid(p, "classHeader", {70, 140, 690, 20});
-    t.grid = makeGrid(p, "classGrid", {10, 160, 950, 260}, classBalanceColumns());
+    t.header = makeHeaderGrid(p, "classHeader", 70, 140);
+    const int gridTop = t.header->geometry().bottom() + 1;
+    t.grid = makeGrid(p, "classGrid", {10, gridTop, 950, 420 - gridTop}, classBalanceColumns());
     FigureLabels* figures[4] = {&t.opening, &t.period, &t.cumulated, &t.closing};
     buildFigureFrames(p, "class", {{10, 250, 490, 730}, 430, 230, 60, {20, 260, 500, 740}}, figures,
                       std::nullopt, ui::Rgb{245, 234, 189});
@@ -487,9 +496,16 @@ void ReportsWindow::alignGroupCaptions(BalanceTab& tab, int firstAmount) {
         width += captions[i].width;
     }
     const int x = tab.grid->x() + tab.grid->frameWidth() + columns->sectionViewportPosition(firstAmount);
-    tab.header->setGeometry(x - tab.header->frameWidth(), tab.header->y(),
-                            width + 2 * tab.header->frameWidth(), tab.header->height());
     tab.header->setColumns(std::move(captions));
+    // As high as its captions in the font the window gives it, the grid starting under it.
+    const QHeaderView* groups = tab.header->horizontalHeader();
+    const int height =
+        std::max(groups->minimumHeight(), groups->sizeHint().height()) + 2 * tab.header->frameWidth();
+    tab.header->setGeometry(x - tab.header->frameWidth(), tab.header->y(),
+                            width + 2 * tab.header->frameWidth(), height);
+    const int top = tab.header->geometry().bottom() + 1;
+    if (tab.grid->y() != top)
+        tab.grid->setGeometry(tab.grid->x(), top, tab.grid->width(), tab.grid->geometry().bottom() + 1 - top);
 }
 
 void ReportsWindow::routeReturn() {

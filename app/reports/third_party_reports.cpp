@@ -125,7 +125,7 @@ std::string accountOfField(const std::string& text) {
 
 std::vector<ui::GridColumn> agedBalanceColumns() {
     // Printed over 19 cm in the same shares: every title and the widest total whole.
-    std::vector<ui::GridColumn> columns{{"N° COMPTE", 105, 2}, {"INTITULE DU COMPTE", 255}};
+    std::vector<ui::GridColumn> columns{{"N° COMPTE", 105, 2}, {"INTITULÉ DU COMPTE", 255}};
     for (const char* title : kAgeTitles)
         columns.push_back({title, 105, 1, true});
     columns.push_back({"TOTAL", 120, 1, true});
@@ -133,14 +133,14 @@ std::vector<ui::GridColumn> agedBalanceColumns() {
 }
 
 std::vector<ui::GridColumn> accountStatementColumns() {
-    return {{"DATE", 95, 2},        {"JL", 40, 2},   {"PIECE", 55, 2},        {"LIBELLE", 260},
-            {"ECHEANCE", 95, 2},    {"CODE", 50, 2}, {"DEBIT", 115, 1, true}, {"CREDIT", 115, 1, true},
+    return {{"DATE", 95, 2},        {"JL", 40, 2},   {"PIÈCE", 55, 2},        {"LIBELLÉ", 260},
+            {"ÉCHÉANCE", 95, 2},    {"CODE", 50, 2}, {"DÉBIT", 115, 1, true}, {"CRÉDIT", 115, 1, true},
             {"SOLDE", 120, 1, true}};
 }
 
 std::vector<ui::GridColumn> letteringReportColumns() {
-    return {{"CODE", 50, 2},  {"DATE", 90, 2},     {"JL", 40, 2},           {"PIECE", 55, 2},
-            {"LIBELLE", 280}, {"ECHEANCE", 95, 2}, {"DEBIT", 115, 1, true}, {"CREDIT", 115, 1, true}};
+    return {{"CODE", 50, 2},  {"DATE", 90, 2},     {"JL", 40, 2},           {"PIÈCE", 55, 2},
+            {"LIBELLÉ", 280}, {"ÉCHÉANCE", 95, 2}, {"DÉBIT", 115, 1, true}, {"CRÉDIT", 115, 1, true}};
 }
 
 ThirdPartyReport agedBalanceReport(store::Db& db, ui::Dialogs& dialogs, ThirdParties who,
@@ -148,7 +148,7 @@ ThirdPartyReport agedBalanceReport(store::Db& db, ui::Dialogs& dialogs, ThirdPar
     ThirdPartyReport out;
     AgedBalance b = showAgedBalance(db, dialogs, who, date);
     if (!b.shown) return out;
-    out.title = who == ThirdParties::Clients ? "BALANCE AGEE DES CLIENTS" : "BALANCE AGEE DES FOURNISSEURS";
+    out.title = who == ThirdParties::Clients ? "BALANCE ÂGÉE DES CLIENTS" : "BALANCE ÂGÉE DES FOURNISSEURS";
     out.heading = "Au " + store::trim(date) + " : montants dus non lettrés, par retard sur l'échéance";
     out.rows = std::move(b.rows);
     if (!out.rows.empty()) {
@@ -204,7 +204,7 @@ ThirdPartyReport showAccountStatement(store::Db& db, ui::Dialogs& dialogs, const
         credit += line->credit;
         out.rows.push_back(ui::GridRow(cellsOf(*line, balance)));
     }
-    out.rows.push_back(marked({"", "", "", "TOTAUX DE LA PERIODE", "", "", store::formatCentimes(debit),
+    out.rows.push_back(marked({"", "", "", "TOTAUX DE LA PÉRIODE", "", "", store::formatCentimes(debit),
                                store::formatCentimes(credit), ""},
                               kTotalBackground));
     out.rows.push_back(marked({"", "", "", "SOLDE AU " + store::trim(period.end), "", "",
@@ -214,7 +214,7 @@ ThirdPartyReport showAccountStatement(store::Db& db, ui::Dialogs& dialogs, const
     // What is still open makes up that balance: a client sees which invoices it is.
     out.rows.push_back(ui::GridRow(std::vector<std::string>(9)));
     out.rows.push_back(
-        marked({"", "", "", "ELEMENTS NON LETTRES AU " + store::trim(period.end), "", "", "", "", ""},
+        marked({"", "", "", "ÉLÉMENTS NON LETTRÉS AU " + store::trim(period.end), "", "", "", "", ""},
                kGroupBackground));
     std::int64_t open = 0;
     for (const store::BookLine& line : read->lines) {
@@ -223,7 +223,7 @@ ThirdPartyReport showAccountStatement(store::Db& db, ui::Dialogs& dialogs, const
         out.rows.push_back(ui::GridRow(cellsOf(line, open)));
     }
     out.rows.push_back(
-        marked({"", "", "", "TOTAL NON LETTRE", "", "", amount(std::max<std::int64_t>(open, 0)),
+        marked({"", "", "", "TOTAL NON LETTRÉ", "", "", amount(std::max<std::int64_t>(open, 0)),
                 amount(std::max<std::int64_t>(-open, 0)), store::formatCentimes(open)},
                kTotalBackground));
     out.title = "EXTRAIT DE COMPTE";
@@ -273,8 +273,8 @@ ThirdPartyReport showLetteringReport(store::Db& db, ui::Dialogs& dialogs, const 
         credit += c;
         const bool partial = lines.front()->partial;
         const std::string state =
-            partial ? "PARTIEL, ECART " + store::formatCentimes(d - c)
-                    : (read->settled.count(code) ? "SOLDE" : "SOLDE APRES LE " + store::trim(date));
+            partial ? "PARTIEL, ÉCART " + store::formatCentimes(d - c)
+                    : (read->settled.count(code) ? "SOLDE" : "SOLDE APRÈS LE " + store::trim(date));
         out.rows.push_back(marked({store::shownCode(code, partial), "", "", "",
                                    "CODE " + store::shownCode(code, partial) + " : " + state, "",
                                    store::formatCentimes(d), store::formatCentimes(c)},
@@ -287,7 +287,7 @@ ThirdPartyReport showLetteringReport(store::Db& db, ui::Dialogs& dialogs, const 
         c += line->credit;
     }
     out.rows.push_back(
-        marked({"", "", "", "", "NON LETTRE", "", store::formatCentimes(d), store::formatCentimes(c)},
+        marked({"", "", "", "", "NON LETTRÉ", "", store::formatCentimes(d), store::formatCentimes(c)},
                kGroupBackground));
     out.rows.push_back(marked(
         {"", "", "", "", "TOTAUX", "", store::formatCentimes(debit + d), store::formatCentimes(credit + c)},

@@ -11,7 +11,7 @@ using namespace printing;
 
 namespace {
 
-const char* refusal(store::Db& db, const TrialBalanceRequest& request) {
+std::optional<std::string> refusal(store::Db& db, const TrialBalanceRequest& request) {
     if (const char* text = accountRangeRefusal(db, request.firstAccount, request.lastAccount)) return text;
     // Compared as the range query compares them (for six digits, as numbers).
     if (request.lastAccount < request.firstAccount) return kRangeOrderWrong;
@@ -71,8 +71,8 @@ void listBalanceTable(store::Db& db, ProgressCounter& bar, bool withTitles, cons
 BalanceDisplay showTrialBalance(store::Db& db, ui::Dialogs& dialogs, const TrialBalanceRequest& request,
                                 const store::Progress& progress) {
     BalanceDisplay out;
-    if (const char* text = refusal(db, request)) {
-        dialogs.message(kErrorTitle, text);
+    if (const auto text = refusal(db, request)) {
+        dialogs.message(kErrorTitle, *text);
         return out;
     }
     const std::int64_t start = store::dateToDatenum(request.periodStart);
@@ -120,7 +120,7 @@ BalanceDisplay showTrialBalance(store::Db& db, ui::Dialogs& dialogs, const Trial
     return out;
 }
 
-const BalanceLayout kTrialBalanceLayout{"BALANCE GENERALE", "N. Cpte", "INTITULE DU COMPTE"};
+const BalanceLayout kTrialBalanceLayout{"BALANCE GÉNÉRALE", "N. Cpte", "INTITULÉ DU COMPTE"};
 
 namespace {
 
@@ -170,17 +170,17 @@ void trialBalancePageHeader(PrintJob& job, const std::string& start, const std::
         job.drawLine(job.pageX(cm), top, job.pageX(cm), bottom, groupColour);
     job.selectFont(headingFont(job));
     const int captions = job.pageY(5.3);
-    job.drawText(at(job, 6.4, 0.6), captions, "SOLDE D'OUVERTURE");
-    job.drawText(at(job, 9.8, 0.6), captions, "MVTS DE LA PERIODE");
-    job.drawText(at(job, 13.2, 0.8), captions, "MVTS CUMULES");
-    job.drawText(at(job, 16.6, 0.7), captions, "NOUVEAU SOLDE");
+    job.drawText(at(job, 6.4, 0.6), captions, kBalanceGroups[0]);
+    job.drawText(at(job, 9.8, 0.6), captions, kBalanceGroups[1]);
+    job.drawText(at(job, 13.2, 0.8), captions, kBalanceGroups[2]);
+    job.drawText(at(job, 16.6, 0.7), captions, kBalanceGroups[3]);
 
     job.cursor.y = job.pageY(6.0);
     std::vector<Heading> headings{{at(job, 1.0, 0.15), layout.numberHeading},
                                   {at(job, 2.0, 1.0), layout.titleHeading}};
     for (auto [debit, credit] : {std::pair{6.4, 8.1}, {9.8, 11.5}, {13.2, 14.9}, {16.6, 18.3}}) {
-        headings.push_back({at(job, debit, 0.5), "D E B I T"});
-        headings.push_back({at(job, credit, 0.4), "C R E D I T"});
+        headings.push_back({at(job, debit, 0.5), "D É B I T"});
+        headings.push_back({at(job, credit, 0.4), "C R É D I T"});
     }
     job.drawHeadingBand(job.pageX(1.0), job.pageX(20.0), headingFont(job), headings);
 }

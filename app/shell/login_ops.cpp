@@ -141,7 +141,7 @@ std::optional<std::string> changeAccessCode(store::Db& db, ui::Dialogs& dialogs,
     auto code = dialogs.askText("Nouveau mot de passe", "Saisissez le nouveau mot de passe!", "");
     if (!code || code->empty()) return std::nullopt;
     if (!dialogs.askYesNo("Confirmation",
-                          "Etes-vous sûr de vouloir remplacer l'ancien mot de passe par le nouveau ?"))
+                          "Êtes-vous sûr de vouloir remplacer l'ancien mot de passe par le nouveau ?"))
         return std::nullopt;
     accessCode = *code;
     db.update(store::kParams, "UPDATE FparamUser SET Mp=? where mp<>'x'", {accessCode});

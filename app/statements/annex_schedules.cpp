@@ -20,7 +20,7 @@ const Statement& fixedAssetImpairments() {
     static const Statement s = [] {
         Statement st;
         st.captions = {
-            " Ecart d'acquisition (goodwill)",
+            " Écart d'acquisition (goodwill)",
             " Immobilisations incorporelles",
             " Immobilisations corporelles",
             " Immobilisations en cours",
@@ -130,8 +130,8 @@ const Statement& globalIncomeStatement() {
     static const Statement s = [] {
         Statement st;
         st.captions = {
-            " Résultat net de l'exercice", " Ecarts d'évaluation",           " Ecarts de réévaluation",
-            " Ecarts d'équivalence",       " RESULTAT GLOBAL DE L'EXERCICE",
+            " Résultat net de l'exercice", " Écarts d'évaluation",           " Écarts de réévaluation",
+            " Écarts d'équivalence",       " RÉSULTAT GLOBAL DE L'EXERCICE",
         };
         st.gridColumns = 6;
         st.colours = {{{4}, kBand, kInk}};

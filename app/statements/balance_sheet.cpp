@@ -117,8 +117,8 @@ const Statement& balanceSheetAssets() {
     static const Statement s = [] {
         Statement st = balanceSheet();
         st.captions = {
-            " ACTIF IMMOBILISE (NON COURANT)",
-            " Ecart d'acquisition (ou goodwill)",
+            " ACTIF IMMOBILISÉ (NON COURANT)",
+            " Écart d'acquisition (ou goodwill)",
             " Immobilisations incorporelles",
             " Immobilisations corporelles",
             "    .Terrains",
@@ -144,7 +144,7 @@ const Statement& balanceSheetAssets() {
             "    .Placements et autres actifs financiers courants",
             "    .Trésorerie",
             "             TOTAL ACTIF COURANT",
-            "             TOTAL GENERAL ACTIF",
+            "             TOTAL GÉNÉRAL ACTIF",
         };
         st.gridColumns = 6;
         st.colours = {
@@ -178,8 +178,8 @@ const Statement& balanceSheetLiabilities() {
             " Capital émis (ou compte de l'exploitant)",
             " Capital non appelé",
             " Primes et réserves (Réserves consolidées (1))",
-            " Ecart de réévaluation",
-            " Ecart d'équivalence (1)",
+            " Écart de réévaluation",
+            " Écart d'équivalence (1)",
             " Résultat net (Résultat net part du groupe) (1)",
             " Autres capitaux propres - Report à nouveau",
             "    .Part de la société consolidante (1)",
@@ -189,7 +189,7 @@ const Statement& balanceSheetLiabilities() {
             " Emprunts et dettes financières",
             " Impôts (différés et provisionnés)",
             " Autres dettes non courantes",
-            " Provisions et produits comptabilisés d'avance",
+            " Provisions et produits constatés d'avance",
             "    TOTAL PASSIFS NON COURANTS II",
             " PASSIFS COURANTS",
             " Fournisseurs et comptes rattachés",
@@ -197,7 +197,7 @@ const Statement& balanceSheetLiabilities() {
             " Autres dettes",
             " Trésorerie passif",
             "    TOTAL PASSIFS COURANTS III",
-            "    TOTAL GENERAL PASSIF",
+            "    TOTAL GÉNÉRAL PASSIF",
         };
         st.colours = {
             {{10, 16, 22, 23}, ui::Rgb{69, 69, 69}, ui::Rgb{255, 255, 255}},

@@ -114,7 +114,7 @@ const Statement& cashFlowStatement() {
             "    .Variation des fournisseurs et autres dettes",
             "    .Plus ou moins-values de cession, nettes d'impôts",
             "    .Intérêts et dividendes encaissés (investissement)",
-            "    .Ecarts de change sur la trésorerie",
+            "    .Écarts de change sur la trésorerie",
             " Flux de trésorerie net provenant des activités opérationnelles (A)",
         };
         st.gridColumns = 4;

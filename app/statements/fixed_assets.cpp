@@ -10,7 +10,7 @@ const Statement& fixedAssetEvolution() {
     static const Statement s = [] {
         Statement st;
         st.captions = {
-            " Ecart d'acquisition",
+            " Écart d'acquisition",
             " Immobilisations incorporelles",
             " Logiciels",
             " Autres immobilisations incorporelles",
@@ -73,7 +73,7 @@ const Statement& depreciationSchedule() {
     static const Statement s = [] {
         Statement st;
         st.captions = {
-            " Ecart d'acquisition",
+            " Écart d'acquisition",
             " Immobilisations incorporelles",
             " Logiciels",
             " Autres immobilisations incorporelles",

@@ -41,7 +41,7 @@ const std::vector<TabLayout>& statementTabs() {
                  {blanks(6, "N"), 120},
                  {blanks(6, "N - 1"), 120}}};
         t[2] = {"TCR",
-                "COMPTE DE RESULTATS (par nature)",
+                "COMPTE DE RÉSULTATS (par nature)",
                 350,
                 false,
                 {400, 510, 620, 680},
@@ -49,7 +49,7 @@ const std::vector<TabLayout>& statementTabs() {
                 110,
                 {{"Rubriques", 350}, {"NOTE", 70}, {blanks(6, "N"), 120}, {blanks(6, "N - 1"), 120}}};
         t[3] = {"Flux de trésorerie",
-                "TABLEAU DES FLUX DE TRESORERIE (méthode directe)",
+                "TABLEAU DES FLUX DE TRÉSORERIE (méthode directe)",
                 450,
                 false,
                 {500, 610, 720, 780},
@@ -58,7 +58,7 @@ const std::vector<TabLayout>& statementTabs() {
                 {{"Rubriques", 450}, {"NOTE", 50}, {blanks(6, "N"), 120}, {blanks(6, "N - 1"), 120}},
                 850};
         t[4] = {"Variation de capitaux propres",
-                "ETAT DE VARIATION DES CAPITAUX PROPRES",
+                "ÉTAT DE VARIATION DES CAPITAUX PROPRES",
                 450,
                 false,
                 {500, 610, 720, 780},
@@ -67,12 +67,12 @@ const std::vector<TabLayout>& statementTabs() {
                 {{"Rubriques", 350},
                  {"Capital social", 120}, // as wide as its neighbours: 80 cuts the capital short
                  {"Prime d'émission", 120},
-                 {"Ecart d'évaluation", 120},
-                 {"Ecart de réévaluation", 120},
+                 {"Écart d'évaluation", 120},
+                 {"Écart de réévaluation", 120},
                  {"Résultat et réserves", 120},
                  {"T O T A U X ", 120}}};
-        t[5] = {"Evolution des immobilisations et des actifs...",
-                "EVOLUTION DES IMMOBILISATIONS ET DES ACTIFS FINANCIERS NON COURANTS",
+        t[5] = {"Évolution des immobilisations et des actifs...",
+                "ÉVOLUTION DES IMMOBILISATIONS ET DES ACTIFS FINANCIERS NON COURANTS",
                 700,
                 false,
                 {200, 300, 400, 440}, // "AU" clear of the first date, the dates clear of the title
@@ -82,7 +82,7 @@ const std::vector<TabLayout>& statementTabs() {
                  {"Valeur brute (Ouv.)", 120},
                  {"Augmentation de l'exercice", 120},
                  {"Diminution de l'exercice", 120},
-                 {"Valeur brute (Clot.)", 120}}};
+                 {"Valeur brute (Clôt.)", 120}}};
         t[6] = {"Amortissements",
                 "TABLEAU DES AMORTISSEMENTS",
                 350,
@@ -105,12 +105,12 @@ const std::vector<TabLayout>& statementTabs() {
                 110,
                 {{"Rubriques et Postes", 350},
                  {kNote, 70},
-                 {"Pertes de valeurs cumulées (deb/Ex)", 120},
+                 {"Pertes de valeurs cumulées (déb/Ex)", 120},
                  {"Augmentations ", 120},
                  {"Reprises", 120},
                  {"Pertes de valeurs cumulées (fin/Ex)", 120}}};
         t[8] = {"Participations (Filiales et entités associées)",
-                "TABLEAU DES PARTICIPATIONS (FILIALES ET ENTITES ASSOCIEES)",
+                "TABLEAU DES PARTICIPATIONS (FILIALES ET ENTITÉS ASSOCIÉES)",
                 600,
                 false,
                 {620, 720, 820, 860},
@@ -135,12 +135,12 @@ const std::vector<TabLayout>& statementTabs() {
                 110,
                 {{"Rubriques et Postes", 350},
                  {kNote, 70},
-                 {"Prov.cumulées deb/Ex.", 120},
+                 {"Prov.cumulées déb/Ex.", 120},
                  {"Dotations de l'exercice", 120},
                  {"Reprises sur l'exercice", 120},
                  {"Provisions cum. fin/Ex.", 120}}};
-        t[10] = {"Echéances des créances et dettes",
-                 "TABLEAU DES ECHEANCES DES CREANCES ET DES DETTES A LA CLOTURE DE L'EXERCICE",
+        t[10] = {"Échéances des créances et dettes",
+                 "TABLEAU DES ÉCHÉANCES DES CRÉANCES ET DES DETTES À LA CLÔTURE DE L'EXERCICE",
                  900,
                  false,
                  {200, 300, 400, 440},
@@ -168,7 +168,7 @@ const std::vector<TabLayout>& statementTabs() {
                   {"Cumul des pertes de valeur", 120},
                   {"Valeur Nette fin exercice", 120}}};
         t[12] = {"TCR global",
-                 "TABLEAU DE COMPTE DE RESULTAT GLOBAL",
+                 "TABLEAU DE COMPTE DE RÉSULTAT GLOBAL",
                  350,
                  false,
                  {400, 510, 620, 680},
@@ -181,7 +181,7 @@ const std::vector<TabLayout>& statementTabs() {
                   {"Résultat global", 120},
                   {"Résultat global N - 1", 120}}};
         t[13] = {"Variations du nombre d'actions...",
-                 "TABLEAU DES VARIATIONS DU NOMBRE D'ACTIONS ET RESULTAT PAR ACTION",
+                 "TABLEAU DES VARIATIONS DU NOMBRE D'ACTIONS ET RÉSULTAT PAR ACTION",
                  700,
                  false,
                  {720, 820, 920, 960},

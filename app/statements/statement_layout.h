@@ -16,8 +16,8 @@ struct TabLayout {
     std::string caption; // on the tab
     std::string title;   // the label above the grid
     int titleWidth = 0;
-    bool closingDate = false;   // "ARRETE AU:" and one date, instead of "PERIODE DU" ... "AU" ...
-    std::array<int, 4> dateX{}; // x of "PERIODE DU", first date, "AU", second date
+    bool closingDate = false;   // "ARRÊTÉ AU:" and one date, instead of "PÉRIODE DU" ... "AU" ...
+    std::array<int, 4> dateX{}; // x of "PÉRIODE DU", first date, "AU", second date
     int dateY = 50;
     int periodLabelWidth = 110;
     std::vector<ColumnTitle> columns;

@@ -168,15 +168,11 @@ std::string lastDayOf(const std::string& exercise) {
 
 bool checkStatementDates(ui::Dialogs& dialogs, const std::string& exercise, const std::string& start,
                          const std::string& end) {
-    if (!reports::checkPeriod(dialogs, start, end)) return false;
-    const std::int64_t first = store::dateToDatenum(firstDayOf(exercise));
-    const std::int64_t last = store::dateToDatenum(lastDayOf(exercise));
-    const std::int64_t from = store::dateToDatenum(start), to = store::dateToDatenum(end);
-    if (from < first || from > last) {
-        dialogs.message("Erreur", "Date début incorrecte ! ");
+    if (const auto refusal = reports::periodRefusal({exercise, start, end})) {
+        dialogs.message("Erreur", *refusal);
         return false;
     }
-    if (to < first || to > last || to < from) {
+    if (store::dateToDatenum(end) < store::dateToDatenum(start)) {
         dialogs.message("Erreur", "Date fin incorrecte ! ");
         return false;
     }

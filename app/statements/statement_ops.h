@@ -57,7 +57,7 @@ std::string firstDayOf(const std::string& exercise);
 std::string lastDayOf(const std::string& exercise);
 
 // Both dates must be days of the exercise, the first not after the second; a refusal shows the
-// reports' box ("Date début incorrecte ! ", "Date fin incorrecte ! ").
+// reports' box (a date outside the exercise is told so, an end before the start "Date fin incorrecte ! ").
 bool checkStatementDates(ui::Dialogs& dialogs, const std::string& exercise, const std::string& start,
                          const std::string& end);
 

@@ -53,14 +53,14 @@ void StatementsWindow::buildTab(int t, const TabLayout& layout) {
     // The balance sheet opens on the last day of the exercise, the other tabs on the whole exercise.
     const std::string& exercise = context().session.exercise;
     if (layout.closingDate) {
-        ui::makeLabel(page, "ARRETE AU:", {580, 50, 110, 20}, nullptr, nameOf("dateCaption", t).constData());
+        ui::makeLabel(page, "ARRÊTÉ AU:", {580, 50, 110, 20}, nullptr, nameOf("dateCaption", t).constData());
         auto* closing = ui::makeDateField(page, nameOf("closingDate", t).constData(), {670, 50, 90, 20});
         ui::setDateText(closing, lastDayOf(exercise));
         dates_[std::size_t(t)] = {nullptr, closing};
     } else {
         const auto& x = layout.dateX;
         const int y = layout.dateY;
-        ui::makeLabel(page, "PERIODE DU", {x[0], y, layout.periodLabelWidth, 20}, nullptr,
+        ui::makeLabel(page, "PÉRIODE DU", {x[0], y, layout.periodLabelWidth, 20}, nullptr,
                       nameOf("dateCaption", t).constData());
         auto* from = ui::makeDateField(page, nameOf("dateFrom", t).constData(), {x[1], y, 90, 20});
         ui::makeLabel(page, "AU", {x[2], y, 40, 20}, nullptr, nameOf("dateToCaption", t).constData());
@@ -75,6 +75,8 @@ void StatementsWindow::buildTab(int t, const TabLayout& layout) {
     grid->setGeometry(10, 110, layout.gridWidth, 400);
     grid->setFont(context().fonts[8]);
     grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
+    grid->setWordWrap(true);
+    grid->setTextElideMode(Qt::ElideNone);
     std::vector<ui::GridColumn> columns;
     for (const ColumnTitle& c : layout.columns)
         columns.push_back({ui::qs(c.title), c.width, 0});
@@ -83,9 +85,13 @@ void StatementsWindow::buildTab(int t, const TabLayout& layout) {
     for (std::size_t c = 1; c < columns.size(); ++c)
         others += columns[c].width;
     const int room = tabs()->width() - 24 - others - style()->pixelMetric(QStyle::PM_ScrollBarExtent) - 4;
-    for (const std::string& caption : rowCaptionsOf(t))
-        columns[0].width = std::max(
-            columns[0].width, std::min(room, grid->fontMetrics().horizontalAdvance(ui::qs(caption)) + 12));
+    for (const std::string& caption : rowCaptionsOf(t)) {
+        const int needed = grid->fontMetrics().horizontalAdvance(ui::qs(caption)) + 12;
+        columns[0].width = std::max(columns[0].width, std::min(room, needed));
+        // Where the amounts want more than the page has, the captions keep their room and the grid
+        // scrolls sideways rather than wrapping each caption a word a line.
+        columns[0].least = std::max(columns[0].least, needed);
+    }
     for (int c : amountColumnsOf(t))
         if (c >= 0 && c < int(columns.size())) columns[std::size_t(c)].amount = true;
     grid->setColumns(std::move(columns));
@@ -106,13 +112,17 @@ void StatementsWindow::buildTab(int t, const TabLayout& layout) {
                                                     {130, 535, right - 250 - saveWidth, 16}, kProgressRange);
     QPushButton* print = ui::makeButton(page, "Imprimer", nameOf("print", t).constData(), {10, 530, 110, 30});
     connect(show, &QPushButton::clicked, this, [this, t] { display(t); });
+    // Return in a date displays the statement, as in the reports.
+    for (ui::DateField* field : {dates_[std::size_t(t)].first, dates_[std::size_t(t)].second})
+        if (field) ui::onReturn(field, [show] { show->click(); });
     connect(print, &QPushButton::clicked, this, [this, t] { this->print(t); });
     if (isTypedTab(t)) {
         QPushButton* save =
             ui::makeButton(page, "Enregistrer", nameOf("save", t).constData(), {right - 230, 530, 110, 30});
         writeActions({save});
         connect(save, &QPushButton::clicked, this, [this, t] { this->save(t); });
-        connect(grid->gridModel(), &ui::GridModel::cellEdited, this, [grid, t](int, int) {
+        connect(grid->gridModel(), &ui::GridModel::cellEdited, this, [this, grid, t](int, int) {
+            typedSinceShown_[std::size_t(t)] = true;
             const ui::GridRows rows = withFreeRow(t, grid->rows());
             if (rows.size() != grid->rows().size()) grid->setRows(rows);
         });
@@ -131,8 +141,11 @@ void StatementsWindow::showView(int t, StatementView view) {
     grid->setRows(std::move(view.rows));
     for (int column : view.rightAligned)
         ui::setColumnAlignment(grid, column, 1);
+    // A caption longer than its column goes on two lines, as on paper, rather than being cut.
+    grid->resizeRowsToContents();
     if (isTypedTab(t)) {
         shownRows_[std::size_t(t)] = grid->rows();
+        typedSinceShown_[std::size_t(t)] = false;
         // Typed in place until the year is closed.
         const bool locked = typedSchedulesLocked(context().db).has_value();
         grid->setEditableCells(locked ? std::function<bool(int, int)>() : [grid, t](int row, int column) {
@@ -160,13 +173,15 @@ bool StatementsWindow::mayLeaveTab(int t) {
     if (t < 0 || t >= kStatementTabs || !isTypedTab(t)) return true;
     ui::GridView* grid = grids_[std::size_t(t)];
     grid->commitTyping();
-    if (!typedCellsChanged(t, shownRows_[std::size_t(t)], grid->rows())) return true;
+    if (!typedSinceShown_[std::size_t(t)] || !typedCellsChanged(t, shownRows_[std::size_t(t)], grid->rows()))
+        return true;
     switch (context().dialogs.askYesNoCancel(statementTabs()[std::size_t(t)].caption,
                                              "Enregistrer les modifications ?", ui::Answer::Yes)) {
     case ui::Answer::Yes:
         return save(t); // a number refused keeps the tab, its box told why
     case ui::Answer::No:
         grid->setRows(shownRows_[std::size_t(t)]);
+        typedSinceShown_[std::size_t(t)] = false;
         return true;
     case ui::Answer::Cancel:
         break;
@@ -202,6 +217,9 @@ void StatementsWindow::display(int t) {
     QProgressBar* bar = progress_[std::size_t(t)];
     grid->setEditableCells({});
     grid->clearRows();
+    // Nothing shown, nothing typed: a refused display leaves nothing to save.
+    shownRows_[std::size_t(t)] = {};
+    typedSinceShown_[std::size_t(t)] = false;
     shownAt_[std::size_t(t)].clear();
     const auto& [from, to] = dates_[std::size_t(t)];
     const std::string exercise = context().session.exercise;

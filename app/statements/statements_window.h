@@ -53,6 +53,9 @@ class StatementsWindow : public ui::ModuleWindow {
     std::array<std::pair<ui::DateField*, ui::DateField*>, kStatementTabs> dates_{};
     // Each typed schedule's grid as it was last shown or saved, to tell what was typed since.
     std::array<ui::GridRows, kStatementTabs> shownRows_{};
+    // Whether the user typed in the grid since: only typing is a change, not what the window does to
+    // the grid (proposals shown, the grid emptied by a display that was refused).
+    std::array<bool, kStatementTabs> typedSinceShown_{};
     // The date each grid was computed at: its print says that date, whatever the field shows since.
     std::array<std::string, kStatementTabs> shownAt_{};
 };

@@ -241,7 +241,7 @@ struct MaturityRow {
 
 const std::vector<MaturityRow>& maturityRows() {
     static const std::vector<MaturityRow> rows = {
-        {" CREANCES"},
+        {" CRÉANCES"},
         {"    .Prêts et autres actifs financiers non courants", sheet::Gross, sheet::kLoans, true},
         {"    .Clients", sheet::Gross, sheet::kCustomers},
         {"    .Autres débiteurs", sheet::Gross, sheet::kOtherDebtors},
@@ -352,7 +352,7 @@ StatementView showMaturities(store::Db& db, const Period& period, const store::P
     view.rightAligned = typedAmountColumns(kMaturitiesTab);
     // A proposal that differs is named too: the due dates do not make up the balance sheet's row.
     if (!differences.empty()) {
-        view.warning = "Echéances des créances et dettes différentes du bilan :";
+        view.warning = "Échéances des créances et dettes différentes du bilan :";
         for (const std::string& d : differences)
             view.warning += "\n" + d;
     }

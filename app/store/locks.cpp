@@ -25,7 +25,7 @@ std::optional<FolioValidation> folioValidation(Db& db, const std::string& folio)
 }
 
 std::string validatedFolioStatus(const FolioValidation& validation) {
-    return "FOLIO VALIDE N° " + validation.number + " LE " + validation.date;
+    return "FOLIO VALIDÉ N° " + validation.number + " LE " + validation.date;
 }
 
 std::optional<FolioValidation> recordValidation(Db& db, const std::string& folio) {

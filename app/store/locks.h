@@ -19,7 +19,7 @@ struct FolioValidation {
     std::string date;   // dd/mm/yyyy
 };
 std::optional<FolioValidation> folioValidation(Db& db, const std::string& folio);
-// « FOLIO VALIDE N° <v> LE <dd/mm/yyyy> »
+// « FOLIO VALIDÉ N° <v> LE <dd/mm/yyyy> »
 std::string validatedFolioStatus(const FolioValidation& validation);
 // Gives the folio the next validation number and today's date, with its record, inside the
 // caller's transaction on connection 1.

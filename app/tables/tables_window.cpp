@@ -27,9 +27,9 @@ constexpr int kHeaderFont = 16;
 std::vector<ui::GridColumn> accountColumns(bool subAccounts) {
     // Sub-accounts: number centred, balances on the right; the general chart keeps every column left.
     return {{"N° COMPTE", 80, subAccounts ? 2 : 0},
-            {"I N T I T U L E   D U   C O M P T E", 500, 0},
-            {"SOLDE OUV. DEBIT", 120, subAccounts ? 1 : 0, true},
-            {"SOLDE OUV. CREDIT", 120, subAccounts ? 1 : 0, true}};
+            {"I N T I T U L É   D U   C O M P T E", 500, 0},
+            {"SOLDE OUV. DÉBIT", 120, subAccounts ? 1 : 0, true},
+            {"SOLDE OUV. CRÉDIT", 120, subAccounts ? 1 : 0, true}};
 }
 
 ui::GridView* makeGrid(QWidget* parent, const char* name, const QRect& geometry,
@@ -91,8 +91,8 @@ QWidget* TablesWindow::buildJournalTab() {
     journals_.key = ui::makeLineEdit(page, "journalCode", {150, 108, 100, 20});
     ui::setCapitals(journals_.key);
     ui::makeLabel(page, "Libellé du journal:", {320, 108, 120, 20});
+    // Titles keep the case they are typed in, as the titles already in the books do.
     journals_.title = ui::makeLineEdit(page, "journalTitle", {480, 108, 250, 20});
-    ui::setCapitals(journals_.title);
     // A journal has no opening balance: these two fields are read by nothing.
     ui::makeLabel(page, "Solde d'ouverture (débit):", {20, 133, 150, 20});
     journals_.debit = ui::makeLineEdit(page, "journalDebit", {150, 133, 100, 20});
@@ -102,9 +102,9 @@ QWidget* TablesWindow::buildJournalTab() {
     auto* remove = ui::makeButton(page, "Supprimer", "journalDelete", {10, 193, 100, 30});
     journals_.grid = makeGrid(page, "journalGrid", {10, 243, 750, 250},
                               {{"Code", 80, 2},
-                               {"LIBELLE DU JOURNAL", 260, 2},
-                               {"SOLDE OUV. DEBIT", 120, 0},
-                               {"SOLDE OUV. CREDIT", 120, 0}});
+                               {"LIBELLÉ DU JOURNAL", 260, 2},
+                               {"SOLDE OUV. DÉBIT", 120, 0},
+                               {"SOLDE OUV. CRÉDIT", 120, 0}});
 
     writeActions({save, remove});
     connect(save, &QPushButton::clicked, this, &TablesWindow::onSaveJournal);
@@ -124,7 +124,7 @@ QWidget* TablesWindow::buildAccountTab(bool subAccounts) {
     QWidget* page = subAccounts ? addPage("Table des sous-comptes", "subAccountsPage")
                                 : addPage("Plan comptable général", "accountsPage");
     const QFont& titleFont = context().fonts[kTitleFont];
-    ui::makeLabel(page, subAccounts ? "TABLE DES SOUS-COMPTES" : "PLAN COMPTABLE GENERAL",
+    ui::makeLabel(page, subAccounts ? "TABLE DES SOUS-COMPTES" : "PLAN COMPTABLE GÉNÉRAL",
                   {20, 30, subAccounts ? 350 : 600, 30}, &titleFont,
                   subAccounts ? "subAccountsTitle" : "accountsTitle");
     ui::makeSeparator(page, {20, 60, 270, 4});
@@ -133,7 +133,6 @@ QWidget* TablesWindow::buildAccountTab(bool subAccounts) {
     form.key = ui::makeLineEdit(page, numberName.constData(), {160, 108, 80, 20});
     ui::makeLabel(page, "Désignation du compte:", {320, 108, 150, 20});
     form.title = ui::makeLineEdit(page, titleName.constData(), {470, 108, 350, 20});
-    if (subAccounts) ui::setCapitals(form.title);
     ui::makeLabel(page, "Solde d'ouverture (débit):", {20, 133, 150, 20});
     form.debit = ui::makeLineEdit(page, debitName.constData(), {160, 133, 80, 20});
     ui::makeLabel(page, "Solde d'ouverture (crédit):", {320, 133, 150, 20});

@@ -10,8 +10,6 @@
 #include "store/year_end.h"
 #include "tools/exercise_transaction.h"
 
-#include <QString>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -173,12 +171,9 @@ Reading planOf(store::Db& db, const BalanceFile& file, int year) {
     std::map<std::string, OpeningChange> accounts;
     for (const BalanceLine& l : file.lines) {
         const auto found = existing.find(l.account);
-        // An existing sub-account keeps its title; a new one takes the file's, in capitals as the tables
-        // window types them.
+        // An existing sub-account keeps its title; a new one takes the file's, as written there.
         OpeningChange change{l.account,
-                             found != existing.end()
-                                 ? found->second.title
-                                 : QString::fromStdString(l.title).toUpper().toStdString(),
+                             found != existing.end() ? found->second.title : l.title,
                              0,
                              0,
                              0,
@@ -249,22 +244,27 @@ std::optional<BalanceImport> readAndCheck(store::Db& db, ui::Dialogs& dialogs, c
         dialogs.message("Erreur", store::kTotalTooLarge);
         return std::nullopt;
     }
+    // Every problem in one box, the gap of the lines that could be read included: the user mends the
+    // file once, not once per kind of problem.
+    const bool balanced = r.plan.totalDebit == r.plan.totalCredit;
+    const std::string gap =
+        "total débit " + store::formatCentimes(r.plan.totalDebit) + ", total crédit " +
+        store::formatCentimes(r.plan.totalCredit) + ", écart " +
+        store::formatCentimes(std::max(store::subtract(r.plan.totalDebit, r.plan.totalCredit),
+                                       store::subtract(r.plan.totalCredit, r.plan.totalDebit))) +
+        ".";
     if (!r.file.problems.empty()) {
-        dialogs.message("Erreur", "Le fichier ne peut pas être repris :" + listOf(r.file.problems));
+        std::string text = "Le fichier ne peut pas être repris :" + listOf(r.file.problems);
+        if (!balanced) text += "\nSur les lignes lisibles, la balance n'est pas équilibrée : " + gap;
+        dialogs.message("Erreur", text);
         return std::nullopt;
     }
     if (r.file.lines.empty()) {
         dialogs.message("Erreur", "Le fichier ne contient aucun compte !");
         return std::nullopt;
     }
-    if (r.plan.totalDebit != r.plan.totalCredit) {
-        dialogs.message(
-            "Erreur",
-            "La balance n'est pas équilibrée : total débit " + store::formatCentimes(r.plan.totalDebit) +
-                ", total crédit " + store::formatCentimes(r.plan.totalCredit) + ", écart " +
-                store::formatCentimes(std::max(store::subtract(r.plan.totalDebit, r.plan.totalCredit),
-                                               store::subtract(r.plan.totalCredit, r.plan.totalDebit))) +
-                ".");
+    if (!balanced) {
+        dialogs.message("Erreur", "La balance n'est pas équilibrée : " + gap);
         return std::nullopt;
     }
     return r.plan;

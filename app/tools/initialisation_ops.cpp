@@ -82,9 +82,9 @@ InitialisationChoices initialiseTables(store::Db& db, ui::Dialogs& dialogs, cons
     const std::string question =
         checked.subAccounts
             ? "Vous avez choisi d'initialiser la table des sous-comptes. Tous les mouvements (écritures "
-              "comptables) seront également supprimés. Etes-vous sûr de vouloir supprimer la table des "
+              "comptables) seront également supprimés. Êtes-vous sûr de vouloir supprimer la table des "
               "sous-comptes et toutes les écritures comptables de l'exercice?"
-            : "Tous les mouvements de l'exercice (écritures comptables) seront supprimés. Etes-vous sûr de "
+            : "Tous les mouvements de l'exercice (écritures comptables) seront supprimés. Êtes-vous sûr de "
               "vouloir continuer?";
     if (!dialogs.askYesNo("ATTENTION", question)) return checked;
     progress(0, kInitialisationSteps);

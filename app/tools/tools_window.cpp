@@ -41,29 +41,29 @@ struct Remark {
 
 // What the closing does, and what it wants first.
 const Remark kClosingRemarks[] = {
-    {"CE MODULE CLOTURE L'EXERCICE EN COURS : SES ECRITURES SONT CONSERVEES ET RESTENT CONSULTABLES "
+    {"CE MODULE CLÔTURE L'EXERCICE EN COURS : SES ÉCRITURES SONT CONSERVÉES ET RESTENT CONSULTABLES "
      "(JOURNAUX, "
      "GRAND LIVRE,",
      {20, 90, 850, 30}},
-    {"BALANCES, ETATS), MAIS PLUS RIEN NE POURRA Y ETRE AJOUTE, MODIFIE OU SUPPRIME. SES SOLDES DE CLOTURE "
+    {"BALANCES, ÉTATS), MAIS PLUS RIEN NE POURRA Y ÊTRE AJOUTÉ, MODIFIÉ OU SUPPRIMÉ. SES SOLDES DE CLÔTURE "
      "DEVIENNENT",
      {20, 110, 850, 30}},
-    {"LES SOLDES D'OUVERTURE DE L'EXERCICE SUIVANT, QUI EST CREE S'IL N'EXISTE PAS ENCORE.",
+    {"LES SOLDES D'OUVERTURE DE L'EXERCICE SUIVANT, QUI EST CRÉÉ S'IL N'EXISTE PAS ENCORE.",
      {20, 130, 850, 30}},
-    {"LA CLOTURE N'EST POSSIBLE QU'APRES LE DERNIER JOUR DE L'EXERCICE, L'EXERCICE PRECEDENT CLOTURE ET TOUS "
-     "LES FOLIOS VALIDES.",
+    {"LA CLÔTURE N'EST POSSIBLE QU'APRÈS LE DERNIER JOUR DE L'EXERCICE, L'EXERCICE PRÉCÉDENT CLÔTURÉ ET TOUS "
+     "LES FOLIOS VALIDÉS.",
      {20, 150, 850, 30}},
-    {"UNE COPIE DE L'EXERCICE EST FAITE DANS OLDATA AVANT LA CLOTURE ; SAUVEGARDEZ AUSSI VOTRE BASE DE "
-     "DONNEES "
+    {"UNE COPIE DE L'EXERCICE EST FAITE DANS OLDATA AVANT LA CLÔTURE ; SAUVEGARDEZ AUSSI VOTRE BASE DE "
+     "DONNÉES "
      "AUPARAVANT.",
      {20, 170, 850, 30}},
 };
 
 const Remark kInitialisationRemarks[] = {
-    {"CE MODULE VA SUPPRIMER TOUTES LES DONNEES DE L'EXERCICE EN COURS. CES DONNEES DEVIENNENT "
-     "IRRECUPERABLES.",
+    {"CE MODULE VA SUPPRIMER TOUTES LES DONNÉES DE L'EXERCICE EN COURS. CES DONNÉES DEVIENNENT "
+     "IRRÉCUPÉRABLES.",
      {20, 110, 750, 20}},
-    {"VOUS POUVEZ INITIALISER UNE OU PLUSIEURS BASES DE DONNEES. MAIS IL EST RECOMMANDE DE FAIRE UNE "
+    {"VOUS POUVEZ INITIALISER UNE OU PLUSIEURS BASES DE DONNÉES. MAIS IL EST RECOMMANDÉ DE FAIRE UNE "
      "SAUVEGARDE",
      {20, 130, 780, 20}},
     {"AVANT DE LANCER L'INITIALISATION.", {20, 150, 400, 20}},
@@ -127,7 +127,7 @@ ToolsWindow::ToolsWindow(ui::AppContext& context)
 
 void ToolsWindow::buildBackupTab(QWidget* page, bool restore) {
     const ui::ScreenFonts& fonts = context().fonts;
-    ui::makeLabel(page, restore ? "RESTAURER UNE BASE SAUVEGARDEE" : "SAUVEGARDE GENERALE",
+    ui::makeLabel(page, restore ? "RESTAURER UNE BASE SAUVEGARDÉE" : "SAUVEGARDE GÉNÉRALE",
                   QRect(20, 20, 560, 30), &fonts[5]);
     ui::makeFrame(page, QRect(10, 50, 600, 50))->setFrameShadow(QFrame::Plain);
     ui::makeLabel(page, QString::fromUtf8(restore ? "Dossier à restaurer : " : "Dossier de sauvegarde : "),
@@ -176,13 +176,13 @@ void ToolsWindow::buildClosingTab(QWidget* page) {
     picture->setPixmap(QPixmap::fromImage(context().pictures[ui::kToolsPicture]));
     picture->move(10, 26);
     picture->adjustSize();
-    ui::makeLabel(page, " CLOTURE DE L'EXERCICE", QRect(40, 30, 500, 30), &fonts[5]);
+    ui::makeLabel(page, " CLÔTURE DE L'EXERCICE", QRect(40, 30, 500, 30), &fonts[5]);
     auto* remarks = new QGroupBox("R E M A R Q U E S    I M P O R T A N T E S", page);
     remarks->setGeometry(10, 70, 870, 150);
     remarks->lower();
     for (const Remark& r : kClosingRemarks)
         remark(page, r);
-    ui::makeLabel(page, "B O N N E   A N N E E !", QRect(20, 190, 850, 20))->setAlignment(Qt::AlignCenter);
+    ui::makeLabel(page, "B O N N E   A N N É E !", QRect(20, 190, 850, 20))->setAlignment(Qt::AlignCenter);
     QPushButton* close = ui::makeButton(page, QString::fromUtf8("Clôturer l'exercice"), "closeExerciseButton",
                                         QRect(740, 240, 140, 30));
     closingProgress_ = ui::makeProgressBar(page, "closingProgress", QRect(160, 245, 575, 15), kClosingSteps);
@@ -194,13 +194,13 @@ void ToolsWindow::buildClosingTab(QWidget* page) {
 
 void ToolsWindow::buildInitialisationTab(QWidget* page) {
     const ui::ScreenFonts& fonts = context().fonts;
-    ui::makeLabel(page, QString::fromUtf8(" INITIALISATION DE BASES DE DONNEES"), QRect(55, 20, 400, 30),
+    ui::makeLabel(page, QString::fromUtf8(" INITIALISATION DE BASES DE DONNÉES"), QRect(55, 20, 400, 30),
                   &fonts[5]);
     ui::makeFrame(page, QRect(10, 70, 800, 110));
     ui::makeLabel(page, "A V E R T I S S E M E N T", QRect(20, 85, 700, 20))->setAlignment(Qt::AlignCenter);
     for (const Remark& r : kInitialisationRemarks)
         remark(page, r);
-    ui::makeLabel(page, "SELECTIONNEZ LES BASES DE DONNEES A INITIALISER", QRect(10, 220, 800, 20))
+    ui::makeLabel(page, "SÉLECTIONNEZ LES BASES DE DONNÉES À INITIALISER", QRect(10, 220, 800, 20))
         ->setAlignment(Qt::AlignCenter);
     ui::makeFrame(page, QRect(10, 240, 800, 50));
     entries_ = new QCheckBox(QString::fromUtf8("Tous les mouvements (écritures comptables)"), page);
@@ -221,7 +221,7 @@ void ToolsWindow::buildInitialisationTab(QWidget* page) {
 
 void ToolsWindow::buildPeriodTab(QWidget* page) {
     const ui::ScreenFonts& fonts = context().fonts;
-    ui::makeLabel(page, QString::fromUtf8(" CLOTURE DE PERIODE"), QRect(20, 20, 560, 30), &fonts[5]);
+    ui::makeLabel(page, QString::fromUtf8(" CLÔTURE DE PÉRIODE"), QRect(20, 20, 560, 30), &fonts[5]);
     ui::makeFrame(page, QRect(10, 50, 700, 180));
     ui::makeLabel(page, QString::fromUtf8("Clôturer la période jusqu'au :"), QRect(20, 68, 180, 20));
     periodDate_ = ui::makeDateField(page, "periodDate", QRect(210, 68, 90, 20));
@@ -232,11 +232,11 @@ void ToolsWindow::buildPeriodTab(QWidget* page) {
     fingerprint_ = ui::makeLabel(page, "", QRect(20, 135, 600, 20), &fonts[2], "periodFingerprint");
     ui::setTextColour(fingerprint_, kStatusText);
     remark(page,
-           {"LES FOLIOS VALIDES ET LES ECRITURES DE LA PERIODE CLOTUREE NE PEUVENT PLUS ETRE MODIFIES :",
+           {"LES FOLIOS VALIDÉS ET LES ÉCRITURES DE LA PÉRIODE CLÔTURÉE NE PEUVENT PLUS ÊTRE MODIFIÉS :",
             {20, 165, 680, 20}});
-    remark(page, {"CORRIGEZ-LES PAR UNE ECRITURE D'EXTOURNE.", {20, 185, 680, 20}});
+    remark(page, {"CORRIGEZ-LES PAR UNE ÉCRITURE D'EXTOURNE.", {20, 185, 680, 20}});
     remark(page,
-           {"NOTEZ L'EMPREINTE : ELLE FIGURE AUSSI AU BAS DE CHAQUE PAGE IMPRIMEE.", {20, 205, 680, 20}});
+           {"NOTEZ L'EMPREINTE : ELLE FIGURE AUSSI AU BAS DE CHAQUE PAGE IMPRIMÉE.", {20, 205, 680, 20}});
     QPushButton* check = ui::makeButton(page, QString::fromUtf8("Contrôler l'intégrité"), "integrityButton",
                                         QRect(10, 240, 180, 30));
     connect(close, &QPushButton::clicked, this, &ToolsWindow::closePeriod);
@@ -258,11 +258,11 @@ void ToolsWindow::closePeriod() {
 
 void ToolsWindow::buildImportTab(QWidget* page) {
     const ui::ScreenFonts& fonts = context().fonts;
-    ui::makeLabel(page, QString::fromUtf8(" REPRISE D'UNE BALANCE DE CLOTURE"), QRect(20, 20, 560, 30),
+    ui::makeLabel(page, QString::fromUtf8(" REPRISE D'UNE BALANCE DE CLÔTURE"), QRect(20, 20, 560, 30),
                   &fonts[5]);
     remark(page,
-           {"LE FICHIER CSV DE LA BALANCE DE CLOTURE DE L'EXERCICE PRECEDENT : COMPTE ; INTITULE ; SOLDE "
-            "DEBITEUR ; SOLDE CREDITEUR.",
+           {"LE FICHIER CSV DE LA BALANCE DE CLÔTURE DE L'EXERCICE PRÉCÉDENT : COMPTE ; INTITULÉ ; SOLDE "
+            "DÉBITEUR ; SOLDE CRÉDITEUR.",
             {20, 55, 860, 20}});
     remark(page,
            {"POUR UN PREMIER EXERCICE, AVANT TOUTE SAISIE : LES SOLDES D'OUVERTURE ET LES COLONNES N-1 DU "
@@ -292,7 +292,7 @@ void ToolsWindow::buildImportTab(QWidget* page) {
     connect(choose, &QPushButton::clicked, this, &ToolsWindow::chooseImportFile);
     connect(show, &QPushButton::clicked, this, &ToolsWindow::previewImport);
     connect(take, &QPushButton::clicked, this, &ToolsWindow::runImport);
-    ui::onReturn(importFile_, [this] { previewImport(); });
+    ui::onReturn(importFile_, [show] { show->click(); });
 }
 
 void ToolsWindow::chooseImportFile() {
@@ -324,7 +324,7 @@ void ToolsWindow::runImport() {
 
 void ToolsWindow::buildCompanyTab(QWidget* page) {
     const ui::ScreenFonts& fonts = context().fonts;
-    ui::makeLabel(page, QString::fromUtf8(" IDENTITE DE LA SOCIETE"), QRect(20, 20, 560, 30), &fonts[5]);
+    ui::makeLabel(page, QString::fromUtf8(" IDENTITÉ DE LA SOCIÉTÉ"), QRect(20, 20, 560, 30), &fonts[5]);
     ui::makeFrame(page, QRect(10, 50, 700, 250));
     struct Line {
         const char* caption;

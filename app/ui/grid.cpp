@@ -249,9 +249,16 @@ void GridView::fitColumns() {
     }
     const std::size_t widest = *text;
     const int missing = std::max(0, needed - width());
+    // Never narrower than its title on one line (the header is as high as the titles at their given
+    // widths), nor than what its column asks: past that the horizontal scroll bar shows the rest.
+    const int margin = style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, horizontalHeader());
+    const int titleWidth =
+        horizontalHeader()->fontMetrics().horizontalAdvance(columns[widest].title.trimmed()) + 2 * margin + 2;
+    const int least =
+        std::max(30, std::min(columns[widest].width, std::max(titleWidth, columns[widest].least)));
     // A width the user dragged wider is kept while it fits.
     if (missing > 0 || columnWidth(int(widest)) < columns[widest].width)
-        setColumnWidth(int(widest), std::max(30, columns[widest].width - missing));
+        setColumnWidth(int(widest), std::max(least, columns[widest].width - missing));
     fitting_ = false;
 }
 
@@ -280,6 +287,11 @@ void GridView::setBackground(const QColor& colour) {
     QPalette p = palette();
     p.setColor(QPalette::Base, colour);
     setPalette(p);
+}
+
+QString fileTitle(const GridColumn& column) {
+    const QString title = column.title.trimmed();
+    return column.group.isEmpty() ? title : column.group.trimmed() + " " + title;
 }
 
 void setColumnAlignment(GridView* grid, int column, int kind) {

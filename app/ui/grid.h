@@ -19,7 +19,15 @@ struct GridColumn {
     int alignment = 0; // 1 right, 2 centred, anything else left
     bool amount =
         false; // holds amounts: wide enough for the widest, converted in a CSV, printed from the right
+    // The caption the screen shows over a group of columns; a file's title names it with the column's.
+    QString group = QString();
+    // A text column that gives up room for the others keeps this much (its title's width at least):
+    // past that the grid scrolls sideways.
+    int least = 0;
 };
+
+// "SOLDE D'OUVERTURE DÉBIT": the title of a column in a file, its group first.
+QString fileTitle(const GridColumn& column);
 
 class GridModel : public QAbstractTableModel {
     Q_OBJECT

@@ -96,7 +96,7 @@ QMenu* exportMenu(GridView* grid) {
 std::vector<CsvColumn> csvColumns(const std::vector<GridColumn>& columns) {
     std::vector<CsvColumn> out;
     for (const GridColumn& column : columns)
-        out.push_back({column.title.toStdString(), column.amount});
+        out.push_back({fileTitle(column).toStdString(), column.amount});
     return out;
 }
 

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QTabBar>
 #include <QTabWidget>
@@ -163,9 +164,21 @@ QTabWidget* ModuleWindow::createTabs(const QRect& geometry, const QFont* tabFont
         }
         lastWorkingTab_ = index;
         emit tabShown(index);
+        focusFirstField(index);
     });
     tabs_->installEventFilter(this);
     tabs_->tabBar()->installEventFilter(this);
+    // Window shortcuts, so that no control keeps the keys for itself: a drop-down list takes Ctrl+Tab
+    // as a letter to search, a grid as a move between cells.
+    const auto roundTabs = [this](const QKeySequence& keys, int step) {
+        auto* shortcut = new QShortcut(keys, this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this,
+                [this, step] { tabs_->setCurrentIndex(nextWorkingTab(step)); });
+    };
+    roundTabs(QKeySequence(Qt::CTRL | Qt::Key_Tab), 1);
+    roundTabs(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), -1);
+    roundTabs(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), -1);
     return tabs_;
 }
 
@@ -223,6 +236,19 @@ void ModuleWindow::showEvent(QShowEvent* event) {
         if (combo->isEditable()) selectWholeOnEntry(combo);
 }
 
+void ModuleWindow::focusFirstField(int tab) {
+    QWidget* page = tabs_->widget(tab);
+    QWidget* focus = focusWidget();
+    if (!page || (focus && page->isAncestorOf(focus))) return; // the window put it somewhere already
+    for (QWidget* w = page->nextInFocusChain(); w != page; w = w->nextInFocusChain()) {
+        if (!page->isAncestorOf(w)) continue;
+        if (w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(page)) {
+            w->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
+}
+
 int ModuleWindow::nextWorkingTab(int step) const {
     const int count = tabs_->count();
     int tab = tabs_->currentIndex();
@@ -261,9 +287,10 @@ bool ModuleWindow::eventFilter(QObject* watched, QEvent* event) {
 
 void ModuleWindow::showTab(int tab) {
     if (tab < 0 || tab >= tabs_->count()) tab = 0;
-    if (tabs_->currentIndex() == tab)
+    if (tabs_->currentIndex() == tab) {
         emit tabShown(tab);
-    else
+        focusFirstField(tab);
+    } else
         tabs_->setCurrentIndex(tab);
 }
 

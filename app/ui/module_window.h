@@ -81,8 +81,8 @@ class ModuleWindow : public QDialog {
     void resizeEvent(QResizeEvent* event) override;
     // Every field of the window selects its whole text when entered (selectWholeOnEntry).
     void showEvent(QShowEvent* event) override;
-    // Ctrl+Tab and Ctrl+Shift+Tab go round the working tabs, as do the arrows on the tab bar and the
-    // wheel over it: none of them ever selects the closing tab.
+    // The arrows on the tab bar and the wheel over it go round the working tabs, as Ctrl+Tab and
+    // Ctrl+Shift+Tab do (window shortcuts): none of them ever selects the closing tab.
     bool eventFilter(QObject* watched, QEvent* event) override;
     // Activated again, the window looks whether another program changed its year meanwhile.
     bool event(QEvent* event) override;
@@ -103,6 +103,8 @@ class ModuleWindow : public QDialog {
     // connections.
     void followYear();
 
+    // A tab shown waits in its first field (in tab order), unless the window put the focus on it.
+    void focusFirstField(int tab);
     // The working tab `step` tabs away from the current one, going round past the closing tab.
     int nextWorkingTab(int step) const;
 

@@ -61,7 +61,7 @@ TEST_F(EntriesExportTest, ConsultationCsvEndsWithTheTotalLabelsAndBalanceChecksH
               std::string::npos)
         << consultation;
     EXPECT_EQ(ui::gridCsv(shown(window, "journal")), "\xEF\xBB\xBF"
-                                                     "CODE;J O U R N A L;D E B I T;C R E D I T;S O L D E\r\n"
+                                                     "CODE;J O U R N A L;D É B I T;C R É D I T;S O L D E\r\n"
                                                      "ACH;ACHATS;25,00;0,00;25,00\r\n"
                                                      "VTE;VENTES;1190,00;1190,00;0,00\r\n"
                                                      ";T O T A L ...;1215,00;1190,00;25,00\r\n");

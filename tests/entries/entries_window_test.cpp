@@ -130,7 +130,7 @@ TEST_F(EntriesWindowTest, KeyboardAloneTypesABalancedFolio) {
     press(window, Qt::Key_Return);
     ASSERT_EQ(stored().size(), 1u);
     EXPECT_EQ(stored()[0][1], "10/03/2020");
-    EXPECT_EQ(stored()[0][7], "VENTE COMPTOIR");
+    EXPECT_EQ(stored()[0][7], "vente comptoir"); // as typed
     EXPECT_EQ(folio->text(), "1");
     EXPECT_EQ(grid->cellText(0, 6), "1 234.50");
     EXPECT_EQ(labelText(window, "folioStatus"), kPendingFolio);
@@ -139,20 +139,20 @@ TEST_F(EntriesWindowTest, KeyboardAloneTypesABalancedFolio) {
     EXPECT_EQ(window.focusWidget(), account);
     EXPECT_EQ(account->text() + debit->text() + child<QComboBox>(window, "accountTitle")->currentText(), "");
     EXPECT_EQ(line(window, "journalCode")->text() + line(window, "piece")->text() + label->text(),
-              "VTEF1VENTE COMPTOIR");
+              "VTEF1vente comptoir");
     EXPECT_EQ(ui::dateText(child<ui::DateField>(window, "date")), "10/03/2020");
 
     // The label kept is selected when reached: Return keeps it, typing would replace it.
     type(window, "707000");
     EXPECT_EQ(window.focusWidget(), label);
-    EXPECT_EQ(label->selectedText(), "VENTE COMPTOIR");
+    EXPECT_EQ(label->selectedText(), "vente comptoir");
     press(window, Qt::Key_Return);
     press(window, Qt::Key_Return); // no debit: on to the credit
     type(window, "1234,5");
     press(window, Qt::Key_Return);
     ASSERT_EQ(stored().size(), 2u);
     EXPECT_EQ(stored()[1][5], "2");
-    EXPECT_EQ(stored()[1][7], "VENTE COMPTOIR");
+    EXPECT_EQ(stored()[1][7], "vente comptoir");
     EXPECT_EQ(labelText(window, "entryTotalDebit"), "1 234.50 ");
     EXPECT_EQ(labelText(window, "entryTotalCredit"), "1 234.50 ");
     EXPECT_EQ(labelText(window, "entryDebitBalance"), "0.00 ");
@@ -270,10 +270,10 @@ TEST_F(EntriesWindowTest, FieldsReachedAnyWayAreReplacedNotAppendedTo) {
     QTest::mouseClick(label, Qt::LeftButton);
     ASSERT_EQ(window.focusWidget(), label);
     type(window, "test");
-    EXPECT_EQ(label->text(), "TEST");
+    EXPECT_EQ(label->text(), "test");
     QTest::mouseClick(label, Qt::LeftButton, {}, QPoint(label->width() - 4, label->height() / 2));
     type(window, "s");
-    EXPECT_EQ(label->text(), "TESTS");
+    EXPECT_EQ(label->text(), "tests");
     press(window, Qt::Key_Tab);
     ASSERT_EQ(window.focusWidget(), debit);
     type(window, "3");
@@ -351,13 +351,13 @@ TEST_F(EntriesWindowTest, TheAccountFieldCompletesByNumberOrTitle) {
               (std::vector<Box>{{"Nouveau compte", "Ce n° de compte n'existe pas. Voulez-vous le créer?"},
                                 {"Intitulé du compte", "Saisissez le libellé du compte"}}));
     EXPECT_EQ(dialogs.messages, (std::vector<Box>{{"Confirmation", "Le compte 512000 a été créé !"}}));
-    // Its title in capitals, as the tables window stores titles.
-    EXPECT_EQ(title->currentText(), "BANQUE EXTÉRIEURE");
-    EXPECT_EQ(db.scalar(store::kTables, "select count(*) from fpcd where lib='BANQUE EXTÉRIEURE'"), 1);
+    // Its title as typed, as the tables window stores titles.
+    EXPECT_EQ(title->currentText(), "banque extérieure");
+    EXPECT_EQ(db.scalar(store::kTables, "select count(*) from fpcd where lib='banque extérieure'"), 1);
     EXPECT_EQ(window.focusWidget(), line(window, "label"));
     account->setFocus();
     type(window, "exter");
-    EXPECT_EQ(shown(), QStringList({"512000 — BANQUE EXTÉRIEURE"}));
+    EXPECT_EQ(shown(), QStringList({"512000 — banque extérieure"}));
 }
 
 TEST_F(EntriesWindowTest, ReturnInTitlesLooksTheCodeUpAndMovesOn) {
@@ -588,7 +588,7 @@ TEST_F(EntriesWindowTest, ArrowKeysInTheLinesLoadThemAndSupprAsksToDeleteOne) {
     dialogs.answerYesNo(true);
     press(window, Qt::Key_Delete);
     EXPECT_EQ(dialogs.questions,
-              std::vector<Box>(2, {"Confirmation", "Etes-vous sûr de vouloir supprimer cette écriture?"}));
+              std::vector<Box>(2, {"Confirmation", "Êtes-vous sûr de vouloir supprimer cette écriture?"}));
     EXPECT_EQ(dialogs.defaultButtons, std::vector<ui::Answer>(2, ui::Answer::No));
     ASSERT_EQ(stored().size(), 2u);
     EXPECT_EQ(stored()[1][6], "445700");
@@ -836,7 +836,7 @@ TEST_F(EntriesWindowTest, AValidatedFolioRefusesChangesAndIsReversed) {
     press(window, Qt::Key_Return);
     dialogs.answerYesNo(true);
     QTest::keyClick(&window, Qt::Key_F9);
-    EXPECT_EQ(labelText(window, "folioStatus"), QString::fromUtf8("FOLIO VALIDE N° 1 LE 15/06/2020"));
+    EXPECT_EQ(labelText(window, "folioStatus"), QString::fromUtf8("FOLIO VALIDÉ N° 1 LE 15/06/2020"));
 
     auto* grid = child<ui::GridView>(window, "entryGrid");
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
@@ -885,6 +885,34 @@ TEST_F(EntriesWindowTest, TheValidationTabValidatesTheListedFoliosInOneQuestion)
     EXPECT_EQ(labelText(window, "validationCount"), "0 folio à valider, 1 déséquilibré, 2 déjà validés");
     EXPECT_EQ(child<QProgressBar>(window, "validationProgress")->value(), 0);
     EXPECT_TRUE(dialogs.allAnswered());
+}
+
+// Keyboard alone on the validation tab: it waits in its first field, Return in any of its fields
+// displays the folios, and Ctrl+Tab leaves it from the drop-down list as from any field.
+TEST_F(EntriesWindowTest, TheValidationTabIsReachedAndDisplayedByKeys) {
+    addLine(db, 1, "10/03/2020", "VTE", "F", 1, "411001", "VENTE", 100, 0);
+    addLine(db, 1, "10/03/2020", "VTE", "F", 2, "707000", "VENTE", 0, 100);
+    EntriesWindow window(context);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    window.showTab(4);
+    auto* journal = child<QComboBox>(window, "validationJournal");
+    EXPECT_EQ(QApplication::focusWidget(), journal);
+    auto* grid = child<ui::GridView>(window, "validationGrid");
+    for (const char* name : {"validationJournal", "validationFrom", "validationTo"}) {
+        SCOPED_TRACE(name);
+        grid->clearRows();
+        child<QWidget>(window, name)->setFocus();
+        press(window, Qt::Key_Return);
+        EXPECT_EQ(grid->rowCountShown(), 1);
+    }
+    journal->setFocus();
+    press(window, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(window.tabs()->currentIndex(), 5);
+    press(window, Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(window.tabs()->currentIndex(), 4);
+    EXPECT_TRUE(dialogs.messages.empty());
 }
 
 // A window on a year another window holds: the buttons that change the year and the fields a line is typed

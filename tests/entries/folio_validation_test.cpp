@@ -79,7 +79,7 @@ TEST_F(FolioValidationTest, ValidatesTheBalancedFoliosOfThePeriodByDateThenNumbe
     showFolio(db, four);
     dialogs.answerYesNo(true);
     validateFolio(db, dialogs, four); // the single validation: number 1
-    ASSERT_EQ(four.status, "FOLIO VALIDE N° 1 LE 15/06/2020");
+    ASSERT_EQ(four.status, "FOLIO VALIDÉ N° 1 LE 15/06/2020");
     dialogs.clear();
 
     FolioList list = listFolios(db, dialogs, kMarch);
@@ -138,7 +138,7 @@ TEST_F(FolioValidationTest, ValidatesTheBalancedFoliosOfThePeriodByDateThenNumbe
     six.exercise = "2020";
     six.folio = "6";
     showFolio(db, six);
-    EXPECT_EQ(six.status, "FOLIO VALIDE N° 5 LE 15/06/2020");
+    EXPECT_EQ(six.status, "FOLIO VALIDÉ N° 5 LE 15/06/2020");
 }
 
 // Refusals, « Non », and a validation that cannot be written whole: nothing is validated, nothing recorded.

@@ -427,25 +427,25 @@ TEST_F(LetteringTest, StatementOfAccountAndLetteringReport) {
         {"01/01/2020",
          "31/01/2020",
          {with(f1, "1 000.00"), with(f2, "1 500.00"), with(r1, "500.00"), with(r2, "200.00"),
-          total("TOTAUX DE LA PERIODE", "1 500.00", "1 300.00", ""),
+          total("TOTAUX DE LA PÉRIODE", "1 500.00", "1 300.00", ""),
           total("SOLDE AU 31/01/2020", "200.00", "", "200.00"), Cells(9),
-          total("ELEMENTS NON LETTRES AU 31/01/2020", "", "", ""), with(f2, "500.00"), with(r2, "200.00"),
-          total("TOTAL NON LETTRE", "200.00", "", "200.00")}},
+          total("ÉLÉMENTS NON LETTRÉS AU 31/01/2020", "", "", ""), with(f2, "500.00"), with(r2, "200.00"),
+          total("TOTAL NON LETTRÉ", "200.00", "", "200.00")}},
         // Later on: what came before as one balance; AA settled by the end, F2 alone open.
         {"08/01/2020",
          "10/01/2020",
          {total("SOLDE AU 07/01/2020", "1 500.00", "", "1 500.00"), with(r1, "500.00"),
-          total("TOTAUX DE LA PERIODE", "0.00", "1 000.00", ""),
+          total("TOTAUX DE LA PÉRIODE", "0.00", "1 000.00", ""),
           total("SOLDE AU 10/01/2020", "500.00", "", "500.00"), Cells(9),
-          total("ELEMENTS NON LETTRES AU 10/01/2020", "", "", ""), with(f2, "500.00"),
-          total("TOTAL NON LETTRE", "500.00", "", "500.00")}},
+          total("ÉLÉMENTS NON LETTRÉS AU 10/01/2020", "", "", ""), with(f2, "500.00"),
+          total("TOTAL NON LETTRÉ", "500.00", "", "500.00")}},
         // Before R1: AA does not settle F1 yet.
         {"01/01/2020",
          "09/01/2020",
-         {with(f1, "1 000.00"), with(f2, "1 500.00"), total("TOTAUX DE LA PERIODE", "1 500.00", "0.00", ""),
+         {with(f1, "1 000.00"), with(f2, "1 500.00"), total("TOTAUX DE LA PÉRIODE", "1 500.00", "0.00", ""),
           total("SOLDE AU 09/01/2020", "1 500.00", "", "1 500.00"), Cells(9),
-          total("ELEMENTS NON LETTRES AU 09/01/2020", "", "", ""), with(f1, "1 000.00"), with(f2, "1 500.00"),
-          total("TOTAL NON LETTRE", "1 500.00", "", "1 500.00")}},
+          total("ÉLÉMENTS NON LETTRÉS AU 09/01/2020", "", "", ""), with(f1, "1 000.00"), with(f2, "1 500.00"),
+          total("TOTAL NON LETTRÉ", "1 500.00", "", "1 500.00")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.end);
@@ -468,12 +468,12 @@ TEST_F(LetteringTest, StatementOfAccountAndLetteringReport) {
                     {"AA", "", "", "", "CODE AA : SOLDE", "", "1 000.00", "1 000.00"},
                     {"ab", "06/01/2020", "VTE", "F2", "F2", "20/02/2020", "500.00", ""},
                     {"ab", "12/01/2020", "VTE", "R2", "R2", "", "", "300.00"},
-                    {"ab", "", "", "", "CODE ab : PARTIEL, ECART 200.00", "", "500.00", "300.00"},
-                    {"", "", "", "", "NON LETTRE", "", "0.00", "0.00"},
+                    {"ab", "", "", "", "CODE ab : PARTIEL, ÉCART 200.00", "", "500.00", "300.00"},
+                    {"", "", "", "", "NON LETTRÉ", "", "0.00", "0.00"},
                     {"", "", "", "", "TOTAUX", "", "1 500.00", "1 300.00"}}));
     // On 09/01 AA has only F1: it is settled after the date.
     EXPECT_EQ(reports::showLetteringReport(db, dialogs, "411001", "2020", "09/01/2020").rows[1].cell(4),
-              "CODE AA : SOLDE APRES LE 09/01/2020");
+              "CODE AA : SOLDE APRÈS LE 09/01/2020");
 
     // Refusals, each with its box and nothing shown.
     EXPECT_FALSE(reports::showLetteringReport(db, dialogs, "707000", "2020", "31/01/2020").shown);

@@ -459,7 +459,7 @@ TEST_F(EntriesTest, ValidateFolioChecksNumberLinesAndBalance) {
         dialogs.clear();
         EntryForm form;
         form.folio = c.folio;
-        form.status = "FOLIO VALIDE N° 9 LE 01/06/2020";
+        form.status = "FOLIO VALIDÉ N° 9 LE 01/06/2020";
         if (c.withGrid) form.grid.push_back(ui::GridRow({"x"}));
         validateFolio(db, dialogs, form);
         EXPECT_EQ(dialogs.messages, (std::vector<Box>{{"Erreurs détectées", c.message}}));
@@ -482,7 +482,7 @@ TEST_F(EntriesTest, DeleteLineAsksFirstAndRefreshesTheFolio) {
     dialogs.answerYesNo(true);
     deleteLine(db, dialogs, form);
     EXPECT_EQ(dialogs.questions,
-              std::vector<Box>(2, {"Confirmation", "Etes-vous sûr de vouloir supprimer cette écriture?"}));
+              std::vector<Box>(2, {"Confirmation", "Êtes-vous sûr de vouloir supprimer cette écriture?"}));
     EXPECT_EQ(dialogs.defaultButtons, std::vector<ui::Answer>(2, ui::Answer::No));
     ASSERT_EQ(stored().size(), 1u);
     EXPECT_EQ(stored()[0][6], "411001");
@@ -515,7 +515,7 @@ TEST_F(EntriesTest, CancellingTheLastFolioMakesItsNumberFreeAgain) {
     dialogs.answerYesNo(true);
     EXPECT_EQ(cancelFolio(db, dialogs, form), std::optional<std::string>("2"));
     EXPECT_EQ(dialogs.questions.back(),
-              (Box{"Confirmation", "Etes-vous sûr de vouloir supprimer définitivement ce folio?"}));
+              (Box{"Confirmation", "Êtes-vous sûr de vouloir supprimer définitivement ce folio?"}));
     EXPECT_EQ(dialogs.defaultButtons, std::vector<ui::Answer>(2, ui::Answer::No));
     EXPECT_EQ(stored().size(), 1u);
     // Cleared except the piece; the date is a new folio's.

@@ -67,7 +67,7 @@ TEST_F(ValidationTest, NumbersFollowEachOtherWithoutGapsAcrossSessions) {
     EntryForm unbalanced = line("5", "10/03/2020", "411001", "100", "");
     ASSERT_TRUE(recordLine(db, dialogs, unbalanced));
 
-    EXPECT_EQ(validate("3"), "FOLIO VALIDE N° 1 LE 15/06/2020");
+    EXPECT_EQ(validate("3"), "FOLIO VALIDÉ N° 1 LE 15/06/2020");
     EXPECT_EQ(dialogs.questions.back(),
               (Box{"Confirmation", "Valider définitivement le folio 3 ? Il ne pourra plus être modifié."}));
     EXPECT_EQ(dialogs.defaultButtons.back(), ui::Answer::No);
@@ -78,21 +78,21 @@ TEST_F(ValidationTest, NumbersFollowEachOtherWithoutGapsAcrossSessions) {
     EntryForm refused = shown("5");
     validateFolio(db, dialogs, refused);
     EXPECT_EQ(dialogs.messages.back(), (Box{"Erreurs détectées", "Les totaux ne sont pas soldés ! "}));
-    EXPECT_EQ(validate("1"), "FOLIO VALIDE N° 2 LE 15/06/2020");
+    EXPECT_EQ(validate("1"), "FOLIO VALIDÉ N° 2 LE 15/06/2020");
 
     // Another session, another day.
     db.closeAll();
     std::string error;
     ASSERT_TRUE(store::openExerciseDatabases(db, folder.session(), error)) << error;
     store::setToday({2020, 6, 16});
-    EXPECT_EQ(validate("4"), "FOLIO VALIDE N° 3 LE 16/06/2020");
+    EXPECT_EQ(validate("4"), "FOLIO VALIDÉ N° 3 LE 16/06/2020");
     store::setToday({2020, 6, 15});
     const std::size_t asked = dialogs.questions.size();
     EntryForm again = shown("3");
-    EXPECT_EQ(again.status, "FOLIO VALIDE N° 1 LE 15/06/2020"); // shown whenever the folio is
+    EXPECT_EQ(again.status, "FOLIO VALIDÉ N° 1 LE 15/06/2020"); // shown whenever the folio is
     dialogs.messages.clear();
     validateFolio(db, dialogs, again);
-    EXPECT_EQ(again.status, "FOLIO VALIDE N° 1 LE 15/06/2020");
+    EXPECT_EQ(again.status, "FOLIO VALIDÉ N° 1 LE 15/06/2020");
     EXPECT_EQ(dialogs.questions.size(), asked);
     EXPECT_EQ(dialogs.messages,
               (std::vector<Box>{{"Information", "Le folio 3 est déjà validé (n° 1 le 15/06/2020)."}}));

@@ -267,7 +267,7 @@ TEST_F(ExporterTest, FieldsAreCheckedByTheTabsOwnOperationAndRefusalsWriteNoFile
          "N° de compte fin doit être supérieur (ou égal) au compte début! "},
         {{"--rapport", "grand-livre", "--compte-debut", "4010000"}, "N° de compte début incorrect! "},
         {{"--rapport", "grand-livre", "--au", "31/06/2020"}, "Date fin incorrecte ! "},
-        {{"--rapport", "balance-classe", "--du", "01/01/2021"}, "Date début incorrecte ! "},
+        {{"--rapport", "balance-classe", "--du", "01/01/2021"}, "Date début hors de l'exercice 2020 !"},
         // The statements read days of the exercise; the balance sheet checks --du without using it.
         {{"--rapport", "bilan-actif", "--du", "31/02/2020"}, "Date début incorrecte ! "},
         {{"--rapport", "amortissements", "--au", "2020-12-31"}, "Date fin incorrecte ! "},
@@ -277,8 +277,8 @@ TEST_F(ExporterTest, FieldsAreCheckedByTheTabsOwnOperationAndRefusalsWriteNoFile
          "Code journal inexistant dans la table des journaux !"},
         {{"--rapport", "journal-centralise", "--journal", "VT"},
          "Code journal inexistant dans la table des journaux !"},
-        {{"--rapport", "bilan-passif", "--au", "31/12/2019"}, "Date fin incorrecte ! "},
-        {{"--rapport", "compte-resultat", "--du", "31/12/2019"}, "Date début incorrecte ! "},
+        {{"--rapport", "bilan-passif", "--au", "31/12/2019"}, "Date fin hors de l'exercice 2020 !"},
+        {{"--rapport", "compte-resultat", "--du", "31/12/2019"}, "Date début hors de l'exercice 2020 !"},
         {{"--rapport", "flux-tresorerie", "--du", "01/07/2020", "--au", "30/06/2020"},
          "Date fin incorrecte ! "},
     };
@@ -292,9 +292,9 @@ TEST_F(ExporterTest, FieldsAreCheckedByTheTabsOwnOperationAndRefusalsWriteNoFile
                                             {"--rapport", "balance-classe"}}) {
         for (const auto& [period, message] :
              {std::pair<std::vector<std::string>, std::string>{{"--du", "01/01/2016", "--au", "31/12/2016"},
-                                                               "Date début incorrecte ! "},
-              {{"--du", "31/12/2019"}, "Date début incorrecte ! "},
-              {{"--au", "01/01/2021"}, "Date fin incorrecte ! "}}) {
+                                                               "Date début hors de l'exercice 2020 !"},
+              {{"--du", "31/12/2019"}, "Date début hors de l'exercice 2020 !"},
+              {{"--au", "01/01/2021"}, "Date fin hors de l'exercice 2020 !"}}) {
             std::vector<std::string> args = report;
             args.insert(args.end(), period.begin(), period.end());
             outside.push_back({args, message});

@@ -153,7 +153,7 @@ TEST_F(SameAsWindow, Journals) {
     std::string head(5, ' ');
     written.read(head.data(), 5);
     EXPECT_EQ(head, "%PDF-");
-    EXPECT_EQ(sales, "\xEF\xBB\xBFN° DE COMPTE;INTITULE DU COMPTE;Mnt DEBIT;Mnt CREDIT\r\n"
+    EXPECT_EQ(sales, "\xEF\xBB\xBFN° DE COMPTE;INTITULÉ DU COMPTE;Mnt DÉBIT;Mnt CRÉDIT\r\n"
                      "411001;Client B;237500,00;0,00\r\n"
                      "445700;TVA collectée;0,00;38000,00\r\n"
                      "700000;Ventes de marchandises;0,00;199500,00\r\n"
@@ -166,7 +166,7 @@ TEST_F(SameAsWindow, LedgerAndBalancesAndTheTrialBalanceReReadsAsNumbers) {
     reports::ReportsWindow window(context); // account ranges from the first to the last sub-account
     const std::string ledger = shown(window, "ledger", "01/01/2020", "31/03/2020");
     EXPECT_EQ(ledger, exported({"--rapport", "grand-livre", "--au", "31/03/2020"}));
-    EXPECT_NE(ledger.find(";;;;TOTAUX MVTS DE LA PERIODE;776012,34;776012,34\r\n"), std::string::npos)
+    EXPECT_NE(ledger.find(";;;;TOTAUX MVTS DE LA PÉRIODE;776012,34;776012,34\r\n"), std::string::npos)
         << ledger;
 
     // The ledger's PDF from the window, then from the exporter while the window stays open on it: the

@@ -22,9 +22,9 @@ TEST(GridPrint, FolioAndConsultationPrintEveryCellWithHeaderPagesAndTotals) {
     // 4800 x 6800: pageX(1.2)=274, pageX(13.5)=3086, pageY(4)=916, pageY(5.4)=1236; like the auxiliary
     // journal, 29 rows a page under a title alone and 27 under a second line.
     const Case cases[] = {
-        {true, "SAISIE DES ECRITURES ", "FOLIO N° : 12", {274, 1236}, {27, 27, 6}},
+        {true, "SAISIE DES ÉCRITURES ", "FOLIO N° : 12", {274, 1236}, {27, 27, 6}},
         {false,
-         "CONSULTATION DES ECRITURES ",
+         "CONSULTATION DES ÉCRITURES ",
          "Période du: 01/01/2020 au 31/01/2020",
          {3086, 916},
          {29, 29, 2}},

@@ -73,7 +73,7 @@ TEST_F(ClassBalanceTest, RefusedDatesLeaveTheTableAlone) {
         const char *start, *end, *message;
     } cases[] = {
         {"32/03/2020", "31/03/2020", "Date début incorrecte ! "},
-        {"01/03/2020", "31/03/2021", "Date fin incorrecte ! "}, // after the current year
+        {"01/03/2020", "31/03/2021", "Date fin hors de l'exercice 2020 !"},
     };
     for (const Case& c : cases) {
         dialogs.clear();
@@ -137,10 +137,10 @@ TEST_F(ClassBalanceTest, PrintsWithTheTrialBalanceLayout) {
     EXPECT_EQ(testing_support::printedTexts(*canvas, 0, columns),
               (std::vector<std::string>{
                   "|BALANCE PAR CLASSE|||||||Période du: 01/03/2020 au 31/03/2020|||",
-                  "|||SOLDE D'OUVERTURE||MVTS DE LA PERIODE||MVTS CUMULES||NOUVEAU SOLDE||",
-                  "|Classe|INTITULE DE LA CLASSE|D E B I T|C R E D I T|D E B I T|C R E D I T|D E B I T|C R E "
-                  "D I T|D E B "
-                  "I T|C R E D I T|",
+                  "|||SOLDE D'OUVERTURE||MVTS DE LA PÉRIODE||MVTS CUMULÉS||NOUVEAU SOLDE||",
+                  "|Classe|INTITULÉ DE LA CLASSE|D É B I T|C R É D I T|D É B I T|C R É D I T|D É B I T|C R É "
+                  "D I T|D É B "
+                  "I T|C R É D I T|",
                   "|1|CLASSE 1" + zeros,
                   "|2|CLASSE 2" + zeros,
                   "|3|CLASSE 3" + zeros,

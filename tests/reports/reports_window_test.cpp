@@ -133,7 +133,7 @@ TEST_F(ReportsWindowTest, OpensOnTheMenuTabWithListsFilledAndFieldsAtTheirOpenin
     EXPECT_EQ(find<ui::GridView>(*w, "balanceGrid")->gridModel()->columnCount(), 10);
     EXPECT_EQ(find<ui::GridView>(*w, "classGrid")->gridModel()->columnCount(), 9);
     EXPECT_EQ(find<ui::GridView>(*w, "auxGrid")->gridModel()->headerData(6, Qt::Horizontal, Qt::DisplayRole),
-              "LIBELLE DE L'OPERATION");
+              "LIBELLÉ DE L'OPÉRATION");
     EXPECT_EQ(find<QLabel>(*w, "headerDossier")->text(), "3");
 
     tabs->setCurrentIndex(8); // " FERMER "
@@ -165,7 +165,7 @@ TEST_F(ReportsWindowTest, FigureFramesHoldTheirCaptionsAndFiguresWhereTheTabsPla
         for (auto* frame : page->findChildren<QGroupBox*>(Qt::FindDirectChildrenOnly))
             if (!frame->title().isEmpty() && frame->title() != "Période") frames.push_back(frame->geometry());
         for (auto* label : page->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
-            if (label->text() == "DEBIT:" || label->text() == "CREDIT:")
+            if (label->text() == "DÉBIT:" || label->text() == "CRÉDIT:")
                 captions.push_back(label->geometry());
         const int width = ui::figureWidth(page->font());
         EXPECT_GE(width, QFontMetrics(page->font()).horizontalAdvance("-999 999 999 999 999.99"));
@@ -276,7 +276,7 @@ TEST_F(ReportsWindowTest, JournalButtonsDisplayAndPrintTheTabsContent) {
     dialogs.answerPrinter(centralCanvas);
     QTest::mouseClick(find<QPushButton>(*w, "centralPrint"), Qt::LeftButton);
     EXPECT_TRUE(centralCanvas->findText("Journal  : Achats divers"));
-    EXPECT_TRUE(centralCanvas->findText("JOURNAL CENTRALISE "));
+    EXPECT_TRUE(centralCanvas->findText("JOURNAL CENTRALISÉ "));
     EXPECT_TRUE(dialogs.messages.empty());
 }
 
@@ -320,7 +320,7 @@ TEST_F(ReportsWindowTest, ThirdPartyTabsShowAndPrintTheirReports) {
     EXPECT_TRUE(canvas->findText("Compte 411001 CLIENT A – du 01/01/2020 au 31/12/2020"));
     EXPECT_TRUE(canvas->findText("SARL CLIENT A"));
     EXPECT_TRUE(canvas->findText("NIF 0001"));
-    EXPECT_TRUE(canvas->findText("TOTAL NON LETTRE"));
+    EXPECT_TRUE(canvas->findText("TOTAL NON LETTRÉ"));
     EXPECT_TRUE(canvas->ended());
 
     w->tabs()->setCurrentIndex(7);
@@ -330,7 +330,7 @@ TEST_F(ReportsWindowTest, ThirdPartyTabsShowAndPrintTheirReports) {
     find<QComboBox>(*w, "letteringAccount")->setEditText("411001");
     QTest::mouseClick(find<QPushButton>(*w, "letteringShow"), Qt::LeftButton);
     EXPECT_EQ(column(find<ui::GridView>(*w, "letteringGrid"), 4),
-              (Strings{"Facture F1", "NON LETTRE", "TOTAUX"}));
+              (Strings{"Facture F1", "NON LETTRÉ", "TOTAUX"}));
 }
 
 // Return in any field of a tab runs its « Afficher », never « Imprimer »; on a button it presses it.
@@ -396,6 +396,31 @@ TEST_F(ReportsWindowTest, ReturnInATabsFieldsDisplaysItAndOnAButtonPressesIt) {
               (std::vector<testing_support::Box>{{"Erreur", "Il n'y a rien à imprimer ! "}}));
 }
 
+// Ctrl+Tab and Ctrl+Shift+Tab leave a tab from any of its drop-down lists (« Tiers » kept them).
+TEST_F(ReportsWindowTest, CtrlTabLeavesEveryTabFromItsDropDownLists) {
+    addSubAccount(db, "411001", "CLIENT");
+    auto w = open(0);
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    const int working = w->tabs()->count() - 1;
+    int combos = 0;
+    for (int tab = 0; tab < working; ++tab)
+        for (QComboBox* combo : w->tabs()->widget(tab)->findChildren<QComboBox*>()) {
+            SCOPED_TRACE(combo->objectName().toStdString());
+            ++combos;
+            w->tabs()->setCurrentIndex(tab);
+            combo->setFocus();
+            ASSERT_TRUE(combo->hasFocus());
+            QTest::keyClick(w->windowHandle(), Qt::Key_Tab, Qt::ControlModifier);
+            EXPECT_EQ(w->tabs()->currentIndex(), (tab + 1) % working);
+            w->tabs()->setCurrentIndex(tab);
+            combo->setFocus();
+            QTest::keyClick(w->windowHandle(), Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier);
+            EXPECT_EQ(w->tabs()->currentIndex(), (tab + working - 1) % working);
+        }
+    EXPECT_EQ(combos, 9); // two journal lists, two account ranges, « Tiers », two accounts
+}
+
 TEST_F(ReportsWindowTest, EveryTabShowsItsControlsClearOfOneAnotherAndOfTheFrameLines) {
     auto w = open(0);
     for (int tab = 0; tab + 1 < w->tabs()->count(); ++tab) {
@@ -426,10 +451,12 @@ TEST_F(ReportsWindowTest, EveryReportRefusesAPeriodOutsideTheExercise) {
     struct Period {
         const char *start, *end, *message;
     };
-    const Period periods[] = {{"01/01/2016", "31/12/2016", "Date début incorrecte ! "},
-                              {"31/12/2019", "31/03/2020", "Date début incorrecte ! "},
-                              {"01/03/2020", "01/01/2021", "Date fin incorrecte ! "},
-                              {"01/03/2020", "31/12/2019", "Date fin incorrecte ! "}};
+    // A day of another year is told as outside the exercise, a day that does not exist as no date.
+    const Period periods[] = {{"01/01/2016", "31/12/2016", "Date début hors de l'exercice 2020 !"},
+                              {"31/12/2019", "31/03/2020", "Date début hors de l'exercice 2020 !"},
+                              {"01/03/2020", "01/01/2021", "Date fin hors de l'exercice 2020 !"},
+                              {"01/03/2020", "31/12/2019", "Date fin hors de l'exercice 2020 !"},
+                              {"31/02/2020", "31/03/2020", "Date début incorrecte ! "}};
     for (const Report& r : reports)
         for (const Period& p : periods) {
             SCOPED_TRACE(std::string(r.show) + " " + p.start + " " + p.end);

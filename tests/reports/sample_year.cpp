@@ -132,8 +132,8 @@ PlainLedger plainLedger(store::Db& db, const std::string& first, const std::stri
         const std::int64_t balance = openD - openC + cd - cc;
         t[2] += pd, t[3] += pc, t[4] += cd, t[5] += cc;
         (balance >= 0 ? debitBalances : creditBalances) += balance >= 0 ? balance : -balance;
-        out.rows.push_back({"", "", "", "", "MVTS DE LA PERIODE...", formatCentimes(pd), formatCentimes(pc)});
-        out.rows.push_back({"", "", "", "", "MVTS CUMULES...", formatCentimes(cd), formatCentimes(cc)});
+        out.rows.push_back({"", "", "", "", "MVTS DE LA PÉRIODE...", formatCentimes(pd), formatCentimes(pc)});
+        out.rows.push_back({"", "", "", "", "MVTS CUMULÉS...", formatCentimes(cd), formatCentimes(cc)});
         out.rows.push_back({"", "", "", "", "S O L D E...", formatCentimes(balance >= 0 ? balance : 0),
                             formatCentimes(balance < 0 ? -balance : 0)});
         out.rows.push_back(std::vector<std::string>(7));

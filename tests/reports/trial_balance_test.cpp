@@ -1,4 +1,6 @@
+#include "reports/report_exports.h"
 #include "reports/trial_balance_ops.h"
+#include "ui/grid_export.h"
 
 #include "printed_page.h"
 #include "reports_fixture.h"
@@ -188,10 +190,10 @@ struct TrialBalancePrintTest : TrialBalanceTest {
 };
 
 const std::vector<std::string> kBalanceHeader{
-    "|BALANCE GENERALE|||||||Période du: 01/01/2020 au 31/03/2020|||",
-    "|||SOLDE D'OUVERTURE||MVTS DE LA PERIODE||MVTS CUMULES||NOUVEAU SOLDE||",
-    "|N. Cpte|INTITULE DU COMPTE|D E B I T|C R E D I T|D E B I T|C R E D I T|D E B I T|C R E D I T|D E B I "
-    "T|C R E D I T|",
+    "|BALANCE GÉNÉRALE|||||||Période du: 01/01/2020 au 31/03/2020|||",
+    "|||SOLDE D'OUVERTURE||MVTS DE LA PÉRIODE||MVTS CUMULÉS||NOUVEAU SOLDE||",
+    "|N. Cpte|INTITULÉ DU COMPTE|D É B I T|C R É D I T|D É B I T|C R É D I T|D É B I T|C R É D I T|D É B I "
+    "T|C R É D I T|",
 };
 
 TEST_F(TrialBalancePrintTest, HeaderRowsAndTotalsBox) {
@@ -352,7 +354,7 @@ TEST_F(TrialBalanceTest, WindowDisplaysAndPrintsWhatItShows) {
     auto canvas = std::make_shared<RecordingCanvas>();
     dialogs.answerPrinter(canvas);
     testing_support::click(*w, "balancePrint");
-    EXPECT_TRUE(canvas->findText("BALANCE GENERALE"));
+    EXPECT_TRUE(canvas->findText("BALANCE GÉNÉRALE"));
     EXPECT_TRUE(canvas->findText("Client"));
     EXPECT_TRUE(canvas->ended());
 
@@ -366,3 +368,14 @@ TEST_F(TrialBalanceTest, WindowDisplaysAndPrintsWhatItShows) {
 }
 
 } // namespace
+
+// A file has no group captions over its columns: each amount column names its group, as the print's.
+TEST(TrialBalanceFile, EachAmountColumnNamesItsGroup) {
+    std::vector<std::string> titles;
+    for (const ui::CsvColumn& c : ui::csvColumns(reports::trialBalanceColumns()))
+        titles.push_back(c.title);
+    EXPECT_EQ(titles, (std::vector<std::string>{
+                          "N° CPTE", "DÉSIGNATION", "SOLDE D'OUVERTURE DÉBIT", "SOLDE D'OUVERTURE CRÉDIT",
+                          "MVTS DE LA PÉRIODE DÉBIT", "MVTS DE LA PÉRIODE CRÉDIT", "MVTS CUMULÉS DÉBIT",
+                          "MVTS CUMULÉS CRÉDIT", "NOUVEAU SOLDE DÉBIT", "NOUVEAU SOLDE CRÉDIT"}));
+}

@@ -117,7 +117,7 @@ TEST_F(ParamsTest, ChangingTheCodeNeedsTheOldCodeAnswerAndConfirmation) {
         EXPECT_EQ(changeAccessCode(db, dialogs, "407193", code), std::nullopt);
         EXPECT_EQ(dialogs.questions[1],
                   (Box{"Confirmation",
-                       "Etes-vous sûr de vouloir remplacer l'ancien mot de passe par le nouveau ?"}));
+                       "Êtes-vous sûr de vouloir remplacer l'ancien mot de passe par le nouveau ?"}));
         EXPECT_EQ(dialogs.defaultButtons, std::vector<ui::Answer>{ui::Answer::No}); // Return keeps the code
         EXPECT_TRUE(dialogs.messages.empty());
     }

@@ -142,7 +142,7 @@ TEST_F(Exercise, AFailedQueryIsReportedAndTheStatementShowsNoFigures) {
     EXPECT_NE(errors.back().find("no such table: fimp"), std::string::npos) << errors.back();
     EXPECT_NE(errors.back().find("Db=1"), std::string::npos) << errors.back();
     EXPECT_EQ(v.rows.size(), 28u);
-    EXPECT_EQ(v.rows[0].cell(0), " ACTIF IMMOBILISE (NON COURANT)");
+    EXPECT_EQ(v.rows[0].cell(0), " ACTIF IMMOBILISÉ (NON COURANT)");
     for (const auto& row : v.rows)
         for (int c = 1; c <= 5; ++c)
             EXPECT_EQ(row.cell(std::size_t(c)), "");
@@ -165,16 +165,16 @@ TEST(StatementLayouts, CaptionsAndRowColours) {
         {balanceSheetAssets,
          28,
          6,
-         " ACTIF IMMOBILISE (NON COURANT)",
-         "             TOTAL GENERAL ACTIF",
+         " ACTIF IMMOBILISÉ (NON COURANT)",
+         "             TOTAL GÉNÉRAL ACTIF",
          {15, 26},
          Rgb{69, 69, 69},
          Rgb{240, 240, 240}},
         {balanceSheetAssets,
          28,
          6,
-         " ACTIF IMMOBILISE (NON COURANT)",
-         "             TOTAL GENERAL ACTIF",
+         " ACTIF IMMOBILISÉ (NON COURANT)",
+         "             TOTAL GÉNÉRAL ACTIF",
          {27},
          Rgb{152, 152, 152},
          Rgb{255, 250, 250}},
@@ -182,7 +182,7 @@ TEST(StatementLayouts, CaptionsAndRowColours) {
          24,
          4,
          " CAPITAUX PROPRES",
-         "    TOTAL GENERAL PASSIF",
+         "    TOTAL GÉNÉRAL PASSIF",
          {10, 16, 22, 23},
          Rgb{69, 69, 69},
          Rgb{255, 255, 255}},
@@ -190,7 +190,7 @@ TEST(StatementLayouts, CaptionsAndRowColours) {
          24,
          4,
          " CAPITAUX PROPRES",
-         "    TOTAL GENERAL PASSIF",
+         "    TOTAL GÉNÉRAL PASSIF",
          {0, 8, 9, 11, 17},
          std::nullopt,
          Rgb{0, 0, 139}},
@@ -221,13 +221,13 @@ TEST(StatementLayouts, CaptionsAndRowColours) {
         {fixedAssetEvolution,
          21,
          5,
-         " Ecart d'acquisition",
+         " Écart d'acquisition",
          " Total général",
          {1, 4, 10, 14, 20},
          grey,
          navy},
-        {depreciationSchedule, 11, 6, " Ecart d'acquisition", " Total général", {1, 4, 10}, grey, navy},
-        {fixedAssetImpairments, 7, 6, " Ecart d'acquisition (goodwill)", " Total", {6}, grey, navy},
+        {depreciationSchedule, 11, 6, " Écart d'acquisition", " Total général", {1, 4, 10}, grey, navy},
+        {fixedAssetImpairments, 7, 6, " Écart d'acquisition (goodwill)", " Total", {6}, grey, navy},
         {provisionsSchedule,
          10,
          6,
@@ -241,7 +241,7 @@ TEST(StatementLayouts, CaptionsAndRowColours) {
          5,
          6,
          " Résultat net de l'exercice",
-         " RESULTAT GLOBAL DE L'EXERCICE",
+         " RÉSULTAT GLOBAL DE L'EXERCICE",
          {4},
          grey,
          navy},

@@ -103,7 +103,7 @@ TEST_F(StatementPrintTest, AssetsPrintAsShownWithLetterheadTitleHeaderAndGreyBan
     // Row 27 as the grid shows it; its amounts end at their column's right boundary; NOTE is empty.
     const std::vector<double> x = printBoundaries(statementTabs()[0].columns);
     const int y27 = firstRow + 27 * step;
-    EXPECT_EQ(lineAt(*canvas, y27, 0, px(x[1])), "             TOTAL GENERAL ACTIF");
+    EXPECT_EQ(lineAt(*canvas, y27, 0, px(x[1])), "             TOTAL GÉNÉRAL ACTIF");
     EXPECT_EQ(lineAt(*canvas, y27, px(x[1]), px(x[2])), "");
     EXPECT_EQ(lineAt(*canvas, y27, px(x[2]), px(x[3])), "49 889 000.00");
     EXPECT_EQ(lineAt(*canvas, y27, px(x[3]), px(x[4])), "3 750 000.00");

@@ -134,7 +134,7 @@ TEST_F(TypedSchedules, MaturitiesAreSavedShownAgainAndCheckedAgainstTheBalanceSh
     EXPECT_EQ(view.rows[14].cell(5), "6 159 000.00");
     EXPECT_EQ(view.rows[12].textColour(2), std::nullopt);
     EXPECT_EQ(view.warning,
-              "Echéances des créances et dettes différentes du bilan :\n"
+              "Échéances des créances et dettes différentes du bilan :\n"
               "Emprunts et dettes financières : 3 500 000.00 au lieu de 4 000 000.00 (écart -500 000.00)");
     EXPECT_EQ(annexProblems(db), std::vector<std::string>{});
     EXPECT_EQ(db.scalar(store::kEntries, "select count(*) from fpiste_texte where operation='ANNEXE'"), 1);
@@ -158,7 +158,7 @@ TEST_F(TypedSchedules, MaturitiesNameTheGapWithTheBalanceSheetAsSoonAsShown) {
     const StatementView view = show(kMaturitiesTab);
     EXPECT_EQ(view.rows[2].cell(2), "4 850 000.00");
     EXPECT_EQ(view.rows[12].cell(2), "350 000.00");
-    EXPECT_EQ(view.warning, "Echéances des créances et dettes différentes du bilan :\n"
+    EXPECT_EQ(view.warning, "Échéances des créances et dettes différentes du bilan :\n"
                             "Clients : 4 850 000.00 au lieu de 4 900 000.00 (écart -50 000.00)");
 }
 

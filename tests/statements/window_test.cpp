@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -111,7 +112,7 @@ TEST_F(StatementsWindowTest, TabsAndControlsFollowTheLayout) {
     EXPECT_EQ(window.tabs()->tabText(15), " FERMER ");
 
     // Known positions: the closing date of the balance sheet, the period of the evolution schedule.
-    EXPECT_EQ(child<QLabel>(window, "dateCaption0")->text(), "ARRETE AU:");
+    EXPECT_EQ(child<QLabel>(window, "dateCaption0")->text(), "ARRÊTÉ AU:");
     EXPECT_EQ(child<ui::DateField>(window, "closingDate0")->geometry(), QRect(670, 50, 90, 20));
     // The balance sheet opens on the last day of the exercise, the other tabs on the whole exercise.
     EXPECT_EQ(ui::dateText(child<ui::DateField>(window, "closingDate0")), "31/12/2020");
@@ -136,7 +137,7 @@ TEST_F(StatementsWindowTest, DisplayFillsTheGridWithColoursAndRightAlignedAmount
     QTest::mouseClick(child<QPushButton>(window, "display0"), Qt::LeftButton);
     QAbstractItemModel* m = window.grid(0)->model();
     ASSERT_EQ(m->rowCount(), 28);
-    EXPECT_EQ(window.grid(0)->cellText(27, 0), "             TOTAL GENERAL ACTIF");
+    EXPECT_EQ(window.grid(0)->cellText(27, 0), "             TOTAL GÉNÉRAL ACTIF");
     EXPECT_EQ(window.grid(0)->cellText(27, 4), "46 139 000.00");
     EXPECT_EQ(window.grid(0)->cellText(27, 5), "41 700 000.00");
     EXPECT_EQ(window.grid(0)->cellText(0, 2), ""); // a heading shows no amount
@@ -185,9 +186,9 @@ TEST_F(StatementsWindowTest, DisplayReadsTheDatesAndRefusesThoseOutsideTheExerci
         const char* box;
     };
     const Case cases[] = {
-        {"closingDate0", "31/12/2019", 0, "Date fin incorrecte ! "},
-        {"dateFrom2", "31/12/2019", 2, "Date début incorrecte ! "},
-        {"dateTo3", "01/01/2021", 3, "Date fin incorrecte ! "},
+        {"closingDate0", "31/12/2019", 0, "Date fin hors de l'exercice 2020 !"},
+        {"dateFrom2", "31/12/2019", 2, "Date début hors de l'exercice 2020 !"},
+        {"dateTo3", "01/01/2021", 3, "Date fin hors de l'exercice 2020 !"},
         {"dateFrom4", "01/07/2020", 4, nullptr},
         {"dateTo4", "30/06/2020", 4, "Date fin incorrecte ! "}, // the start is now after the end
     };
@@ -242,6 +243,51 @@ TEST_F(StatementsWindowTest, OpensOnTheMenuTabAndFermerClosesAtOnce) {
     openStatementsWindow(context, 6); // menu command 36
     EXPECT_EQ(shownFirst, "Amortissements");
     EXPECT_TRUE(closed);
+}
+
+// Keyboard alone: each tab waits in its first date, and Return in any of its dates displays it.
+TEST_F(StatementsWindowTest, ReturnInEachDateDisplaysTheTab) {
+    StatementsWindow window(context);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    int displayed = 0;
+    for (int t = 0; t < kStatementTabs; ++t) {
+        SCOPED_TRACE(t);
+        window.showTab(t);
+        const QString first =
+            QString(statementTabs()[std::size_t(t)].closingDate ? "closingDate%1" : "dateFrom%1").arg(t);
+        ASSERT_TRUE(QApplication::focusWidget());
+        EXPECT_EQ(QApplication::focusWidget()->objectName(), first);
+        for (const QString& name : {first, QString("dateTo%1").arg(t)}) {
+            auto* field = window.findChild<ui::DateField*>(name);
+            if (!field) continue;
+            window.grid(t)->clearRows();
+            field->setFocus();
+            QTest::keyClick(window.windowHandle(), Qt::Key_Return);
+            EXPECT_GT(window.grid(t)->model()->rowCount(), 0) << name.toStdString();
+            ++displayed;
+        }
+    }
+    EXPECT_EQ(displayed, 2 * kStatementTabs - 2); // the balance sheet has one date a side
+    for (const testing_support::Box& box : dialogs.messages)
+        EXPECT_NE(box.title, "Erreur") << box.text;
+}
+
+// A caption longer than the room its column has goes on two lines (the print wraps it too).
+TEST_F(StatementsWindowTest, ALongCaptionWrapsRatherThanBeingCut) {
+    StatementsWindow window(context);
+    window.resize(1366, 768);
+    window.show();
+    window.display(4);
+    ui::GridView* grid = window.grid(4);
+    ASSERT_EQ(grid->cellText(4, 0).trimmed(),
+              "Profits ou pertes non comptabilisés dans le compte de résultat");
+    const int room = grid->columnWidth(0);
+    ASSERT_GT(grid->fontMetrics().horizontalAdvance(grid->cellText(4, 0)),
+              room); // it does not fit on one line
+    EXPECT_GE(grid->rowHeight(4), 2 * grid->fontMetrics().lineSpacing());
+    EXPECT_LT(grid->rowHeight(1), 2 * grid->fontMetrics().lineSpacing()); // a short one keeps one line
 }
 
 TEST_F(StatementsWindowTest, EveryTabShowsItsControlsClearOfOneAnotherAndOfTheFrameLines) {
@@ -399,4 +445,61 @@ TEST_F(StatementsWindowTest, AChangedScheduleAsksBeforeItIsLeftByAnyWay) {
         EXPECT_EQ(cells.empty() ? std::string() : cells.front().value, c.stored);
         EXPECT_EQ(grid->cellText(0, 1), c.shown);
     }
+}
+
+// Where the amounts want more room than the page has, the captions keep theirs on one line each and
+// the grid scrolls sideways.
+TEST_F(StatementsWindowTest, CaptionsKeepTheirRoomWhenTheAmountsWantMore) {
+    StatementsWindow window(context);
+    window.show();
+    window.showTab(kStaffTab);
+    window.display(kStaffTab);
+    ui::GridView* grid = window.grid(kStaffTab);
+    ASSERT_GT(grid->fullWidth(), grid->width());
+    ASSERT_EQ(grid->rowCountShown(), 2);
+    for (int row = 0; row < grid->rowCountShown(); ++row) {
+        SCOPED_TRACE(grid->cellText(row, 0).toStdString());
+        EXPECT_GE(grid->columnWidth(0), grid->fontMetrics().horizontalAdvance(grid->cellText(row, 0)));
+        EXPECT_LT(grid->rowHeight(row), 2 * grid->fontMetrics().lineSpacing());
+    }
+    EXPECT_GT(grid->horizontalScrollBar()->maximum(), 0);
+}
+
+// What the window puts in a schedule is not typing: the proposals shown, and the grid a refused
+// display empties, are left without a question; a proposal typed over still asks.
+TEST_F(StatementsWindowTest, OnlyWhatIsTypedAsksToBeSaved) {
+    StatementsWindow window(context);
+    window.show();
+    window.showTab(kMaturitiesTab);
+    ui::GridView* grid = window.grid(kMaturitiesTab);
+    window.display(kMaturitiesTab);
+    ASSERT_TRUE(typedCellsChanged(kMaturitiesTab, {}, grid->rows())) << "the worked year proposes figures";
+    window.display(kMaturitiesTab);
+    auto* to = window.findChild<ui::DateField*>(QString("dateTo%1").arg(kMaturitiesTab));
+    ui::setDateText(to, "31/12/2019");
+    window.display(kMaturitiesTab);
+    EXPECT_EQ(grid->rowCountShown(), 0);
+    ASSERT_FALSE(dialogs.messages.empty());
+    EXPECT_EQ(dialogs.messages.back().title, "Erreur");
+    ui::setDateText(to, "31/12/2020");
+    window.display(kMaturitiesTab);
+    EXPECT_GT(grid->rowCountShown(), 0);
+    window.tabs()->setCurrentIndex(kSharesTab);
+    EXPECT_EQ(window.tabs()->currentIndex(), kSharesTab);
+    EXPECT_EQ(dialogs.questions, std::vector<testing_support::Box>());
+
+    window.tabs()->setCurrentIndex(kMaturitiesTab);
+    int row = 0, column = 0;
+    for (; row < int(grid->rows().size()) && !column; ++row)
+        for (int c = 0; c < grid->model()->columnCount() && !column; ++c)
+            if (isTypedCell(kMaturitiesTab, grid->rows(), row, c) &&
+                !grid->cellText(row, c).trimmed().isEmpty())
+                column = c;
+    ASSERT_TRUE(column) << "a proposed figure";
+    ASSERT_TRUE(grid->gridModel()->setData(grid->gridModel()->index(row - 1, column), "1"));
+    dialogs.answerYesNoCancel(ui::Answer::No);
+    window.tabs()->setCurrentIndex(kSharesTab);
+    const std::vector<testing_support::Box> asked{
+        {"Échéances des créances et dettes", "Enregistrer les modifications ?"}};
+    EXPECT_EQ(dialogs.questions, asked);
 }

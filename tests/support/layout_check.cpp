@@ -6,10 +6,12 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QStyle>
+#include <QTabBar>
 
 namespace testing_support {
 
@@ -93,6 +95,47 @@ std::vector<std::string> layoutFaults(const QWidget* page) {
                 faults.push_back((nameOf(c) + " is crossed by the line of a frame at y " + QString::number(y))
                                      .toStdString());
         }
+    return faults;
+}
+
+std::vector<std::string> cutCaptions(const QWidget* page) {
+    std::vector<std::string> faults;
+    const auto cut = [&faults](const QWidget* owner, const QString& title, int needed, int room) {
+        faults.push_back(
+            QString("%1 « %2 » %3 px in %4").arg(nameOf(owner), title).arg(needed).arg(room).toStdString());
+    };
+    for (const QHeaderView* header : page->findChildren<QHeaderView*>()) {
+        if (header->orientation() != Qt::Horizontal || !header->isVisibleTo(page)) continue;
+        const QAbstractItemModel* model = header->model();
+        const QWidget* grid = header->parentWidget();
+        const QFontMetrics metrics(header->font());
+        const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+        // A grid lower than its header shows only its top: the group captions over the balances.
+        const int shownHeight = std::min(header->height(), grid->contentsRect().height());
+        for (int section = 0; model && section < header->count(); ++section) {
+            if (header->isSectionHidden(section)) continue;
+            const QString title = model->headerData(section, Qt::Horizontal).toString().trimmed();
+            if (title.isEmpty()) continue;
+            // The header wraps a title on spaces: each word must fit, and the lines the header's height.
+            const QRect room(0, 0, header->sectionSize(section) - 2 * margin, 1000);
+            const QRect used = metrics.boundingRect(room, Qt::TextWordWrap, title);
+            if (used.width() > room.width())
+                cut(grid, title, used.width(), room.width());
+            else if ((header->height() + used.height()) / 2 > shownHeight - 1) // centred in the header
+                cut(grid, title, (header->height() + used.height()) / 2, shownHeight - 1);
+        }
+    }
+    for (const QTabBar* bar : page->findChildren<QTabBar*>()) {
+        if (!bar->isVisibleTo(page)) continue;
+        const QFontMetrics metrics(bar->font());
+        for (int tab = 0; tab < bar->count(); ++tab) {
+            const QString title = bar->tabText(tab).remove('&');
+            // The style's own padding is part of the tab: the text alone must fit in the rest.
+            const int room = bar->tabRect(tab).width() - 8;
+            const int needed = metrics.horizontalAdvance(title.trimmed());
+            if (needed > room) cut(bar, title, needed, room);
+        }
+    }
     return faults;
 }
 

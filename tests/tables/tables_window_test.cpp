@@ -185,13 +185,13 @@ TEST_F(TablesWindowTest, WindowTabsAndControlsAtTheirPlaces) {
     };
     const Column columns[] = {
         {"journalGrid", 0, "Code", 80, Qt::AlignHCenter},
-        {"journalGrid", 1, "LIBELLE DU JOURNAL", 260, Qt::AlignHCenter},
-        {"journalGrid", 3, "SOLDE OUV. CREDIT", 120, Qt::AlignLeft},
-        {"accountGrid", 1, "I N T I T U L E   D U   C O M P T E", 500, Qt::AlignLeft},
-        {"accountGrid", 2, "SOLDE OUV. DEBIT", 120, Qt::AlignLeft},
+        {"journalGrid", 1, "LIBELLÉ DU JOURNAL", 260, Qt::AlignHCenter},
+        {"journalGrid", 3, "SOLDE OUV. CRÉDIT", 120, Qt::AlignLeft},
+        {"accountGrid", 1, "I N T I T U L É   D U   C O M P T E", 500, Qt::AlignLeft},
+        {"accountGrid", 2, "SOLDE OUV. DÉBIT", 120, Qt::AlignLeft},
         {"subAccountGrid", 0, "N° COMPTE", 80, Qt::AlignHCenter},
-        {"subAccountGrid", 2, "SOLDE OUV. DEBIT", 120, Qt::AlignRight},
-        {"subAccountGrid", 3, "SOLDE OUV. CREDIT", 120, Qt::AlignRight},
+        {"subAccountGrid", 2, "SOLDE OUV. DÉBIT", 120, Qt::AlignRight},
+        {"subAccountGrid", 3, "SOLDE OUV. CRÉDIT", 120, Qt::AlignRight},
     };
     for (const Column& c : columns) {
         auto* grid = child<ui::GridView>(c.grid);
@@ -244,8 +244,8 @@ TEST_F(TablesWindowTest, ReturnRoutesThroughTheJournalForm) {
     child("journalTitle")->clear();
     typeReturn("journalTitle", "ventes");
     EXPECT_EQ(stored("select codejl, lib, '', '' from fjl where codejl='VTE'"),
-              (Cells{{"VTE", "VENTES", "", ""}}));
-    EXPECT_EQ(gridCells("journalGrid").back(), (std::vector<std::string>{"VTE", "VENTES", "", ""}));
+              (Cells{{"VTE", "ventes", "", ""}})); // the code in capitals, the title as typed
+    EXPECT_EQ(gridCells("journalGrid").back(), (std::vector<std::string>{"VTE", "ventes", "", ""}));
 
     // A known code brings its title; Return there saves the changed title.
     child("journalCode")->clear();
@@ -257,7 +257,7 @@ TEST_F(TablesWindowTest, ReturnRoutesThroughTheJournalForm) {
     QTest::keyClick(child("journalTitle"), Qt::Key_End);
     typeReturn("journalTitle", " generaux");
     EXPECT_EQ(stored("select codejl, lib, '', '' from fjl where codejl='ACH'"),
-              (Cells{{"ACH", "ACHATS GENERAUX", "", ""}}));
+              (Cells{{"ACH", "ACHATS generaux", "", ""}}));
     EXPECT_TRUE(dialogs.messages.empty());
 
     // Return in a field without routing does nothing.
@@ -307,9 +307,9 @@ TEST_F(TablesWindowTest, ReturnRoutesThroughTheSubAccountForm) {
     EXPECT_EQ(db.scalar(store::kTables, "select count(*) from fpcd where numcpte='411001'"), 0);
     typeReturn("subAccountCredit", "");
     EXPECT_EQ(stored("select * from fpcd where numcpte='411001'"),
-              (Cells{{"411001", "CLIENT A", "125050", "0"}}));
+              (Cells{{"411001", "client a", "125050", "0"}}));
     EXPECT_EQ(gridCells("subAccountGrid")[1],
-              (std::vector<std::string>{"411001", "CLIENT A", "1 250.50", "0.00"}));
+              (std::vector<std::string>{"411001", "client a", "1 250.50", "0.00"}));
 
     // A known number fills the form with the shown amounts.
     for (const char* name : {"subAccountNumber", "subAccountTitle", "subAccountDebit", "subAccountCredit"})

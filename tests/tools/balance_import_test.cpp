@@ -79,7 +79,7 @@ TEST_F(BalanceImportTest, AGoodFileGivesTheOpeningsAndTheNMinusOneColumns) {
     EXPECT_EQ(preview[1].cells, (std::vector<std::string>{"120000", "RESULTAT DE L'EXERCICE (BENEFICE)",
                                                           "0.00", "0.00", "0.00", "3 000.00", "à créer"}));
     EXPECT_EQ(preview[8].cells,
-              (std::vector<std::string>{"600000", "ACHATS", "4 000.00", "0.00", "0.00", "0.00", "à créer"}));
+              (std::vector<std::string>{"600000", "Achats", "4 000.00", "0.00", "0.00", "0.00", "à créer"}));
     EXPECT_TRUE(dialogs.messages.empty());
 
     const std::int64_t records = count(store::kEntries, "fpiste");
@@ -91,17 +91,17 @@ TEST_F(BalanceImportTest, AGoodFileGivesTheOpeningsAndTheNMinusOneColumns) {
                    "et les soldes d'ouverture de 2020 remplacés."}));
     EXPECT_EQ(dialogs.defaultButtons.back(), ui::Answer::No);
     EXPECT_EQ(subAccounts(), (Rows{
-                                 {"101000", "CAPITAL SOCIAL", "0", "5000000"},
+                                 {"101000", "Capital social", "0", "5000000"},
                                  {"120000", "RESULTAT DE L'EXERCICE (BENEFICE)", "0", "300000"},
-                                 {"164000", "EMPRUNT BANCAIRE", "0", "2000000"},
-                                 {"215000", "MATÉRIEL", "6000000", "0"},
-                                 {"281500", "AMORTISSEMENT DU MATÉRIEL", "0", "1200050"},
-                                 {"401000", "FOURNISSEUR A", "0", "800000"},
-                                 {"411001", "CLIENT B", "1500050", "0"},
+                                 {"164000", "Emprunt bancaire", "0", "2000000"},
+                                 {"215000", "Matériel", "6000000", "0"},
+                                 {"281500", "Amortissement du matériel", "0", "1200050"},
+                                 {"401000", "Fournisseur A", "0", "800000"},
+                                 {"411001", "Client B", "1500050", "0"},
                                  {"512000", "BANQUE", "1800000", "0"},
                                  {"530000", "CAISSE", "0", "0"},
-                                 {"600000", "ACHATS", "0", "0"},
-                                 {"700000", "VENTES", "0", "0"},
+                                 {"600000", "Achats", "0", "0"},
+                                 {"700000", "Ventes", "0", "0"},
                              }));
     EXPECT_EQ(db.scalar(store::kTables, "select sum(SoldeouvD)-sum(SoldeOuvC) from fpcd"), 0);
 
@@ -132,7 +132,7 @@ TEST_F(BalanceImportTest, AGoodFileGivesTheOpeningsAndTheNMinusOneColumns) {
     EXPECT_EQ(db.text(store::kEntries, 1), "O|512000|10000|0\nO|530000|5000|0");
     const std::string after = db.text(store::kEntries, 2);
     for (const char* item :
-         {"K|101000|CAPITAL SOCIAL\n", "\nO|120000|0|300000\n", "\nF|2019|700000|VENTES|0|0|0|700000||",
+         {"K|101000|Capital social\n", "\nO|120000|0|300000\n", "\nF|2019|700000|Ventes|0|0|0|700000||",
           "\nF|2019|512000|BANQUE|1800000|0|0|0||"})
         EXPECT_NE(after.find(item), std::string::npos) << item;
     EXPECT_EQ(store::checkIntegrity(db).problems, std::vector<std::string>{});
@@ -165,12 +165,22 @@ TEST_F(BalanceImportTest, BadFilesAndYearsAreRefusedAndNothingChanges) {
          "Ligne 3 : le solde débiteur « douze » n'est pas un montant.\n"
          "Ligne 4 : la classe 99 du compte 991000 n'existe pas dans le plan comptable.\n"
          "Ligne 5 : le solde débiteur « 1.234,56 » n'est pas un montant.\n"
-         "Ligne 7 : 2 colonnes au lieu de 4 (compte ; intitulé ; solde débiteur ; solde créditeur)."},
+         "Ligne 7 : 2 colonnes au lieu de 4 (compte ; intitulé ; solde débiteur ; solde créditeur).\n"
+         "Sur les lignes lisibles, la balance n'est pas équilibrée : total débit 1.00, total crédit 0.00, "
+         "écart 1.00."},
+        // Three kinds at once: an account of seven digits, a text amount, and the gap of what is left.
+        {"101000;Capital;;1000\n1010000;Capital;;5\n512000;Banque;999,50;\n411001;Client;douze;\n",
+         "Le fichier ne peut pas être repris :\n"
+         "Ligne 2 : le compte « 1010000 » n'a pas six chiffres.\n"
+         "Ligne 4 : le solde débiteur « douze » n'est pas un montant.\n"
+         "Sur les lignes lisibles, la balance n'est pas équilibrée : total débit 999.50, total crédit "
+         "1 000.00, écart 0.50."},
         {"512000;Banque;10;\n512000;Banque;;10\n411009;;5;\n",
          "Le fichier ne peut pas être repris :\n"
          "Ligne 2 : le compte 512000 figure déjà ligne 1.\n"
-         "Ligne 3 : le compte 411009 est à créer et n'a pas "
-         "d'intitulé."},
+         "Ligne 3 : le compte 411009 est à créer et n'a pas d'intitulé.\n"
+         "Sur les lignes lisibles, la balance n'est pas équilibrée : total débit 15.00, total crédit 0.00, "
+         "écart 15.00."},
         {"Compte;Intitulé;Débit;Crédit\n", "Le fichier ne contient aucun compte !"},
     };
     for (const auto& f : files) {

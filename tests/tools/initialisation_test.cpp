@@ -13,10 +13,10 @@ namespace {
 
 const std::string kEntriesQuestion =
     "Tous les mouvements de l'exercice (écritures comptables) seront supprimés. "
-    "Etes-vous sûr de vouloir continuer?";
+    "Êtes-vous sûr de vouloir continuer?";
 const std::string kSubAccountsQuestion = "Vous avez choisi d'initialiser la table des sous-comptes. Tous les "
                                          "mouvements (écritures comptables) seront "
-                                         "également supprimés. Etes-vous sûr de vouloir supprimer la table "
+                                         "également supprimés. Êtes-vous sûr de vouloir supprimer la table "
                                          "des sous-comptes et toutes les écritures "
                                          "comptables de l'exercice?";
 const Box kDone{"Confirmation", "Initialisation terminée ! "};

@@ -140,11 +140,11 @@ TEST_F(LetteringCarryTest, StatementOfAccountInTheNextYearOpensOnTheCarriedBalan
     ASSERT_EQ(r.rows.size(), 12u); // 4 rows, a blank, the heading, 5 open lines, their total
     EXPECT_EQ(cells(0), (Cells{"01/01/2021", "", "", "Solde au 01/01", "", "", "1 700.00", "", "1 700.00"}));
     EXPECT_EQ(cells(1), (Cells{"08/01/2021", "OD", "R3", "R3", "", "", "", "1 000.00", "700.00"}));
-    EXPECT_EQ(cells(2), (Cells{"", "", "", "TOTAUX DE LA PERIODE", "", "", "0.00", "1 000.00", ""}));
+    EXPECT_EQ(cells(2), (Cells{"", "", "", "TOTAUX DE LA PÉRIODE", "", "", "0.00", "1 000.00", ""}));
     EXPECT_EQ(cells(3), (Cells{"", "", "", "SOLDE AU 31/01/2021", "", "", "700.00", "", "700.00"}));
     EXPECT_EQ(cells(6)[2] + " " + cells(7)[2] + " " + cells(8)[2] + " " + cells(9)[2] + " " + cells(10)[2],
               " F10 F12 R2 R3");
-    EXPECT_EQ(cells(11), (Cells{"", "", "", "TOTAL NON LETTRE", "", "", "700.00", "", "700.00"}));
+    EXPECT_EQ(cells(11), (Cells{"", "", "", "TOTAL NON LETTRÉ", "", "", "700.00", "", "700.00"}));
 
     auto canvas = std::make_shared<testing_support::RecordingCanvas>();
     nextDialogs.answerPrinter(canvas);
@@ -305,11 +305,11 @@ TEST_F(LatestItemsTest, AnAccountNeverLetteredCarriesItsLatestInvoicesAndTheyDoN
     for (std::size_t r = 0; r < extract.rows.size(); ++r) {
         const auto& cells = extract.rows[r].cells;
         if (listing) open.push_back(cells[3] + "|" + cells[7] + "|" + cells[8]);
-        listing = listing || cells[3] == "ELEMENTS NON LETTRES AU 31/01/2021";
+        listing = listing || cells[3] == "ÉLÉMENTS NON LETTRÉS AU 31/01/2021";
     }
     EXPECT_EQ(open,
               (std::vector<std::string>{"A NOUVEAU - A2|150.00|-150.00", "A NOUVEAU - A3|500.00|-650.00",
-                                        "TOTAL NON LETTRE|650.00|-650.00"}));
+                                        "TOTAL NON LETTRÉ|650.00|-650.00"}));
 
     // 2021: invoice A4 (200.00), payment P3 (500.00): 350.00 owed, A4 and 150.00 of A3. A2 is paid and
     // goes: a company that never letters carries a few items, not every line of its past.

@@ -13,12 +13,14 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -309,6 +311,32 @@ TEST(ModuleWindowFrame, CtrlTabGoesRoundTheTabsAndReturnPressesTheFocusedButton)
     EXPECT_EQ(visited, (std::vector<int>{1, 2, 0, 1, 0, 2, 0, 2, 0}));
     EXPECT_TRUE(window.isVisible());
 
+    // Whatever has the focus: a drop-down list keeps no key for a search, a grid none for its cells.
+    auto* list = makeComboBox(first, "list", {10, 80, 100, 20}, false);
+    list->addItems({"Clients", "Fournisseurs"});
+    auto* editable = makeComboBox(first, "editable", {10, 110, 100, 20}, true);
+    editable->addItems({"ACH", "VTE"});
+    auto* date = makeDateField(first, "date", {10, 140, 100, 20});
+    auto* grid = new GridView(first);
+    grid->setGeometry(120, 80, 200, 100);
+    grid->setColumns({{"Compte", 80, 0}});
+    grid->setRows({GridRow({"411001"}), GridRow({"401001"})});
+    const std::vector<QWidget*> holders{list, editable, date, grid};
+    for (QWidget* holder : holders)
+        holder->show(); // made after the window showed
+    for (QWidget* holder : holders) {
+        window.tabs()->setCurrentIndex(0);
+        holder->setFocus();
+        ASSERT_TRUE(holder->hasFocus()) << holder->metaObject()->className();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+        EXPECT_EQ(window.tabs()->currentIndex(), 1) << holder->metaObject()->className();
+        window.tabs()->setCurrentIndex(0);
+        holder->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(window.tabs()->currentIndex(), 2) << holder->metaObject()->className();
+    }
+    EXPECT_EQ(list->currentIndex(), 0);
+
     // Return: a focused button is pressed, a field is left alone.
     window.tabs()->setCurrentIndex(0);
     field->setFocus();
@@ -345,16 +373,18 @@ TEST(Grid, NoColumnIsCutByTheScrollBar) {
     const std::vector<GridColumn> columns = {{"Folio", 60},    {"Date", 80},      {"JL", 50},
                                              {"Pce", 40},      {"Ligne", 50},     {"N° de cpte", 80},
                                              {"LIBELLE", 270}, {"DEBIT", 120, 1}, {"CREDIT", 120, 1}};
+    enum Fit { Widened, LabelGivesUp, LabelKeepsItsTitle };
     struct Case {
-        int pageWidth;
-        bool widened; // else the label column gives up what is missing
+        int pageWidth, gridWidth;
+        Fit fit;
     };
-    for (const Case c : {Case{1100, true}, Case{890, false}}) {
+    for (const Case c :
+         {Case{1100, 880, Widened}, Case{890, 880, LabelGivesUp}, Case{510, 500, LabelKeepsItsTitle}}) {
         SCOPED_TRACE(c.pageWidth);
         QWidget page;
         page.resize(c.pageWidth, 400);
         auto* grid = new GridView(&page);
-        grid->setGeometry(10, 10, 880, 200);
+        grid->setGeometry(10, 10, c.gridWidth, 200);
         grid->setColumns(columns);
         GridRows rows(40,
                       GridRow({"1", "01/01/2020", "VTE", "F1", "1", "411001", "VENTE", "57 531 289.50", ""}));
@@ -364,15 +394,30 @@ TEST(Grid, NoColumnIsCutByTheScrollBar) {
         int shown = 0;
         for (int i = 0; i < int(columns.size()); ++i)
             shown += grid->columnWidth(i);
-        EXPECT_LE(shown, grid->viewport()->width());
         EXPECT_EQ(grid->columnWidth(8), 120); // the amounts keep their width
         EXPECT_EQ(grid->columnWidth(7), 120);
-        if (c.widened) {
+        switch (c.fit) {
+        case Widened:
+            EXPECT_LE(shown, grid->viewport()->width());
             EXPECT_EQ(grid->width(), grid->fullWidth());
             EXPECT_EQ(grid->columnWidth(6), 270);
-        } else {
+            break;
+        case LabelGivesUp:
+            EXPECT_LE(shown, grid->viewport()->width());
             EXPECT_EQ(grid->width(), 880);
             EXPECT_EQ(grid->columnWidth(6), 270 - (grid->fullWidth() - 880));
+            break;
+        case LabelKeepsItsTitle: {
+            // Too narrow for all: the label keeps its title whole and the rest scrolls sideways.
+            const int margin =
+                grid->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, grid->horizontalHeader());
+            EXPECT_GE(grid->columnWidth(6) - 2 * margin,
+                      grid->horizontalHeader()->fontMetrics().horizontalAdvance("LIBELLE"));
+            EXPECT_LT(grid->columnWidth(6), 270);
+            EXPECT_GT(shown, grid->viewport()->width());
+            EXPECT_TRUE(grid->horizontalScrollBar()->isVisible());
+            break;
+        }
         }
     }
 }
