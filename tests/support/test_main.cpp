@@ -27,8 +27,12 @@ void substituteFonts() {
 
 } // namespace
 
+// The platform CTest names for this program (offscreen, or a desktop of a given size), defined by each test
+// program's build.
+extern const char* const vxTestPlatform;
+
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", vxTestPlatform);
     QApplication app(argc, argv);
     substituteFonts();
     ui::applyApplicationFont();
