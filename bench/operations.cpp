@@ -259,6 +259,15 @@ std::int64_t agedBalance(Context& c) {
     return std::int64_t(b.rows.size());
 }
 
+// The annex's maturities as proposed: clients' and suppliers' open amounts by due date.
+std::int64_t maturities(Context& c) {
+    const std::int64_t at = store::dateToDatenum(c.lastDay);
+    const auto clients = reports::maturitiesAt(c.db, reports::ThirdParties::Clients, at);
+    const auto suppliers = reports::maturitiesAt(c.db, reports::ThirdParties::Suppliers, at);
+    if (!clients || !suppliers) throw std::runtime_error("échéances non lues");
+    return 2;
+}
+
 } // namespace
 
 std::vector<Operation> operations() {
@@ -309,6 +318,7 @@ std::vector<Operation> operations() {
         {"Lettrage automatique : propositions acceptées", automaticLettering, true},
         {"réf. balance âgée des clients (groupée)", ref::agedClientSums},
         {"Balance âgée des clients", agedBalance},
+        {"Échéances des créances et dettes (annexe)", maturities},
     };
 }
 
