@@ -1,5 +1,7 @@
 #include "support/xlsx_reader.h"
 
+#include "files/system.h"
+
 #include <zlib.h>
 
 #include <cstdint>
@@ -44,7 +46,8 @@ std::string unescape(std::string text) {
 } // namespace
 
 std::optional<std::map<std::string, std::string>> unzipFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    // By its path as UTF-8: on Windows a narrow name would be read in the ANSI code page.
+    std::ifstream in(files::utf8Path(path), std::ios::binary);
     const std::string zip((std::istreambuf_iterator<char>(in)), {});
     // The end of the central directory: its signature, searched from the end (a comment may follow).
     const std::size_t end = zip.size() < 22 ? std::string::npos : zip.rfind(std::string("PK\x05\x06", 4));
@@ -107,7 +110,7 @@ std::map<int, std::string> styleFormats(const std::string& stylesXml) {
     const std::size_t xfs = stylesXml.find("<cellXfs");
     if (xfs == std::string::npos) return styles;
     static const std::regex xf(R"re(<xf numFmtId="([0-9]+)")re");
-        const std::string part = stylesXml.substr(xfs, stylesXml.find("</cellXfs>", xfs) - xfs);
+    const std::string part = stylesXml.substr(xfs, stylesXml.find("</cellXfs>", xfs) - xfs);
     int index = 0;
     for (std::sregex_iterator it(part.begin(), part.end(), xf), end; it != end; ++it, ++index) {
         const int id = std::stoi((*it)[1]);
