@@ -409,6 +409,10 @@ const std::vector<ReportEntry>& reportCatalogue() {
         entries.push_back(integrityCheck(false));
         entries.push_back(integrityCheck(true));
         entries.push_back(auditTrail());
+        // A workbook makes the dates of these columns dates.
+        for (ReportEntry& e : entries)
+            for (ui::CsvColumn& column : e.columns)
+                column.date = ui::isDateTitle(column.title);
         return entries;
     }();
     return all;

@@ -92,10 +92,13 @@ TEST_F(ExporterTest, WrongArgumentsAreRefusedBeforeAnythingIsRead) {
         {{"--exercice", "2020", "--rapport", "balance"}, "Option obligatoire manquante : --dossier "},
         {{"--dossier", "1", "--rapport", "balance"}, "Option obligatoire manquante : --exercice "},
         {{"--dossier", "1", "--exercice", "2020", "--rapport", "bilan"}, "Rapport inconnu : bilan "},
-        {{"--dossier", "1", "--exercice", "2020", "--rapport", "balance", "--format", "xlsx"},
-         "Format inconnu : xlsx (csv ou pdf) "},
+        {{"--dossier", "1", "--exercice", "2020", "--rapport", "balance", "--format", "ods"},
+         "Format inconnu : ods (csv, pdf ou xlsx) "},
         {{"--dossier", "1", "--exercice", "2020", "--rapport", "balance", "--format=pdf"},
          "Le format pdf demande un fichier : --sortie FICHIER "},
+        // A workbook is a zip finished at its end: never on the standard output.
+        {{"--dossier", "1", "--exercice", "2020", "--rapport", "balance", "--format", "xlsx"},
+         "Le format xlsx demande un fichier : --sortie FICHIER "},
         {{"--dossier", "1", "--exercice", "2020", "--rapport", "balance", "--periode", "x"},
          "Option inconnue : --periode "},
         {{"--dossier", "1", "--exercice", "2020", "--rapport", "balance", "2020"},
@@ -666,7 +669,8 @@ TEST_F(ExporterTest, DamageNeverBecomesFigures) {
                 testing_support::addSubAccount(db, std::to_string(512100 + i), "BANQUE " + std::to_string(i));
             testing_support::restartTrail(db);
         }
-        const std::vector<std::string> balance = {"--dossier", "1", "--exercice", "2020", "--rapport", "balance"};
+        const std::vector<std::string> balance = {"--dossier", "1",         "--exercice",
+                                                  "2020",      "--rapport", "balance"};
         const std::vector<std::string> check = {"--dossier", "1",         "--exercice",
                                                 "2020",      "--rapport", "controle-integrite"};
         ASSERT_EQ(runIn(own.path(), balance).status, kExitOk);
@@ -710,8 +714,9 @@ TEST_F(ExporterTest, DamageNeverBecomesFigures) {
             << report.err;
         const Outcome found = runIn(own.path(), check);
         EXPECT_EQ(found.status, kExitIntegrity) << found.err;
-        EXPECT_NE(found.out.find("Fichier " + std::string(c.file) + " endommagé (index " + c.tree + ") : Page "),
-                  std::string::npos)
+        EXPECT_NE(
+            found.out.find("Fichier " + std::string(c.file) + " endommagé (index " + c.tree + ") : Page "),
+            std::string::npos)
             << found.out;
     }
 }
@@ -969,7 +974,7 @@ TEST_F(ExporterTest, FullDiskExitsOneAndKeepsTheEarlierFile) {
         testing_support::addSubAccount(db, "601000", "ACHATS");
         testing_support::addSubAccount(db, "401000", "FOURNISSEURS");
     }
-    for (const char* format : {"csv", "pdf"}) {
+    for (const char* format : {"csv", "pdf", "xlsx"}) {
         SCOPED_TRACE(format);
         const fs::path out = folder.path() / (std::string("balance.") + format);
         std::ofstream(out) << "earlier";
