@@ -77,7 +77,7 @@ void DeclarationsWindow::buildG50(QWidget* page) {
     std::vector<ui::GridColumn> columns;
     for (const G50Column& c : g50Columns())
         columns.push_back({ui::qs(c.title), c.width, c.amount ? 1 : 0, c.amount});
-    grid_ = makeGrid(page, "g50Grid", {10, 85, 1000, 430}, context().fonts[8], std::move(columns));
+    grid_ = makeGrid(page, "g50Grid", {10, 85, 1245, 430}, context().fonts[8], std::move(columns));
     grid_->setWordWrap(true);
     ui::enableExport(grid_,
                      {&context().dialogs, "G50", {}, [this](ui::Dialogs& dialogs) { printWith(dialogs); }});
@@ -87,7 +87,7 @@ void DeclarationsWindow::buildG50(QWidget* page) {
     QPushButton* file = ui::makeButton(page, "Valider la déclaration", "file", {240, 530, 180, 30});
     QPushButton* transfer = ui::makeButton(page, "Virer la TVA encaissée", "transfer", {430, 530, 180, 30});
     QPushButton* liquidate = ui::makeButton(page, "Liquidation", "liquidate", {620, 530, 120, 30});
-    QPushButton* show = ui::makeButton(page, "Afficher", "display", {900, 530, 110, 30});
+    QPushButton* show = ui::makeButton(page, "Afficher", "display", {1145, 530, 110, 30});
     writeActions({save, file, transfer, liquidate});
     connect(show, &QPushButton::clicked, this, [this] { display(); });
     ui::onReturn(month_, [show] { show->click(); });
@@ -101,33 +101,32 @@ void DeclarationsWindow::buildG50(QWidget* page) {
 void DeclarationsWindow::buildSettings(QWidget* page) {
     const QFont& font = context().fonts[8];
     ui::makeLabel(page, "COMPTES DE CHIFFRE D'AFFAIRES", {10, 10, 400, 20}, nullptr, "revenueCaption");
-    revenue_ =
-        makeGrid(page, "revenueGrid", {10, 35, 410, 380}, font,
-                 {{"Compte", 80}, {"Rubrique 19 %", 110}, {"Rubrique 9 %", 100}, {"Exonéré (O/N)", 95}});
-    ui::makeLabel(page, "COMPTES DE TVA", {430, 10, 400, 20}, nullptr, "vatCaption");
+    revenue_ = makeGrid(page, "revenueGrid", {10, 35, 380, 400}, font,
+                        {{"Compte", 70}, {"Rubrique 19 %", 95}, {"Rubrique 9 %", 90}, {"Exonéré (O/N)", 95}});
+    ui::makeLabel(page, "COMPTES DE TVA", {400, 10, 380, 20}, nullptr, "vatCaption");
     vat_ =
-        makeGrid(page, "vatGrid", {430, 35, 420, 380}, font, {{"Compte", 80}, {"Nature", 250}, {"Taux", 65}});
-    ui::makeLabel(page, "EXIGIBILITÉ DE LA TVA PAR RUBRIQUE", {860, 10, 380, 20}, nullptr, "boxesCaption");
-    boxes_ = makeGrid(page, "boxesGrid", {860, 35, 380, 380}, font,
-                      {{"Rubrique", 65}, {"Désignation", 185}, {"TVA due", 105}});
-    ui::makeLabel(page, "Comptes d'IRG retenu :", {10, 430, 200, 20}, nullptr, "withholdingCaption");
-    withholding_ = ui::makeLineEdit(page, "withholding", {210, 430, 210, 20});
-    ui::makeLabel(page, "Comptes des droits de timbre :", {430, 430, 200, 20}, nullptr, "stampCaption");
-    stamp_ = ui::makeLineEdit(page, "stamp", {640, 430, 210, 20});
+        makeGrid(page, "vatGrid", {400, 35, 380, 400}, font, {{"Compte", 70}, {"Nature", 235}, {"Taux", 50}});
+    ui::makeLabel(page, "EXIGIBILITÉ DE LA TVA PAR RUBRIQUE", {790, 10, 460, 20}, nullptr, "boxesCaption");
+    boxes_ = makeGrid(page, "boxesGrid", {790, 35, 465, 400}, font,
+                      {{"Rubrique", 60}, {"Désignation", 255}, {"TVA due", 125}});
+    ui::makeLabel(page, "Comptes d'IRG retenu :", {10, 445, 170, 20}, nullptr, "withholdingCaption");
+    withholding_ = ui::makeLineEdit(page, "withholding", {180, 445, 210, 20});
+    ui::makeLabel(page, "Comptes des droits de timbre :", {400, 445, 200, 20}, nullptr, "stampCaption");
+    stamp_ = ui::makeLineEdit(page, "stamp", {600, 445, 180, 20});
     ui::makeLabel(
         page,
         "Un compte s'écrit par son préfixe (le plus long l'emporte). Natures de TVA : TVA collectée, "
         "TVA déductible sur immobilisations,",
-        {10, 460, 1230, 20}, nullptr, "settingsHelp1");
+        {10, 475, 1245, 20}, nullptr, "settingsHelp1");
     ui::makeLabel(
         page,
         "TVA déductible sur biens et services, TVA à décaisser, Crédit de TVA à reporter, TVA en attente "
         "(factures à encaisser), TVA à régulariser.",
-        {10, 480, 1230, 20}, nullptr, "settingsHelp2");
+        {10, 495, 1245, 20}, nullptr, "settingsHelp2");
     keepFreeRow(revenue_);
     keepFreeRow(vat_);
     QPushButton* defaults = ui::makeButton(page, "Valeurs par défaut", "defaults", {10, 530, 160, 30});
-    QPushButton* save = ui::makeButton(page, "Enregistrer", "saveSettings", {1130, 530, 110, 30});
+    QPushButton* save = ui::makeButton(page, "Enregistrer", "saveSettings", {1145, 530, 110, 30});
     writeActions({save, defaults, withholding_, stamp_});
     connect(defaults, &QPushButton::clicked, this, [this] { defaultSettings(); });
     connect(save, &QPushButton::clicked, this, [this] { saveSettings(); });

@@ -642,7 +642,7 @@ std::vector<FiledGap> filedGaps(const G50& g50, const FiledG50& filed) {
 
 const std::vector<G50Column>& g50Columns() {
     static const std::vector<G50Column> columns = {
-        {"Code", 70, false},         {"Désignation", 420, false}, {"CA exonéré", 130, true},
+        {"Code", 70, false},         {"Désignation", 640, false}, {"CA exonéré", 130, true},
         {"CA imposable", 130, true}, {"Taux", 60, false},         {"Droits", 130, true},
     };
     return columns;
