@@ -128,7 +128,8 @@ class Computation {
   private:
     void classify(std::int64_t folio, const std::vector<MonthLine>& lines) {
         std::map<long long, long long> collected; // credits by rate
-        bool collectedDebit = false, pendingCredit = false, pendingDebit = false;
+        bool collectedDebit = false, pendingDebit = false;
+        std::set<long long> pendingRates; // of the pending VAT the folio credits
         std::vector<std::pair<const RevenueRule*, long long>> revenue;
         std::vector<std::pair<std::string, long long>> pendingDebits;
         for (const MonthLine& l : lines) {
@@ -146,7 +147,7 @@ class Computation {
                     g_.e3b93 += l.debit;
                     break;
                 case VatKind::Pending:
-                    pendingCredit = pendingCredit || l.credit;
+                    if (l.credit) pendingRates.insert(v->rate);
                     if (l.debit) pendingDebits.push_back({l.account, l.debit});
                     pendingDebit = pendingDebit || l.debit;
                     break;
@@ -176,14 +177,12 @@ class Computation {
                 g_.creditNotes.push_back(folio);
                 return;
             }
-            if (pendingCredit) {
+            if (!pendingRates.empty()) {
                 // Declared when the customer pays; a box due on the invoice is said.
                 for (const auto& [rule, net] : revenue)
-                    for (const std::string& b : {rule->box19, rule->box9})
-                        if (!b.empty() && !s_.onCollection.count(b)) {
+                    for (long long rate : pendingRates)
+                        if (const std::string b = boxAt(*rule, rate); !b.empty() && !s_.onCollection.count(b))
                             note(g_.pendingOnInvoiceBox, folio);
-                            break;
-                        }
                 return;
             }
             for (const auto& [rule, net] : revenue)

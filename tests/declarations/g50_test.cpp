@@ -70,7 +70,7 @@ struct Case {
     const char* name;
     std::function<void(Books&)> books;
     std::map<std::string, long long> boxes; // every other figure is zero
-    std::vector<std::int64_t> gapFolios = {}, untaxedFolios = {};
+    std::vector<std::int64_t> gapFolios = {}, untaxedFolios = {}, pendingOnInvoiceBox = {};
 };
 
 } // namespace
@@ -170,6 +170,14 @@ TEST(G50, OneMonthOfBooksGivesTheBoxes) {
              b.letter(receipt, 2, "411002", "aa");
          },
          {{"E3B28.I", 50000}, {"E3B28.D", 9500}, {"A", 9500}, {"C", 9500}, {"E3B00", 9500}}},
+        {"pending VAT on a box due on the invoice is named, and waits for its payment",
+         [](Books& b) {
+             b.entry("05/11/2020", {{"411001", 119000}, {"700000", 0, 100000}, {"445870", 0, 19000}});
+         },
+         {},
+         {},
+         {},
+         {1}},
         {"a month without anything to declare",
          [](Books& b) {
              b.entry("05/11/2020", {{"512000", 10000}, {"411001", 0, 10000}});
@@ -198,6 +206,7 @@ TEST(G50, OneMonthOfBooksGivesTheBoxes) {
         EXPECT_EQ(nonZero, c.boxes);
         EXPECT_EQ(g.gapFolios, c.gapFolios);
         EXPECT_EQ(g.untaxedFolios, c.untaxedFolios);
+        EXPECT_EQ(g.pendingOnInvoiceBox, c.pendingOnInvoiceBox);
         EXPECT_EQ(g.nil(), c.boxes.empty());
         const ui::GridRows rows = g50Rows(g, std::nullopt);
         EXPECT_EQ(std::count_if(rows.begin(), rows.end(),
