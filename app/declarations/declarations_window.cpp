@@ -7,6 +7,7 @@
 #include "ui/grid_export.h"
 #include "ui/widgets.h"
 
+#include <QCloseEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -79,6 +80,7 @@ void DeclarationsWindow::buildG50(QWidget* page) {
         columns.push_back({ui::qs(c.title), c.width, c.amount ? 1 : 0, c.amount});
     grid_ = makeGrid(page, "g50Grid", {10, 85, 1245, 430}, context().fonts[8], std::move(columns));
     grid_->setWordWrap(true);
+    connect(grid_->gridModel(), &ui::GridModel::cellEdited, this, [this](int, int) { typed_ = true; });
     ui::enableExport(grid_,
                      {&context().dialogs, "G50", {}, [this](ui::Dialogs& dialogs) { printWith(dialogs); }});
 
@@ -132,7 +134,43 @@ void DeclarationsWindow::buildSettings(QWidget* page) {
     connect(save, &QPushButton::clicked, this, [this] { saveSettings(); });
 }
 
+bool DeclarationsWindow::mayLeaveTyping() {
+    grid_->commitTyping();
+    if (!typed_ || !shown_) return true;
+    switch (context().dialogs.askYesNoCancel("G50", "Enregistrer les modifications ?", ui::Answer::Yes)) {
+    case ui::Answer::Yes:
+        if (!saveTypedBoxes(context().db, context().dialogs, shown_->g50.year, shown_->g50.month,
+                            grid_->rows()))
+            return false; // a refused amount keeps the typing, its box told why
+        typed_ = false;
+        return true;
+    case ui::Answer::No:
+        typed_ = false;
+        return true;
+    case ui::Answer::Cancel:
+        break;
+    }
+    return false;
+}
+
+bool DeclarationsWindow::mayLeaveTab(int tab) {
+    return tab != kG50Tab || mayLeaveTyping();
+}
+
+void DeclarationsWindow::closeEvent(QCloseEvent* event) {
+    if (!mayLeaveTyping()) {
+        event->ignore();
+        return;
+    }
+    ui::ModuleWindow::closeEvent(event);
+}
+
+void DeclarationsWindow::reject() {
+    if (mayLeaveTyping()) ui::ModuleWindow::reject();
+}
+
 void DeclarationsWindow::display() {
+    if (!mayLeaveTyping()) return;
     grid_->setEditableCells({});
     grid_->clearRows();
     status_->clear();
@@ -155,8 +193,10 @@ void DeclarationsWindow::saveTyped() {
         context().dialogs.message("Erreur", "Il n'y a rien à enregistrer ! ");
         return;
     }
-    if (saveTypedBoxes(context().db, context().dialogs, shown_->g50.year, shown_->g50.month, grid_->rows()))
+    if (saveTypedBoxes(context().db, context().dialogs, shown_->g50.year, shown_->g50.month, grid_->rows())) {
+        typed_ = false;
         display();
+    }
 }
 
 void DeclarationsWindow::file() {

@@ -41,7 +41,15 @@ class DeclarationsWindow : public ui::ModuleWindow {
 
     ui::GridView* g50Grid() const { return grid_; }
 
+  protected:
+    // Typed boxes changed since the month was shown ask « Enregistrer les modifications ? » before they
+    // are left by any way: « Afficher » again, another tab, the window closed.
+    bool mayLeaveTab(int tab) override;
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
+
   private:
+    bool mayLeaveTyping();
     void buildG50(QWidget* page);
     void buildSettings(QWidget* page);
     SettingsForm settingsOfFields() const;
@@ -51,6 +59,7 @@ class DeclarationsWindow : public ui::ModuleWindow {
     QLabel* status_ = nullptr;
     ui::GridView* grid_ = nullptr;
     std::optional<G50View> shown_;
+    bool typed_ = false; // a typed box was typed in the grid since the month was shown
     ui::GridView* revenue_ = nullptr;
     ui::GridView* vat_ = nullptr;
     ui::GridView* boxes_ = nullptr;

@@ -49,8 +49,15 @@ TEST(DeclarationsWindow, AMonthIsShownItsTypedBoxSavedAndTheSettingsShown) {
     EXPECT_EQ(grid->cellText(e3b22, 5), "190.00");
     EXPECT_EQ(window.findChild<QLabel*>("g50Status")->text(), "Mois de novembre 2020");
 
-    // A typed box, typed in place, then saved: the month shows it in C.
+    // A typed box left unsaved asks first; « Non » leaves it as stored.
     ASSERT_GE(e3b97, 0);
+    ASSERT_TRUE(grid->model()->setData(grid->model()->index(e3b97 + 1, kG50AmountColumn), "5"));
+    dialogs.answerYesNoCancel(ui::Answer::No);
+    QTest::mouseClick(window.findChild<QPushButton*>("display"), Qt::LeftButton);
+    EXPECT_EQ(dialogs.questions,
+              (std::vector<testing_support::Box>{{"G50", "Enregistrer les modifications ?"}}));
+    EXPECT_EQ(store::monthlyBoxes(db, 2020, 11, store::kTypedBoxes), std::vector<store::MonthlyBox>{});
+    // Typed in place, then saved: the month shows it in C.
     EXPECT_FALSE(grid->model()->setData(grid->model()->index(e3b22, kG50AmountColumn), "1"));
     ASSERT_TRUE(grid->model()->setData(grid->model()->index(e3b97, kG50AmountColumn), "25"));
     QTest::mouseClick(window.findChild<QPushButton*>("saveTyped"), Qt::LeftButton);
