@@ -16,3 +16,9 @@ create table if not exists fannexe (
     exercice integer, tableau text, ligne integer, colonne integer, valeur text,
     primary key (exercice, tableau, ligne, colonne)
 );
+-- The monthly declarations: the boxes typed for a month (nature S) and the figures of a filed month
+-- (nature D, its day in the row DATE), amounts in centimes. Each save is a record of the audit trail.
+create table if not exists fg50 (
+    exercice integer, mois integer, nature text, code text, valeur text,
+    primary key (exercice, mois, nature, code)
+);

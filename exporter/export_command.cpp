@@ -73,6 +73,7 @@ const std::map<std::string, std::string Options::*>& valueOptions() {
         {"--journal", &Options::journal},
         {"--fichier", &Options::file},
         {"--profil", &Options::profile},
+        {"--mois", &Options::month},
         {"--format", &Options::format},
         {"--sortie", &Options::output},
         {"--code-acces-fichier", &Options::accessFile},
@@ -273,6 +274,7 @@ std::string helpText() {
         "                               pour journal-centralise)\n"
         "  --fichier FICHIER            relevé bancaire à lire (lecture-releve, avec --compte)\n"
         "  --profil NOM                 profil d'import d'un relevé CSV (lecture-releve)\n"
+        "  --mois MM/AAAA               mois d'une déclaration mensuelle (g50)\n"
         "  --tous-les-comptes           grand-livre : aussi les comptes sans écriture ni solde\n"
         "  --format csv|pdf|xlsx        csv par défaut\n"
         "  --sortie FICHIER             fichier à écrire (sortie standard par défaut en csv ;\n"
@@ -423,6 +425,7 @@ int runExport(const std::vector<std::string>& args, const fs::path& programDir, 
     request.account = options.account;
     request.file = options.file;
     request.profile = options.profile;
+    request.month = options.month;
     request.allAccounts = options.allAccounts;
 
     // Beyond the checks of the tabs (which come first: a wrong date is told as the tab tells it): a

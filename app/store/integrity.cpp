@@ -5,6 +5,7 @@
 #include "store/annexes.h"
 #include "store/bank_books.h"
 #include "store/dates.h"
+#include "store/declarations.h"
 #include "store/file_damage.h"
 #include "store/keyed_digest.h"
 #include "store/lettering.h"
@@ -69,9 +70,11 @@ struct Books {
     std::unordered_map<std::string, Lines> lines; // by folio
     std::map<std::string, std::string> openings;  // by account
     std::map<std::string, std::string> annexes;   // by exercise, schedule, row and column
-    std::map<std::string, std::string> matches;   // lettered lines, by folio, line and account
-    std::map<std::string, std::string> dueDates;  // by folio and line
-    std::map<std::string, std::string> items;     // detailed opening items, by number
+    // The declarations' rules by nature and key, and the months' boxes by exercise, month, nature and code.
+    std::map<std::string, std::string> declarations;
+    std::map<std::string, std::string> matches;  // lettered lines, by folio, line and account
+    std::map<std::string, std::string> dueDates; // by folio and line
+    std::map<std::string, std::string> items;    // detailed opening items, by number
     Items journals;
     Items validations;
     std::unordered_set<std::string> validatedFolios;
@@ -128,6 +131,11 @@ std::string leadingFields(std::string_view text, int fields) {
 // The place of a typed annex cell: its item up to the value.
 std::string annexKey(std::string_view text) {
     return leadingFields(text, 4);
+}
+
+// The place of a declaration rule or a month's box: its item up to its value.
+std::string declarationKey(std::string_view text) {
+    return leadingFields(text, ItemKind(text[0]) == ItemKind::DeclarationSetting ? 2 : 4);
 }
 
 // The keyed items' maps of the books, by kind.
@@ -220,7 +228,7 @@ struct ReplayRule {
 const std::unordered_map<std::string_view, ReplayRule>& replayRules() {
     using namespace trail_op;
     static const std::unordered_map<std::string_view, ReplayRule> rules = {
-        {kGenesis, {"HJOLANMEBQR", false, false, false, true}},
+        {kGenesis, {"HJOLANMEBQRZW", false, false, false, true}},
         {kLineAdded, {"LE", true}},
         {kLineReplaced, {"LE", true}},
         {kLineDeleted, {"LE", true}},
@@ -256,6 +264,10 @@ const std::unordered_map<std::string_view, ReplayRule>& replayRules() {
         {trail_op::kThirdParty, {"TX"}},
         // The same books, their files rewritten: nothing to carry.
         {trail_op::kPagesChecked, {""}},
+        // The declarations' rules, then the months' typed boxes and filed figures (judgeDeclaration).
+        {trail_op::kDeclarationSettings, {"Z"}},
+        {trail_op::kG50Typed, {"W"}},
+        {trail_op::kG50Filed, {"W"}},
     };
     return rules;
 }
@@ -406,6 +418,7 @@ class Replay {
             return;
         }
         judge(name, r, rule->second);
+        judgeDeclaration(name, r);
         if (r.operation == trail_op::kGenesis) {
             books = {};
             events.clear();
@@ -456,6 +469,25 @@ class Replay {
     TrailHead last_;     // the record applied before
     TrailHead previous_; // the one before it, while a record is applied
     ItemDigests hashes_;
+
+    // A filed month is never rewritten: only its filing adds its figures, and typing touches typed boxes.
+    template <class Name> void judgeDeclaration(const Name& name, const TrailRecord& r) {
+        if (r.operation != trail_op::kG50Typed && r.operation != trail_op::kG50Filed) return;
+        const bool filing = r.operation == trail_op::kG50Filed;
+        bool rewritten = false;
+        auto nature = [](std::string_view text) { return field(*decodeItem(text), 2); };
+        forEachItem(r.before, [&](std::string_view text) {
+            if (!text.empty() && ItemKind(text[0]) == ItemKind::MonthlyBox &&
+                (filing || nature(text) != kTypedBoxes))
+                rewritten = true;
+        });
+        forEachItem(r.after, [&](std::string_view text) {
+            if (!text.empty() && ItemKind(text[0]) == ItemKind::MonthlyBox &&
+                nature(text) != (filing ? kFiledBoxes : kTypedBoxes))
+                rewritten = true;
+        });
+        if (rewritten) problems.push_back(name() + " : change une déclaration déposée.");
+    }
 
     template <class Name> void judge(const Name& name, const TrailRecord& r, const ReplayRule& rule) {
         if (rule.firstOnly && r.seq != 1)
@@ -555,6 +587,13 @@ class Replay {
             books.annexes.erase(it);
             return true;
         }
+        case ItemKind::DeclarationSetting:
+        case ItemKind::MonthlyBox: {
+            auto it = books.declarations.find(declarationKey(text));
+            if (it == books.declarations.end() || it->second != text) return false;
+            books.declarations.erase(it);
+            return true;
+        }
         case ItemKind::Match:
         case ItemKind::DueDate:
         case ItemKind::OpeningItem: {
@@ -621,6 +660,10 @@ class Replay {
             break;
         case ItemKind::Annex:
             books.annexes[annexKey(text)] = std::string(text);
+            break;
+        case ItemKind::DeclarationSetting:
+        case ItemKind::MonthlyBox:
+            books.declarations[declarationKey(text)] = std::string(text);
             break;
         case ItemKind::Match:
         case ItemKind::DueDate:
@@ -796,6 +839,11 @@ std::string describeFigures(const Item& item) {
 }
 std::string describeAnnex(const Item& item) {
     return "« " + field(item, 4) + " »";
+}
+std::string describeDeclaration(const Item& item) {
+    if (item.kind == ItemKind::MonthlyBox) return "« " + field(item, 4) + " »";
+    return "« " + field(item, 2) + " », « " + field(item, 3) + " », taux " + field(item, 4) + ", choix " +
+           field(item, 5);
 }
 std::string describeMatch(const Item& item) {
     return "code " + shownCode(field(item, 3), field(item, 4) == "1") + " du " + field(item, 5);
@@ -1022,6 +1070,23 @@ void compareTables(Db& db, bool hasSheet, const Books& books, bool withKeyedItem
     for (const auto& [key, text] : books.annexes)
         recordedAnnexes[named(text)] = text;
     compareKeyed(recordedAnnexes, annexes, "Annexe : ", "valeur", describeAnnex, problems);
+
+    // The declarations' rules (table.db) and the months' boxes (bil.db), named as the user knows them.
+    std::map<std::string, std::string> declarations, recordedDeclarations;
+    auto declarationName = [](const std::string& text) {
+        const Item item = *decodeItem(text);
+        if (item.kind == ItemKind::DeclarationSetting)
+            return "Paramètres des déclarations, " + field(item, 0) + " " + field(item, 1);
+        return "G50 " + field(item, 1) + "/" + field(item, 0) +
+               (field(item, 2) == kFiledBoxes ? " déposée, " : " saisie, ") + field(item, 3);
+    };
+    for (const std::string& text : declarationSettingItems(db, kView, "tab"))
+        declarations[declarationName(text)] = text;
+    for (const std::string& text : hasSheet ? monthlyBoxItems(db, kView, "bil") : std::vector<std::string>{})
+        declarations[declarationName(text)] = text;
+    for (const auto& [key, text] : books.declarations)
+        recordedDeclarations[declarationName(text)] = text;
+    compareKeyed(recordedDeclarations, declarations, "", "valeur", describeDeclaration, problems);
     compareLettering(db, books, withKeyedItems, problems);
 }
 

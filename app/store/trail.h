@@ -58,6 +58,10 @@ inline constexpr const char* kThirdParty = "TIERS";
 inline constexpr const char* kThirdPartiesState = "ETAT DES TIERS";
 // The year's files rewritten whole so that each of their pages carries its check (page_check.h).
 inline constexpr const char* kPagesChecked = "CONTROLE DES PAGES";
+// The monthly declarations: the company's rules, the boxes typed for a month, a month filed.
+inline constexpr const char* kDeclarationSettings = "PARAMETRES DECLARATIONS";
+inline constexpr const char* kG50Typed = "G50 SAISIE";
+inline constexpr const char* kG50Filed = "G50 DEPOSEE";
 } // namespace trail_op
 
 // A record's "before" and "after" are lists of items, one per line of text: a kind letter, then its
@@ -95,6 +99,10 @@ enum class ItemKind : char {
     ThirdParty = 'T',    // a sub-account's third party (ftiers): number, lettrable flag, name, address,
                          // NIF, NIS, RC, article, telephone, e-mail, payment delay
     BankDetails = 'X',   // a bank account's details (fbanque): number, bank, agency, RIB
+    DeclarationSetting = 'Z', // a rule of the declarations (fdeclaration): nature, key, two values,
+                              // rate, choice
+    MonthlyBox = 'W',         // a box of a month's declaration (fg50): exercise, month, typed (S) or
+                              // filed (D), code, value
 };
 
 struct Item {

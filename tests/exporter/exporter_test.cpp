@@ -147,6 +147,7 @@ TEST_F(ExporterTest, HelpIsFrenchAndListsEveryReport) {
                              "resultat-global",
                              "actions",
                              "effectifs",
+                             "g50",
                              "controle-integrite",
                              "controle-integrite-complet",
                              "piste-audit"})
@@ -373,6 +374,30 @@ TEST_F(ExporterTest, PdfIsTheTabsOwnPrintWrittenToTheFile) {
     std::string head(5, ' ');
     pdf.read(head.data(), 5);
     EXPECT_EQ(head, "%PDF-");
+    EXPECT_EQ(r.out, "");
+}
+
+// The month's G50 as its window shows it: the form's codes, amounts as the spreadsheet reads them.
+TEST_F(ExporterTest, G50IsExportedForItsMonth) {
+    {
+        store::Db db;
+        folder.openExercise(db, "1", "2020");
+        testing_support::addLine(db, 1, "05/11/2020", "VT", "F1", 1, "411001", "Vente", 238000, 0);
+        testing_support::addLine(db, 1, "05/11/2020", "VT", "F1", 2, "700000", "Vente", 0, 200000);
+        testing_support::addLine(db, 1, "05/11/2020", "VT", "F1", 3, "445710", "Vente", 0, 38000);
+    }
+    Outcome r = run({"--dossier", "1", "--exercice", "2020", "--rapport", "g50", "--mois", "11/2020"});
+    EXPECT_EQ(r.status, kExitOk) << r.err;
+    EXPECT_EQ(r.out.rfind("\xEF\xBB\xBF"
+                          "Code;Désignation;CA exonéré;CA imposable;Taux;Droits\r\n",
+                          0),
+              0u)
+        << r.out;
+    EXPECT_NE(r.out.find("\r\nE3B22;Revente en l'état;;2000,00;19 %;380,00\r\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\r\nE3B00;TVA à payer (C − B);;;;380,00\r\n"), std::string::npos) << r.out;
+    r = run({"--dossier", "1", "--exercice", "2020", "--rapport", "g50", "--mois", "11/2021"});
+    EXPECT_EQ(r.status, kExitRefused);
+    EXPECT_EQ(r.err, "Mois incorrect ! (mm/2020)\n");
     EXPECT_EQ(r.out, "");
 }
 
