@@ -1,5 +1,6 @@
 #include "exporter/export_command.h"
 
+#include "declarations/g50_ops.h"
 #include "exporter/console.h"
 #include "exporter/report_catalogue.h"
 #include "files/output_file.h"
@@ -496,8 +497,15 @@ int runExport(const std::vector<std::string>& args, const fs::path& programDir, 
 
     if (options.format == "xlsx") {
         const store::CompanyIdentity company = store::loadCompanyIdentity(db);
+        // A monthly declaration is of its month, not of the year's dates the other reports default to.
+        const std::string month = store::trim(request.month);
+        const int monthNumber =
+            month.size() == 7 && month[2] == '/' ? std::atoi(month.substr(0, 2).c_str()) : 0;
         const ui::SheetHeading heading{sheetTitleOf(entry.description), company.name,
-                                       "Du " + request.start + " au " + request.end};
+                                       monthNumber >= 1 && monthNumber <= 12
+                                           ? "Mois de " + declarations::monthName(monthNumber) + " " +
+                                                 month.substr(3)
+                                           : "Du " + request.start + " au " + request.end};
         const auto writeXlsx = [&](const std::string& part) {
             ui::XlsxWriter xlsx(part, entry.columns, heading, entry.name);
             ran(entry.rows(db, dialogs, request, [&](const ui::GridRow& row) {

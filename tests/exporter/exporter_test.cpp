@@ -10,6 +10,7 @@
 #include "reports/account_sums.h"
 #include "store/exercise.h"
 #include "support/program_folder.h"
+#include "support/xlsx_reader.h"
 
 #include <QProcess>
 #include <gtest/gtest.h>
@@ -395,6 +396,27 @@ TEST_F(ExporterTest, G50IsExportedForItsMonth) {
         << r.out;
     EXPECT_NE(r.out.find("\r\nE3B22;Revente en l'état;;2000,00;19 %;380,00\r\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("\r\nE3B00;TVA à payer (C − B);;;;380,00\r\n"), std::string::npos) << r.out;
+    // In Excel: headed by its month, not by the year's dates; the amount to pay a number.
+    const fs::path xlsx = folder.path() / "g50.xlsx";
+    r = run({"--dossier", "1", "--exercice", "2020", "--rapport", "g50", "--mois", "11/2020", "--format",
+             "xlsx", "--sortie", xlsx.string()});
+    EXPECT_EQ(r.status, kExitOk) << r.err;
+    const auto members = testing_support::unzipFile(xlsx.string());
+    ASSERT_TRUE(members);
+    const auto cells = testing_support::sheetCells(members->at("xl/worksheets/sheet1.xml"));
+    bool month = false, due = false;
+    for (const auto& [at, cell] : cells) {
+        month = month || cell.value == "Mois de novembre 2020";
+        if (cell.value == "E3B00" && at[0] == 'A') {
+            const auto amount = cells.find("F" + at.substr(1));
+            ASSERT_NE(amount, cells.end());
+            EXPECT_EQ(amount->second.type, "");
+            EXPECT_EQ(amount->second.value, "380");
+            due = true;
+        }
+    }
+    EXPECT_TRUE(month);
+    EXPECT_TRUE(due);
     r = run({"--dossier", "1", "--exercice", "2020", "--rapport", "g50", "--mois", "11/2021"});
     EXPECT_EQ(r.status, kExitRefused);
     EXPECT_EQ(r.err, "Mois incorrect ! (mm/2020)\n");
