@@ -9,6 +9,7 @@
 #include "reports/account_sums.h"
 #include "reports/journal_ops.h"
 #include "shell/login_ops.h"
+#include "store/amounts.h"
 #include "store/company.h"
 #include "store/dates.h"
 #include "store/exercise.h"
