@@ -1,5 +1,6 @@
 #include "entries/auto_lettering_ops.h"
 
+#include "entries/consecutive_sums.h"
 #include "entries/lettering_ops.h"
 #include "store/amounts.h"
 #include "store/checked.h"
@@ -132,27 +133,19 @@ std::vector<Proposal> proposeFor(const std::string& account, const std::vector<s
             std::vector<std::size_t> others; // the other side, in date order
             for (std::size_t i = 0; i < open.size(); ++i)
                 if (!used[i] && (open[i]->debit != 0) == creditPays) others.push_back(i);
+            std::vector<std::int64_t> amounts;
+            for (std::size_t i : others)
+                amounts.push_back(amountOf(*open[i]));
+            ConsecutiveSums runs(std::move(amounts), kMostLinesInASum);
             for (std::size_t p = 0; p < open.size(); ++p) {
                 if (used[p] || (open[p]->credit != 0) != creditPays) continue;
-                const std::int64_t wanted = amountOf(*open[p]);
-                bool found = false;
-                for (std::size_t start = 0; start < others.size() && !found; ++start) {
-                    std::int64_t sum = 0;
-                    for (std::size_t k = 0; k < std::size_t(kMostLinesInASum) && start + k < others.size();
-                         ++k) {
-                        sum += amountOf(*open[others[start + k]]);
-                        if (sum > wanted) break;
-                        if (k == 0 || sum != wanted) continue;
-                        std::vector<std::size_t> set(others.begin() + std::ptrdiff_t(start),
-                                                     others.begin() + std::ptrdiff_t(start + k + 1));
-                        set.push_back(p);
-                        propose(AutoRule::Sum, set, sets);
-                        others.erase(others.begin() + std::ptrdiff_t(start),
-                                     others.begin() + std::ptrdiff_t(start + k + 1));
-                        found = true;
-                        break;
-                    }
-                }
+                const std::optional<std::vector<std::size_t>> run = runs.takeEarliest(amountOf(*open[p]));
+                if (!run) continue;
+                std::vector<std::size_t> set;
+                for (std::size_t k : *run)
+                    set.push_back(others[k]);
+                set.push_back(p);
+                propose(AutoRule::Sum, set, sets);
             }
         }
         flush(sets);

@@ -1,5 +1,6 @@
 // Lettrage by hand and automatic lettrage: codes, partial matches, refusals, and the lines never touched.
 #include "entries/auto_lettering_ops.h"
+#include "entries/consecutive_sums.h"
 #include "entries/consultation_ops.h"
 #include "entries/lettering_ops.h"
 #include "reports/aged_balance_ops.h"
@@ -12,6 +13,8 @@
 #include "store/locks.h"
 
 #include "entries_fixture.h"
+
+#include <random>
 
 namespace {
 
@@ -247,6 +250,48 @@ TEST(AutomaticLettering, ProposesByPieceThenAmountThenSum) {
                        {AutoRule::Amount, {{2, 1}, {7, 1}}},
                        {AutoRule::Sum, {{4, 1}, {5, 1}, {8, 1}}},
                    }));
+}
+
+// The indexed search of runs gives what scanning the list from its start gives, payment after payment,
+// with positive amounts (indexed) and with a negative one (scanned).
+TEST(AutomaticLettering, SumsFoundByTheIndexAreTheEarliestRunsOfAPlainScan) {
+    auto scan = [](std::vector<std::pair<std::size_t, std::int64_t>>& list, std::int64_t wanted) {
+        for (std::size_t start = 0; start < list.size(); ++start) {
+            std::int64_t sum = 0;
+            for (std::size_t k = 0; k < 4 && start + k < list.size(); ++k) {
+                sum += list[start + k].second;
+                if (sum > wanted) break;
+                if (k == 0 || sum != wanted) continue;
+                std::vector<std::size_t> run;
+                for (std::size_t i = start; i <= start + k; ++i)
+                    run.push_back(list[i].first);
+                list.erase(list.begin() + std::ptrdiff_t(start),
+                           list.begin() + std::ptrdiff_t(start + k + 1));
+                return std::optional(run);
+            }
+        }
+        return std::optional<std::vector<std::size_t>>();
+    };
+    for (const bool withNegative : {false, true})
+        for (unsigned seed = 1; seed <= 20; ++seed) {
+            std::mt19937 random(seed);
+            std::vector<std::int64_t> amounts;
+            std::vector<std::pair<std::size_t, std::int64_t>> list;
+            for (std::size_t i = 0; i < 300; ++i) {
+                amounts.push_back(std::int64_t(random() % 6 + 1) * 100);
+                list.emplace_back(i, amounts.back());
+            }
+            if (withNegative) list[150].second = amounts[150] = -100;
+            entries::ConsecutiveSums runs(amounts, 4);
+            std::size_t found = 0;
+            for (int payment = 0; payment < 200; ++payment) {
+                const std::int64_t wanted = std::int64_t(random() % 20 + 1) * 100;
+                const auto expected = scan(list, wanted);
+                ASSERT_EQ(runs.takeEarliest(wanted), expected) << "seed " << seed << ", payment " << payment;
+                found += expected ? 1 : 0;
+            }
+            EXPECT_GT(found, 20u) << "seed " << seed;
+        }
 }
 
 TEST_F(LetteringTest, AutomaticLetteringAcceptsTheProposalsWithCodes) {
