@@ -92,7 +92,7 @@ std::vector<Proposal> proposeFor(const std::string& account, const std::vector<s
     // The same piece reference, balanced.
     {
         std::vector<std::pair<std::size_t, Proposal>> sets;
-        std::map<std::string, std::vector<std::size_t>> byPiece;
+        std::unordered_map<std::string, std::vector<std::size_t>> byPiece;
         for (std::size_t i = 0; i < open.size(); ++i) {
             const std::string piece = store::trim(open[i]->piece);
             if (!piece.empty()) byPiece[piece].push_back(i);
@@ -114,7 +114,8 @@ std::vector<Proposal> proposeFor(const std::string& account, const std::vector<s
     // One debit and one credit of the same amount: the oldest with the oldest.
     {
         std::vector<std::pair<std::size_t, Proposal>> sets;
-        std::map<std::int64_t, std::pair<std::vector<std::size_t>, std::vector<std::size_t>>> byAmount;
+        std::unordered_map<std::int64_t, std::pair<std::vector<std::size_t>, std::vector<std::size_t>>>
+            byAmount;
         for (std::size_t i = 0; i < open.size(); ++i) {
             if (used[i]) continue;
             auto& sides = byAmount[amountOf(*open[i])];
@@ -233,7 +234,8 @@ std::optional<std::size_t> acceptProposals(store::Db& db, ui::Dialogs& dialogs, 
             const auto lines = store::letteredLinesOf(db, account);
             auto code = store::nextCodeOf(db, account);
             if (!lines || !code) return false;
-            std::map<store::LineKey, const store::BookLine*> byKey;
+            std::unordered_map<store::LineKey, const store::BookLine*, store::LineKeyHash> byKey;
+            byKey.reserve(lines->size());
             for (const store::BookLine& line : *lines)
                 byKey[line.key] = &line;
             // One record for the account's sets: a year's automatic lettrage is tens of thousands of them.

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <map>
 #include <set>
+#include <unordered_map>
 
 namespace store {
 
@@ -212,7 +213,8 @@ std::optional<std::vector<BookLine>> letteredLinesOf(Db& db, const std::string& 
     if (!lines) return std::nullopt;
     const auto matches = matchesOf(db, account);
     if (!matches) return std::nullopt;
-    std::map<LineKey, const Match*> byLine;
+    std::unordered_map<LineKey, const Match*, LineKeyHash> byLine;
+    byLine.reserve(matches->size());
     for (const Match& m : *matches)
         byLine[m.line] = &m;
     for (BookLine& line : *lines) {

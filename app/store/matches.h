@@ -7,6 +7,7 @@
 
 #include <compare>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +20,13 @@ struct LineKey {
     std::int64_t folio = 0;
     std::int64_t ligne = 0;
     auto operator<=>(const LineKey&) const = default;
+};
+
+// For hashed lookups of an account's lines: a big account's lines are found in constant time.
+struct LineKeyHash {
+    std::size_t operator()(const LineKey& key) const noexcept {
+        return std::hash<std::int64_t>{}(key.folio * 1000003 + key.ligne);
+    }
 };
 
 inline constexpr const char* kLetteredLineText = "Cette écriture est lettrée : délettrez-la d'abord.";
