@@ -85,15 +85,19 @@ std::int64_t nextYear(Context& c) {
     const store::Session next = nextYearOf(c.session);
     std::string error;
     if (!store::prepareExerciseFolder(next, error)) throw std::runtime_error(error);
-    // Its imp.db follows what is carried, never the year's lines.
     const auto size = std::filesystem::file_size(next.exercisePath() / "imp.db");
-    if (size > 1024 * 1024) throw std::runtime_error("imp.db de " + std::to_string(size) + " octets");
     store::Db made;
     std::string message;
     if (!store::openExerciseDatabases(made, next, message, true)) throw std::runtime_error(message);
     const std::int64_t items = made.scalar(store::kEntries, "select count(*) from fouverture");
-    c.note =
-        "imp.db de " + std::to_string(size) + " octets, " + std::to_string(items) + " à-nouveaux détaillés";
+    c.note = "imp.db de " + std::to_string(size) + " octets, " + std::to_string(items) +
+             " à-nouveaux détaillés" +
+             (items > 0 ? ", " + std::to_string(size / std::uint64_t(items)) + " octets par à-nouveau" : "");
+    // Its imp.db follows what is carried, never the year's lines: the empty tables, then about 250 bytes
+    // an item (twice that allowed).
+    if (size > 512 * 1024 + 512 * std::uint64_t(items))
+        throw std::runtime_error("imp.db de " + std::to_string(size) + " octets pour " +
+                                 std::to_string(items) + " à-nouveaux");
     return items;
 }
 

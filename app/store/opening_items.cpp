@@ -383,6 +383,8 @@ std::optional<std::vector<OpeningItem>> itemsToCarry(Db& db, const BooksPlace& b
             out.push_back(std::move(item));
         }
     }
+    // Kept while the next year is written: without the room the vector grew into.
+    out.shrink_to_fit();
     return out;
 }
 
@@ -429,6 +431,8 @@ std::optional<ItemsChange> replaceOpeningItems(Db& db, const TrailPlace& place,
         byContent.erase(it);
     }
     ItemsChange change;
+    change.added.reserve(fresh.size());
+    change.after.reserve(fresh.size());
     const std::string table = place.table(kOpeningItemsTable);
     for (std::size_t i = 0; i < existing->size(); ++i) {
         if (kept[i]) continue;

@@ -9,6 +9,7 @@
 #include "store/opening_items.h"
 #include "store/trail.h"
 
+#include <iterator>
 #include <set>
 #include <unordered_map>
 
@@ -185,19 +186,22 @@ bool carryForward(Db& db, int conn, const std::string& tables, const TrailPlace&
     after.insert(after.end(), created.begin(), created.end());
     if (items) {
         if (!ensureLetteringTables(db, trail)) return false;
-        const auto change = replaceOpeningItems(db, trail, *items);
+        auto change = replaceOpeningItems(db, trail, *items);
         if (!change) return false;
-        before.insert(before.end(), change->before.begin(), change->before.end());
-        after.insert(after.end(), change->after.begin(), change->after.end());
+        before.insert(before.end(), std::make_move_iterator(change->before.begin()),
+                      std::make_move_iterator(change->before.end()));
+        after.insert(after.end(), std::make_move_iterator(change->after.begin()),
+                     std::make_move_iterator(change->after.end()));
         std::set<std::int64_t> joined;
         std::vector<LetteringChange> lettering;
         if (!followLetteringOfItems(db, trail, *change, before, after, joined, lettering) ||
             !releaseBankMatchesOn(db, trail, change->gone, before))
             return false;
-        std::vector<OpeningItem> unjoined;
-        for (const OpeningItem& item : change->added)
-            if (!joined.count(item.key.ligne)) unjoined.push_back(item);
-        if (!carryItemCodes(db, trail, unjoined, after)) return false;
+        // The items no code joined, filtered in place: a year that carries its bank lines in detail has a
+        // hundred thousand of them.
+        std::erase_if(change->added,
+                      [&](const OpeningItem& item) { return joined.count(item.key.ligne) != 0; });
+        if (!carryItemCodes(db, trail, change->added, after)) return false;
         if (letteringChanges)
             letteringChanges->insert(letteringChanges->end(), lettering.begin(), lettering.end());
     }
