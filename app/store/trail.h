@@ -58,6 +58,9 @@ inline constexpr const char* kThirdParty = "TIERS";
 inline constexpr const char* kThirdPartiesState = "ETAT DES TIERS";
 // The year's files rewritten whole so that each of their pages carries its check (page_check.h).
 inline constexpr const char* kPagesChecked = "CONTROLE DES PAGES";
+// The annual declaration's typed cells, and its filing (store/liasse.h).
+inline constexpr const char* kLiasse = "LIASSE";
+inline constexpr const char* kLiasseFiled = "LIASSE DEPOSEE";
 } // namespace trail_op
 
 // A record's "before" and "after" are lists of items, one per line of text: a kind letter, then its
@@ -95,6 +98,8 @@ enum class ItemKind : char {
     ThirdParty = 'T',    // a sub-account's third party (ftiers): number, lettrable flag, name, address,
                          // NIF, NIS, RC, article, telephone, e-mail, payment delay
     BankDetails = 'X',   // a bank account's details (fbanque): number, bank, agency, RIB
+    LiasseCell = 'Y',    // a cell of the annual declaration (fliasse): exercise, table, row, column, value
+    LiasseFiled = 'Z',   // the annual declaration marked filed (fliasse_depot): exercise, date
 };
 
 struct Item {
