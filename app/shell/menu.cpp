@@ -51,6 +51,7 @@ const std::vector<MenuGroup>& menuBarLayout() {
           {0, nullptr},
           {53, "&Profils d'import"},
           {54, "Rè&gles d'écritures"}}},
+        {"&Déclarations", {{65, "&Liasse fiscale"}}},
         {"&Paramètres",
          {{80, "&Sauvegarde de l'exercice en cours"},
           {81, "&Restauration d'un exercice sauvegardé"},
@@ -76,6 +77,7 @@ std::optional<MenuTarget> menuTarget(int command) {
     static constexpr Range ranges[] = {
         {1, 3, ModuleWindow::Tables},       {10, 15, ModuleWindow::Entries}, {20, 27, ModuleWindow::Reports},
         {30, 44, ModuleWindow::Statements}, {50, 54, ModuleWindow::Bank},    {80, 86, ModuleWindow::Tools},
+        {65, 65, ModuleWindow::Liasse},
     };
     for (const Range& r : ranges)
         if (command >= r.first && command <= r.last) return MenuTarget{r.window, command - r.first};

@@ -30,6 +30,7 @@ TEST(MenuDispatch, EveryCommandOpensItsWindowOnItsTab) {
         expected[c] = {ModuleWindow::Bank, c - 50};
     for (int c = 80; c <= 86; ++c)
         expected[c] = {ModuleWindow::Tools, c - 80};
+    expected[65] = {ModuleWindow::Liasse, 0};
     for (int command = -1; command <= 120; ++command) {
         auto it = expected.find(command);
         if (it == expected.end())
@@ -64,8 +65,9 @@ struct MainWindowTest : ::testing::Test {
     }
     ModuleOpeners recordingOpeners() {
         ModuleOpeners openers;
-        for (auto w : {ModuleWindow::Tables, ModuleWindow::Entries, ModuleWindow::Reports,
-                       ModuleWindow::Statements, ModuleWindow::Bank, ModuleWindow::Tools})
+        for (auto w :
+             {ModuleWindow::Tables, ModuleWindow::Entries, ModuleWindow::Reports, ModuleWindow::Statements,
+              ModuleWindow::Bank, ModuleWindow::Tools, ModuleWindow::Liasse})
             openers[w] = [this, w](ui::AppContext&, int tab) { opened.emplace_back(w, tab); };
         return openers;
     }
@@ -81,7 +83,7 @@ TEST_F(MainWindowTest, MenuItemsOpenModuleWindowsAndCloseSessionEndsAtOnce) {
         titles << a->text();
     // Each title has its own mnemonic letter.
     EXPECT_EQ(titles, QStringList({"&Tables", "&Imputations", "&Rapports et journaux", "Tableaux du &bilan",
-                                   "B&anque", "&Paramètres"}));
+                                   "B&anque", "&Déclarations", "&Paramètres"}));
 
     window.findChild<QAction*>("command13")->trigger();
     window.findChild<QAction*>("command44")->trigger();
@@ -126,7 +128,7 @@ TEST_F(MainWindowTest, ModuleNotYetBuiltDoesNothing) {
 
 TEST_F(MainWindowTest, SeparatorsStandWhereTheMenuHasThem) {
     MainWindow window(context, {});
-    QMenu* params = window.menuBar()->actions().at(5)->menu();
+    QMenu* params = window.menuBar()->actions().at(6)->menu();
     QStringList items;
     for (QAction* a : params->actions())
         items << (a->isSeparator() ? QString("-") : a->data().toString());
@@ -150,7 +152,7 @@ TEST_F(MainWindowTest, TheKeyboardReachesTheMenusAndTheWindowStaysOnTheAvailable
 
     // Alt and the underlined letter open that menu on its first item; Down and Return open the next one.
     QTest::keyClick(&window, Qt::Key_P, Qt::AltModifier);
-    QMenu* params = bar->actions().at(5)->menu();
+    QMenu* params = bar->actions().at(6)->menu();
     ASSERT_TRUE(params->isVisible());
     QTest::keyClick(params, Qt::Key_Down);
     QTest::keyClick(params, Qt::Key_Return);
