@@ -2,6 +2,8 @@
 
 #include "bank/reconciliation_report.h"
 #include "bank/statement_ops.h"
+#include "declarations/liasse_ops.h"
+#include "declarations/liasse_print.h"
 #include "print/grid_page.h"
 #include "print/print_page.h"
 #include "reports/auxiliary_journal_ops.h"
@@ -392,6 +394,65 @@ std::vector<ReportEntry> thirdPartyReports() {
     };
 }
 
+// A table of the liasse fiscale, over the whole exercise; its red lines go with the export as warnings.
+std::string differencesOf(const declarations::LiasseTable& table) {
+    std::string text;
+    for (const std::string& d : table.differences)
+        text += (text.empty() ? "" : "\n") + d;
+    return text;
+}
+
+ReportEntry liasseTable(const declarations::LiasseTab& tab) {
+    std::vector<ui::CsvColumn> titles;
+    for (const statements::ColumnTitle& c : tab.columns)
+        titles.push_back({c.title, false});
+    for (int c : tab.amountColumns)
+        if (c >= 0 && c < int(titles.size())) titles[std::size_t(c)].amount = true;
+    const declarations::LiasseKey key = tab.key;
+    return {declarations::liasseExportName(key), "liasse fiscale, tableau " + tab.number, titles,
+            [key](store::Db& db, ui::Dialogs&, const ExportRequest&, const ui::RowSink& sink) {
+                const auto liasse = declarations::computeLiasse(db);
+                if (!liasse) return Shown{};
+                const declarations::LiasseTable& table =
+                    liasse->tables[std::size_t(declarations::tabIndex(key))];
+                give(table.rows, sink);
+                return Shown{true, differencesOf(table)};
+            },
+            [key](store::Db& db, ui::Dialogs&, const ExportRequest& request, ui::Dialogs& pdf) {
+                const auto liasse = declarations::computeLiasse(db);
+                if (!liasse) return Shown{};
+                const declarations::LiasseTable& table =
+                    liasse->tables[std::size_t(declarations::tabIndex(key))];
+                declarations::printLiasseTable(pdf, request.letterhead, key, table.rows, request.dossier,
+                                               request.exercise);
+                return Shown{true, differencesOf(table)};
+            }};
+}
+
+ReportEntry wholeLiasse() {
+    return {
+        declarations::kWholeLiasseExport,
+        "liasse fiscale entière, ses tableaux dans l'ordre (PDF)",
+        {{"Liasse fiscale", false}},
+        [](store::Db&, ui::Dialogs& dialogs, const ExportRequest&, const ui::RowSink&) {
+            dialogs.message("Erreur", "La liasse entière s'exporte en PDF (--format pdf) ; chaque tableau en "
+                                      "CSV : liasse-tableau-1 à liasse-tableau-13.");
+            return Shown{};
+        },
+        [](store::Db& db, ui::Dialogs&, const ExportRequest& request, ui::Dialogs& pdf) {
+            const auto liasse = declarations::computeLiasse(db);
+            if (!liasse) return Shown{};
+            declarations::printLiasse(pdf, request.letterhead, *liasse, request.dossier, request.exercise);
+            std::string warning;
+            for (const declarations::LiasseTab& tab : declarations::liasseTabs()) {
+                const std::string d =
+                    differencesOf(liasse->tables[std::size_t(declarations::tabIndex(tab.key))]);
+                if (!d.empty()) warning += (warning.empty() ? "" : "\n") + tab.caption + " : " + d;
+            }
+            return Shown{true, warning};
+        }};
+}
+
 } // namespace
 
 const std::vector<ReportEntry>& reportCatalogue() {
@@ -402,6 +463,9 @@ const std::vector<ReportEntry>& reportCatalogue() {
         std::vector<ReportEntry> entries = catalogue;
         for (const statements::StatementExport& e : statements::statementExports())
             entries.push_back(statement(e));
+        for (const declarations::LiasseTab& tab : declarations::liasseTabs())
+            entries.push_back(liasseTable(tab));
+        entries.push_back(wholeLiasse());
         entries.push_back(bankReconciliation());
         entries.push_back(statementReading());
         for (ReportEntry& e : thirdPartyReports())
