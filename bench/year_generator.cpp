@@ -2,10 +2,10 @@
 
 #include "files/copy_folder.h"
 #include "store/company.h"
-#include "store/page_check.h"
 #include "store/dates.h"
 #include "store/db.h"
 #include "store/exercise.h"
+#include "store/page_check.h"
 #include "store/trail.h"
 
 #include <sqlite3.h>
@@ -404,9 +404,9 @@ class Builder {
     }
 
     // The demo's operations of the year, one of each (`which` 1 to 6), on an ordinary day: what the
-    // annex schedules detail.
+    // annex schedules and the liasse detail.
     static constexpr int kYearlyOperations = 6;
-    static constexpr int kYearlyFolios = 7;
+    static constexpr int kYearlyFolios = 8;
     void yearly(const store::Date& date, int which) {
         const int bank = pick(Role::Bank);
         switch (which) {
@@ -421,13 +421,23 @@ class Builder {
                   {{bank, amount, 0}, {partners, 0, amount}});
             break;
         }
-        case 2: { // office equipment bought and paid from the bank
+        case 2: { // office equipment bought and paid from the bank; the auditor's fees invoiced
             const int asset = byRole_[Role::FixedAsset].back();
             const std::int64_t net = 450000 * kUnit;
             folio(date, Kind::Bank, "Acquisition " + year_.accounts[std::size_t(asset)].title,
                   {{asset, net, 0},
                    {pick(Role::VatDeductible), percent(net, 19), 0},
                    {bank, 0, net + percent(net, 19)}});
+            // A supplier with its NIF, for the liasse's table of fees; drawn without the random stream.
+            for (int service : byRole_[Role::Service])
+                if (year_.accounts[std::size_t(service)].number.starts_with("622")) {
+                    const std::int64_t fees = 180000 * kUnit;
+                    folio(date, Kind::Purchases, "Honoraires du commissaire aux comptes",
+                          {{service, fees, 0},
+                           {byRole_[Role::VatDeductible].front(), percent(fees, 19), 0},
+                           {byRole_[Role::Supplier].front(), 0, fees + percent(fees, 19)}});
+                    break;
+                }
             break;
         }
         case 3: { // a fifth of the equipment sold, with a gain
@@ -1055,7 +1065,8 @@ bool startTrail(const Year& year, const std::filesystem::path& exerciseDir, stor
     store::setToday({year.year, 1, 1});
     store::setTimeOfDay({8, 0, 0});
     std::string message;
-    const bool opened = store::openExerciseFolder(db, exerciseDir, message) && store::ensureCompanyIdentity(db);
+    const bool opened =
+        store::openExerciseFolder(db, exerciseDir, message) && store::ensureCompanyIdentity(db);
     store::setToday(day);
     store::setTimeOfDay(time);
     if (!opened) {
