@@ -429,28 +429,37 @@ ReportEntry liasseTable(const declarations::LiasseTab& tab) {
             }};
 }
 
+// The whole liasse: its PDF, every table in order; as a spreadsheet, its control sheet: each table with
+// its red lines, one a row.
 ReportEntry wholeLiasse() {
-    return {
-        declarations::kWholeLiasseExport,
-        "liasse fiscale entière, ses tableaux dans l'ordre (PDF)",
-        {{"Liasse fiscale", false}},
-        [](store::Db&, ui::Dialogs& dialogs, const ExportRequest&, const ui::RowSink&) {
-            dialogs.message("Erreur", "La liasse entière s'exporte en PDF (--format pdf) ; chaque tableau en "
-                                      "CSV : liasse-tableau-1 à liasse-tableau-13.");
-            return Shown{};
-        },
-        [](store::Db& db, ui::Dialogs&, const ExportRequest& request, ui::Dialogs& pdf) {
-            const auto liasse = declarations::computeLiasse(db);
-            if (!liasse) return Shown{};
-            declarations::printLiasse(pdf, request.letterhead, *liasse, request.dossier, request.exercise);
-            std::string warning;
-            for (const declarations::LiasseTab& tab : declarations::liasseTabs()) {
-                const std::string d =
-                    differencesOf(liasse->tables[std::size_t(declarations::tabIndex(tab.key))]);
-                if (!d.empty()) warning += (warning.empty() ? "" : "\n") + tab.caption + " : " + d;
-            }
-            return Shown{true, warning};
-        }};
+    return {declarations::kWholeLiasseExport,
+            "liasse fiscale entière (PDF), ou la liste de ses tableaux et de leurs écarts (CSV)",
+            {{"Tableau", false}, {"Titre", false}, {"Écart", false}},
+            [](store::Db& db, ui::Dialogs&, const ExportRequest&, const ui::RowSink& sink) {
+                const auto liasse = declarations::computeLiasse(db);
+                if (!liasse) return Shown{};
+                for (const declarations::LiasseTab& tab : declarations::liasseTabs()) {
+                    if (!declarations::printedInLiasse(tab.key, liasse->year)) continue;
+                    const auto& d = liasse->tables[std::size_t(declarations::tabIndex(tab.key))].differences;
+                    if (d.empty()) sink(ui::GridRow({tab.number, tab.title, ""}));
+                    for (const std::string& line : d)
+                        sink(ui::GridRow({tab.number, tab.title, line}));
+                }
+                return Shown{true};
+            },
+            [](store::Db& db, ui::Dialogs&, const ExportRequest& request, ui::Dialogs& pdf) {
+                const auto liasse = declarations::computeLiasse(db);
+                if (!liasse) return Shown{};
+                declarations::printLiasse(pdf, request.letterhead, *liasse, request.dossier,
+                                          request.exercise);
+                std::string warning;
+                for (const declarations::LiasseTab& tab : declarations::liasseTabs()) {
+                    const std::string d =
+                        differencesOf(liasse->tables[std::size_t(declarations::tabIndex(tab.key))]);
+                    if (!d.empty()) warning += (warning.empty() ? "" : "\n") + tab.caption + " : " + d;
+                }
+                return Shown{true, warning};
+            }};
 }
 
 } // namespace

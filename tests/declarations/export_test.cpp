@@ -1,5 +1,6 @@
 // The liasse from the exporter: a table as CSV with its red lines on the error stream, the whole liasse
-// as one PDF, each table from its own page, the TAP's left out after its abolition.
+// as one PDF, each table from its own page, or as the list of its tables and their red lines; the TAP's
+// left out after its abolition.
 #include "declarations/liasse_print.h"
 #include "exporter/export_command.h"
 #include "exporter/report_catalogue.h"
@@ -49,14 +50,19 @@ TEST_F(LiasseExport, ATableAsCsvAndTheWholeLiasseAsOnePdf) {
     EXPECT_NE(err.str().find("NIF manquant : FOURNISSEUR SANS NIF (401002)\n"), std::string::npos)
         << err.str();
 
-    // The whole liasse is a document: not a CSV.
+    // The whole liasse as a spreadsheet: each table with its red lines.
     std::istringstream in2("407193\n");
     std::ostringstream out2, err2;
     EXPECT_EQ(exporter::runExport({"--dossier", "1", "--exercice", "2025", "--rapport", "liasse"},
                                   folder.path(), {in2, out2, err2, false}),
-              exporter::kExitRefused);
-    EXPECT_EQ(err2.str(), "La liasse entière s'exporte en PDF (--format pdf) ; chaque tableau en CSV : "
-                          "liasse-tableau-1 à liasse-tableau-13.\n");
+              exporter::kExitOk);
+    EXPECT_NE(out2.str().find(
+                  "12;TABLEAU 12 : COMMISSIONS, COURTAGES, REDEVANCES, HONORAIRES, SOUS-TRAITANCE, "
+                  "RÉMUNÉRATIONS DIVERSES ET FRAIS DE SIÈGE;NIF manquant : FOURNISSEUR SANS NIF (401002)"),
+              std::string::npos)
+        << out2.str();
+    EXPECT_NE(out2.str().find("1;TABLEAU 1 : MOUVEMENTS DES STOCKS;"), std::string::npos);
+    EXPECT_EQ(out2.str().find("TABLEAU 13"), std::string::npos);
 
     store::Db db;
     std::string failure;
