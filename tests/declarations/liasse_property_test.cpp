@@ -199,6 +199,12 @@ TEST(LiasseProperty, TablesAreSumsOfTheirLinesAndAgreeWithTheStatements) {
             if (account.starts_with("12")) result12 -= r.opening;
         EXPECT_EQ(cents(table(LiasseKey::Allocation).rows[0].cell(1)), result12);
 
+        // Table 13, kept for 2020 (the TAP went in 2024): the turnover of the accounts 70.
+        std::int64_t turnover = 0;
+        for (const auto& [account, r] : raw)
+            if (account.starts_with("70")) turnover += r.credit - r.debit;
+        EXPECT_EQ(cents(table(LiasseKey::ProfessionalTax).rows[0].cell(1)), turnover);
+
         // Tableau 9's I is the result of the lines of classes 6 and 7.
         std::int64_t result = 0;
         for (const auto& [account, r] : raw)
