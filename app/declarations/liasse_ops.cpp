@@ -666,7 +666,8 @@ LiasseTable feesTable(const Books& b) {
                     suppliers.push_back(l.account);
                     credits.push_back(l.credit);
                 } else {
-                    credits[std::size_t(it - suppliers.begin())] += l.credit;
+                    credits[std::size_t(it - suppliers.begin())] =
+                        store::add(credits[std::size_t(it - suppliers.begin())], l.credit);
                 }
             }
         }
