@@ -1667,11 +1667,13 @@ std::vector<IbsInstalment> ibsInstalments(store::Db& db, int year) {
     return out;
 }
 
-std::vector<IbsInstalment> ibsInstalmentsDue(store::Db& db, int year, int month) {
-    std::vector<IbsInstalment> out;
-    for (const IbsInstalment& i : ibsInstalments(db, year))
-        if (store::leadingInteger(i.to.substr(3, 2)) == month) out.push_back(i);
-    return out;
+std::optional<long long> ibsInstalmentsDue(store::Db& db, int year, int month) {
+    const std::vector<IbsInstalment> schedule = ibsInstalments(db, year);
+    if (schedule.empty()) return std::nullopt;
+    long long due = 0;
+    for (const IbsInstalment& i : schedule)
+        if (store::leadingInteger(i.to.substr(3, 2)) == month) due = store::add(due, i.amount);
+    return due;
 }
 
 } // namespace declarations

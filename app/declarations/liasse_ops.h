@@ -101,9 +101,10 @@ struct IbsInstalment {
 // The instalments of `year` (any year of the company whose books are open on `db`, or the year after
 // them): none when year - 1 has no folder, no books or no scale.
 std::vector<IbsInstalment> ibsInstalments(store::Db& db, int year);
-// Those of them whose last day falls in `month` (1 to 12) of `year`: the instalments the G50 filed in
-// that month carries.
-std::vector<IbsInstalment> ibsInstalmentsDue(store::Db& db, int year, int month);
+// What the G50 filed in `month` (1 to 12) of `year` carries: the instalments whose last day falls in
+// that month, in centimes (0 in a month without one); nullopt when the schedule is not known (no
+// previous year, or its books could not be read).
+std::optional<long long> ibsInstalmentsDue(store::Db& db, int year, int month);
 
 // « La liasse fiscale 2025 est déposée : elle ne peut plus être modifiée. »
 std::string liasseFiledText(int year);

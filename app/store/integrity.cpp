@@ -261,7 +261,7 @@ const std::unordered_map<std::string_view, ReplayRule>& replayRules() {
         {trail_op::kPagesChecked, {""}},
         // The annual declaration lies beside the books: also after the closing, until it is filed.
         {trail_op::kLiasse, {"Y"}},
-        {trail_op::kLiasseFiled, {"ZY"}},
+        {trail_op::kLiasseFiled, {"UY"}},
     };
     return rules;
 }

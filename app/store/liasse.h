@@ -3,7 +3,7 @@
 // tables, and, once the liasse is marked « déposée », the whole liasse as it was filed and the day it was
 // marked. A liasse is prepared after the year's last entries and often after its closing: its typed cells
 // change until it is filed, closed year or not, then never. Every save is a LIASSE record of the trail
-// (items "Y"), the filing a LIASSE DEPOSEE record (item "Z" and the filed cells as "Y"), which the
+// (items "Y"), the filing a LIASSE DEPOSEE record (item "U" and the filed cells as "Y"), which the
 // integrity check replays, also after a closing: they change nothing the books' seal covers.
 #include "store/annexes.h"
 #include "store/db.h"
@@ -37,7 +37,7 @@ std::vector<LiasseCell> liasseCells(Db& db, int exercise, const SheetPlace& plac
 // The day the liasse of `exercise` was marked filed (dd/mm/yyyy), or nullopt.
 std::optional<std::string> liasseFiledOn(Db& db, int exercise, const SheetPlace& place = {});
 
-// "Y|exercise|table|row|column|value" and "Z|exercise|date".
+// "Y|exercise|table|row|column|value" and "U|exercise|date".
 std::string liasseItem(int exercise, const LiasseCell& cell);
 std::string liasseFilingItem(int exercise, const std::string& date);
 // Every stored cell and filing of every exercise as items (the integrity check's side of the tables).

@@ -99,7 +99,7 @@ enum class ItemKind : char {
                          // NIF, NIS, RC, article, telephone, e-mail, payment delay
     BankDetails = 'X',   // a bank account's details (fbanque): number, bank, agency, RIB
     LiasseCell = 'Y',    // a cell of the annual declaration (fliasse): exercise, table, row, column, value
-    LiasseFiled = 'Z',   // the annual declaration marked filed (fliasse_depot): exercise, date
+    LiasseFiled = 'U',   // the annual declaration marked filed (fliasse_depot): exercise, date
 };
 
 struct Item {

@@ -265,10 +265,10 @@ TEST_F(LiasseTest, TypedFiguresAreKeptUntilFiledAndTheNextYearReadsThem) {
     EXPECT_EQ(instalments[1].amount, 3'000 * DA);
     EXPECT_EQ(instalments[1].baseYear, 2025);
     EXPECT_FALSE(instalments[1].provisional);
-    const std::vector<IbsInstalment> june = ibsInstalmentsDue(db, 2026, 6);
-    ASSERT_EQ(june.size(), 1u);
-    EXPECT_EQ(june[0].number, 2);
-    EXPECT_TRUE(ibsInstalmentsDue(db, 2026, 4).empty());
+    // The G50 of June carries the second; April none; 2025's, whose year before has no books, is not known.
+    EXPECT_EQ(ibsInstalmentsDue(db, 2026, 6), 3'000 * DA);
+    EXPECT_EQ(ibsInstalmentsDue(db, 2026, 4), 0);
+    EXPECT_EQ(ibsInstalmentsDue(db, 2025, 6), std::nullopt);
 
     // A filed figure changed outside the program is named.
     open("2025");
