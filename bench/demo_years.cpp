@@ -3,6 +3,7 @@
 #include "year_generator.h"
 #include "yes_dialogs.h"
 
+#include "declarations/g50_rules.h"
 #include "entries/auto_lettering_ops.h"
 #include "entries/folio_validation_ops.h"
 #include "store/amounts.h"
@@ -64,6 +65,13 @@ bool validateAndClose(const store::Session& session, DemoClock& clock, std::stri
     YesDialogs dialogs;
     const int year = int(store::leadingInteger(session.exercise));
     clock.at({year, 12, 31}, {18, 0, 0});
+    // The company's declarations: the shipped chart's rules, and its collected VAT at 9 % beside them.
+    declarations::G50Settings settings = declarations::defaultSettings();
+    settings.vat.push_back({"445711", declarations::VatKind::Collected, 900});
+    if (!declarations::saveSettings(db, dialogs, settings)) {
+        error = "paramètres des déclarations de " + session.exercise;
+        return false;
+    }
     if (!letterAutomatically(db, session.exercise, error)) return false;
     if (!entries::validateFolios(
             db, dialogs, {entries::kAllJournals, "01/01/" + session.exercise, "31/12/" + session.exercise})) {

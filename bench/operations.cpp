@@ -5,6 +5,7 @@
 
 #include "bank/reconciliation_ops.h"
 #include "bank/statement_ops.h"
+#include "declarations/g50_ops.h"
 #include "declarations/liasse_ops.h"
 #include "entries/auto_lettering_ops.h"
 #include "entries/balance_ops.h"
@@ -270,6 +271,27 @@ std::int64_t liasse(Context& c) {
     return rows;
 }
 
+// The annex's maturities as proposed: clients' and suppliers' open amounts by due date.
+std::int64_t maturities(Context& c) {
+    const std::int64_t at = store::dateToDatenum(c.lastDay);
+    const auto clients = reports::maturitiesAt(c.db, reports::ThirdParties::Clients, at);
+    const auto suppliers = reports::maturitiesAt(c.db, reports::ThirdParties::Suppliers, at);
+    if (!clients || !suppliers) throw std::runtime_error("échéances non lues");
+    return 2;
+}
+
+// November's G50 of the year, its VAT accounts those of the generated chart (4456, 4457), as the window
+// shows it.
+std::int64_t g50(Context& c) {
+    declarations::G50Settings settings = declarations::defaultSettings();
+    settings.vat = {{"4457", declarations::VatKind::Collected, 1900},
+                    {"4456", declarations::VatKind::GoodsServices, 0}};
+    const declarations::G50 g =
+        declarations::computeG50(c.db, settings, int(store::leadingInteger(c.session.exercise)), 11);
+    if (g.duties == 0) throw std::runtime_error("G50 sans droits");
+    return std::int64_t(declarations::g50Rows(g, std::nullopt).size());
+}
+
 } // namespace
 
 std::vector<Operation> operations() {
@@ -321,6 +343,8 @@ std::vector<Operation> operations() {
         {"Lettrage automatique : propositions acceptées", automaticLettering, true},
         {"réf. balance âgée des clients (groupée)", ref::agedClientSums},
         {"Balance âgée des clients", agedBalance},
+        {"Échéances des créances et dettes (annexe)", maturities},
+        {"G50 de novembre", g50},
     };
 }
 

@@ -171,8 +171,10 @@ std::vector<Account> demoChart() {
         {"421000", "Personnel, rémunérations dues", Role::Staff},
         {"431000", "Organismes sociaux (CNAS)", Role::SocialBody},
         {"456100", "Associés, apports en société", Role::PartnersCapital},
-        {"445600", "TVA déductible", Role::VatDeductible},
-        {"445700", "TVA collectée", Role::VatCollected},
+        {"445620", "TVA sur immobilisations", Role::VatOnAssets},
+        {"445660", "TVA sur autres biens et services", Role::VatDeductible},
+        {"445710", "TVA collectée 19 %", Role::VatCollected},
+        {"445711", "TVA collectée 9 %", Role::VatCollectedReduced},
         {"491000", "Pertes de valeur sur comptes clients", Role::CustomerImpairment},
         {"512001", "Banque agence 177", Role::Bank},
         {"512002", "Banque agence 021", Role::Bank},
@@ -390,9 +392,22 @@ class Builder {
         if (const int collected = pickOpen(Role::VatCollected, false),
             deductible = pickOpen(Role::VatDeductible, true);
             collected >= 0 && deductible >= 0) {
-            const std::int64_t due = -balance_[std::size_t(collected)];
-            const std::int64_t offset = std::min(due, balance_[std::size_t(deductible)]);
-            std::vector<Line> lines{{collected, due, 0}, {deductible, 0, offset}};
+            std::int64_t due = -balance_[std::size_t(collected)];
+            std::vector<Line> lines{{collected, due, 0}};
+            // The demo's other VAT accounts settle with the rest: its 9 % collected, its VAT on assets.
+            for (int a :
+                 has(Role::VatCollectedReduced) ? byRole_[Role::VatCollectedReduced] : std::vector<int>{})
+                if (const std::int64_t owed = -balance_[std::size_t(a)]; owed > 0) {
+                    lines.push_back({a, owed, 0});
+                    due += owed;
+                }
+            std::int64_t offset = std::min(due, balance_[std::size_t(deductible)]);
+            lines.push_back({deductible, 0, offset});
+            for (int a : has(Role::VatOnAssets) ? byRole_[Role::VatOnAssets] : std::vector<int>{})
+                if (const std::int64_t more = std::min(due - offset, balance_[std::size_t(a)]); more > 0) {
+                    lines.push_back({a, 0, more});
+                    offset += more;
+                }
             if (due > offset) lines.push_back({pick(Role::Bank), 0, due - offset});
             folio(date, Kind::Misc, "Déclaration TVA " + month, std::move(lines));
         }
@@ -426,7 +441,8 @@ class Builder {
             const std::int64_t net = 450000 * kUnit;
             folio(date, Kind::Bank, "Acquisition " + year_.accounts[std::size_t(asset)].title,
                   {{asset, net, 0},
-                   {pick(Role::VatDeductible), percent(net, 19), 0},
+                   {pick(has(Role::VatOnAssets) ? Role::VatOnAssets : Role::VatDeductible), percent(net, 19),
+                    0},
                    {bank, 0, net + percent(net, 19)}});
             // A supplier with its NIF, for the liasse's table of fees; drawn without the random stream.
             for (int service : byRole_[Role::Service])
@@ -583,11 +599,16 @@ class Builder {
 
     bool sale(const store::Date& date) {
         const std::int64_t net = saleAmount();
-        const std::int64_t vat = percent(net, 19);
+        const int customer = pick(Role::Customer);
+        const int sales = pick(Role::Sales);
+        // The demo's finished products are taxed at the reduced rate.
+        const bool reduced =
+            has(Role::VatCollectedReduced) && year_.accounts[std::size_t(sales)].number == "701000";
+        const std::int64_t vat = percent(net, reduced ? 9 : 19);
         folio(date, Kind::Sales, "Facture de vente " + std::to_string(pieces_["VTE"] + 1),
-              {{pick(Role::Customer), net + vat, 0},
-               {pick(Role::Sales), 0, net},
-               {pick(Role::VatCollected), 0, vat}});
+              {{customer, net + vat, 0},
+               {sales, 0, net},
+               {pick(reduced ? Role::VatCollectedReduced : Role::VatCollected), 0, vat}});
         return true;
     }
     bool saleTwoLines(const store::Date& date) {
@@ -657,7 +678,8 @@ class Builder {
     }
     bool receipt(const store::Date& date) {
         const int customer = pickOpen(Role::Customer, true);
-        const int bank = pick(Role::Bank);
+        // The demo's clients pay into its main bank account, whose statement it ships.
+        const int bank = large_ || !has(Role::Bank) ? pick(Role::Bank) : byRole_[Role::Bank].front();
         if (customer < 0 || bank < 0 || open_[customer].empty()) return false;
         const std::size_t count = invoicesPaid(customer);
         const std::int64_t amount = oldest(customer, count);
@@ -706,13 +728,14 @@ class Builder {
         const std::int64_t net = random_.amount(150000, 2500000);
         const std::int64_t vat = percent(net, 19);
         // The demo pays its equipment from the bank, so that its cash flow shows the investment.
+        const Role vatRole = has(Role::VatOnAssets) ? Role::VatOnAssets : Role::VatDeductible;
         if (const int bank = large_ ? -1 : payingBank(net + vat); bank >= 0) {
             folio(date, Kind::Bank, "Acquisition " + year_.accounts[std::size_t(asset)].title,
-                  {{asset, net, 0}, {pick(Role::VatDeductible), vat, 0}, {bank, 0, net + vat}});
+                  {{asset, net, 0}, {pick(vatRole), vat, 0}, {bank, 0, net + vat}});
             return true;
         }
         folio(date, Kind::Assets, "Acquisition " + year_.accounts[std::size_t(asset)].title,
-              {{asset, net, 0}, {pick(Role::VatDeductible), vat, 0}, {pick(Role::Supplier), 0, net + vat}});
+              {{asset, net, 0}, {pick(vatRole), vat, 0}, {pick(Role::Supplier), 0, net + vat}});
         return true;
     }
 
@@ -815,6 +838,8 @@ void typeDemoAnnexes(Year& year) {
             break;
         case Role::VatDeductible:
         case Role::VatCollected:
+        case Role::VatCollectedReduced:
+        case Role::VatOnAssets:
             byRow[debit ? kTaxAssets : kTaxes] += debit ? b : -b;
             break;
         case Role::Loan:
@@ -1022,16 +1047,23 @@ bool writeTables(const Year& year, const std::filesystem::path& file, std::strin
         sqlite3_bind_int64(account, 4, a.openingCredit);
         db.step(account);
     }
-    // The clients' and suppliers' identity as the sub-account table types it: name, tax number, delay.
+    // The clients' and suppliers' identity as the sub-account table types it: name, tax number, trade
+    // register, delay. The demo's last supplier has not given its tax number yet.
     sqlite3_stmt* party =
-        db.prepare("insert into ftiers (numcpte,lettrable,raisonsociale,nif,delai) values (?,0,?,?,?)");
+        db.prepare("insert into ftiers (numcpte,lettrable,raisonsociale,nif,rc,delai) values (?,0,?,?,?,?)");
+    std::string lastSupplier;
+    for (const Account& a : year.accounts)
+        if (a.role == Role::Supplier && a.paymentDays != 0) lastSupplier = a.number;
+    const bool demo = std::any_of(year.accounts.begin(), year.accounts.end(),
+                                  [](const Account& a) { return a.role == Role::VatCollectedReduced; });
     for (const Account& a : year.accounts) {
         if (!db.ok()) break;
         if (a.paymentDays == 0) continue;
         bindText(party, 1, a.number);
         bindText(party, 2, a.title);
-        bindText(party, 3, "00016" + a.number + "0000");
-        sqlite3_bind_int64(party, 4, a.paymentDays);
+        bindText(party, 3, demo && a.number == lastSupplier ? "" : "00016" + a.number + "0000");
+        bindText(party, 4, "16/00-" + a.number + "B" + std::to_string(10 + a.number.back() - '0'));
+        sqlite3_bind_int64(party, 5, a.paymentDays);
         db.step(party);
     }
     return db.exec("commit");

@@ -46,6 +46,9 @@ enum class Role {
     ImpairmentCharge,
     DisposalGain,
     Participation,
+    // The demo's VAT accounts beside the general ones: collected at 9 %, deductible on fixed assets.
+    VatCollectedReduced,
+    VatOnAssets,
 };
 
 struct Account {

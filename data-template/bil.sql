@@ -24,3 +24,9 @@ create table if not exists fliasse (
     primary key (exercice, tableau, ligne, colonne)
 );
 create table if not exists fliasse_depot (exercice integer primary key, datedepot text);
+-- The monthly declarations: the boxes typed for a month (nature S) and the figures of a filed month
+-- (nature D, its day in the row DATE), amounts in centimes. Each save is a record of the audit trail.
+create table if not exists fg50 (
+    exercice integer, mois integer, nature text, code text, valeur text,
+    primary key (exercice, mois, nature, code)
+);

@@ -18,3 +18,9 @@ create table if not exists ftiers (
     numcpte text primary key, lettrable integer, raisonsociale text, adresse text, nif text, nis text,
     rc text, article text, telephone text, email text, delai integer
 );
+-- The rules of the monthly declarations (revenue accounts to boxes, VAT accounts, withholdings, stamp
+-- duty, boxes due on collection), one row per nature and key; none means the defaults of the chart.
+create table if not exists fdeclaration (
+    nature text, cle text, valeur text, valeur2 text, taux integer, choix integer,
+    primary key (nature, cle)
+);

@@ -1,5 +1,6 @@
 #include "exporter/export_command.h"
 
+#include "declarations/g50_ops.h"
 #include "exporter/console.h"
 #include "exporter/report_catalogue.h"
 #include "files/output_file.h"
@@ -8,12 +9,14 @@
 #include "reports/account_sums.h"
 #include "reports/journal_ops.h"
 #include "shell/login_ops.h"
+#include "store/amounts.h"
 #include "store/company.h"
 #include "store/dates.h"
 #include "store/exercise.h"
 #include "store/trail.h"
 #include "store/year_state.h"
 #include "ui/grid_csv.h"
+#include "ui/grid_xlsx.h"
 #include "ui/pdf_file.h"
 #include "ui/pictures.h"
 
@@ -72,6 +75,7 @@ const std::map<std::string, std::string Options::*>& valueOptions() {
         {"--journal", &Options::journal},
         {"--fichier", &Options::file},
         {"--profil", &Options::profile},
+        {"--mois", &Options::month},
         {"--format", &Options::format},
         {"--sortie", &Options::output},
         {"--code-acces-fichier", &Options::accessFile},
@@ -147,7 +151,7 @@ bool isExportName(const fs::path& path) {
     std::string extension = path.extension().string();
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return char(std::tolower(c)); });
-    return extension == ".csv" || extension == ".pdf";
+    return extension == ".csv" || extension == ".pdf" || extension == ".xlsx";
 }
 
 // A folder of the user's for exports: it holds nothing but exports, the part files of exports being
@@ -162,6 +166,17 @@ bool holdsOnlyExports(const fs::path& folder) {
         if (!target || !isExportName(files::utf8Path(*target))) return false;
     }
     return !ec;
+}
+
+// A workbook's title from the report's description: « grand livre (comptes mouvementés, ...) » gives
+// « Grand livre ».
+std::string sheetTitleOf(std::string description) {
+    if (const auto paren = description.find(" ("); paren != std::string::npos) description.resize(paren);
+    if (description.starts_with("é"))
+        description.replace(0, std::string("é").size(), "É");
+    else if (!description.empty())
+        description[0] = char(std::toupper(static_cast<unsigned char>(description[0])));
+    return description;
 }
 
 } // namespace
@@ -180,8 +195,8 @@ std::optional<std::string> forbiddenOutput(const std::string& output, const fs::
     if (first.starts_with("Dossier ") || first == "Data" || first == "sauvegardes" || first == "oldata" ||
         (first == "param.db" && std::next(fileAt) == file.end()))
         return refused;
-    // Inside the program folder only exports are written: a .csv or .pdf file, beside the program or in a
-    // folder that holds nothing else. The program's own files (itself, its translations, its libraries)
+    // Inside the program folder only exports are written: a .csv, .pdf or .xlsx file, beside the program or
+    // in a folder that holds nothing else. The program's own files (itself, its translations, its libraries)
     // never end so, nor live in such a folder.
     if (!isExportName(file)) return refused;
     fs::path folder = program;
@@ -230,10 +245,11 @@ Parsed parseArguments(const std::vector<std::string>& args) {
         if ((options.*field).empty())
             return {std::nullopt, std::string("Option obligatoire manquante : ") + name + " "};
     if (!findReport(options.report)) return {std::nullopt, "Rapport inconnu : " + options.report + " "};
-    if (options.format != "csv" && options.format != "pdf")
-        return {std::nullopt, "Format inconnu : " + options.format + " (csv ou pdf) "};
-    if (options.format == "pdf" && options.output.empty())
-        return {std::nullopt, "Le format pdf demande un fichier : --sortie FICHIER "};
+    if (options.format != "csv" && options.format != "pdf" && options.format != "xlsx")
+        return {std::nullopt, "Format inconnu : " + options.format + " (csv, pdf ou xlsx) "};
+    // A PDF or a workbook is a whole file (a workbook is a zip, written at its end): no standard output.
+    if (options.format != "csv" && options.output.empty())
+        return {std::nullopt, "Le format " + options.format + " demande un fichier : --sortie FICHIER "};
     return {options, ""};
 }
 
@@ -241,8 +257,9 @@ std::string helpText() {
     std::string text =
         "Utilisation : vexcal-export --dossier N --exercice AAAA --rapport NOM [options]\n"
         "\n"
-        "Exporte un rapport ou un état d'un exercice en CSV (tableur) ou en PDF, exactement\n"
-        "comme l'onglet correspondant l'affiche. À lancer depuis le dossier du programme.\n"
+        "Exporte un rapport ou un état d'un exercice en CSV (tableur), en Excel (XLSX) ou en\n"
+        "PDF, exactement comme l'onglet correspondant l'affiche. À lancer depuis le dossier\n"
+        "du programme.\n"
         "Le code d'accès est lu sur l'entrée standard (ou dans --code-acces-fichier).\n"
         "\n"
         "Options :\n"
@@ -259,11 +276,13 @@ std::string helpText() {
         "                               pour journal-centralise)\n"
         "  --fichier FICHIER            relevé bancaire à lire (lecture-releve, avec --compte)\n"
         "  --profil NOM                 profil d'import d'un relevé CSV (lecture-releve)\n"
+        "  --mois MM/AAAA               mois d'une déclaration mensuelle (g50)\n"
         "  --tous-les-comptes           grand-livre : aussi les comptes sans écriture ni solde\n"
-        "  --format csv|pdf             csv par défaut\n"
-        "  --sortie FICHIER             fichier à écrire (sortie standard par défaut en csv) ;\n"
-        "                               jamais une base SQLite ; dans le dossier du programme,\n"
-        "                               seulement un fichier .csv ou .pdf, à côté du programme\n"
+        "  --format csv|pdf|xlsx        csv par défaut\n"
+        "  --sortie FICHIER             fichier à écrire (sortie standard par défaut en csv ;\n"
+        "                               obligatoire en pdf et en xlsx) ; jamais une base SQLite ;\n"
+        "                               dans le dossier du programme, seulement un fichier .csv,\n"
+        "                               .pdf ou .xlsx, à côté du programme\n"
         "                               ou dans un dossier qui ne contient que des exports\n"
         "                               (jamais Dossier N, Data, sauvegardes, oldata)\n"
         "  --code-acces-fichier FICHIER lit le code d'accès dans la première ligne du fichier\n"
@@ -293,6 +312,9 @@ std::string helpText() {
             "\n"
             "CSV : UTF-8 avec BOM, séparateur « ; », virgule décimale, une ligne de titres,\n"
             "les lignes de totaux comprises.\n"
+            "XLSX : une feuille, le titre du rapport, la société et la période au-dessus de la\n"
+            "ligne de titres (figée) ; les montants en nombres (format # ##0,00), les dates en\n"
+            "dates ; un montant de plus de 13 chiffres avant la virgule reste un texte exact.\n"
             "\n"
             "controle-integrite vérifie la chaîne d'empreintes de la piste d'audit et la rejoue\n"
             "contre les écritures, les soldes d'ouverture, les journaux, les validations, la\n"
@@ -411,6 +433,7 @@ int runExport(const std::vector<std::string>& args, const fs::path& programDir, 
     request.account = options.account;
     request.file = options.file;
     request.profile = options.profile;
+    request.month = options.month;
     request.allAccounts = options.allAccounts;
 
     // Beyond the checks of the tabs (which come first: a wrong date is told as the tab tells it): a
@@ -468,6 +491,43 @@ int runExport(const std::vector<std::string>& args, const fs::path& programDir, 
         }
         failure.clear();
         switch (ui::writeFileWith(options.output, writeCsv, &failure)) {
+        case ui::WriteResult::Written:
+            return done();
+        case ui::WriteResult::NothingWritten:
+            return exitStatus();
+        case ui::WriteResult::Failed:
+            break;
+        }
+        err << (failure.empty() ? ui::writeFailureText(options.output) : failure) << "\n";
+        return kExitFailed;
+    }
+
+    if (options.format == "xlsx") {
+        const store::CompanyIdentity company = store::loadCompanyIdentity(db);
+        // A monthly declaration is of its month, not of the year's dates the other reports default to.
+        const std::string month = store::trim(request.month);
+        const int monthNumber =
+            month.size() == 7 && month[2] == '/' ? std::atoi(month.substr(0, 2).c_str()) : 0;
+        const ui::SheetHeading heading{sheetTitleOf(entry.description), company.name,
+                                       monthNumber >= 1 && monthNumber <= 12
+                                           ? "Mois de " + declarations::monthName(monthNumber) + " " +
+                                                 month.substr(3)
+                                           : "Du " + request.start + " au " + request.end};
+        const auto writeXlsx = [&](const std::string& part) {
+            ui::XlsxWriter xlsx(part, entry.columns, heading, entry.name);
+            ran(entry.rows(db, dialogs, request, [&](const ui::GridRow& row) {
+                if (finished()) xlsx.row(row);
+            }));
+            if (!finished()) return ui::NamedWrite{false, {}, {}};
+            if (!provisional.empty()) {
+                xlsx.note(provisional);
+                err << provisional << "\n";
+            }
+            const std::error_code error = xlsx.finish();
+            return ui::NamedWrite{true, error, xlsx.refusal()};
+        };
+        failure.clear();
+        switch (ui::writeFileNamed(options.output, writeXlsx, &failure)) {
         case ui::WriteResult::Written:
             return done();
         case ui::WriteResult::NothingWritten:

@@ -27,6 +27,7 @@ struct Options {
     std::string account; // the bank account of the état de rapprochement
     std::string journal;
     std::string file, profile; // the statement file of lecture-releve, and its CSV profile
+    std::string month;         // mm/aaaa of a monthly declaration (g50)
     std::string format = "csv";
     std::string output;     // empty: standard output
     std::string accessFile; // empty: the code comes on standard input

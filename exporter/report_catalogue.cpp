@@ -2,6 +2,7 @@
 
 #include "bank/reconciliation_report.h"
 #include "bank/statement_ops.h"
+#include "declarations/g50_ops.h"
 #include "declarations/liasse_ops.h"
 #include "declarations/liasse_print.h"
 #include "print/grid_page.h"
@@ -346,6 +347,39 @@ ReportEntry statementReading() {
         }};
 }
 
+// The G50 of --mois as « Déclarations › G50 » shows and prints it.
+ReportEntry g50Declaration() {
+    std::vector<ui::CsvColumn> columns;
+    for (const declarations::G50Column& c : declarations::g50Columns())
+        columns.push_back({c.title, c.amount});
+    auto show = [](store::Db& db, ui::Dialogs& dialogs, const ExportRequest& request) {
+        return declarations::showG50(db, dialogs, request.exercise, request.month);
+    };
+    return {
+        "g50", "déclaration mensuelle série G n° 50 (--mois MM/AAAA)", columns,
+        [show](store::Db& db, ui::Dialogs& dialogs, const ExportRequest& request, const ui::RowSink& sink) {
+            const auto view = show(db, dialogs, request);
+            if (!view) return Shown{};
+            give(view->rows, sink);
+            return Shown{true};
+        },
+        [show](store::Db& db, ui::Dialogs& dialogs, const ExportRequest& request, ui::Dialogs& pdf) {
+            const auto view = show(db, dialogs, request);
+            if (!view) return Shown{};
+            printing::GridPage page;
+            page.title = declarations::g50Title();
+            page.period = declarations::g50PeriodLine(view->g50, view->filed);
+            for (const declarations::G50Column& c : declarations::g50Columns()) {
+                page.titles.push_back(c.title);
+                page.widths.push_back(c.width);
+                page.amounts.push_back(c.amount);
+            }
+            page.rows = view->rows;
+            printing::printGridPage(pdf, request.letterhead, page);
+            return Shown{true};
+        }};
+}
+
 namespace {
 
 // A report of clients and suppliers: its grid, or its pages under the letterhead.
@@ -477,11 +511,16 @@ const std::vector<ReportEntry>& reportCatalogue() {
         entries.push_back(wholeLiasse());
         entries.push_back(bankReconciliation());
         entries.push_back(statementReading());
+        entries.push_back(g50Declaration());
         for (ReportEntry& e : thirdPartyReports())
             entries.push_back(std::move(e));
         entries.push_back(integrityCheck(false));
         entries.push_back(integrityCheck(true));
         entries.push_back(auditTrail());
+        // A workbook makes the dates of these columns dates.
+        for (ReportEntry& e : entries)
+            for (ui::CsvColumn& column : e.columns)
+                column.date = ui::isDateTitle(column.title);
         return entries;
     }();
     return all;

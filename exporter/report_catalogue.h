@@ -23,6 +23,7 @@ struct ExportRequest {
     std::string journal;                   // journal code, empty for every journal
     std::string account;                   // the bank account of the état de rapprochement
     std::string file, profile;             // the statement file read by lecture-releve, its CSV profile
+    std::string month;                     // mm/aaaa of a monthly declaration
     bool allAccounts = false; // the ledger's box « uniquement les comptes mouvementés » unticked
     printing::Letterhead letterhead;
 };

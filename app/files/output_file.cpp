@@ -119,6 +119,34 @@ void OutputFile::discard() {
     fs::remove(part_, ec);
 }
 
+bool OutputFile::openForName() {
+    if (!open()) return false;
+    errno = 0;
+    const bool closed = std::fclose(file_) == 0;
+    file_ = nullptr;
+    return closed || fail(lastErrno());
+}
+
+bool OutputFile::finishNamed(std::error_code writeError, const Check& check) {
+    if (file_ || error_) return false;
+    if (writeError) fail(writeError);
+    std::error_code ec;
+    const std::uintmax_t size = fs::file_size(part_, ec);
+    if (!error_ && ec) fail(ec);
+    // The simulated disk holds what OutputFile::write would have let through.
+    if (!error_ && simulatedFreeBytes && size > *simulatedFreeBytes)
+        fail(std::make_error_code(std::errc::no_space_on_device));
+    if (!error_)
+        if (std::error_code synced = syncToDisk(part_, false)) fail(synced);
+    if (!error_ && check)
+        if (auto refusal = check(part_)) refusal_ = *refusal;
+    if (failed()) {
+        discard();
+        return false;
+    }
+    return true;
+}
+
 std::string OutputFile::failureText() const {
     return writeFailureText(target_.string(), error_ ? reasonText(error_) : refusal_);
 }

@@ -32,6 +32,11 @@ class OutputFile {
     bool write(const char* data, std::size_t size);
     // Flushes, writes to the disk and closes the part file, then runs `check`.
     bool finish(const Check& check = {});
+    // For a writer that writes a file by its name (a spreadsheet library): open() and then closed, so
+    // the name is taken and the folder known writable; the writer writes partPath() itself.
+    bool openForName();
+    // finish() for such a writer, with the error its writing met (none: it wrote the whole file).
+    bool finishNamed(std::error_code writeError, const Check& check = {});
     // Puts the finished part file in place of the target: renamed over a plain file (or none), copied
     // into a device, a pipe or a link, which are never replaced.
     bool commit();

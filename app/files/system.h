@@ -86,6 +86,20 @@ bool processRuns(long pid);
 inline constexpr const char* kBusyReason =
     "fichier occupé par un autre programme, fermez-le puis recommencez";
 
+// While it lives, this thread writes numbers with a decimal point whatever the user's locale: a library
+// that prints numbers with printf (libxlsxwriter) puts them into files that are read the same everywhere.
+class ClassicNumbers {
+  public:
+    ClassicNumbers();
+    ~ClassicNumbers();
+    ClassicNumbers(const ClassicNumbers&) = delete;
+    ClassicNumbers& operator=(const ClassicNumbers&) = delete;
+
+  private:
+    void* previous_ = nullptr;
+    void* classic_ = nullptr;
+};
+
 namespace detail {
 // The French words for the portable reasons, shared by both systems' reasonText.
 std::string genericReasonText(const std::error_code& ec);

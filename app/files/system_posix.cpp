@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <locale.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -145,6 +146,24 @@ long currentProcessId() {
 bool processRuns(long pid) {
     // EPERM: it runs, under another user.
     return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
+}
+
+// The program's locale (Qt takes the user's) stays as it is for every other thread.
+ClassicNumbers::ClassicNumbers() {
+    locale_t base = duplocale(uselocale(locale_t(0)));
+    locale_t classic = base ? newlocale(LC_NUMERIC_MASK, "C", base) : locale_t(0);
+    if (!classic) {
+        if (base) freelocale(base);
+        return;
+    }
+    classic_ = classic;
+    previous_ = uselocale(classic);
+}
+
+ClassicNumbers::~ClassicNumbers() {
+    if (!classic_) return;
+    uselocale(static_cast<locale_t>(previous_));
+    freelocale(static_cast<locale_t>(classic_));
 }
 
 } // namespace files

@@ -197,4 +197,8 @@ bool processRuns(long pid) {
     return running;
 }
 
+// Neither Qt nor the program changes the C runtime's locale on Windows: it stays « C ».
+ClassicNumbers::ClassicNumbers() = default;
+ClassicNumbers::~ClassicNumbers() = default;
+
 } // namespace files

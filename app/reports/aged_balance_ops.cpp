@@ -7,6 +7,7 @@
 #include "store/year_state.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -30,14 +31,25 @@ ui::GridRow rowOf(const std::string& account, const std::string& title,
     return ui::GridRow(std::move(cells));
 }
 
-// The column of a line without a due date (or with one that is not a day) at ?1, from its datenum d.
-const std::string kColumnOfDate = "case when (?1-d)/86400<=0 then 0 when (?1-d)/86400<=30 then 1 when "
-                                  "(?1-d)/86400<=60 then 2 when (?1-d)/86400<=90 then 3 else 4 end";
+// How open amounts are spread in columns: the column of a due date (or of a line's date when it has
+// none), in C++ and as SQL over the datenum d with its parameters from ?4 on (?1 is the day looked at).
+struct Columns {
+    std::function<int(std::int64_t due)> of;
+    std::string sqlOfDate;
+    store::Params params;
+};
 
-// The column of each due date the year holds (its lines' and its opening items'), at `at`, in a work table of
-// the connection: a year has a few hundred of them, and SQLite then sums the lines by column without reading
+Columns ageColumns(std::int64_t at) {
+    return {[at](std::int64_t due) { return ageColumn(due, at); },
+            "case when (?1-d)/86400<=0 then 0 when (?1-d)/86400<=30 then 1 when "
+            "(?1-d)/86400<=60 then 2 when (?1-d)/86400<=90 then 3 else 4 end",
+            {}};
+}
+
+// The column of each due date the year holds (its lines' and its opening items'), in a work table of the
+// connection: a year has a few hundred of them, and SQLite then sums the lines by column without reading
 // them one by one.
-bool dueColumns(store::Db& db, std::int64_t at) {
+bool dueColumns(store::Db& db, const Columns& columns) {
     const int e = store::kEntries;
     if (!db.update(e, "create temp table if not exists aged_dues (t text primary key, c integer)") ||
         !db.update(e, "delete from temp.aged_dues"))
@@ -51,7 +63,7 @@ bool dueColumns(store::Db& db, std::int64_t at) {
     for (const std::string& t : dues) {
         const std::int64_t due = store::dateToDatenum(store::trim(t));
         if (due >= 0 && !db.update(e, "insert into temp.aged_dues (t,c) values (?,?)",
-                                   {t, std::to_string(ageColumn(due, at))}))
+                                   {t, std::to_string(columns.of(due))}))
             return false;
     }
     return true;
@@ -70,13 +82,14 @@ struct SideSums {
 // Every account of `prefix` without any match: its lines dated by `at` and its opening items (or its
 // opening as one amount), in the sense of what is owed, each invoice on its due date and every payment
 // unallocated, as openAmounts gives them; in one grouped statement. Lettered accounts are left out.
-std::optional<SideSums> unletteredSums(store::Db& db, const std::string& prefix, int sense, std::int64_t at) {
+std::optional<SideSums> unletteredSums(store::Db& db, const std::string& prefix, int sense, std::int64_t at,
+                                       const Columns& columns) {
     const std::uint64_t failures = db.failures();
     const std::string from = prefix, to = prefix.substr(0, prefix.size() - 1) + char(prefix.back() + 1);
     const std::string s = std::to_string(sense);
-    if (!dueColumns(db, at)) return std::nullopt;
+    if (!dueColumns(db, columns)) return std::nullopt;
     const std::string sql =
-        "select n, ifnull(u.c, " + kColumnOfDate + ") c, sum(max(" + s + "*net,0)), sum(min(" + s +
+        "select n, ifnull(u.c, " + columns.sqlOfDate + ") c, sum(max(" + s + "*net,0)), sum(min(" + s +
         "*net,0)) from (select f.numcpte n, f.datenum d, f.debit-f.credit net, e.echeance t"
         " from fimp f left join fecheance e on e.folio=f.folio and e.ligne=f.ligne"
         " where f.numcpte>=?2 and f.numcpte<?3 and f.datenum<=?1 and f.numcpte not in (select numcpte from "
@@ -84,7 +97,9 @@ std::optional<SideSums> unletteredSums(store::Db& db, const std::string& prefix,
         " where numcpte>=?2 and numcpte<?3) x left join temp.aged_dues u on u.t=x.t group by n, c";
     SideSums out;
     const int e = store::kEntries;
-    if (db.query(e, sql, {std::to_string(at), from, to}))
+    store::Params params{std::to_string(at), from, to};
+    params.insert(params.end(), columns.params.begin(), columns.params.end());
+    if (db.query(e, sql, params))
         while (db.next(e)) {
             Unlettered& u = out.unlettered[db.text(e, 0)];
             const std::int64_t column = db.integer(e, 1);
@@ -114,7 +129,7 @@ std::optional<SideSums> unletteredSums(store::Db& db, const std::string& prefix,
             if (net == 0) continue;
             Unlettered& u = out.unlettered[account];
             if (net > 0) {
-                auto& column = u.owed[std::size_t(ageColumn(firstDay, at))];
+                auto& column = u.owed[std::size_t(columns.of(firstDay))];
                 column = store::add(column, net);
             } else {
                 u.paid = store::add(u.paid, net);
@@ -194,25 +209,38 @@ std::optional<std::array<std::int64_t, 3>> maturitiesAt(store::Db& db, ThirdPart
     const char* prefix = who == ThirdParties::Clients ? "41" : "40";
     const int sense = who == ThirdParties::Clients ? 1 : -1;
     const std::uint64_t failures = db.failures();
-    std::vector<std::string> accounts;
-    db.query(store::kTables, "select numcpte from fpcd where numcpte like ? order by numcpte",
-             {std::string(prefix) + "%"});
-    while (db.next(store::kTables))
-        accounts.push_back(db.text(store::kTables, 0));
-    db.query(store::kTables, "select 1 where 0");
-    std::array<std::int64_t, 3> out{};
     const store::Date day = store::dateOfDatenum(at);
     const std::int64_t inAYear = store::datenum({day.year + 1, day.month, std::min(day.day, 28)});
     const std::int64_t inFiveYears = store::datenum({day.year + 5, day.month, std::min(day.day, 28)});
-    for (const std::string& account : accounts) {
+    const auto columnOf = [=](std::int64_t due) { return due <= inAYear ? 0 : due <= inFiveYears ? 1 : 2; };
+    // Accounts nobody letters summed by SQLite, as the aged balance sums them; the lettered ones line by
+    // line, their sets paying their own invoices.
+    const auto sums = unletteredSums(db, prefix, sense, at,
+                                     {columnOf,
+                                      "case when d<=?4 then 0 when d<=?5 then 1 else 2 end",
+                                      {std::to_string(inAYear), std::to_string(inFiveYears)}});
+    if (!sums) return std::nullopt;
+    // The sub-accounts only, as the balance sheet's rows read them.
+    std::set<std::string> accounts;
+    db.query(store::kTables, "select numcpte from fpcd where numcpte like ?", {std::string(prefix) + "%"});
+    while (db.next(store::kTables))
+        accounts.insert(db.text(store::kTables, 0));
+    db.query(store::kTables, "select 1 where 0");
+    std::array<std::int64_t, 3> out{};
+    // A payment not allocated lowers what is due at once.
+    for (const auto& [account, u] : sums->unlettered) {
+        if (!accounts.count(account)) continue;
+        for (std::size_t c = 0; c < out.size(); ++c)
+            out[c] = store::add(out[c], u.owed[c]);
+        out[0] = store::add(out[0], u.paid);
+    }
+    for (const std::string& account : sums->lettered) {
+        if (!accounts.count(account)) continue;
         const auto lines = store::letteredLinesOf(db, account, at);
         const auto matches = store::matchesOf(db, account);
         if (!lines || !matches) return std::nullopt;
-        // A payment not allocated lowers what is due at once.
         for (const OpenAmount& open : openAmounts(*lines, settledCodes(*lines, *matches), sense)) {
-            const std::size_t column = open.unallocated || open.due <= inAYear ? 0
-                                       : open.due <= inFiveYears               ? 1
-                                                                               : 2;
+            const std::size_t column = open.unallocated ? 0 : std::size_t(columnOf(open.due));
             out[column] = store::add(out[column], open.amount);
         }
     }
@@ -246,7 +274,7 @@ AgedBalance showAgedBalance(store::Db& db, ui::Dialogs& dialogs, ThirdParties wh
     while (db.next(store::kTables))
         accounts.emplace_back(db.text(store::kTables, 0), db.text(store::kTables, 1));
     db.query(store::kTables, "select 1 where 0");
-    const auto sums = unletteredSums(db, prefix, sense, at);
+    const auto sums = unletteredSums(db, prefix, sense, at, ageColumns(at));
     if (!sums) return {};
     for (const auto& [account, title] : accounts) {
         AgedAccount aged{account, title, {}, 0};

@@ -268,27 +268,17 @@ std::optional<std::vector<CarriedStatement>> statementsToCarry(Db& db, const Tra
     return out;
 }
 
-std::optional<std::map<std::string, std::set<LineKey>>> matchedBookLines(Db& db, const TrailPlace& place) {
+std::optional<std::vector<std::string>> accountsWithStatements(Db& db, const TrailPlace& place) {
     const std::uint64_t failures = db.failures();
-    std::map<std::string, std::set<LineKey>> out;
+    std::vector<std::string> out;
     if (!hasBankTables(db, place)) {
         if (db.failures() != failures) return std::nullopt;
         return out;
     }
     const int c = place.conn;
-    if (db.query(c, "select distinct numcpte from " + place.table(kStatementTable)))
+    if (db.query(c, "select distinct numcpte from " + place.table(kStatementTable) + " order by numcpte"))
         while (db.next(c))
-            out[db.text(c, 0)];
-    std::string sql = "select m.folio, m.ligne, f.numcpte from " + place.table(kMatchTable) + " m join " +
-                      place.table("fimp") + " f on f.folio=m.folio and f.ligne=m.ligne where m.folio>0";
-    if (hasTable(db, c, place.schema, kOpeningItemsTable))
-        sql += " union all select m.folio, m.ligne, o.numcpte from " + place.table(kMatchTable) + " m join " +
-               place.table(kOpeningItemsTable) + " o on o.numero=m.ligne where m.folio=0";
-    if (db.query(c, sql))
-        while (db.next(c)) {
-            auto it = out.find(db.text(c, 2));
-            if (it != out.end()) it->second.insert({db.integer(c, 0), db.integer(c, 1)});
-        }
+            out.push_back(db.text(c, 0));
     release(db, c);
     if (db.failures() != failures) return std::nullopt;
     return out;

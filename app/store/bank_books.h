@@ -96,9 +96,8 @@ struct CarriedStatement {
     bool operator==(const CarriedStatement&) const = default;
 };
 std::optional<std::vector<CarriedStatement>> statementsToCarry(Db& db, const TrailPlace& place, int year);
-// The book side: for each bank account with a statement, its lines and opening items that are matched
-// (carried as settled). nullopt when a read broke off.
-std::optional<std::map<std::string, std::set<LineKey>>> matchedBookLines(Db& db, const TrailPlace& place);
+// The bank accounts that have a statement, by number. nullopt when a read broke off.
+std::optional<std::vector<std::string>> accountsWithStatements(Db& db, const TrailPlace& place);
 
 // Whether the carried statements of the year at `place` are `wanted` (ids and line numbers aside).
 std::optional<bool> carriedStatementsAre(Db& db, const TrailPlace& place,

@@ -6,6 +6,7 @@
 #include "store/bank_books.h"
 #include "store/checked.h"
 #include "store/dates.h"
+#include "store/declarations.h"
 #include "store/lettering.h"
 #include "store/opening_items.h"
 #include "store/tables_trail.h"
@@ -246,8 +247,8 @@ bool prepareExerciseFolder(const Session& session, std::string& error, std::stri
         year,
         [&](const fs::path& copy, std::string& failure) {
             const bool built =
-                fromPrevious ? buildFromPreviousYear(copy, template_, previous, previousYear, provisional, failure,
-                                                     told)
+                fromPrevious ? buildFromPreviousYear(copy, template_, previous, previousYear, provisional,
+                                                     failure, told)
                              : files::copyFolder(template_, copy, failure, [&told](const fs::path& file) {
                                    told("copie " + file.filename().string());
                                });
@@ -367,6 +368,7 @@ bool openYearFiles(Db& db, const fs::path& folder, bool readOnly, const fs::path
     ensureClosedYearTable(db);
     ensureAnnexTable(db);
     ensureLetteringTables(db);
+    ensureDeclarationTables(db);
     // Each record from here on moves the year's entry in the register of trail heads with it.
     std::error_code ec;
     const bool registered = !param.empty() && fs::is_regular_file(param, ec) &&
@@ -472,8 +474,8 @@ bool openExerciseDatabases(Db& db, const Session& session, std::string& message,
     const auto shownPath = [&](const char* file) { return session.relativeExerciseFile(file); };
     std::optional<bool> converted = false;
     if (!readOnly) converted = givePageChecks(session.exercisePath(), shownPath, message);
-    if (!converted ||
-        !openYearFiles(db, session.exercisePath(), readOnly, session.programDir / "param.db", shownPath, message))
+    if (!converted || !openYearFiles(db, session.exercisePath(), readOnly, session.programDir / "param.db",
+                                     shownPath, message))
         return false;
     // A closed year's trail ends with its closing: its files are rewritten all the same, unsaid.
     const int year = exerciseYearOf(db);

@@ -5,6 +5,7 @@
 #include "store/annexes.h"
 #include "store/bank_books.h"
 #include "store/dates.h"
+#include "store/declarations.h"
 #include "store/file_damage.h"
 #include "store/keyed_digest.h"
 #include "store/lettering.h"
@@ -72,9 +73,11 @@ struct Books {
     std::map<std::string, std::string> annexes;   // by exercise, schedule, row and column
     std::map<std::string, std::string> liasse;    // the annual declaration's cells, the same way
     std::map<std::string, std::string> filings;   // the annual declarations filed, by exercise
-    std::map<std::string, std::string> matches;   // lettered lines, by folio, line and account
-    std::map<std::string, std::string> dueDates;  // by folio and line
-    std::map<std::string, std::string> items;     // detailed opening items, by number
+    // The declarations' rules by nature and key, and the months' boxes by exercise, month, nature and code.
+    std::map<std::string, std::string> declarations;
+    std::map<std::string, std::string> matches;  // lettered lines, by folio, line and account
+    std::map<std::string, std::string> dueDates; // by folio and line
+    std::map<std::string, std::string> items;    // detailed opening items, by number
     Items journals;
     Items validations;
     std::unordered_set<std::string> validatedFolios;
@@ -131,6 +134,11 @@ std::string leadingFields(std::string_view text, int fields) {
 // The place of a typed annex cell: its item up to the value.
 std::string annexKey(std::string_view text) {
     return leadingFields(text, 4);
+}
+
+// The place of a declaration rule or a month's box: its item up to its value.
+std::string declarationKey(std::string_view text) {
+    return leadingFields(text, ItemKind(text[0]) == ItemKind::DeclarationSetting ? 2 : 4);
 }
 
 // The keyed items' maps of the books, by kind.
@@ -223,7 +231,7 @@ struct ReplayRule {
 const std::unordered_map<std::string_view, ReplayRule>& replayRules() {
     using namespace trail_op;
     static const std::unordered_map<std::string_view, ReplayRule> rules = {
-        {kGenesis, {"HJOLANMEBQR", false, false, false, true}},
+        {kGenesis, {"HJOLANMEBQRZW", false, false, false, true}},
         {kLineAdded, {"LE", true}},
         {kLineReplaced, {"LE", true}},
         {kLineDeleted, {"LE", true}},
@@ -262,6 +270,10 @@ const std::unordered_map<std::string_view, ReplayRule>& replayRules() {
         // The annual declaration lies beside the books: also after the closing, until it is filed.
         {trail_op::kLiasse, {"Y"}},
         {trail_op::kLiasseFiled, {"UY"}},
+        // The declarations' rules, then the months' typed boxes and filed figures (judgeDeclaration).
+        {trail_op::kDeclarationSettings, {"Z"}},
+        {trail_op::kG50Typed, {"W"}},
+        {trail_op::kG50Filed, {"W"}},
     };
     return rules;
 }
@@ -415,6 +427,7 @@ class Replay {
             return;
         }
         judge(name, r, rule->second);
+        judgeDeclaration(name, r);
         if (r.operation == trail_op::kGenesis) {
             books = {};
             events.clear();
@@ -465,6 +478,25 @@ class Replay {
     TrailHead last_;     // the record applied before
     TrailHead previous_; // the one before it, while a record is applied
     ItemDigests hashes_;
+
+    // A filed month is never rewritten: only its filing adds its figures, and typing touches typed boxes.
+    template <class Name> void judgeDeclaration(const Name& name, const TrailRecord& r) {
+        if (r.operation != trail_op::kG50Typed && r.operation != trail_op::kG50Filed) return;
+        const bool filing = r.operation == trail_op::kG50Filed;
+        bool rewritten = false;
+        auto nature = [](std::string_view text) { return field(*decodeItem(text), 2); };
+        forEachItem(r.before, [&](std::string_view text) {
+            if (!text.empty() && ItemKind(text[0]) == ItemKind::MonthlyBox &&
+                (filing || nature(text) != kTypedBoxes))
+                rewritten = true;
+        });
+        forEachItem(r.after, [&](std::string_view text) {
+            if (!text.empty() && ItemKind(text[0]) == ItemKind::MonthlyBox &&
+                nature(text) != (filing ? kFiledBoxes : kTypedBoxes))
+                rewritten = true;
+        });
+        if (rewritten) problems.push_back(name() + " : change une déclaration déposée.");
+    }
 
     template <class Name> void judge(const Name& name, const TrailRecord& r, const ReplayRule& rule) {
         if (rule.firstOnly && r.seq != 1)
@@ -594,6 +626,13 @@ class Replay {
         }
         case ItemKind::LiasseFiled:
             return false; // a filing stays
+        case ItemKind::DeclarationSetting:
+        case ItemKind::MonthlyBox: {
+            auto it = books.declarations.find(declarationKey(text));
+            if (it == books.declarations.end() || it->second != text) return false;
+            books.declarations.erase(it);
+            return true;
+        }
         case ItemKind::Match:
         case ItemKind::DueDate:
         case ItemKind::OpeningItem: {
@@ -666,6 +705,10 @@ class Replay {
             break;
         case ItemKind::LiasseFiled:
             books.filings[firstField(text)] = std::string(text);
+            break;
+        case ItemKind::DeclarationSetting:
+        case ItemKind::MonthlyBox:
+            books.declarations[declarationKey(text)] = std::string(text);
             break;
         case ItemKind::Match:
         case ItemKind::DueDate:
@@ -844,6 +887,11 @@ std::string describeAnnex(const Item& item) {
 }
 std::string describeLiasse(const Item& item) {
     return "« " + field(item, item.kind == ItemKind::LiasseFiled ? 1 : 4) + " »";
+}
+std::string describeDeclaration(const Item& item) {
+    if (item.kind == ItemKind::MonthlyBox) return "« " + field(item, 4) + " »";
+    return "« " + field(item, 2) + " », « " + field(item, 3) + " », taux " + field(item, 4) + ", choix " +
+           field(item, 5);
 }
 std::string describeMatch(const Item& item) {
     return "code " + shownCode(field(item, 3), field(item, 4) == "1") + " du " + field(item, 5);
@@ -1086,6 +1134,22 @@ void compareTables(Db& db, bool hasSheet, const Books& books, bool withKeyedItem
     for (const auto& [key, text] : books.filings)
         recordedLiasse[cellName(text)] = text;
     compareKeyed(recordedLiasse, liasse, "Liasse fiscale : ", "valeur", describeLiasse, problems);
+    // The declarations' rules (table.db) and the months' boxes (bil.db), named as the user knows them.
+    std::map<std::string, std::string> declarations, recordedDeclarations;
+    auto declarationName = [](const std::string& text) {
+        const Item item = *decodeItem(text);
+        if (item.kind == ItemKind::DeclarationSetting)
+            return "Paramètres des déclarations, " + field(item, 0) + " " + field(item, 1);
+        return "G50 " + field(item, 1) + "/" + field(item, 0) +
+               (field(item, 2) == kFiledBoxes ? " déposée, " : " saisie, ") + field(item, 3);
+    };
+    for (const std::string& text : declarationSettingItems(db, kView, "tab"))
+        declarations[declarationName(text)] = text;
+    for (const std::string& text : hasSheet ? monthlyBoxItems(db, kView, "bil") : std::vector<std::string>{})
+        declarations[declarationName(text)] = text;
+    for (const auto& [key, text] : books.declarations)
+        recordedDeclarations[declarationName(text)] = text;
+    compareKeyed(recordedDeclarations, declarations, "", "valeur", describeDeclaration, problems);
     compareLettering(db, books, withKeyedItems, problems);
 }
 

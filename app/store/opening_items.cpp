@@ -167,14 +167,10 @@ std::optional<DetailedCarry> detailedCarry(Db& db, const BooksPlace& books) {
     auto carry = letteringCarry(db, books);
     if (!carry) return std::nullopt;
     // The bank accounts that have statements: their lines not matched, after the lettrage's.
-    const auto matched = matchedBookLines(db, books.entries);
-    if (!matched) return std::nullopt;
-    for (const auto& [account, settled] : *matched)
-        if (!carry->count(account)) {
-            CarriedAccount& bank = (*carry)[account];
-            bank.rule = CarryRule::Unmatched;
-            bank.settled = settled;
-        }
+    const auto banks = accountsWithStatements(db, books.entries);
+    if (!banks) return std::nullopt;
+    for (const std::string& account : *banks)
+        if (!carry->count(account)) (*carry)[account].rule = CarryRule::Unmatched;
     return carry;
 }
 
@@ -310,21 +306,45 @@ Carried latestItems(Db& db, const BooksPlace& books, int year, const std::string
     return open;
 }
 
-// A bank account: its lines not matched, and the rest of its balance as one amount.
+// A bank account: its lines and items not matched, and the rest of its balance as one amount. The
+// matches' key leaves the matched ones out in SQLite: a reconciled account of a hundred thousand lines
+// carries a few, and only those are read.
 Carried unmatchedItems(Db& db, const BooksPlace& books, int year, const std::string& account,
-                       const std::set<LineKey>& settled, std::int64_t balance) {
-    const auto lines = bookLinesOf(db, books, year, account);
-    if (!lines) return std::nullopt;
+                       std::int64_t balance) {
+    const std::uint64_t failures = db.failures();
+    const TrailPlace& e = books.entries;
+    const int c = e.conn;
+    const std::string matches = e.table(kMatchTable);
     std::vector<OpeningItem> open;
     Sum sum;
-    for (const BookLine& line : *lines) {
-        if (settled.count(line.key) || (line.opening() && line.origin.folio == 0)) continue;
-        OpeningItem item = line;
-        item.code.clear();
-        item.partial = false;
-        sum += item.net();
-        open.push_back(std::move(item));
+    auto take = [&](BookLine line) {
+        line.code.clear();
+        line.partial = false;
+        sum += line.net();
+        open.push_back(std::move(line));
+    };
+    // An opening carried as one amount (origin folio 0) is in the balance item below.
+    if (hasTable(db, c, e.schema, kOpeningItemsTable)) {
+        const std::string sql =
+            "select o.numero,o.numcpte,o.exerciceorigine,o.folioorigine,o.ligneorigine,o.datefolio,"
+            "o.datenum,o.jl,o.piece,o.libop,o.echeance,o.debit,o.credit,'' from " +
+            e.table(kOpeningItemsTable) +
+            " o where o.numcpte=? and o.folioorigine<>0 and not exists "
+            "(select 1 from " +
+            matches + " m where m.folio=0 and m.ligne=o.numero)";
+        if (db.query(c, sql, {account}))
+            while (db.next(c))
+                take(itemOfRow(db, c));
+        release(db, c);
     }
+    const std::string sql = lineSelect(db, e, "''",
+                                       " where f.numcpte=? and not exists (select 1 from " + matches +
+                                           " m where m.folio=f.folio and m.ligne=f.ligne)");
+    if (db.query(c, sql, {account}))
+        while (db.next(c))
+            take(lineOfRow(db, c, account, year));
+    release(db, c);
+    if (db.failures() != failures) return std::nullopt;
     if (sum.value() != balance) open.push_back(balanceItem(account, year, subtract(balance, sum.value())));
     return open;
 }
@@ -351,7 +371,7 @@ std::optional<std::vector<OpeningItem>> itemsToCarry(Db& db, const BooksPlace& b
             open = latestItems(db, books, year, account, balance->second);
             break;
         case CarryRule::Unmatched:
-            open = unmatchedItems(db, books, year, account, state.settled, balance->second);
+            open = unmatchedItems(db, books, year, account, balance->second);
             break;
         }
         if (!open) return std::nullopt;

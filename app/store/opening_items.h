@@ -70,13 +70,12 @@ enum class CarryRule {
     // still open is the latest lines on its balance's side that make the balance, the oldest of them cut
     // to what is left. Carrying every line instead would pile them up year after year.
     Latest,
-    // A bank account with statements: its lines not matched (`settled` are), and what they leave of the
-    // balance as one amount beside them; an opening carried as one amount is in the bank's balance.
+    // A bank account with statements: its lines not matched, and what they leave of the balance as one
+    // amount beside them; an opening carried as one amount is in the bank's balance.
     Unmatched,
 };
 struct CarriedAccount {
     CarryRule rule = CarryRule::Unlettered;
-    std::set<LineKey> settled; // Unmatched only, keyed as BookLine::key
 };
 using DetailedCarry = std::map<std::string, CarriedAccount>; // by account
 

@@ -3,6 +3,7 @@
 #include "store/annexes.h"
 #include "store/bank_books.h"
 #include "store/dates.h"
+#include "store/declarations.h"
 #include "store/lettering.h"
 #include "store/opening_items.h"
 
@@ -895,6 +896,11 @@ std::string booksItems(Db& db, const BooksPlace& place) {
         items.push_back(std::move(line));
     for (std::string& cell : annexItems(db, {place.sheetConn, place.sheet}))
         items.push_back(std::move(cell));
+    // The declarations' rules carried with table.db, and any month's boxes the folder holds.
+    for (std::string& setting : declarationSettingItems(db, t, place.tables))
+        items.push_back(std::move(setting));
+    for (std::string& box : monthlyBoxItems(db, place.sheetConn, place.sheet))
+        items.push_back(std::move(box));
     // What lies beside the lines: their lettrage, due dates and the detailed opening items.
     if (const auto opening = openingItemsOf(db, place.entries))
         for (const OpeningItem& item : *opening)

@@ -61,6 +61,10 @@ inline constexpr const char* kPagesChecked = "CONTROLE DES PAGES";
 // The annual declaration's typed cells, and its filing (store/liasse.h).
 inline constexpr const char* kLiasse = "LIASSE";
 inline constexpr const char* kLiasseFiled = "LIASSE DEPOSEE";
+// The monthly declarations: the company's rules, the boxes typed for a month, a month filed.
+inline constexpr const char* kDeclarationSettings = "PARAMETRES DECLARATIONS";
+inline constexpr const char* kG50Typed = "G50 SAISIE";
+inline constexpr const char* kG50Filed = "G50 DEPOSEE";
 } // namespace trail_op
 
 // A record's "before" and "after" are lists of items, one per line of text: a kind letter, then its
@@ -100,6 +104,10 @@ enum class ItemKind : char {
     BankDetails = 'X',   // a bank account's details (fbanque): number, bank, agency, RIB
     LiasseCell = 'Y',    // a cell of the annual declaration (fliasse): exercise, table, row, column, value
     LiasseFiled = 'U',   // the annual declaration marked filed (fliasse_depot): exercise, date
+    DeclarationSetting = 'Z', // a rule of the declarations (fdeclaration): nature, key, two values,
+                              // rate, choice
+    MonthlyBox = 'W',         // a box of a month's declaration (fg50): exercise, month, typed (S) or
+                              // filed (D), code, value
 };
 
 struct Item {

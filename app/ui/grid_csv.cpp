@@ -62,6 +62,14 @@ std::optional<std::string> spreadsheetAmount(std::string_view text) {
     return out;
 }
 
+bool isDateTitle(std::string_view title) {
+    std::string t = store::trim(title);
+    for (char& c : t)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    // Only ASCII letters are lowered: « ÉCHÉANCE » reads « ÉchÉance ».
+    return t == "date" || t.starts_with("date ") || t == "échéance" || t == "Échéance" || t == "ÉchÉance";
+}
+
 std::string spreadsheetCell(std::string_view text, bool amountColumn) {
     if (amountColumn)
         if (auto amount = spreadsheetAmount(text)) return *amount;

@@ -21,8 +21,12 @@ std::optional<std::string> spreadsheetAmount(std::string_view text);
 struct CsvColumn {
     std::string title;
     bool amount = false;
+    bool date = false; // holds dd/mm/yyyy dates: a workbook makes them dates
     bool operator==(const CsvColumn&) const = default;
 };
+
+// Whether a column of this title holds dates: « Date », « DATE », « Date pièce », « ÉCHÉANCE ».
+bool isDateTitle(std::string_view title);
 
 // One cell for a spreadsheet: in an amount column an amount is converted; every other text is trimmed,
 // and one that a spreadsheet would run as a formula (starting with = + - @, a tab or a carriage return)

@@ -1,13 +1,17 @@
 #include "ui/grid_export.h"
 
 #include "ui/grid_csv.h"
+#include "ui/module_window.h"
 #include "ui/pdf_file.h"
+
+#include "store/company.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QItemSelectionModel>
 #include <QMenu>
+#include <QTabWidget>
 
 #include <algorithm>
 #include <cctype>
@@ -82,6 +86,9 @@ QMenu* exportMenu(GridView* grid) {
     QAction* csv = menu->addAction(QString::fromUtf8(kExportCsvText), grid, [grid] { exportCsv(grid); });
     csv->setObjectName("exportCsv");
     csv->setEnabled(filled);
+    QAction* xlsx = menu->addAction(QString::fromUtf8(kExportXlsxText), grid, [grid] { exportXlsx(grid); });
+    xlsx->setObjectName("exportXlsx");
+    xlsx->setEnabled(filled);
     QAction* pdf = menu->addAction(QString::fromUtf8(kExportPdfText), grid, [grid] { exportPdf(grid); });
     pdf->setObjectName("exportPdf");
     const GridExporter* exporter = exporterOf(grid);
@@ -96,24 +103,31 @@ QMenu* exportMenu(GridView* grid) {
 std::vector<CsvColumn> csvColumns(const std::vector<GridColumn>& columns) {
     std::vector<CsvColumn> out;
     for (const GridColumn& column : columns)
-        out.push_back({fileTitle(column).toStdString(), column.amount});
+        out.push_back(
+            {fileTitle(column).toStdString(), column.amount, isDateTitle(fileTitle(column).toStdString())});
     return out;
 }
 
 namespace {
 
-// Row by row: a year's grid is never copied whole into one text. False when the rows read were not whole.
-bool writeGridCsv(const GridView* grid, std::ostream& out) {
-    CsvWriter csv(out, csvColumns(grid->gridModel()->columns()));
+// Row by row: the grid's rows, then the total rows of its source. False when the rows read were not whole.
+template <class Writer> bool writeGridRows(const GridView* grid, Writer& writer) {
     const std::shared_ptr<const RowSource> source = grid->gridModel()->source();
     const RowSource& rows = source ? *source : grid->shownRows();
     for (std::size_t i = 0; i < rows.size(); ++i)
-        csv.row(rows.row(i));
+        writer.row(rows.row(i));
     if (const GridExporter* exporter = exporterOf(grid); exporter && exporter->source.totalRows)
         for (const GridRow& row : exporter->source.totalRows())
-            csv.row(row);
-    csv.finish();
+            writer.row(row);
     return rows.whole();
+}
+
+// Row by row: a year's grid is never copied whole into one text. False when the rows read were not whole.
+bool writeGridCsv(const GridView* grid, std::ostream& out) {
+    CsvWriter csv(out, csvColumns(grid->gridModel()->columns()));
+    const bool whole = writeGridRows(grid, csv);
+    csv.finish();
+    return whole;
 }
 
 } // namespace
@@ -140,6 +154,46 @@ void exportCsv(GridView* grid) {
         exporterOf(grid)->source.dialogs->message("Erreur", !whole            ? kRowsChangedText
                                                             : failure.empty() ? writeFailureText(*path)
                                                                               : failure);
+}
+
+SheetHeading sheetHeading(const GridView* grid) {
+    SheetHeading heading;
+    const ModuleWindow* window = nullptr;
+    for (const QWidget* w = grid; w && !window; w = w->parentWidget())
+        window = qobject_cast<const ModuleWindow*>(w);
+    if (window) {
+        if (const QTabWidget* tabs = window->tabs())
+            for (int i = 0; i < tabs->count(); ++i)
+                if (tabs->widget(i)->isAncestorOf(grid))
+                    heading.title = tabs->tabText(i).remove('&').toStdString();
+        heading.company = store::loadCompanyIdentity(window->context().db).name;
+    }
+    if (const GridExporter* exporter = exporterOf(grid); exporter && exporter->source.period)
+        heading.period = exporter->source.period();
+    return heading;
+}
+
+void exportXlsx(GridView* grid) {
+    auto path = chooseFile(grid, "Exporter en Excel", "Fichiers Excel (*.xlsx)", ".xlsx");
+    if (!path) return;
+    const GridExporter* exporter = exporterOf(grid);
+    bool whole = true;
+    std::string failure;
+    const WriteResult written = writeFileNamed(
+        *path,
+        [&](const std::string& part) {
+            XlsxWriter xlsx(part, csvColumns(grid->gridModel()->columns()), sheetHeading(grid),
+                            exporter->source.fileName);
+            whole = writeGridRows(grid, xlsx);
+            if (!whole) return NamedWrite{false, {}, {}};
+            const std::error_code error = xlsx.finish();
+            return NamedWrite{true, error, xlsx.refusal()};
+        },
+        &failure);
+    if (written != WriteResult::Written)
+        exporter->source.dialogs->message("Erreur", !whole            ? kRowsChangedText
+                                                    : failure.empty() ? writeFailureText(*path)
+                                                                      : failure);
 }
 
 void exportPdf(GridView* grid) {

@@ -52,6 +52,25 @@ WriteResult writeFileWith(const std::string& path, const std::function<bool(std:
     return WriteResult::Written;
 }
 
+WriteResult writeFileNamed(const std::string& path,
+                           const std::function<NamedWrite(const std::string& part)>& write,
+                           std::string* failure) {
+    files::OutputFile file(files::utf8Path(path));
+    const auto failed = [&] {
+        if (failure) *failure = file.failureText();
+        return WriteResult::Failed;
+    };
+    if (!file.openForName()) return failed();
+    const std::u8string part = file.partPath().u8string();
+    const NamedWrite written = write(std::string(part.begin(), part.end()));
+    if (!written.finished) return WriteResult::NothingWritten; // the part file goes with `file`
+    const auto refuse = [&written](const std::filesystem::path&) {
+        return written.refusal.empty() ? std::nullopt : std::optional<std::string>(written.refusal);
+    };
+    if (!file.finishNamed(written.error, refuse) || !file.commit()) return failed();
+    return WriteResult::Written;
+}
+
 std::string writeFailureText(const std::string& path) {
     return files::writeFailureText(path);
 }

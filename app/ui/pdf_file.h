@@ -7,6 +7,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <system_error>
 
 namespace ui {
 
@@ -47,6 +48,20 @@ bool writeWholeFile(const std::string& path, const std::string& content);
 // it finished; when it did not, nothing replaces `path` (NothingWritten).
 WriteResult writeFileWith(const std::string& path, const std::function<bool(std::ostream&)>& write,
                           std::string* failure = nullptr);
+
+// How a writer that writes a file by its name ended: whether it finished (false: it stopped, nothing is
+// put in place), the error its writing met, or a reason to refuse the file (« trop de lignes »).
+struct NamedWrite {
+    bool finished = true;
+    std::error_code error;
+    std::string refusal;
+};
+
+// writeFileWith for such a writer: `write` gets the part file's path (UTF-8) to write; the file takes
+// the place of `path` only when it finished without error.
+WriteResult writeFileNamed(const std::string& path,
+                           const std::function<NamedWrite(const std::string& part)>& write,
+                           std::string* failure = nullptr);
 
 // The box shown when an export file cannot be written.
 std::string writeFailureText(const std::string& path);

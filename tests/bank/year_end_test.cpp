@@ -142,6 +142,23 @@ TEST_F(BankYearEndTest, OutstandingItemsReachTheNextYearAndAreMatchedInJanuary) 
                                         "bank FRAIS TENUE"}));
     EXPECT_EQ(r->gap(), 0);
 
+    // What 2021 would carry in its turn, read through the matches' key: its items not matched, the
+    // opening as one amount in the rest of the balance.
+    const auto carriedOn = [&](std::int64_t balance) {
+        std::vector<std::string> out;
+        const auto carry = store::detailedCarry(next, store::BooksPlace{});
+        EXPECT_TRUE(carry && carry->count("512100"));
+        if (!carry) return out;
+        const auto items = store::itemsToCarry(next, store::BooksPlace{}, 2021, *carry,
+                                               {store::CarriedBalance{"512100", "", balance, 0}});
+        EXPECT_TRUE(items);
+        for (const store::OpeningItem& item : items.value_or(std::vector<store::OpeningItem>{}))
+            out.push_back(item.label + "|" + std::to_string(item.debit) + "|" + std::to_string(item.credit));
+        return out;
+    };
+    EXPECT_EQ(carriedOn(140000), (std::vector<std::string>{"CHEQUE 77|0|30000", "REMISE CHEQUES|20000|0",
+                                                           "SOLDE D'OUVERTURE 2022|150000|0"}));
+
     // January: the bank clears the cheque and the deposit, matched automatically against the carried
     // items; the charges booked in January are matched by hand against December's line.
     const int charges = januaryBooks(next);
@@ -158,6 +175,8 @@ TEST_F(BankYearEndTest, OutstandingItemsReachTheNextYearAndAreMatchedInJanuary) 
     EXPECT_EQ(r->gap(), 0);
     // The carried statement stays: it names December's lines.
     EXPECT_FALSE(bank::deleteStatement(next, dialogs, carried.id));
+    // Everything matched: nothing carried line by line.
+    EXPECT_EQ(carriedOn(138500), std::vector<std::string>{"SOLDE D'OUVERTURE 2022|138500|0"});
 
     EXPECT_EQ(store::checkIntegrity(next).problems, std::vector<std::string>{});
     EXPECT_EQ(store::checkIntegrity(db).problems, std::vector<std::string>{});

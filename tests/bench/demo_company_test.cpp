@@ -3,6 +3,8 @@
 #include "demo_years.h"
 #include "year_generator.h"
 
+#include "declarations/g50_ops.h"
+
 #include "exporter/export_command.h"
 #include "reports/trial_balance_ops.h"
 #include "statements/statement_ops.h"
@@ -357,4 +359,22 @@ TEST(DemoCompany, TwoYearsTheFirstClosedAndCarriedIntoTheSecond) {
     EXPECT_EQ(current.db.scalar(store::kTables, "select ifnull(sum(SoldeOuvC-SoldeouvD),0) from fpcd "
                                                 "where numcpte in ('120000','129000')"),
               store::parseCentimes(store::amountToCentimes(n[1].at(6).cell(2))));
+
+    // The declarations: the company's rules carried into 2020, and 2019's November G50 from its books, its
+    // sales at 19 % and 9 %, its purchases, its duties the collected accounts' credits of the month.
+    const declarations::G50Settings settings = declarations::loadSettings(closed.db);
+    EXPECT_EQ(declarations::loadSettings(current.db), settings);
+    const declarations::G50 november = declarations::computeG50(closed.db, settings, 2019, 11);
+    for (const char* box : {"E3B11.I", "E3B11.D", "E3B22.I", "E3B22.D", "E3B92"})
+        EXPECT_GT(november.value(box), 0) << box;
+    EXPECT_EQ(november.duties,
+              closed.db.scalar(store::kEntries, "select sum(credit) from fimp where numcpte like '4457%'"
+                                                " and datefolio like '%/11/2019'"));
+    EXPECT_EQ(november.untaxedFolios, std::vector<std::int64_t>{});
+    // Every client and supplier has its tax number and trade register but one supplier.
+    EXPECT_EQ(current.db.scalar(store::kTables, "select count(*) from ftiers where nif=''"), 1);
+    EXPECT_EQ(
+        current.db.scalar(store::kTables, "select count(*) from ftiers where nif='' and numcpte like '401%'"),
+        1);
+    EXPECT_EQ(current.db.scalar(store::kTables, "select count(*) from ftiers where rc is null or rc=''"), 0);
 }

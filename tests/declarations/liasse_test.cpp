@@ -1,6 +1,7 @@
 // The liasse fiscale on a small year whose figures are worked out by hand: the disposals of table 7, the
 // fees of table 12 per third party, tableau 9 and the IBS entry it books; the typed figures kept, still
 // typed after the closing, read-only once the liasse is filed, and read by the next year.
+#include "declarations/g50_ops.h"
 #include "declarations/liasse_ops.h"
 
 #include "liasse_year.h"
@@ -269,6 +270,14 @@ TEST_F(LiasseTest, TypedFiguresAreKeptUntilFiledAndTheNextYearReadsThem) {
     EXPECT_EQ(ibsInstalmentsDue(db, 2026, 6), 3'000 * DA);
     EXPECT_EQ(ibsInstalmentsDue(db, 2026, 4), 0);
     EXPECT_EQ(ibsInstalmentsDue(db, 2025, 6), std::nullopt);
+    // The G50's own line reads it.
+    auto ibsLine = [&](int year, int month) {
+        for (const ui::GridRow& r : g50Rows(computeG50(db, defaultSettings(), year, month), std::nullopt))
+            if (r.cells[1].find("Acomptes IBS") == 0) return r.cells[0] + "|" + r.cells[1] + "|" + r.cells[5];
+        return std::string();
+    };
+    EXPECT_EQ(ibsLine(2026, 6), "IBS|Acomptes IBS dus dans le mois|3 000.00");
+    EXPECT_EQ(ibsLine(2025, 6), "|Acomptes IBS : échéancier de la déclaration annuelle, non tenu|");
 
     // A filed figure changed outside the program is named.
     open("2025");

@@ -345,6 +345,12 @@ TEST_F(LetteringTest, AgedBalanceOfAnAccountNeverLetteredIsItsLinesReckonedOneBy
                                                     "numcpte='411001' and datenum<=?",
                                                     {std::to_string(at)}));
     }
+    // The annex's maturities are summed the same way: each invoice by its due date (within a year, one
+    // to five years, beyond), the opening on the year's first day, the payments lowering what is due now.
+    ASSERT_TRUE(entries::setDueDate(db, dialogs, "411001", {1, 1}, "15/06/2022"));
+    ASSERT_TRUE(entries::setDueDate(db, dialogs, "411001", {2, 1}, "20/02/2030"));
+    EXPECT_EQ(reports::maturitiesAt(db, reports::ThirdParties::Clients, store::dateToDatenum("31/12/2020")),
+              (std::array<std::int64_t, 3>{12345 - 130000, 100000, 50000}));
 }
 
 // The consultation of one account's lines, and of the lettrable accounts' lines by their lettrage.

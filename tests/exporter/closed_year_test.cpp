@@ -60,6 +60,7 @@ class ClosedYearExports : public ::testing::Test {
                         {"--compte", "512000", "--fichier", (folder.path() / "mars.ofx").string()});
         if (entry.name == "extrait-compte" || entry.name == "lettrage")
             args.insert(args.end(), {"--compte", "411001"});
+        if (entry.name == "g50") args.insert(args.end(), {"--mois", "03/" + exercise});
         return args;
     }
 
@@ -97,6 +98,7 @@ class ClosedYearExports : public ::testing::Test {
             request.journal = entry.name == "journal-centralise" ? "VT" : "";
             request.account =
                 entry.name == "extrait-compte" || entry.name == "lettrage" ? "411001" : "512000";
+            request.month = "03/" + exercise;
             request.letterhead = {QImage(), store::loadCompanyIdentity(db),
                                   store::trailHead(db).hash.substr(0, 16),
                                   store::provisionalOpeningsNotice(db)};

@@ -10,6 +10,7 @@
 #include "reports/account_sums.h"
 #include "store/exercise.h"
 #include "support/program_folder.h"
+#include "support/xlsx_reader.h"
 
 #include <QProcess>
 #include <gtest/gtest.h>
@@ -92,10 +93,13 @@ TEST_F(ExporterTest, WrongArgumentsAreRefusedBeforeAnythingIsRead) {
         {{"--exercice", "2020", "--rapport", "balance"}, "Option obligatoire manquante : --dossier "},
         {{"--dossier", "1", "--rapport", "balance"}, "Option obligatoire manquante : --exercice "},
         {{"--dossier", "1", "--exercice", "2020", "--rapport", "bilan"}, "Rapport inconnu : bilan "},
-        {{"--dossier", "1", "--exercice", "2020", "--rapport", "balance", "--format", "xlsx"},
-         "Format inconnu : xlsx (csv ou pdf) "},
+        {{"--dossier", "1", "--exercice", "2020", "--rapport", "balance", "--format", "ods"},
+         "Format inconnu : ods (csv, pdf ou xlsx) "},
         {{"--dossier", "1", "--exercice", "2020", "--rapport", "balance", "--format=pdf"},
          "Le format pdf demande un fichier : --sortie FICHIER "},
+        // A workbook is a zip finished at its end: never on the standard output.
+        {{"--dossier", "1", "--exercice", "2020", "--rapport", "balance", "--format", "xlsx"},
+         "Le format xlsx demande un fichier : --sortie FICHIER "},
         {{"--dossier", "1", "--exercice", "2020", "--rapport", "balance", "--periode", "x"},
          "Option inconnue : --periode "},
         {{"--dossier", "1", "--exercice", "2020", "--rapport", "balance", "2020"},
@@ -144,6 +148,7 @@ TEST_F(ExporterTest, HelpIsFrenchAndListsEveryReport) {
                              "resultat-global",
                              "actions",
                              "effectifs",
+                             "g50",
                              "controle-integrite",
                              "controle-integrite-complet",
                              "piste-audit"})
@@ -370,6 +375,51 @@ TEST_F(ExporterTest, PdfIsTheTabsOwnPrintWrittenToTheFile) {
     std::string head(5, ' ');
     pdf.read(head.data(), 5);
     EXPECT_EQ(head, "%PDF-");
+    EXPECT_EQ(r.out, "");
+}
+
+// The month's G50 as its window shows it: the form's codes, amounts as the spreadsheet reads them.
+TEST_F(ExporterTest, G50IsExportedForItsMonth) {
+    {
+        store::Db db;
+        folder.openExercise(db, "1", "2020");
+        testing_support::addLine(db, 1, "05/11/2020", "VT", "F1", 1, "411001", "Vente", 238000, 0);
+        testing_support::addLine(db, 1, "05/11/2020", "VT", "F1", 2, "700000", "Vente", 0, 200000);
+        testing_support::addLine(db, 1, "05/11/2020", "VT", "F1", 3, "445710", "Vente", 0, 38000);
+    }
+    Outcome r = run({"--dossier", "1", "--exercice", "2020", "--rapport", "g50", "--mois", "11/2020"});
+    EXPECT_EQ(r.status, kExitOk) << r.err;
+    EXPECT_EQ(r.out.rfind("\xEF\xBB\xBF"
+                          "Code;Désignation;CA exonéré;CA imposable;Taux;Droits\r\n",
+                          0),
+              0u)
+        << r.out;
+    EXPECT_NE(r.out.find("\r\nE3B22;Revente en l'état;;2000,00;19 %;380,00\r\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\r\nE3B00;TVA à payer (C − B);;;;380,00\r\n"), std::string::npos) << r.out;
+    // In Excel: headed by its month, not by the year's dates; the amount to pay a number.
+    const fs::path xlsx = folder.path() / "g50.xlsx";
+    r = run({"--dossier", "1", "--exercice", "2020", "--rapport", "g50", "--mois", "11/2020", "--format",
+             "xlsx", "--sortie", xlsx.string()});
+    EXPECT_EQ(r.status, kExitOk) << r.err;
+    const auto members = testing_support::unzipFile(xlsx.string());
+    ASSERT_TRUE(members);
+    const auto cells = testing_support::sheetCells(members->at("xl/worksheets/sheet1.xml"));
+    bool month = false, due = false;
+    for (const auto& [at, cell] : cells) {
+        month = month || cell.value == "Mois de novembre 2020";
+        if (cell.value == "E3B00" && at[0] == 'A') {
+            const auto amount = cells.find("F" + at.substr(1));
+            ASSERT_NE(amount, cells.end());
+            EXPECT_EQ(amount->second.type, "");
+            EXPECT_EQ(amount->second.value, "380");
+            due = true;
+        }
+    }
+    EXPECT_TRUE(month);
+    EXPECT_TRUE(due);
+    r = run({"--dossier", "1", "--exercice", "2020", "--rapport", "g50", "--mois", "11/2021"});
+    EXPECT_EQ(r.status, kExitRefused);
+    EXPECT_EQ(r.err, "Mois incorrect ! (mm/2020)\n");
     EXPECT_EQ(r.out, "");
 }
 
@@ -666,7 +716,8 @@ TEST_F(ExporterTest, DamageNeverBecomesFigures) {
                 testing_support::addSubAccount(db, std::to_string(512100 + i), "BANQUE " + std::to_string(i));
             testing_support::restartTrail(db);
         }
-        const std::vector<std::string> balance = {"--dossier", "1", "--exercice", "2020", "--rapport", "balance"};
+        const std::vector<std::string> balance = {"--dossier", "1",         "--exercice",
+                                                  "2020",      "--rapport", "balance"};
         const std::vector<std::string> check = {"--dossier", "1",         "--exercice",
                                                 "2020",      "--rapport", "controle-integrite"};
         ASSERT_EQ(runIn(own.path(), balance).status, kExitOk);
@@ -710,8 +761,9 @@ TEST_F(ExporterTest, DamageNeverBecomesFigures) {
             << report.err;
         const Outcome found = runIn(own.path(), check);
         EXPECT_EQ(found.status, kExitIntegrity) << found.err;
-        EXPECT_NE(found.out.find("Fichier " + std::string(c.file) + " endommagé (index " + c.tree + ") : Page "),
-                  std::string::npos)
+        EXPECT_NE(
+            found.out.find("Fichier " + std::string(c.file) + " endommagé (index " + c.tree + ") : Page "),
+            std::string::npos)
             << found.out;
     }
 }
@@ -969,7 +1021,7 @@ TEST_F(ExporterTest, FullDiskExitsOneAndKeepsTheEarlierFile) {
         testing_support::addSubAccount(db, "601000", "ACHATS");
         testing_support::addSubAccount(db, "401000", "FOURNISSEURS");
     }
-    for (const char* format : {"csv", "pdf"}) {
+    for (const char* format : {"csv", "pdf", "xlsx"}) {
         SCOPED_TRACE(format);
         const fs::path out = folder.path() / (std::string("balance.") + format);
         std::ofstream(out) << "earlier";

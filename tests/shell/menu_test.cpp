@@ -28,9 +28,11 @@ TEST(MenuDispatch, EveryCommandOpensItsWindowOnItsTab) {
         expected[c] = {ModuleWindow::Statements, c - 30};
     for (int c = 50; c <= 54; ++c)
         expected[c] = {ModuleWindow::Bank, c - 50};
+    expected[60] = {ModuleWindow::Declarations, 0};
     for (int c = 80; c <= 86; ++c)
         expected[c] = {ModuleWindow::Tools, c - 80};
     expected[65] = {ModuleWindow::Liasse, 0};
+    expected[87] = {ModuleWindow::Declarations, 1};
     for (int command = -1; command <= 120; ++command) {
         auto it = expected.find(command);
         if (it == expected.end())
@@ -67,7 +69,7 @@ struct MainWindowTest : ::testing::Test {
         ModuleOpeners openers;
         for (auto w :
              {ModuleWindow::Tables, ModuleWindow::Entries, ModuleWindow::Reports, ModuleWindow::Statements,
-              ModuleWindow::Bank, ModuleWindow::Tools, ModuleWindow::Liasse})
+              ModuleWindow::Bank, ModuleWindow::Tools, ModuleWindow::Declarations, ModuleWindow::Liasse})
             openers[w] = [this, w](ui::AppContext&, int tab) { opened.emplace_back(w, tab); };
         return openers;
     }
@@ -132,7 +134,7 @@ TEST_F(MainWindowTest, SeparatorsStandWhereTheMenuHasThem) {
     QStringList items;
     for (QAction* a : params->actions())
         items << (a->isSeparator() ? QString("-") : a->data().toString());
-    EXPECT_EQ(items, QStringList({"80", "81", "-", "82", "86", "-", "83", "-", "84", "85", "-", "99"}));
+    EXPECT_EQ(items, QStringList({"80", "81", "-", "82", "86", "-", "83", "-", "84", "85", "87", "-", "99"}));
 }
 
 TEST_F(MainWindowTest, TheKeyboardReachesTheMenusAndTheWindowStaysOnTheAvailableArea) {

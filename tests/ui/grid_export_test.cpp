@@ -7,6 +7,7 @@
 
 #include "support/program_folder.h"
 #include "support/scripted_dialogs.h"
+#include "support/xlsx_reader.h"
 
 #include <QAction>
 #include <QApplication>
@@ -135,15 +136,50 @@ TEST_F(GridExportTest, GridsWithoutSourceKeepTheirBehaviourAndTheMenuFollowsWhat
     EXPECT_TRUE(hasExport(&grid));
     EXPECT_EQ(grid.contextMenuPolicy(), Qt::CustomContextMenu);
     // No print given: no PDF; nothing selected: nothing to copy.
-    EXPECT_EQ(menuState(), (std::map<std::string, bool>{
-                               {kExportCsvText, true}, {kExportPdfText, false}, {kCopyText, false}}));
+    EXPECT_EQ(
+        menuState(),
+        (std::map<std::string, bool>{
+            {kExportCsvText, true}, {kExportXlsxText, true}, {kExportPdfText, false}, {kCopyText, false}}));
     enableExport(&grid, source([](Dialogs&) {}));
     grid.selectRow(1);
-    EXPECT_EQ(menuState(), (std::map<std::string, bool>{
-                               {kExportCsvText, true}, {kExportPdfText, true}, {kCopyText, true}}));
+    EXPECT_EQ(
+        menuState(),
+        (std::map<std::string, bool>{
+            {kExportCsvText, true}, {kExportXlsxText, true}, {kExportPdfText, true}, {kCopyText, true}}));
     grid.clearRows();
-    EXPECT_EQ(menuState(), (std::map<std::string, bool>{
-                               {kExportCsvText, false}, {kExportPdfText, false}, {kCopyText, false}}));
+    EXPECT_EQ(
+        menuState(),
+        (std::map<std::string, bool>{
+            {kExportCsvText, false}, {kExportXlsxText, false}, {kExportPdfText, false}, {kCopyText, false}}));
+    // Excel comes right after CSV.
+    std::unique_ptr<QMenu> menu(exportMenu(&grid));
+    ASSERT_GE(menu->actions().size(), 2);
+    EXPECT_EQ(menu->actions()[0]->objectName(), "exportCsv");
+    EXPECT_EQ(menu->actions()[1]->objectName(), "exportXlsx");
+}
+
+TEST_F(GridExportTest, XlsxExportWritesGridAndTotalsAsNumbersUnderThePeriod) {
+    ExportSource s = source();
+    s.period = [] { return std::string("Du 01/01/2026 au 31/03/2026"); };
+    enableExport(&grid, s);
+    dialogs.answerSaveFile(path("sortie")); // the extension is added
+    exportXlsx(&grid);
+    EXPECT_EQ(dialogs.questions, (std::vector<Box>{{"Exporter en Excel", "balance.xlsx"}}));
+    EXPECT_TRUE(dialogs.messages.empty());
+    const auto members = testing_support::unzipFile(path("sortie.xlsx"));
+    ASSERT_TRUE(members);
+    auto cells = testing_support::sheetCells(members->at("xl/worksheets/sheet1.xml"));
+    auto formats = testing_support::styleFormats(members->at("xl/styles.xml"));
+    // The grid is in no window: the title block is the period alone.
+    EXPECT_EQ(cells["A1"].value, "Du 01/01/2026 au 31/03/2026");
+    EXPECT_EQ(cells["A3"].value, "N° CPTE");
+    EXPECT_EQ(cells["A4"], (testing_support::SheetCell{"inlineStr", 0, "401000"}));
+    EXPECT_EQ(cells["C4"].value, "1000");
+    EXPECT_EQ(cells["C5"].value, "-250");
+    EXPECT_EQ(cells["C7"].type, "");
+    EXPECT_EQ(cells["C7"].value, "762");
+    EXPECT_EQ(formats[cells["C7"].style], "#,##0.00");
+    EXPECT_EQ(cells["A7"].value, "TOTAUX");
 }
 
 TEST_F(GridExportTest, CsvExportWritesGridAndTotalsToTheChosenFile) {
@@ -262,17 +298,19 @@ TEST_F(GridExportTest, ExportsOnAFullDiskKeepTheEarlierFileAndSaySo) {
         canvas->drawText(100, 100, "BALANCE GENERALE", {"arial", 80}, {2, 2, 2}, std::nullopt);
         canvas->end();
     }));
-    for (const std::string name : {"balance.csv", "balance.pdf"}) {
+    for (const std::string name : {"balance.csv", "balance.pdf", "balance.xlsx"}) {
         SCOPED_TRACE(name);
         std::ofstream(path(name)) << "earlier";
         dialogs.clear();
         dialogs.answerSaveFile(path(name));
         files::simulateFullDisk(100);
-        name.ends_with(".csv") ? exportCsv(&grid) : exportPdf(&grid);
+        name.ends_with(".csv")   ? exportCsv(&grid)
+        : name.ends_with(".pdf") ? exportPdf(&grid)
+                                 : exportXlsx(&grid);
         files::simulateFullDisk(std::nullopt);
         EXPECT_EQ(dialogs.messages, (std::vector<Box>{{"Erreur", "Impossible d'écrire le fichier " +
                                                                      path(name) + " : Disque plein ! "}}));
         EXPECT_EQ(readFile(path(name)), "earlier");
     }
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 3);
 }

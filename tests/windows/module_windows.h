@@ -1,6 +1,7 @@
 #pragma once
 // Every module window, made on a small year, for the tests that look at all of them alike.
 #include "bank/bank_window.h"
+#include "declarations/declarations_window.h"
 #include "declarations/liasse_window.h"
 #include "entries/entries_window.h"
 #include "reports/reports_window.h"
@@ -43,6 +44,8 @@ class ModuleWindowsTest : public testing::Test {
             {"tools", [](ui::AppContext& c) { return std::make_unique<tools::ToolsWindow>(c); }},
             {"bank", [](ui::AppContext& c) { return std::make_unique<bank::BankWindow>(c); }},
             {"liasse", [](ui::AppContext& c) { return std::make_unique<declarations::LiasseWindow>(c); }},
+            {"declarations",
+             [](ui::AppContext& c) { return std::make_unique<declarations::DeclarationsWindow>(c); }},
         };
     }
 
