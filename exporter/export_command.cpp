@@ -460,6 +460,13 @@ int runExport(const std::vector<std::string>& args, const fs::path& programDir, 
         return dbFailed ? kExitFailed : refused || dialogs.told ? kExitRefused : kExitFailed;
     };
     const auto done = [&] { return broken ? kExitIntegrity : kExitOk; };
+    // The status of an export to a file: made, refused before its first row, or not written (why).
+    const auto fileWritten = [&](ui::WriteResult written) {
+        if (written == ui::WriteResult::Written) return done();
+        if (written == ui::WriteResult::NothingWritten) return exitStatus();
+        err << (failure.empty() ? ui::writeFailureText(options.output) : failure) << "\n";
+        return kExitFailed;
+    };
     const auto ran = [&](const Shown& shown) {
         refused = !shown.ok;
         broken = shown.broken;
@@ -490,29 +497,18 @@ int runExport(const std::vector<std::string>& args, const fs::path& programDir, 
             return written ? done() : exitStatus();
         }
         failure.clear();
-        switch (ui::writeFileWith(options.output, writeCsv, &failure)) {
-        case ui::WriteResult::Written:
-            return done();
-        case ui::WriteResult::NothingWritten:
-            return exitStatus();
-        case ui::WriteResult::Failed:
-            break;
-        }
-        err << (failure.empty() ? ui::writeFailureText(options.output) : failure) << "\n";
-        return kExitFailed;
+        return fileWritten(ui::writeFileWith(options.output, writeCsv, &failure));
     }
 
     if (options.format == "xlsx") {
         const store::CompanyIdentity company = store::loadCompanyIdentity(db);
         // A monthly declaration is of its month, not of the year's dates the other reports default to.
-        const std::string month = store::trim(request.month);
-        const int monthNumber =
-            month.size() == 7 && month[2] == '/' ? std::atoi(month.substr(0, 2).c_str()) : 0;
+        const std::optional<int> month =
+            declarations::monthOf(request.month, int(store::leadingInteger(request.exercise)));
         const ui::SheetHeading heading{sheetTitleOf(entry.description), company.name,
-                                       monthNumber >= 1 && monthNumber <= 12
-                                           ? "Mois de " + declarations::monthName(monthNumber) + " " +
-                                                 month.substr(3)
-                                           : "Du " + request.start + " au " + request.end};
+                                       month ? "Mois de " + declarations::monthName(*month) + " " +
+                                                   request.exercise
+                                             : "Du " + request.start + " au " + request.end};
         const auto writeXlsx = [&](const std::string& part) {
             ui::XlsxWriter xlsx(part, entry.columns, heading, entry.name);
             ran(entry.rows(db, dialogs, request, [&](const ui::GridRow& row) {
@@ -527,16 +523,7 @@ int runExport(const std::vector<std::string>& args, const fs::path& programDir, 
             return ui::NamedWrite{true, error, xlsx.refusal()};
         };
         failure.clear();
-        switch (ui::writeFileNamed(options.output, writeXlsx, &failure)) {
-        case ui::WriteResult::Written:
-            return done();
-        case ui::WriteResult::NothingWritten:
-            return exitStatus();
-        case ui::WriteResult::Failed:
-            break;
-        }
-        err << (failure.empty() ? ui::writeFailureText(options.output) : failure) << "\n";
-        return kExitFailed;
+        return fileWritten(ui::writeFileNamed(options.output, writeXlsx, &failure));
     }
 
     if (console.beforePages) console.beforePages();

@@ -192,6 +192,13 @@ OpeningItem balanceItem(const std::string& account, int year, std::int64_t amoun
     return item;
 }
 
+// The columns itemOfRow reads, of the opening items as `o`, then `code` as the code an item keeps.
+std::string itemSelect(const std::string& code) {
+    return "select o.numero,o.numcpte,o.exerciceorigine,o.folioorigine,o.ligneorigine,o.datefolio,o.datenum,"
+           "o.jl,o.piece,o.libop,o.echeance,o.debit,o.credit," +
+           code;
+}
+
 // A lettered account: its lines, items (or opening amount) that no full code settles, each with its
 // partial code; SQLite leaves the settled ones out through the matches' key.
 Carried unletteredItems(Db& db, const BooksPlace& books, int year, const std::string& account,
@@ -216,12 +223,10 @@ Carried unletteredItems(Db& db, const BooksPlace& books, int year, const std::st
         release(db, c);
     }
     if (anyItem) {
-        std::string sql =
-            "select o.numero,o.numcpte,o.exerciceorigine,o.folioorigine,o.ligneorigine,o.datefolio,"
-            "o.datenum,o.jl,o.piece,o.libop,o.echeance,o.debit,o.credit,ifnull(l.code,'') from " +
-            e.table(kOpeningItemsTable) + " o left join " + matches +
-            " l on l.folio=0 and l.ligne=o.numero and l.numcpte=o.numcpte"
-            " where o.numcpte=? and ifnull(l.partiel,1)<>0";
+        std::string sql = itemSelect("ifnull(l.code,'')") + " from " + e.table(kOpeningItemsTable) +
+                          " o left join " + matches +
+                          " l on l.folio=0 and l.ligne=o.numero and l.numcpte=o.numcpte"
+                          " where o.numcpte=? and ifnull(l.partiel,1)<>0";
         if (db.query(c, sql, {account}))
             while (db.next(c))
                 take(itemOfRow(db, c));
@@ -325,13 +330,10 @@ Carried unmatchedItems(Db& db, const BooksPlace& books, int year, const std::str
     };
     // An opening carried as one amount (origin folio 0) is in the balance item below.
     if (hasTable(db, c, e.schema, kOpeningItemsTable)) {
-        const std::string sql =
-            "select o.numero,o.numcpte,o.exerciceorigine,o.folioorigine,o.ligneorigine,o.datefolio,"
-            "o.datenum,o.jl,o.piece,o.libop,o.echeance,o.debit,o.credit,'' from " +
-            e.table(kOpeningItemsTable) +
-            " o where o.numcpte=? and o.folioorigine<>0 and not exists "
-            "(select 1 from " +
-            matches + " m where m.folio=0 and m.ligne=o.numero)";
+        const std::string sql = itemSelect("''") + " from " + e.table(kOpeningItemsTable) +
+                                " o where o.numcpte=? and o.folioorigine<>0 and not exists "
+                                "(select 1 from " +
+                                matches + " m where m.folio=0 and m.ligne=o.numero)";
         if (db.query(c, sql, {account}))
             while (db.next(c))
                 take(itemOfRow(db, c));

@@ -1191,7 +1191,9 @@ TEST_F(ExporterTest, ExportsStartedTogetherClearADeadRunsWorkFoldersWithoutHangi
             process.start(VX_EXPORTER, {"--dossier", "1", "--exercice", "2020", "--rapport", "balance"});
         }
         for (auto& process : exports) {
-            ASSERT_TRUE(process->waitForStarted());
+            // However long the system takes to start it (under Wine on a busy machine, more than the
+            // default 30 s): a start that never comes is failed by the test's own time limit.
+            ASSERT_TRUE(process->waitForStarted(-1));
             process->write("407193\n");
             process->closeWriteChannel();
         }
