@@ -186,7 +186,7 @@ std::vector<Account> demoChart() {
         {"613000", "Locations", Role::Service},
         {"615000", "Entretien, réparations et maintenance", Role::Service},
         {"616000", "Primes d'assurances", Role::Service},
-        {"622000", "Honoraires", Role::Service},
+        {"622000", "Honoraires", Role::Fees},
         {"624000", "Transports de biens", Role::Service},
         {"626000", "Frais postaux et de télécommunications", Role::Service},
         {"627000", "Services bancaires", Role::Service},
@@ -445,15 +445,13 @@ class Builder {
                     0},
                    {bank, 0, net + percent(net, 19)}});
             // A supplier with its NIF, for the liasse's table of fees; drawn without the random stream.
-            for (int service : byRole_[Role::Service])
-                if (year_.accounts[std::size_t(service)].number.starts_with("622")) {
-                    const std::int64_t fees = 180000 * kUnit;
-                    folio(date, Kind::Purchases, "Honoraires du commissaire aux comptes",
-                          {{service, fees, 0},
-                           {byRole_[Role::VatDeductible].front(), percent(fees, 19), 0},
-                           {byRole_[Role::Supplier].front(), 0, fees + percent(fees, 19)}});
-                    break;
-                }
+            if (has(Role::Fees)) {
+                const std::int64_t fees = 180000 * kUnit;
+                folio(date, Kind::Purchases, "Honoraires du commissaire aux comptes",
+                      {{byRole_[Role::Fees].front(), fees, 0},
+                       {byRole_[Role::VatDeductible].front(), percent(fees, 19), 0},
+                       {byRole_[Role::Supplier].front(), 0, fees + percent(fees, 19)}});
+            }
             break;
         }
         case 3: { // a fifth of the equipment sold, with a gain
@@ -873,6 +871,9 @@ void typeDemoAnnexes(Year& year) {
             break;
         }
     }
+    // The taxes owed are left to the proposal (the balance sheet's, within a year): the IBS is booked
+    // after these cells are typed.
+    byRow.erase(kTaxes);
     for (const auto& [row, amount] : byRow) {
         const std::int64_t withinAYear = row == kBorrowings ? std::min(amount, 1000000 * kUnit) : amount;
         if (withinAYear != 0) cell("echeances", row, 2, std::to_string(withinAYear));
