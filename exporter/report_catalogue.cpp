@@ -463,11 +463,11 @@ ReportEntry liasseTable(const declarations::LiasseTab& tab) {
             }};
 }
 
-// The whole liasse: its PDF, every table in order; as a spreadsheet, its control sheet: each table with
-// its red lines, one a row.
+// The whole liasse: its PDF, every table in order; as a spreadsheet (CSV or XLSX), its control sheet: each
+// table with its red lines, one a row.
 ReportEntry wholeLiasse() {
     return {declarations::kWholeLiasseExport,
-            "liasse fiscale entière (PDF), ou la liste de ses tableaux et de leurs écarts (CSV)",
+            "liasse fiscale entière (PDF), ou la liste de ses tableaux et de leurs écarts (CSV, XLSX)",
             {{"Tableau", false}, {"Titre", false}, {"Écart", false}},
             [](store::Db& db, ui::Dialogs&, const ExportRequest&, const ui::RowSink& sink) {
                 const auto liasse = declarations::computeLiasse(db);
