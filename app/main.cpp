@@ -1,6 +1,7 @@
 // Vexcalv13: general accounting under the SCF. Starts in the program folder (the current folder).
 #include "bank/bank_window.h"
 #include "declarations/declarations_window.h"
+#include "declarations/liasse_window.h"
 #include "entries/entries_window.h"
 #include "reports/reports_window.h"
 #include "shell/startup.h"
@@ -16,6 +17,7 @@ int main(int argc, char** argv) {
     openers[shell::ModuleWindow::Statements] = statements::openStatementsWindow;
     openers[shell::ModuleWindow::Bank] = bank::openBankWindow;
     openers[shell::ModuleWindow::Tools] = tools::openToolsWindow;
+    openers[shell::ModuleWindow::Liasse] = declarations::openLiasseWindow;
     openers[shell::ModuleWindow::Declarations] = declarations::openDeclarationsWindow;
     return shell::runProgram(argc, argv, openers);
 }

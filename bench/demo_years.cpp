@@ -4,6 +4,7 @@
 #include "yes_dialogs.h"
 
 #include "declarations/g50_rules.h"
+#include "declarations/liasse_ops.h"
 #include "entries/auto_lettering_ops.h"
 #include "entries/folio_validation_ops.h"
 #include "store/amounts.h"
@@ -12,6 +13,7 @@
 #include "store/lettering.h"
 #include "store/opening_items.h"
 #include "store/session.h"
+#include "tables/tables_ops.h"
 #include "tools/closing_ops.h"
 #include "ui/dialogs.h"
 
@@ -54,6 +56,48 @@ bool letterAutomatically(store::Db& db, const std::string& exercise, std::string
     return true;
 }
 
+// Tableau 9 of the year's liasse as its accountant fills it before the closing: the turnover by activity
+// typed (the finished products are its production, the rest other activities), the IBS's sub-accounts
+// made, then the IBS booked from the entry the table proposes.
+bool prepareLiasse(store::Db& db, const std::string& exercise, std::string& error) {
+    YesDialogs dialogs;
+    ui::GridRows accounts;
+    for (const auto& [number, title] : {std::pair{"444000", "Etat, impôts sur les résultats"},
+                                        std::pair{"695000", "Impôts exigibles sur résultats ordinaires"}})
+        if (!tables::saveSubAccount(db, dialogs, {number, title, "", ""}, false, accounts)) {
+            error = "sous-compte " + std::string(number) + " de " + exercise;
+            return false;
+        }
+    const std::optional<declarations::Liasse> liasse = declarations::computeLiasse(db);
+    if (!liasse) {
+        error = "liasse fiscale de " + exercise;
+        return false;
+    }
+    const std::int64_t production =
+        db.scalar(store::kEntries, "select ifnull(sum(credit-debit),0) from fimp where numcpte like '701%'");
+    const std::int64_t turnover =
+        db.scalar(store::kEntries, "select ifnull(sum(credit-debit),0) from fimp where numcpte like '70%'");
+    const declarations::LiasseKey key = declarations::LiasseKey::FiscalResult;
+    ui::GridRows rows = liasse->tables[std::size_t(declarations::tabIndex(key))].rows;
+    int typed = 0;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        ui::GridRow row = rows[r];
+        const std::string caption = store::trim(row.cell(0));
+        const bool ofProduction = caption.starts_with("dont activités de production");
+        if (!ofProduction && !caption.starts_with("dont autres activités")) continue;
+        row.cells[1] = store::formatCentimes(ofProduction ? production : turnover - production);
+        rows.set(r, row);
+        ++typed;
+    }
+    if (typed != 2 || !declarations::saveLiasseTable(db, dialogs, *liasse, key, rows) ||
+        !declarations::recordIbsEntry(db, dialogs)) {
+        error = "tableau 9 de la liasse fiscale de " + exercise +
+                (dialogs.errors.empty() ? "" : " : " + dialogs.errors.front());
+        return false;
+    }
+    return true;
+}
+
 // Validates every folio of the open year and closes it, as the accountant does at the year's end.
 bool validateAndClose(const store::Session& session, DemoClock& clock, std::string& error) {
     store::Db db;
@@ -72,7 +116,8 @@ bool validateAndClose(const store::Session& session, DemoClock& clock, std::stri
         error = "paramètres des déclarations de " + session.exercise;
         return false;
     }
-    if (!letterAutomatically(db, session.exercise, error)) return false;
+    if (!letterAutomatically(db, session.exercise, error) || !prepareLiasse(db, session.exercise, error))
+        return false;
     if (!entries::validateFolios(
             db, dialogs, {entries::kAllJournals, "01/01/" + session.exercise, "31/12/" + session.exercise})) {
         error = "validation des folios de " + session.exercise + " : " +

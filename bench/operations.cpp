@@ -6,6 +6,7 @@
 #include "bank/reconciliation_ops.h"
 #include "bank/statement_ops.h"
 #include "declarations/g50_ops.h"
+#include "declarations/liasse_ops.h"
 #include "entries/auto_lettering_ops.h"
 #include "entries/balance_ops.h"
 #include "entries/consultation_ops.h"
@@ -264,6 +265,16 @@ std::int64_t agedBalance(Context& c) {
     return std::int64_t(b.rows.size());
 }
 
+// « Afficher » of the liasse fiscale: every table of the year from one reading of its figures.
+std::int64_t liasse(Context& c) {
+    const auto l = declarations::computeLiasse(c.db);
+    if (!l) throw std::runtime_error("liasse fiscale refusée");
+    std::int64_t rows = 0;
+    for (const declarations::LiasseTable& t : l->tables)
+        rows += std::int64_t(t.rows.size());
+    return rows;
+}
+
 // The annex's maturities as proposed: clients' and suppliers' open amounts by due date.
 std::int64_t maturities(Context& c) {
     const std::int64_t at = store::dateToDatenum(c.lastDay);
@@ -321,6 +332,7 @@ std::vector<Operation> operations() {
         {"Pertes de valeurs sur actifs courants", statement(statements::computeCurrentAssetImpairments),
          false, true},
         {"Résultat global", statement(statements::computeGlobalIncomeStatement), false, true},
+        {"Liasse fiscale, tous les tableaux", liasse},
         {"Validation des folios : liste en grille", folioList},
         {"Validation des folios : toute l'année", bulkValidation, true},
         {"réf. quick_check des fichiers de l'exercice", ref::quickCheck},

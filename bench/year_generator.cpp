@@ -186,7 +186,7 @@ std::vector<Account> demoChart() {
         {"613000", "Locations", Role::Service},
         {"615000", "Entretien, réparations et maintenance", Role::Service},
         {"616000", "Primes d'assurances", Role::Service},
-        {"622000", "Honoraires", Role::Service},
+        {"622000", "Honoraires", Role::Fees},
         {"624000", "Transports de biens", Role::Service},
         {"626000", "Frais postaux et de télécommunications", Role::Service},
         {"627000", "Services bancaires", Role::Service},
@@ -419,9 +419,9 @@ class Builder {
     }
 
     // The demo's operations of the year, one of each (`which` 1 to 6), on an ordinary day: what the
-    // annex schedules detail.
+    // annex schedules and the liasse detail.
     static constexpr int kYearlyOperations = 6;
-    static constexpr int kYearlyFolios = 7;
+    static constexpr int kYearlyFolios = 8;
     void yearly(const store::Date& date, int which) {
         const int bank = pick(Role::Bank);
         switch (which) {
@@ -436,7 +436,7 @@ class Builder {
                   {{bank, amount, 0}, {partners, 0, amount}});
             break;
         }
-        case 2: { // office equipment bought and paid from the bank
+        case 2: { // office equipment bought and paid from the bank; the auditor's fees invoiced
             const int asset = byRole_[Role::FixedAsset].back();
             const std::int64_t net = 450000 * kUnit;
             folio(date, Kind::Bank, "Acquisition " + year_.accounts[std::size_t(asset)].title,
@@ -444,6 +444,14 @@ class Builder {
                    {pick(has(Role::VatOnAssets) ? Role::VatOnAssets : Role::VatDeductible), percent(net, 19),
                     0},
                    {bank, 0, net + percent(net, 19)}});
+            // A supplier with its NIF, for the liasse's table of fees; drawn without the random stream.
+            if (has(Role::Fees)) {
+                const std::int64_t fees = 180000 * kUnit;
+                folio(date, Kind::Purchases, "Honoraires du commissaire aux comptes",
+                      {{byRole_[Role::Fees].front(), fees, 0},
+                       {byRole_[Role::VatDeductible].front(), percent(fees, 19), 0},
+                       {byRole_[Role::Supplier].front(), 0, fees + percent(fees, 19)}});
+            }
             break;
         }
         case 3: { // a fifth of the equipment sold, with a gain
@@ -583,6 +591,10 @@ class Builder {
         year_.folios.push_back(std::move(f));
     }
 
+    // The demo's finished products are taxed at the reduced rate, on whichever invoice sells them.
+    bool reducedRate(int sales) const {
+        return has(Role::VatCollectedReduced) && year_.accounts[std::size_t(sales)].number == "701000";
+    }
     std::int64_t saleAmount() { return random_.amount(80000, 1200000); }
     std::int64_t purchaseAmount() { return random_.amount(30000, 400000); }
     std::int64_t serviceAmount() { return random_.amount(5000, 80000); }
@@ -591,9 +603,7 @@ class Builder {
         const std::int64_t net = saleAmount();
         const int customer = pick(Role::Customer);
         const int sales = pick(Role::Sales);
-        // The demo's finished products are taxed at the reduced rate.
-        const bool reduced =
-            has(Role::VatCollectedReduced) && year_.accounts[std::size_t(sales)].number == "701000";
+        const bool reduced = reducedRate(sales);
         const std::int64_t vat = percent(net, reduced ? 9 : 19);
         folio(date, Kind::Sales, "Facture de vente " + std::to_string(pieces_["VTE"] + 1),
               {{customer, net + vat, 0},
@@ -605,22 +615,40 @@ class Builder {
         if (!has(Role::ServicesSold)) return false;
         const std::int64_t goods = saleAmount();
         const std::int64_t services = random_.amount(10000, 200000);
+        const int customer = pick(Role::Customer);
+        const int sales = pick(Role::Sales);
+        const int sold = pick(Role::ServicesSold);
+        const std::string piece = "Facture de vente " + std::to_string(pieces_["VTE"] + 1);
+        if (reducedRate(sales)) {
+            // Each rate's VAT on its own line, as the invoice shows it.
+            const std::int64_t goodsVat = percent(goods, 9), servicesVat = percent(services, 19);
+            folio(date, Kind::Sales, piece,
+                  {{customer, goods + services + goodsVat + servicesVat, 0},
+                   {sales, 0, goods},
+                   {sold, 0, services},
+                   {pick(Role::VatCollectedReduced), 0, goodsVat},
+                   {pick(Role::VatCollected), 0, servicesVat}});
+            return true;
+        }
         const std::int64_t vat = percent(goods + services, 19);
-        folio(date, Kind::Sales, "Facture de vente " + std::to_string(pieces_["VTE"] + 1),
-              {{pick(Role::Customer), goods + services + vat, 0},
-               {pick(Role::Sales), 0, goods},
-               {pick(Role::ServicesSold), 0, services},
+        folio(date, Kind::Sales, piece,
+              {{customer, goods + services + vat, 0},
+               {sales, 0, goods},
+               {sold, 0, services},
                {pick(Role::VatCollected), 0, vat}});
         return true;
     }
     bool cashSale(const store::Date& date) {
         if (!has(Role::Cash)) return false;
         const std::int64_t net = random_.amount(2000, 60000);
-        const std::int64_t vat = percent(net, 19);
+        const int cash = pick(Role::Cash);
+        const int sales = pick(Role::Sales);
+        const bool reduced = reducedRate(sales);
+        const std::int64_t vat = percent(net, reduced ? 9 : 19);
         folio(date, Kind::Cash, "Vente au comptant",
-              {{pick(Role::Cash), net + vat, 0},
-               {pick(Role::Sales), 0, net},
-               {pick(Role::VatCollected), 0, vat}});
+              {{cash, net + vat, 0},
+               {sales, 0, net},
+               {pick(reduced ? Role::VatCollectedReduced : Role::VatCollected), 0, vat}});
         return true;
     }
     bool purchase(const store::Date& date) {
@@ -843,6 +871,9 @@ void typeDemoAnnexes(Year& year) {
             break;
         }
     }
+    // The taxes owed are left to the proposal (the balance sheet's, within a year): the IBS is booked
+    // after these cells are typed.
+    byRow.erase(kTaxes);
     for (const auto& [row, amount] : byRow) {
         const std::int64_t withinAYear = row == kBorrowings ? std::min(amount, 1000000 * kUnit) : amount;
         if (withinAYear != 0) cell("echeances", row, 2, std::to_string(withinAYear));

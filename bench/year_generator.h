@@ -49,6 +49,8 @@ enum class Role {
     // The demo's VAT accounts beside the general ones: collected at 9 %, deductible on fixed assets.
     VatCollectedReduced,
     VatOnAssets,
+    // The demo's fees, always invoiced by a supplier: the liasse lists each beneficiary.
+    Fees,
 };
 
 struct Account {

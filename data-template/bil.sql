@@ -16,6 +16,14 @@ create table if not exists fannexe (
     exercice integer, tableau text, ligne integer, colonne integer, valeur text,
     primary key (exercice, tableau, ligne, colonne)
 );
+-- The liasse fiscale: the cells typed in its tables, one row per cell and exercise (amounts in centimes),
+-- and, once it is filed, its tables as filed (tableau « depose-<n> ») and the day it was filed. Each save
+-- and the filing are records of the audit trail.
+create table if not exists fliasse (
+    exercice integer, tableau text, ligne integer, colonne integer, valeur text,
+    primary key (exercice, tableau, ligne, colonne)
+);
+create table if not exists fliasse_depot (exercice integer primary key, datedepot text);
 -- The monthly declarations: the boxes typed for a month (nature S) and the figures of a filed month
 -- (nature D, its day in the row DATE), amounts in centimes. Each save is a record of the audit trail.
 create table if not exists fg50 (

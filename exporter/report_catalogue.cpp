@@ -3,6 +3,8 @@
 #include "bank/reconciliation_report.h"
 #include "bank/statement_ops.h"
 #include "declarations/g50_ops.h"
+#include "declarations/liasse_ops.h"
+#include "declarations/liasse_print.h"
 #include "print/grid_page.h"
 #include "print/print_page.h"
 #include "reports/auxiliary_journal_ops.h"
@@ -426,6 +428,74 @@ std::vector<ReportEntry> thirdPartyReports() {
     };
 }
 
+// A table of the liasse fiscale, over the whole exercise; its red lines go with the export as warnings.
+std::string differencesOf(const declarations::LiasseTable& table) {
+    std::string text;
+    for (const std::string& d : table.differences)
+        text += (text.empty() ? "" : "\n") + d;
+    return text;
+}
+
+ReportEntry liasseTable(const declarations::LiasseTab& tab) {
+    std::vector<ui::CsvColumn> titles;
+    for (const statements::ColumnTitle& c : tab.columns)
+        titles.push_back({c.title, false});
+    for (int c : tab.amountColumns)
+        if (c >= 0 && c < int(titles.size())) titles[std::size_t(c)].amount = true;
+    const declarations::LiasseKey key = tab.key;
+    return {declarations::liasseExportName(key), "liasse fiscale, tableau " + tab.number, titles,
+            [key](store::Db& db, ui::Dialogs&, const ExportRequest&, const ui::RowSink& sink) {
+                const auto liasse = declarations::computeLiasse(db);
+                if (!liasse) return Shown{};
+                const declarations::LiasseTable& table =
+                    liasse->tables[std::size_t(declarations::tabIndex(key))];
+                give(table.rows, sink);
+                return Shown{true, differencesOf(table)};
+            },
+            [key](store::Db& db, ui::Dialogs&, const ExportRequest& request, ui::Dialogs& pdf) {
+                const auto liasse = declarations::computeLiasse(db);
+                if (!liasse) return Shown{};
+                const declarations::LiasseTable& table =
+                    liasse->tables[std::size_t(declarations::tabIndex(key))];
+                declarations::printLiasseTable(pdf, request.letterhead, key, table.rows, request.dossier,
+                                               request.exercise);
+                return Shown{true, differencesOf(table)};
+            }};
+}
+
+// The whole liasse: its PDF, every table in order; as a spreadsheet (CSV or XLSX), its control sheet: each
+// table with its red lines, one a row.
+ReportEntry wholeLiasse() {
+    return {declarations::kWholeLiasseExport,
+            "liasse fiscale entière (PDF), ou la liste de ses tableaux et de leurs écarts (CSV, XLSX)",
+            {{"Tableau", false}, {"Titre", false}, {"Écart", false}},
+            [](store::Db& db, ui::Dialogs&, const ExportRequest&, const ui::RowSink& sink) {
+                const auto liasse = declarations::computeLiasse(db);
+                if (!liasse) return Shown{};
+                for (const declarations::LiasseTab& tab : declarations::liasseTabs()) {
+                    if (!declarations::printedInLiasse(tab.key, liasse->year)) continue;
+                    const auto& d = liasse->tables[std::size_t(declarations::tabIndex(tab.key))].differences;
+                    if (d.empty()) sink(ui::GridRow({tab.number, tab.title, ""}));
+                    for (const std::string& line : d)
+                        sink(ui::GridRow({tab.number, tab.title, line}));
+                }
+                return Shown{true};
+            },
+            [](store::Db& db, ui::Dialogs&, const ExportRequest& request, ui::Dialogs& pdf) {
+                const auto liasse = declarations::computeLiasse(db);
+                if (!liasse) return Shown{};
+                declarations::printLiasse(pdf, request.letterhead, *liasse, request.dossier,
+                                          request.exercise);
+                std::string warning;
+                for (const declarations::LiasseTab& tab : declarations::liasseTabs()) {
+                    const std::string d =
+                        differencesOf(liasse->tables[std::size_t(declarations::tabIndex(tab.key))]);
+                    if (!d.empty()) warning += (warning.empty() ? "" : "\n") + tab.caption + " : " + d;
+                }
+                return Shown{true, warning};
+            }};
+}
+
 } // namespace
 
 const std::vector<ReportEntry>& reportCatalogue() {
@@ -436,6 +506,9 @@ const std::vector<ReportEntry>& reportCatalogue() {
         std::vector<ReportEntry> entries = catalogue;
         for (const statements::StatementExport& e : statements::statementExports())
             entries.push_back(statement(e));
+        for (const declarations::LiasseTab& tab : declarations::liasseTabs())
+            entries.push_back(liasseTable(tab));
+        entries.push_back(wholeLiasse());
         entries.push_back(bankReconciliation());
         entries.push_back(statementReading());
         entries.push_back(g50Declaration());

@@ -1,5 +1,7 @@
 #include "declarations/g50_ops.h"
 
+#include "declarations/liasse_ops.h"
+
 #include "entries/entry_ops.h"
 #include "store/amounts.h"
 #include "store/dates.h"
@@ -65,6 +67,53 @@ std::string boxAt(const RevenueRule& rule, long long rate) {
     for (const std::string& box : {rule.box19, rule.box9})
         if (const TurnoverBox* b = findBox(box); b && b->rate == rate) return box;
     return {};
+}
+
+using TaxedLines = std::vector<std::pair<const RevenueRule*, long long>>;
+
+// The rate of each taxed line of an invoice at several rates, when its lines can be put wholly at one rate
+// each so that each rate's VAT is its lines' base × rate (within a centime a line): the invoice read line
+// by line. Nothing when no such reading, or two giving different boxes, exist.
+std::optional<std::vector<long long>> ratesOfLines(const TaxedLines& taxed,
+                                                   const std::map<long long, long long>& collected) {
+    const std::size_t n = taxed.size(), k = collected.size();
+    if (k < 2 || n < k) return std::nullopt;
+    std::size_t readings = 1;
+    for (std::size_t i = 0; i < n; ++i)
+        if ((readings *= k) > 4096) return std::nullopt;
+    std::vector<long long> rates, vats;
+    for (const auto& [rate, vat] : collected) {
+        rates.push_back(rate);
+        vats.push_back(vat);
+    }
+    std::optional<std::vector<long long>> found;
+    std::map<std::string, long long> foundBoxes;
+    std::vector<std::size_t> at(n, 0);
+    for (std::size_t reading = 0; reading < readings; ++reading) {
+        for (std::size_t i = 0, r = reading; i < n; ++i, r /= k)
+            at[i] = r % k;
+        std::vector<long long> base(k, 0), lines(k, 0);
+        std::map<std::string, long long> boxes;
+        bool fits = true;
+        for (std::size_t i = 0; fits && i < n; ++i) {
+            const std::string code = boxAt(*taxed[i].first, rates[at[i]]);
+            fits = !code.empty();
+            base[at[i]] += taxed[i].second;
+            ++lines[at[i]];
+            boxes[code] += taxed[i].second;
+        }
+        for (std::size_t j = 0; fits && j < k; ++j)
+            fits = lines[j] && std::llabs(scaled(base[j], rates[j], 10000) - vats[j]) <= lines[j];
+        if (!fits) continue;
+        if (found && boxes != foundBoxes) return std::nullopt;
+        if (!found) {
+            found.emplace();
+            for (std::size_t i = 0; i < n; ++i)
+                found->push_back(rates[at[i]]);
+            foundBoxes = std::move(boxes);
+        }
+    }
+    return found;
 }
 
 // The box of a sale without VAT on an exempt account: its 19 % box, else its 9 % one.
@@ -193,15 +242,34 @@ class Computation {
                 }
             return;
         }
-        // Taxed on the invoice: the exempt lines apart, the base shared between the rates by the base
-        // each one's VAT stands for.
+        // Taxed on the invoice: the exempt lines apart, each line at its rate when the VAT shows it, else
+        // the base shared between the rates by the base each one's VAT stands for.
         long long base = 0;
+        TaxedLines taxed;
         for (const auto& [rule, net] : revenue)
             if (rule->exempt) {
                 if (TurnoverFigures* f = box(exemptBox(*rule))) f->exempt += net;
             } else {
                 base += net;
+                taxed.push_back({rule, net});
             }
+        if (const auto rates = ratesOfLines(taxed, collected)) {
+            std::map<long long, long long> computed;
+            for (std::size_t i = 0; i < taxed.size(); ++i) {
+                const std::string code = boxAt(*taxed[i].first, (*rates)[i]);
+                TurnoverFigures* f = box(code);
+                f->taxable += taxed[i].second;
+                const long long duties = scaled(taxed[i].second, (*rates)[i], 10000);
+                f->duties += duties;
+                computed[(*rates)[i]] += duties;
+                if (s_.onCollection.count(code)) note(g_.collectedOnInvoice, folio);
+            }
+            long long gap = 0;
+            for (const auto& [rate, vat] : collected)
+                gap += vat - computed[rate];
+            if (gap) addGap(folio, gap);
+            return;
+        }
         long long weights = 0;
         std::map<long long, long long> weight;
         for (const auto& [rate, vat] : collected)
@@ -526,6 +594,7 @@ long long G50::value(const std::string& code) const {
 }
 
 bool G50::nil() const {
+    if (ibsInstalments && *ibsInstalments) return false;
     for (const auto& [code, v] : figures())
         if (v) return false;
     return true;
@@ -586,6 +655,7 @@ G50 computeG50(store::Db& db, const G50Settings& settings, int year, int month) 
     for (const TurnoverFigures& f : g.turnover)
         g.duties += f.duties;
     g.duties += g.dutyGap;
+    g.ibsInstalments = ibsInstalmentsDue(db, year, month);
     // Last month's credit: as filed, else what the credit account holds when the month begins.
     if (const auto filed = month > 1 ? filedG50(db, year, month - 1) : std::nullopt) {
         g.e3b91 = filed->figures.count("E3B99") ? filed->figures.at("E3B99") : 0;
@@ -725,8 +795,11 @@ ui::GridRows g50Rows(const G50& g, const std::optional<FiledG50>& filed) {
     rows.push_back(section("DROITS DE TIMBRE"));
     rows.push_back(boxRow("TIMBRE", titleOf("TIMBRE"), g.stamp));
     rows.push_back(section("ACOMPTES IBS"));
-    rows.push_back(
-        ui::GridRow({"", "Acomptes IBS : échéancier de la déclaration annuelle, non tenu", "", "", "", ""}));
+    if (g.ibsInstalments)
+        rows.push_back(boxRow("IBS", "Acomptes IBS dus dans le mois", *g.ibsInstalments));
+    else
+        rows.push_back(ui::GridRow(
+            {"", "Acomptes IBS : échéancier de la déclaration annuelle, non tenu", "", "", "", ""}));
     if (g.nil()) {
         ui::GridRow row({"", "NÉANT", "", "", "", ""});
         row.background = kTotalColour;
@@ -942,10 +1015,6 @@ std::optional<std::int64_t> recordProposedFolio(store::Db& db, ui::Dialogs& dial
     }
     dialogs.message("Confirmation", "Folio " + form.folio + " enregistré.");
     return store::leadingInteger(form.folio);
-}
-
-std::optional<long long> ibsInstalmentsDue(store::Db&, int, int) {
-    return std::nullopt;
 }
 
 } // namespace declarations

@@ -59,6 +59,8 @@ struct G50 {
     // On collection: the VAT of the invoices paid in the month still to move from pending to collected,
     // by pending account and rate.
     std::map<std::pair<std::string, long long>, long long> transferDue;
+    // The IBS instalments due by the month's end, from the liasse's schedule; nullopt when it is not known.
+    std::optional<long long> ibsInstalments;
 
     long long value(const std::string& code) const;
     // Nothing to declare: every box is zero (« néant »).
@@ -133,9 +135,5 @@ std::optional<std::int64_t> recordProposedFolio(store::Db& db, ui::Dialogs& dial
                                                 const std::string& exercise, const G50& g50,
                                                 const std::string& label,
                                                 const std::vector<ProposedLine>& lines);
-
-// The IBS instalments due in the month come from the annual declaration's schedule, which the books
-// do not keep yet: none is read, and none is invented.
-std::optional<long long> ibsInstalmentsDue(store::Db& db, int year, int month);
 
 } // namespace declarations

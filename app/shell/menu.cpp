@@ -51,7 +51,7 @@ const std::vector<MenuGroup>& menuBarLayout() {
           {0, nullptr},
           {53, "&Profils d'import"},
           {54, "Rè&gles d'écritures"}}},
-        {"&Déclarations", {{60, "&G50 (déclaration mensuelle)"}}},
+        {"&Déclarations", {{60, "&G50 (déclaration mensuelle)"}, {65, "&Liasse fiscale"}}},
         {"&Paramètres",
          {{80, "&Sauvegarde de l'exercice en cours"},
           {81, "&Restauration d'un exercice sauvegardé"},
@@ -79,7 +79,7 @@ std::optional<MenuTarget> menuTarget(int command) {
         {1, 3, ModuleWindow::Tables},    {10, 15, ModuleWindow::Entries},
         {20, 27, ModuleWindow::Reports}, {30, 44, ModuleWindow::Statements},
         {50, 54, ModuleWindow::Bank},    {60, 60, ModuleWindow::Declarations},
-        {80, 86, ModuleWindow::Tools},
+        {65, 65, ModuleWindow::Liasse},  {80, 86, ModuleWindow::Tools},
     };
     // « Paramètres › Déclarations » opens the declarations window on its settings.
     if (command == 87) return MenuTarget{ModuleWindow::Declarations, 1};

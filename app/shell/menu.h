@@ -5,7 +5,7 @@
 
 namespace shell {
 
-enum class ModuleWindow { Tables, Entries, Reports, Statements, Bank, Tools, Declarations };
+enum class ModuleWindow { Tables, Entries, Reports, Statements, Bank, Tools, Declarations, Liasse };
 
 struct MenuItem {
     int command;      // 0 is a separator line

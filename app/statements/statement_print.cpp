@@ -43,6 +43,11 @@ class Printer {
     }
 
     void run() {
+        draw();
+        job_.endPrintJob();
+    }
+
+    void draw() {
         pageHeader();
         for (const ui::GridRow& row : print_.rows) {
             if (job_.cursor.y > job_.pageY(kPrintLastRowTop)) {
@@ -54,7 +59,6 @@ class Printer {
         }
         job_.ruleTable(x_, job_.cursor.y);
         job_.drawFooterBar(job_.pageX(kPrintLeft), job_.pageX(kPrintRight - kPrintLeft));
-        job_.endPrintJob();
     }
 
   private:
@@ -138,7 +142,7 @@ class Printer {
                 texts[c] = wrapped(rightTrimmed(row.cell(c)), c);
                 lines = std::max(lines, texts[c].size());
             }
-        const int height = job_.pageY(kPrintRowHeight + kLineCm * double(lines - 1));
+        const int height = job_.pageY(print_.rowHeight + kLineCm * double(lines - 1));
         if (row.background)
             job_.fillRect(x_.front(), cur.y - job_.pageY(0.12), x_.back() - x_.front(), height,
                           printing::kBandFill);
@@ -193,6 +197,10 @@ std::string statementDateLine(const std::string& exercise, const std::string& as
     const std::string yearEnd = "31/12/" + exercise;
     if (asOf.empty() || asOf == yearEnd) return "Exercice clos le " + yearEnd;
     return "Arrêté au " + asOf;
+}
+
+void drawStatement(printing::PrintJob& job, const StatementPrint& print) {
+    Printer(job, print).draw();
 }
 
 void printStatement(ui::Dialogs& dialogs, const printing::Letterhead& letterhead,

@@ -8,6 +8,7 @@
 #include "ui/grid_data.h"
 
 #include "print/letterhead.h"
+#include "print/print_page.h"
 
 #include <string>
 #include <vector>
@@ -21,7 +22,8 @@ struct StatementPrint {
     std::vector<ColumnTitle> columns; // the grid's, widths in screen pixels
     std::vector<bool> amounts;        // columns drawn from the right
     const ui::GridRows& rows;
-    std::string asOf = {}; // the statement's date (dd/mm/yyyy); empty for the end of the exercise
+    std::string asOf = {};  // the statement's date (dd/mm/yyyy); empty for the end of the exercise
+    double rowHeight = 0.5; // cm: a long table set closer keeps to one page
 };
 
 // The print of tab `tab` showing `rows`: its title and columns, its amount columns drawn from the right.
@@ -31,6 +33,10 @@ StatementPrint tabPrint(int tab, const std::string& dossier, const std::string& 
 
 // "Exercice clos le 31/12/<exercise>" for the end of the exercise, otherwise "Arrêté au <asOf>".
 std::string statementDateLine(const std::string& exercise, const std::string& asOf);
+
+// The statement's pages drawn into `job` from the top of its current page, the closing bar last, the job
+// left open: a document of several statements draws them one after the other, each from a new page.
+void drawStatement(printing::PrintJob& job, const StatementPrint& print);
 
 // "Il n'y a rien à imprimer ! " when nothing is shown yet; otherwise the printer dialog and the job.
 void printStatement(ui::Dialogs& dialogs, const printing::Letterhead& letterhead,

@@ -9,6 +9,7 @@
 #include "store/file_damage.h"
 #include "store/keyed_digest.h"
 #include "store/lettering.h"
+#include "store/liasse.h"
 #include "store/opening_items.h"
 #include "store/tables_trail.h"
 #include "store/trail.h"
@@ -70,6 +71,8 @@ struct Books {
     std::unordered_map<std::string, Lines> lines; // by folio
     std::map<std::string, std::string> openings;  // by account
     std::map<std::string, std::string> annexes;   // by exercise, schedule, row and column
+    std::map<std::string, std::string> liasse;    // the annual declaration's cells, the same way
+    std::map<std::string, std::string> filings;   // the annual declarations filed, by exercise
     // The declarations' rules by nature and key, and the months' boxes by exercise, month, nature and code.
     std::map<std::string, std::string> declarations;
     std::map<std::string, std::string> matches;  // lettered lines, by folio, line and account
@@ -264,6 +267,9 @@ const std::unordered_map<std::string_view, ReplayRule>& replayRules() {
         {trail_op::kThirdParty, {"TX"}},
         // The same books, their files rewritten: nothing to carry.
         {trail_op::kPagesChecked, {""}},
+        // The annual declaration lies beside the books: also after the closing, until it is filed.
+        {trail_op::kLiasse, {"Y"}},
+        {trail_op::kLiasseFiled, {"UY"}},
         // The declarations' rules, then the months' typed boxes and filed figures (judgeDeclaration).
         {trail_op::kDeclarationSettings, {"Z"}},
         {trail_op::kG50Typed, {"W"}},
@@ -409,9 +415,12 @@ class Replay {
         previous_.hash.swap(last_.hash);
         last_.hash.assign(r.hash);
         const TrailHead& previous = previous_;
-        if (sealed) needsLines = true;
-        // A closed year's trail ends with its closing.
-        if (books.closed) problems.push_back(name() + " : ajouté après la clôture de l'exercice.");
+        // A closed year's trail ends with its closing, but for its annual declaration, which the seal of
+        // its lines does not cover.
+        const bool declaration = r.operation == trail_op::kLiasse || r.operation == trail_op::kLiasseFiled;
+        if (sealed && !declaration) needsLines = true;
+        if (books.closed && !declaration)
+            problems.push_back(name() + " : ajouté après la clôture de l'exercice.");
         const auto rule = replayRules().find(r.operation);
         if (rule == replayRules().end()) {
             problems.push_back(name() + " : opération inconnue du programme.");
@@ -519,6 +528,8 @@ class Replay {
                 books.validatedFolios.count(firstField(text)))
                 problems.push_back(name() + " : valide de nouveau le folio " + firstField(text) + ".");
         });
+        if (r.operation == trail_op::kLiasse || r.operation == trail_op::kLiasseFiled)
+            judgeLiasse(name, r, foreign);
         if (foreign) problems.push_back(name() + " : contient des éléments étrangers à cette opération.");
         for (const std::string& folio : folios)
             problems.push_back(name() + " : change le folio " + folio + ", qui était validé.");
@@ -528,6 +539,26 @@ class Replay {
         if (rule.openingsBeforeLock && openings && books.lock)
             problems.push_back(name() + " : change les soldes d'ouverture d'une période clôturée (jusqu'au " +
                                lockText() + ").");
+    }
+
+    // Typed cells change until the liasse is filed, never its filed copy; a liasse is filed once.
+    template <class Name> void judgeLiasse(const Name& name, const TrailRecord& r, bool& foreign) {
+        const bool filing = r.operation == trail_op::kLiasseFiled;
+        std::set<std::string> exercises;
+        auto look = [&](std::string_view text) {
+            if (text.empty()) return;
+            const Item item = *decodeItem(text);
+            exercises.insert(field(item, 0));
+            if (ItemKind(text[0]) == ItemKind::LiasseCell &&
+                field(item, 1).starts_with(kFiledPrefix) != filing)
+                foreign = true;
+        };
+        forEachItem(r.before, look);
+        forEachItem(r.after, look);
+        if (filing && !r.before.empty()) foreign = true;
+        for (const std::string& exercise : exercises)
+            if (books.filings.count(exercise))
+                problems.push_back(name() + " : la liasse fiscale " + exercise + " était déposée.");
     }
 
     std::string lockText() const { return books.lock ? field(*decodeItem(*books.lock), 0) : std::string(); }
@@ -587,6 +618,14 @@ class Replay {
             books.annexes.erase(it);
             return true;
         }
+        case ItemKind::LiasseCell: {
+            auto it = books.liasse.find(annexKey(text));
+            if (it == books.liasse.end() || it->second != text) return false;
+            books.liasse.erase(it);
+            return true;
+        }
+        case ItemKind::LiasseFiled:
+            return false; // a filing stays
         case ItemKind::DeclarationSetting:
         case ItemKind::MonthlyBox: {
             auto it = books.declarations.find(declarationKey(text));
@@ -660,6 +699,12 @@ class Replay {
             break;
         case ItemKind::Annex:
             books.annexes[annexKey(text)] = std::string(text);
+            break;
+        case ItemKind::LiasseCell:
+            books.liasse[annexKey(text)] = std::string(text);
+            break;
+        case ItemKind::LiasseFiled:
+            books.filings[firstField(text)] = std::string(text);
             break;
         case ItemKind::DeclarationSetting:
         case ItemKind::MonthlyBox:
@@ -839,6 +884,9 @@ std::string describeFigures(const Item& item) {
 }
 std::string describeAnnex(const Item& item) {
     return "« " + field(item, 4) + " »";
+}
+std::string describeLiasse(const Item& item) {
+    return "« " + field(item, item.kind == ItemKind::LiasseFiled ? 1 : 4) + " »";
 }
 std::string describeDeclaration(const Item& item) {
     if (item.kind == ItemKind::MonthlyBox) return "« " + field(item, 4) + " »";
@@ -1071,6 +1119,21 @@ void compareTables(Db& db, bool hasSheet, const Books& books, bool withKeyedItem
         recordedAnnexes[named(text)] = text;
     compareKeyed(recordedAnnexes, annexes, "Annexe : ", "valeur", describeAnnex, problems);
 
+    // The annual declarations: typed and filed cells by exercise, table, row and column, and the filings.
+    std::map<std::string, std::string> liasse, recordedLiasse;
+    auto cellName = [](const std::string& text) {
+        const Item item = *decodeItem(text);
+        if (item.kind == ItemKind::LiasseFiled) return "Exercice " + field(item, 0) + ", dépôt";
+        return "Exercice " + field(item, 0) + ", tableau " + field(item, 1) + ", ligne " + field(item, 2) +
+               ", colonne " + field(item, 3);
+    };
+    for (const std::string& text : hasSheet ? liasseItems(db, {kView, "bil"}) : std::vector<std::string>{})
+        liasse[cellName(text)] = text;
+    for (const auto& [key, text] : books.liasse)
+        recordedLiasse[cellName(text)] = text;
+    for (const auto& [key, text] : books.filings)
+        recordedLiasse[cellName(text)] = text;
+    compareKeyed(recordedLiasse, liasse, "Liasse fiscale : ", "valeur", describeLiasse, problems);
     // The declarations' rules (table.db) and the months' boxes (bil.db), named as the user knows them.
     std::map<std::string, std::string> declarations, recordedDeclarations;
     auto declarationName = [](const std::string& text) {

@@ -58,6 +58,9 @@ inline constexpr const char* kThirdParty = "TIERS";
 inline constexpr const char* kThirdPartiesState = "ETAT DES TIERS";
 // The year's files rewritten whole so that each of their pages carries its check (page_check.h).
 inline constexpr const char* kPagesChecked = "CONTROLE DES PAGES";
+// The annual declaration's typed cells, and its filing (store/liasse.h).
+inline constexpr const char* kLiasse = "LIASSE";
+inline constexpr const char* kLiasseFiled = "LIASSE DEPOSEE";
 // The monthly declarations: the company's rules, the boxes typed for a month, a month filed.
 inline constexpr const char* kDeclarationSettings = "PARAMETRES DECLARATIONS";
 inline constexpr const char* kG50Typed = "G50 SAISIE";
@@ -99,6 +102,8 @@ enum class ItemKind : char {
     ThirdParty = 'T',    // a sub-account's third party (ftiers): number, lettrable flag, name, address,
                          // NIF, NIS, RC, article, telephone, e-mail, payment delay
     BankDetails = 'X',   // a bank account's details (fbanque): number, bank, agency, RIB
+    LiasseCell = 'Y',    // a cell of the annual declaration (fliasse): exercise, table, row, column, value
+    LiasseFiled = 'U',   // the annual declaration marked filed (fliasse_depot): exercise, date
     DeclarationSetting = 'Z', // a rule of the declarations (fdeclaration): nature, key, two values,
                               // rate, choice
     MonthlyBox = 'W',         // a box of a month's declaration (fg50): exercise, month, typed (S) or

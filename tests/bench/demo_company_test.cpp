@@ -4,6 +4,7 @@
 #include "year_generator.h"
 
 #include "declarations/g50_ops.h"
+#include "declarations/liasse_ops.h"
 
 #include "exporter/export_command.h"
 #include "reports/trial_balance_ops.h"
@@ -332,7 +333,9 @@ TEST(DemoCompany, TwoYearsTheFirstClosedAndCarriedIntoTheSecond) {
     }
     EXPECT_TRUE(store::hasClosedYear(closed.db, 2019));
     EXPECT_EQ(store::lockDate(closed.db)->date, "31/12/2019");
-    EXPECT_EQ(closed.db.scalar(store::kEntries, "select count(*) from fvalidation"), 300);
+    // The closed year's 300 folios and its IBS, every one validated.
+    EXPECT_EQ(closed.db.scalar(store::kEntries, "select count(distinct folio) from fimp"), 301);
+    EXPECT_EQ(closed.db.scalar(store::kEntries, "select count(*) from fvalidation"), 301);
     EXPECT_EQ(current.db.scalar(store::kEntries, "select count(distinct folio) from fimp"), 300);
     EXPECT_EQ(current.db.scalar(store::kTables, "select sum(SoldeouvD)-sum(SoldeOuvC) from fpcd"), 0);
     EXPECT_GT(current.db.scalar(store::kTables, "select sum(SoldeouvD) from fpcd"), 0);
@@ -371,6 +374,22 @@ TEST(DemoCompany, TwoYearsTheFirstClosedAndCarriedIntoTheSecond) {
               closed.db.scalar(store::kEntries, "select sum(credit) from fimp where numcpte like '4457%'"
                                                 " and datefolio like '%/11/2019'"));
     EXPECT_EQ(november.untaxedFolios, std::vector<std::int64_t>{});
+    // The closed year's liasse agrees with its statements table by table, its IBS booked as its tableau 9
+    // computes it from the books and the typed turnover by activity; the new year's G50 of March carries
+    // the first instalment.
+    const auto liasse = declarations::computeLiasse(closed.db);
+    ASSERT_TRUE(liasse);
+    for (const declarations::LiasseTab& tab : declarations::liasseTabs())
+        EXPECT_EQ(liasse->tables[std::size_t(declarations::tabIndex(tab.key))].differences,
+                  std::vector<std::string>{})
+            << tab.caption;
+    ASSERT_TRUE(liasse->fiscal);
+    EXPECT_FALSE(liasse->fiscal->defaultRate);
+    EXPECT_GT(liasse->fiscal->taxDue, 0);
+    EXPECT_EQ(liasse->ibsBooked, liasse->fiscal->taxDue);
+    const auto instalments = declarations::ibsInstalments(current.db, 2020);
+    ASSERT_EQ(instalments.size(), 3u);
+    EXPECT_EQ(declarations::computeG50(current.db, settings, 2020, 3).ibsInstalments, instalments[0].amount);
     // Every client and supplier has its tax number and trade register but one supplier.
     EXPECT_EQ(current.db.scalar(store::kTables, "select count(*) from ftiers where nif=''"), 1);
     EXPECT_EQ(

@@ -31,6 +31,7 @@ TEST(MenuDispatch, EveryCommandOpensItsWindowOnItsTab) {
     expected[60] = {ModuleWindow::Declarations, 0};
     for (int c = 80; c <= 86; ++c)
         expected[c] = {ModuleWindow::Tools, c - 80};
+    expected[65] = {ModuleWindow::Liasse, 0};
     expected[87] = {ModuleWindow::Declarations, 1};
     for (int command = -1; command <= 120; ++command) {
         auto it = expected.find(command);
@@ -68,7 +69,7 @@ struct MainWindowTest : ::testing::Test {
         ModuleOpeners openers;
         for (auto w :
              {ModuleWindow::Tables, ModuleWindow::Entries, ModuleWindow::Reports, ModuleWindow::Statements,
-              ModuleWindow::Bank, ModuleWindow::Tools, ModuleWindow::Declarations})
+              ModuleWindow::Bank, ModuleWindow::Tools, ModuleWindow::Declarations, ModuleWindow::Liasse})
             openers[w] = [this, w](ui::AppContext&, int tab) { opened.emplace_back(w, tab); };
         return openers;
     }

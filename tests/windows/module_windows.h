@@ -2,6 +2,7 @@
 // Every module window, made on a small year, for the tests that look at all of them alike.
 #include "bank/bank_window.h"
 #include "declarations/declarations_window.h"
+#include "declarations/liasse_window.h"
 #include "entries/entries_window.h"
 #include "reports/reports_window.h"
 #include "statements/statements_window.h"
@@ -42,6 +43,7 @@ class ModuleWindowsTest : public testing::Test {
              [](ui::AppContext& c) { return std::make_unique<statements::StatementsWindow>(c); }},
             {"tools", [](ui::AppContext& c) { return std::make_unique<tools::ToolsWindow>(c); }},
             {"bank", [](ui::AppContext& c) { return std::make_unique<bank::BankWindow>(c); }},
+            {"liasse", [](ui::AppContext& c) { return std::make_unique<declarations::LiasseWindow>(c); }},
             {"declarations",
              [](ui::AppContext& c) { return std::make_unique<declarations::DeclarationsWindow>(c); }},
         };
