@@ -77,10 +77,12 @@ void LiasseWindow::buildTab(int t) {
     const int gridWidth = std::max(750, std::min(grid->fullWidth(), tabs()->width() - 24));
     grid->resize(gridWidth, grid->height());
     grids_[std::size_t(t)] = grid;
-    ui::enableExport(grid, {&context().dialogs,
-                            liasseExportName(tab.key) + "-" + context().session.exercise,
-                            {},
-                            [this, t](ui::Dialogs& dialogs) { printWith(t, dialogs); }});
+    ui::enableExport(grid,
+                     {&context().dialogs,
+                      liasseExportName(tab.key) + "-" + context().session.exercise,
+                      {},
+                      [this, t](ui::Dialogs& dialogs) { printWith(t, dialogs); },
+                      [this] { return statements::statementDateLine(context().session.exercise, ""); }});
 
     const int right = gridWidth + 10;
     // What the liasse is (filed, its red lines) under the title; tableau 9's entry beside it.
