@@ -72,6 +72,53 @@ std::string boxAt(const RevenueRule& rule, long long rate) {
     return {};
 }
 
+using TaxedLines = std::vector<std::pair<const RevenueRule*, long long>>;
+
+// The rate of each taxed line of an invoice at several rates, when its lines can be put wholly at one rate
+// each so that each rate's VAT is its lines' base × rate (within a centime a line): the invoice read line
+// by line. Nothing when no such reading, or two giving different boxes, exist.
+std::optional<std::vector<long long>> ratesOfLines(const TaxedLines& taxed,
+                                                   const std::map<long long, long long>& collected) {
+    const std::size_t n = taxed.size(), k = collected.size();
+    if (k < 2 || n < k) return std::nullopt;
+    std::size_t readings = 1;
+    for (std::size_t i = 0; i < n; ++i)
+        if ((readings *= k) > 4096) return std::nullopt;
+    std::vector<long long> rates, vats;
+    for (const auto& [rate, vat] : collected) {
+        rates.push_back(rate);
+        vats.push_back(vat);
+    }
+    std::optional<std::vector<long long>> found;
+    std::map<std::string, long long> foundBoxes;
+    std::vector<std::size_t> at(n, 0);
+    for (std::size_t reading = 0; reading < readings; ++reading) {
+        for (std::size_t i = 0, r = reading; i < n; ++i, r /= k)
+            at[i] = r % k;
+        std::vector<long long> base(k, 0), lines(k, 0);
+        std::map<std::string, long long> boxes;
+        bool fits = true;
+        for (std::size_t i = 0; fits && i < n; ++i) {
+            const std::string code = boxAt(*taxed[i].first, rates[at[i]]);
+            fits = !code.empty();
+            base[at[i]] += taxed[i].second;
+            ++lines[at[i]];
+            boxes[code] += taxed[i].second;
+        }
+        for (std::size_t j = 0; fits && j < k; ++j)
+            fits = lines[j] && std::llabs(scaled(base[j], rates[j], 10000) - vats[j]) <= lines[j];
+        if (!fits) continue;
+        if (found && boxes != foundBoxes) return std::nullopt;
+        if (!found) {
+            found.emplace();
+            for (std::size_t i = 0; i < n; ++i)
+                found->push_back(rates[at[i]]);
+            foundBoxes = std::move(boxes);
+        }
+    }
+    return found;
+}
+
 // The box of a sale without VAT on an exempt account: its 19 % box, else its 9 % one.
 std::string exemptBox(const RevenueRule& rule) {
     return rule.box19.empty() ? rule.box9 : rule.box19;
@@ -202,15 +249,34 @@ class Computation {
                 }
             return;
         }
-        // Taxed on the invoice: the exempt lines apart, the base shared between the rates by the base
-        // each one's VAT stands for.
+        // Taxed on the invoice: the exempt lines apart, each line at its rate when the VAT shows it, else
+        // the base shared between the rates by the base each one's VAT stands for.
         long long base = 0;
+        TaxedLines taxed;
         for (const auto& [rule, net] : revenue)
             if (rule->exempt) {
                 if (TurnoverFigures* f = box(exemptBox(*rule))) f->exempt += net;
             } else {
                 base += net;
+                taxed.push_back({rule, net});
             }
+        if (const auto rates = ratesOfLines(taxed, collected)) {
+            std::map<long long, long long> computed;
+            for (std::size_t i = 0; i < taxed.size(); ++i) {
+                const std::string code = boxAt(*taxed[i].first, (*rates)[i]);
+                TurnoverFigures* f = box(code);
+                f->taxable += taxed[i].second;
+                const long long duties = scaled(taxed[i].second, (*rates)[i], 10000);
+                f->duties += duties;
+                computed[(*rates)[i]] += duties;
+                if (s_.onCollection.count(code)) note(g_.collectedOnInvoice, folio);
+            }
+            long long gap = 0;
+            for (const auto& [rate, vat] : collected)
+                gap += vat - computed[rate];
+            if (gap) addGap(folio, gap);
+            return;
+        }
         long long weights = 0;
         std::map<long long, long long> weight;
         for (const auto& [rate, vat] : collected)

@@ -100,6 +100,21 @@ TEST(G50, OneMonthOfBooksGivesTheBoxes) {
           {"A", 28000},
           {"C", 28000},
           {"E3B00", 28000}}},
+        {"an invoice at both rates whose VAT shows each line's rate: each line in its box",
+         [](Books& b) {
+             b.entry("05/11/2020", {{"411001", 168500},
+                                    {"701000", 0, 100000},
+                                    {"700000", 0, 50000},
+                                    {"445719", 0, 9000},
+                                    {"445710", 0, 9500}});
+         },
+         {{"E3B11.I", 100000},
+          {"E3B11.D", 9000},
+          {"E3B22.I", 50000},
+          {"E3B22.D", 9500},
+          {"A", 18500},
+          {"C", 18500},
+          {"E3B00", 18500}}},
         {"exempt sales are declared exempt; a sale without VAT on another account is named, not declared",
          [](Books& b) {
              b.entry("06/11/2020", {{"411001", 50000}, {"706500", 0, 50000}});
