@@ -593,6 +593,10 @@ class Builder {
         year_.folios.push_back(std::move(f));
     }
 
+    // The demo's finished products are taxed at the reduced rate, on whichever invoice sells them.
+    bool reducedRate(int sales) const {
+        return has(Role::VatCollectedReduced) && year_.accounts[std::size_t(sales)].number == "701000";
+    }
     std::int64_t saleAmount() { return random_.amount(80000, 1200000); }
     std::int64_t purchaseAmount() { return random_.amount(30000, 400000); }
     std::int64_t serviceAmount() { return random_.amount(5000, 80000); }
@@ -601,9 +605,7 @@ class Builder {
         const std::int64_t net = saleAmount();
         const int customer = pick(Role::Customer);
         const int sales = pick(Role::Sales);
-        // The demo's finished products are taxed at the reduced rate.
-        const bool reduced =
-            has(Role::VatCollectedReduced) && year_.accounts[std::size_t(sales)].number == "701000";
+        const bool reduced = reducedRate(sales);
         const std::int64_t vat = percent(net, reduced ? 9 : 19);
         folio(date, Kind::Sales, "Facture de vente " + std::to_string(pieces_["VTE"] + 1),
               {{customer, net + vat, 0},
@@ -615,22 +617,40 @@ class Builder {
         if (!has(Role::ServicesSold)) return false;
         const std::int64_t goods = saleAmount();
         const std::int64_t services = random_.amount(10000, 200000);
+        const int customer = pick(Role::Customer);
+        const int sales = pick(Role::Sales);
+        const int sold = pick(Role::ServicesSold);
+        const std::string piece = "Facture de vente " + std::to_string(pieces_["VTE"] + 1);
+        if (reducedRate(sales)) {
+            // Each rate's VAT on its own line, as the invoice shows it.
+            const std::int64_t goodsVat = percent(goods, 9), servicesVat = percent(services, 19);
+            folio(date, Kind::Sales, piece,
+                  {{customer, goods + services + goodsVat + servicesVat, 0},
+                   {sales, 0, goods},
+                   {sold, 0, services},
+                   {pick(Role::VatCollectedReduced), 0, goodsVat},
+                   {pick(Role::VatCollected), 0, servicesVat}});
+            return true;
+        }
         const std::int64_t vat = percent(goods + services, 19);
-        folio(date, Kind::Sales, "Facture de vente " + std::to_string(pieces_["VTE"] + 1),
-              {{pick(Role::Customer), goods + services + vat, 0},
-               {pick(Role::Sales), 0, goods},
-               {pick(Role::ServicesSold), 0, services},
+        folio(date, Kind::Sales, piece,
+              {{customer, goods + services + vat, 0},
+               {sales, 0, goods},
+               {sold, 0, services},
                {pick(Role::VatCollected), 0, vat}});
         return true;
     }
     bool cashSale(const store::Date& date) {
         if (!has(Role::Cash)) return false;
         const std::int64_t net = random_.amount(2000, 60000);
-        const std::int64_t vat = percent(net, 19);
+        const int cash = pick(Role::Cash);
+        const int sales = pick(Role::Sales);
+        const bool reduced = reducedRate(sales);
+        const std::int64_t vat = percent(net, reduced ? 9 : 19);
         folio(date, Kind::Cash, "Vente au comptant",
-              {{pick(Role::Cash), net + vat, 0},
-               {pick(Role::Sales), 0, net},
-               {pick(Role::VatCollected), 0, vat}});
+              {{cash, net + vat, 0},
+               {sales, 0, net},
+               {pick(reduced ? Role::VatCollectedReduced : Role::VatCollected), 0, vat}});
         return true;
     }
     bool purchase(const store::Date& date) {
