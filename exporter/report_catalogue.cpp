@@ -6,6 +6,7 @@
 #include "declarations/g50_ops.h"
 #include "declarations/liasse_ops.h"
 #include "declarations/liasse_print.h"
+#include "declarations/list_print.h"
 #include "declarations/supplier_list_ops.h"
 #include "print/grid_page.h"
 #include "print/print_page.h"
@@ -400,21 +401,6 @@ std::vector<ui::CsvColumn> columnsOf(const std::vector<declarations::G50Column>&
     return out;
 }
 
-// A declaration's grid printed as it is shown.
-void printDeclaration(ui::Dialogs& pdf, const ExportRequest& request, std::string title, std::string period,
-                      const std::vector<declarations::G50Column>& columns, const ui::GridRows& rows) {
-    printing::GridPage page;
-    page.title = std::move(title);
-    page.period = std::move(period);
-    for (const declarations::G50Column& c : columns) {
-        page.titles.push_back(c.title);
-        page.widths.push_back(c.width);
-        page.amounts.push_back(c.amount);
-    }
-    page.rows = rows;
-    printing::printGridPage(pdf, request.letterhead, page);
-}
-
 } // namespace
 
 // The état des fournisseurs of --mois or --trimestre as its tab shows and prints it.
@@ -435,9 +421,11 @@ ReportEntry supplierList() {
         [show](store::Db& db, ui::Dialogs& dialogs, const ExportRequest& request, ui::Dialogs& pdf) {
             const auto view = show(db, dialogs, request);
             if (!view) return Shown{};
-            printDeclaration(pdf, request, declarations::supplierListTitle(),
-                             declarations::periodText(view->list.period), declarations::supplierListColumns(),
-                             view->rows);
+            printing::printGridPage(pdf, request.letterhead,
+                                    declarations::declarationPage(declarations::supplierListTitle(),
+                                                                  declarations::periodText(view->list.period),
+                                                                  declarations::supplierListColumns(),
+                                                                  view->rows));
             return Shown{true};
         },
         [](const ExportRequest& request) {
@@ -464,9 +452,11 @@ ReportEntry clientList() {
             [show](store::Db& db, ui::Dialogs&, const ExportRequest& request, ui::Dialogs& pdf) {
                 const auto view = show(db, request);
                 if (!view) return Shown{};
-                printDeclaration(pdf, request, declarations::clientListTitle(),
-                                 declarations::clientListPeriodLine(view->list.year),
-                                 declarations::clientListColumns(), view->rows);
+                printing::printGridPage(
+                    pdf, request.letterhead,
+                    declarations::declarationPage(declarations::clientListTitle(),
+                                                  declarations::clientListPeriodLine(view->list.year),
+                                                  declarations::clientListColumns(), view->rows));
                 return Shown{true};
             },
             [](const ExportRequest& request) {

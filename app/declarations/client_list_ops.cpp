@@ -140,15 +140,16 @@ ClientList computeClientList(store::Db& db, const G50Settings& settings, int yea
 }
 
 const std::vector<G50Column>& clientListColumns() {
+    // On paper, in millimetres of the page's 19 cm.
     static const std::vector<G50Column> columns = {
-        {"N°", 40, false},
-        {"NIF", 140, false},
-        {"Article d'imposition", 120, false},
-        {"RC", 120, false},
-        {"Raison sociale", 270, false},
-        {"Adresse", 280, false},
-        {"Chiffre d'affaires HT", 140, true},
-        {"TVA facturée", 130, true},
+        {"N°", 30, false, 5},
+        {"NIF", 132, false, 28},
+        {"Article d'imposition", 115, false, 20},
+        {"RC", 122, false, 26},
+        {"Raison sociale", 240, false, 34},
+        {"Adresse", 250, false, 34},
+        {"Chiffre d'affaires HT", 140, true, 24},
+        {"TVA facturée", 130, true, 20},
     };
     return columns;
 }

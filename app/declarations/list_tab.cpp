@@ -2,6 +2,7 @@
 
 #include "declarations/client_list_ops.h"
 #include "declarations/declaration_period.h"
+#include "declarations/list_print.h"
 #include "declarations/supplier_list_ops.h"
 #include "print/grid_page.h"
 #include "print/letterhead.h"
@@ -93,7 +94,17 @@ void ListTab::display() {
         shown_ = clientListPeriodLine(view->list.year);
         status_->setText(ui::qs(shown_ + " — " + std::to_string(view->list.clients.size()) + " client(s)"));
     }
+    grid_->clearSpans();
     grid_->setRows(rows);
+    // A caption (a section, a total, a line of the reconciliation) takes the empty cells after it.
+    const std::size_t caption = kind_ == ListKind::Suppliers ? kSupplierCaptionColumn : kClientCaptionColumn;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        if (!rows.cell(r, 0).empty() || rows.cell(r, caption).empty()) continue;
+        std::size_t end = caption + 1;
+        while (end < grid_->gridModel()->columns().size() && rows.cell(r, end).empty())
+            ++end;
+        if (end > caption + 1) grid_->setSpan(int(r), int(caption), 1, int(end - caption));
+    }
     grid_->resizeRowsToContents();
 }
 
@@ -106,8 +117,11 @@ void ListTab::print() {
 }
 
 void ListTab::printWith(ui::Dialogs& dialogs) {
-    printing::printGridPage(dialogs, printing::letterheadOf(window_.context()),
-                            printing::gridPageOf(grid_, title(), shown_));
+    printing::printGridPage(
+        dialogs, printing::letterheadOf(window_.context()),
+        declarationPage(title(), shown_,
+                        kind_ == ListKind::Suppliers ? supplierListColumns() : clientListColumns(),
+                        grid_->rows()));
 }
 
 } // namespace declarations

@@ -129,11 +129,13 @@ SupplierList computeSupplierList(store::Db& db, const G50Settings& settings,
 }
 
 const std::vector<G50Column>& supplierListColumns() {
+    // On paper (in millimetres of the page's 19 cm) the dates and identifiers keep their room; the names
+    // take what the amounts leave.
     static const std::vector<G50Column> columns = {
-        {"N°", 40, false},          {"Date", 80, false},       {"N° facture", 90, false},
-        {"NIF", 140, false},        {"RC", 120, false},        {"Raison sociale", 250, false},
-        {"Adresse", 210, false},    {"Montant HT", 110, true}, {"TVA", 100, true},
-        {"Montant TTC", 110, true},
+        {"N°", 30, false, 5},           {"Date", 82, false, 18},       {"N° facture", 62, false, 11},
+        {"NIF", 132, false, 27},        {"RC", 122, false, 26},        {"Raison sociale", 170, false, 26},
+        {"Adresse", 150, false, 22},    {"Montant HT", 110, true, 19}, {"TVA", 100, true, 17},
+        {"Montant TTC", 110, true, 19},
     };
     return columns;
 }

@@ -1,11 +1,17 @@
 // The états des fournisseurs and clients from the exporter: a quarter's workbook headed by its quarter,
-// its amounts numbers; the état clients as CSV; a month and a quarter given together refused.
+// its amounts numbers; its page with the supplier without NIF in red; the état clients as CSV; a month
+// and a quarter given together refused.
+#include "declarations/supplier_list_ops.h"
 #include "exporter/export_command.h"
+#include "exporter/report_catalogue.h"
 
 #include "lists_books.h"
 #include "store/company.h"
+#include "store/exercise.h"
 #include "support/fixed_clock.h"
 #include "support/program_folder.h"
+#include "support/recording_canvas.h"
+#include "support/scripted_dialogs.h"
 #include "support/xlsx_reader.h"
 
 #include <gtest/gtest.h>
@@ -76,4 +82,24 @@ TEST_F(ListsExport, ClientsAsCsvAndAMonthWithAQuarterRefused) {
     EXPECT_EQ(run({"--rapport", "etat-fournisseurs", "--mois", "11/2020", "--trimestre", "4/2020"}, out, err),
               exporter::kExitRefused);
     EXPECT_EQ(err, "--mois et --trimestre ne vont pas ensemble \nVoir : vexcal-export --help\n");
+}
+
+TEST_F(ListsExport, ThePageShowsTheSupplierWithoutNifInRed) {
+    store::Db db;
+    std::string failure;
+    ASSERT_TRUE(store::openExerciseDatabases(db, folder.session(), failure)) << failure;
+    exporter::ExportRequest request;
+    request.exercise = "2020";
+    request.month = "11/2020";
+    auto canvas = std::make_shared<testing_support::RecordingCanvas>();
+    testing_support::ScriptedDialogs dialogs, pdf;
+    pdf.answerPrinter(canvas);
+    exporter::findReport("etat-fournisseurs")->print(db, dialogs, request, pdf);
+    ASSERT_TRUE(canvas->ended());
+    ASSERT_TRUE(canvas->findText("Mois de novembre 2020"));
+    const testing_support::CanvasCall* apart = canvas->findText("EURL SANS NIF");
+    const testing_support::CanvasCall* identified = canvas->findText("SPA EQUIPEMENTS");
+    ASSERT_TRUE(apart && identified);
+    EXPECT_EQ(apart->colour, declarations::kWarningText);
+    EXPECT_NE(identified->colour, declarations::kWarningText);
 }
