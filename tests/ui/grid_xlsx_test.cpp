@@ -174,8 +174,12 @@ TEST_F(XlsxFileTest, WithoutHeadingTheHeaderIsTheFirstRow) {
 // (which a narrow name may not reach) nor in the current folder. Linux shows a process's open files in
 // /proc, the deleted temporaries with them.
 TEST_F(XlsxFileTest, TemporaryPartsAreWrittenBesideTheFile) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "a process's open files are listed in /proc on Linux only";
+#endif
     const std::filesystem::path fds = "/proc/self/fd";
-    if (!std::filesystem::exists(fds)) GTEST_SKIP() << "the open files are listed in /proc on Linux only";
+    if (!std::filesystem::exists(fds))
+        GTEST_SKIP() << "a process's open files are listed in /proc on Linux only";
     const std::filesystem::path folder = files::utf8Path(path("exports é"));
     std::filesystem::create_directory(folder);
     XlsxWriter xlsx((folder / "journal.xlsx").string(), columns, {}, "journal");
