@@ -15,6 +15,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace declarations {
 
 namespace {
@@ -72,6 +74,7 @@ std::string ListTab::title() const {
 
 void ListTab::display() {
     ui::AppContext& context = window_.context();
+    grid_->clearSpans();
     grid_->clearRows();
     status_->clear();
     shown_.clear();
@@ -94,7 +97,6 @@ void ListTab::display() {
         shown_ = clientListPeriodLine(view->list.year);
         status_->setText(ui::qs(shown_ + " — " + std::to_string(view->list.clients.size()) + " client(s)"));
     }
-    grid_->clearSpans();
     grid_->setRows(rows);
     // A caption (a section, a total, a line of the reconciliation) takes the empty cells after it.
     const std::size_t caption = kind_ == ListKind::Suppliers ? kSupplierCaptionColumn : kClientCaptionColumn;
