@@ -5,8 +5,10 @@
 
 #include "bank/reconciliation_ops.h"
 #include "bank/statement_ops.h"
+#include "declarations/client_list_ops.h"
 #include "declarations/g50_ops.h"
 #include "declarations/liasse_ops.h"
+#include "declarations/supplier_list_ops.h"
 #include "entries/auto_lettering_ops.h"
 #include "entries/balance_ops.h"
 #include "entries/consultation_ops.h"
@@ -296,6 +298,29 @@ std::int64_t g50(Context& c) {
     return std::int64_t(declarations::g50Rows(g, std::nullopt).size());
 }
 
+// The last quarter's état des fournisseurs, and the year's état clients, on the generated chart's VAT
+// accounts, as their tabs show them.
+declarations::G50Settings generatedChartSettings() {
+    declarations::G50Settings settings = declarations::defaultSettings();
+    settings.vat = {{"4457", declarations::VatKind::Collected, 1900},
+                    {"4456", declarations::VatKind::GoodsServices, 0}};
+    return settings;
+}
+
+std::int64_t supplierList(Context& c) {
+    const declarations::SupplierList list = declarations::computeSupplierList(
+        c.db, generatedChartSettings(), {int(store::leadingInteger(c.session.exercise)), 10, 12});
+    if (list.invoices.empty()) throw std::runtime_error("état des fournisseurs vide");
+    return std::int64_t(declarations::supplierListRows(list).size());
+}
+
+std::int64_t clientList(Context& c) {
+    const declarations::ClientList list = declarations::computeClientList(
+        c.db, generatedChartSettings(), int(store::leadingInteger(c.session.exercise)));
+    if (list.clients.empty()) throw std::runtime_error("état clients vide");
+    return std::int64_t(declarations::clientListRows(list).size());
+}
+
 } // namespace
 
 std::vector<Operation> operations() {
@@ -349,6 +374,8 @@ std::vector<Operation> operations() {
         {"Balance âgée des clients", agedBalance},
         {"Échéances des créances et dettes (annexe)", maturities},
         {"G50 de novembre", g50},
+        {"État des fournisseurs du 4e trimestre", supplierList},
+        {"État clients de l'exercice", clientList},
     };
 }
 

@@ -1068,10 +1068,14 @@ bool writeTables(const Year& year, const std::filesystem::path& file, std::strin
         sqlite3_bind_int64(account, 4, a.openingCredit);
         db.step(account);
     }
-    // The clients' and suppliers' identity as the sub-account table types it: name, tax number, trade
-    // register, delay. The demo's last supplier has not given its tax number yet.
+    // The clients' and suppliers' identity as the sub-account table types it: name, address, tax number,
+    // trade register, article d'imposition, delay. The demo's last supplier has not given its tax number
+    // yet.
     sqlite3_stmt* party =
-        db.prepare("insert into ftiers (numcpte,lettrable,raisonsociale,nif,rc,delai) values (?,0,?,?,?,?)");
+        db.prepare("insert into ftiers (numcpte,lettrable,raisonsociale,adresse,nif,rc,article,delai) values "
+                   "(?,0,?,?,?,?,?,?)");
+    static const char* const cities[] = {"Alger",   "Oran",   "Constantine", "Annaba", "Blida", "Sétif",
+                                         "Tlemcen", "Béjaïa", "Batna",       "Biskra", "Chlef", "Tizi Ouzou"};
     std::string lastSupplier;
     for (const Account& a : year.accounts)
         if (a.role == Role::Supplier && a.paymentDays != 0) lastSupplier = a.number;
@@ -1080,11 +1084,16 @@ bool writeTables(const Year& year, const std::filesystem::path& file, std::strin
     for (const Account& a : year.accounts) {
         if (!db.ok()) break;
         if (a.paymentDays == 0) continue;
+        const int n = int(store::leadingInteger(a.number));
         bindText(party, 1, a.number);
         bindText(party, 2, a.title);
-        bindText(party, 3, demo && a.number == lastSupplier ? "" : "00016" + a.number + "0000");
-        bindText(party, 4, "16/00-" + a.number + "B" + std::to_string(10 + a.number.back() - '0'));
-        sqlite3_bind_int64(party, 5, a.paymentDays);
+        bindText(party, 3,
+                 "Lot n° " + std::to_string(n % 97 + 1) + ", zone d'activités, " +
+                     cities[std::size_t(n) % 12]);
+        bindText(party, 4, demo && a.number == lastSupplier ? "" : "00016" + a.number + "0000");
+        bindText(party, 5, "16/00-" + a.number + "B" + std::to_string(10 + a.number.back() - '0'));
+        bindText(party, 6, "16" + a.number + "001");
+        sqlite3_bind_int64(party, 7, a.paymentDays);
         db.step(party);
     }
     return db.exec("commit");

@@ -76,6 +76,7 @@ const std::map<std::string, std::string Options::*>& valueOptions() {
         {"--fichier", &Options::file},
         {"--profil", &Options::profile},
         {"--mois", &Options::month},
+        {"--trimestre", &Options::quarter},
         {"--format", &Options::format},
         {"--sortie", &Options::output},
         {"--code-acces-fichier", &Options::accessFile},
@@ -239,6 +240,8 @@ Parsed parseArguments(const std::vector<std::string>& args) {
         options.*(option->second) = *value;
     }
     if (options.help) return {options, ""};
+    if (!options.month.empty() && !options.quarter.empty())
+        return {std::nullopt, "--mois et --trimestre ne vont pas ensemble "};
     for (const auto& [name, field] :
          {std::pair{"--dossier", &Options::dossier}, std::pair{"--exercice", &Options::exercise},
           std::pair{"--rapport", &Options::report}})
@@ -276,7 +279,8 @@ std::string helpText() {
         "                               pour journal-centralise)\n"
         "  --fichier FICHIER            relevé bancaire à lire (lecture-releve, avec --compte)\n"
         "  --profil NOM                 profil d'import d'un relevé CSV (lecture-releve)\n"
-        "  --mois MM/AAAA               mois d'une déclaration mensuelle (g50)\n"
+        "  --mois MM/AAAA               mois d'une déclaration mensuelle (g50, etat-fournisseurs)\n"
+        "  --trimestre N/AAAA           trimestre (1 à 4) de l'état des fournisseurs\n"
         "  --tous-les-comptes           grand-livre : aussi les comptes sans écriture ni solde\n"
         "  --format csv|pdf|xlsx        csv par défaut\n"
         "  --sortie FICHIER             fichier à écrire (sortie standard par défaut en csv ;\n"
@@ -434,6 +438,7 @@ int runExport(const std::vector<std::string>& args, const fs::path& programDir, 
     request.file = options.file;
     request.profile = options.profile;
     request.month = options.month;
+    request.quarter = options.quarter;
     request.allAccounts = options.allAccounts;
 
     // Beyond the checks of the tabs (which come first: a wrong date is told as the tab tells it): a
@@ -506,9 +511,10 @@ int runExport(const std::vector<std::string>& args, const fs::path& programDir, 
         const std::optional<int> month =
             declarations::monthOf(request.month, int(store::leadingInteger(request.exercise)));
         const ui::SheetHeading heading{sheetTitleOf(entry.description), company.name,
-                                       month ? "Mois de " + declarations::monthName(*month) + " " +
-                                                   request.exercise
-                                             : "Du " + request.start + " au " + request.end};
+                                       entry.period ? entry.period(request)
+                                       : month ? "Mois de " + declarations::monthName(*month) + " " +
+                                                     request.exercise
+                                               : ui::sheetPeriod(request.start, request.end)};
         const auto writeXlsx = [&](const std::string& part) {
             ui::XlsxWriter xlsx(part, entry.columns, heading, entry.name);
             ran(entry.rows(db, dialogs, request, [&](const ui::GridRow& row) {

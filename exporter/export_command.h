@@ -27,7 +27,8 @@ struct Options {
     std::string account; // the bank account of the état de rapprochement
     std::string journal;
     std::string file, profile; // the statement file of lecture-releve, and its CSV profile
-    std::string month;         // mm/aaaa of a monthly declaration (g50)
+    std::string month;         // mm/aaaa of a monthly declaration (g50, etat-fournisseurs)
+    std::string quarter;       // n/aaaa of a quarterly one (etat-fournisseurs)
     std::string format = "csv";
     std::string output;     // empty: standard output
     std::string accessFile; // empty: the code comes on standard input

@@ -2,9 +2,12 @@
 
 #include "bank/reconciliation_report.h"
 #include "bank/statement_ops.h"
+#include "declarations/client_list_ops.h"
 #include "declarations/g50_ops.h"
 #include "declarations/liasse_ops.h"
 #include "declarations/liasse_print.h"
+#include "declarations/list_print.h"
+#include "declarations/supplier_list_ops.h"
 #include "print/grid_page.h"
 #include "print/print_page.h"
 #include "reports/auxiliary_journal_ops.h"
@@ -19,6 +22,8 @@
 #include "statements/statement_layout.h"
 #include "statements/statement_ops.h"
 #include "statements/statement_print.h"
+#include "store/amounts.h"
+#include "store/dates.h"
 #include "store/integrity.h"
 #include "store/trail.h"
 
@@ -382,6 +387,85 @@ ReportEntry g50Declaration() {
 
 namespace {
 
+// The month or the quarter of a declaration as its tab's field takes it.
+std::string declarationPeriodOf(const ExportRequest& request) {
+    if (request.quarter.empty()) return request.month;
+    const std::string quarter = store::trim(request.quarter);
+    return quarter.starts_with("T") || quarter.starts_with("t") ? quarter : "T" + quarter;
+}
+
+std::vector<ui::CsvColumn> columnsOf(const std::vector<declarations::G50Column>& columns) {
+    std::vector<ui::CsvColumn> out;
+    for (const declarations::G50Column& c : columns)
+        out.push_back({c.title, c.amount});
+    return out;
+}
+
+} // namespace
+
+// The état des fournisseurs of --mois or --trimestre as its tab shows and prints it.
+ReportEntry supplierList() {
+    auto show = [](store::Db& db, ui::Dialogs& dialogs, const ExportRequest& request) {
+        return declarations::showSupplierList(db, dialogs, request.exercise, declarationPeriodOf(request));
+    };
+    return {
+        "etat-fournisseurs",
+        "état des fournisseurs (--mois MM/AAAA, ou --trimestre N/AAAA)",
+        columnsOf(declarations::supplierListColumns()),
+        [show](store::Db& db, ui::Dialogs& dialogs, const ExportRequest& request, const ui::RowSink& sink) {
+            const auto view = show(db, dialogs, request);
+            if (!view) return Shown{};
+            give(view->rows, sink);
+            return Shown{true};
+        },
+        [show](store::Db& db, ui::Dialogs& dialogs, const ExportRequest& request, ui::Dialogs& pdf) {
+            const auto view = show(db, dialogs, request);
+            if (!view) return Shown{};
+            printing::printGridPage(pdf, request.letterhead,
+                                    declarations::declarationPage(declarations::supplierListTitle(),
+                                                                  declarations::periodText(view->list.period),
+                                                                  declarations::supplierListColumns(),
+                                                                  view->rows));
+            return Shown{true};
+        },
+        [](const ExportRequest& request) {
+            const auto period = declarations::periodOf(declarationPeriodOf(request),
+                                                       int(store::leadingInteger(request.exercise)));
+            return period ? declarations::periodText(*period) : std::string();
+        }};
+}
+
+// The état clients (104) of the exercise.
+ReportEntry clientList() {
+    auto show = [](store::Db& db, const ExportRequest& request) {
+        return declarations::showClientList(db, request.exercise);
+    };
+    return {"etat-clients",
+            "état clients 104 (chiffre d'affaires et TVA facturée par client dans l'exercice)",
+            columnsOf(declarations::clientListColumns()),
+            [show](store::Db& db, ui::Dialogs&, const ExportRequest& request, const ui::RowSink& sink) {
+                const auto view = show(db, request);
+                if (!view) return Shown{};
+                give(view->rows, sink);
+                return Shown{true};
+            },
+            [show](store::Db& db, ui::Dialogs&, const ExportRequest& request, ui::Dialogs& pdf) {
+                const auto view = show(db, request);
+                if (!view) return Shown{};
+                printing::printGridPage(
+                    pdf, request.letterhead,
+                    declarations::declarationPage(declarations::clientListTitle(),
+                                                  declarations::clientListPeriodLine(view->list.year),
+                                                  declarations::clientListColumns(), view->rows));
+                return Shown{true};
+            },
+            [](const ExportRequest& request) {
+                return declarations::clientListPeriodLine(int(store::leadingInteger(request.exercise)));
+            }};
+}
+
+namespace {
+
 // A report of clients and suppliers: its grid, or its pages under the letterhead.
 using ThirdPartyShow =
     std::function<reports::ThirdPartyReport(store::Db&, ui::Dialogs&, const ExportRequest&)>;
@@ -512,6 +596,8 @@ const std::vector<ReportEntry>& reportCatalogue() {
         entries.push_back(bankReconciliation());
         entries.push_back(statementReading());
         entries.push_back(g50Declaration());
+        entries.push_back(supplierList());
+        entries.push_back(clientList());
         for (ReportEntry& e : thirdPartyReports())
             entries.push_back(std::move(e));
         entries.push_back(integrityCheck(false));

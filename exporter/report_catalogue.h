@@ -24,6 +24,7 @@ struct ExportRequest {
     std::string account;                   // the bank account of the état de rapprochement
     std::string file, profile;             // the statement file read by lecture-releve, its CSV profile
     std::string month;                     // mm/aaaa of a monthly declaration
+    std::string quarter;                   // n/aaaa (or Tn/aaaa) of a quarterly one
     bool allAccounts = false; // the ledger's box « uniquement les comptes mouvementés » unticked
     printing::Letterhead letterhead;
 };
@@ -47,6 +48,8 @@ struct ReportEntry {
     // Runs "Afficher", then the tab's own "Imprimer" with `pdf` (whose printer is the file); the long
     // reports draw their rows as they are read.
     std::function<Shown(store::Db&, ui::Dialogs&, const ExportRequest&, ui::Dialogs& pdf)> print;
+    // The period a workbook's title block names, when it is not the dates --du and --au.
+    std::function<std::string(const ExportRequest&)> period = {};
 };
 
 const std::vector<ReportEntry>& reportCatalogue();

@@ -213,9 +213,11 @@ void BankWindow::buildReport(QWidget* page) {
         columns.push_back({ui::qs(c.title), c.width + 20, c.amount ? 1 : 0, c.amount});
     report_ = makeGrid(page, "report", {10, 44, 1010, 440}, columns);
     verdict_ = ui::makeLabel(page, "", {10, 492, 700, 24}, &context().fonts[16], "verdict");
-    ui::enableExport(report_, {&context().dialogs, "etat_rapprochement", {}, [this](ui::Dialogs& dialogs) {
-                                   printReconciliationWith(dialogs);
-                               }});
+    ui::enableExport(report_, {&context().dialogs,
+                               "etat_rapprochement",
+                               {},
+                               [this](ui::Dialogs& dialogs) { printReconciliationWith(dialogs); },
+                               [this] { return shown_ ? reconciliationHeading(*shown_) : std::string(); }});
     connect(show, &QPushButton::clicked, this, &BankWindow::showReconciliation);
     // Return in the account or the date displays the report, as in the reports window.
     for (QWidget* field : std::initializer_list<QWidget*>{reportAccount_, reportDate_})

@@ -1,5 +1,6 @@
 #include "declarations/declarations_window.h"
 
+#include "declarations/declaration_period.h"
 #include "print/grid_page.h"
 #include "print/letterhead.h"
 #include "store/dates.h"
@@ -20,16 +21,6 @@ namespace {
 
 const ui::Rgb kBackground{196, 214, 235};
 const ui::Rgb kStatusText{59, 63, 196};
-
-// The month a declaration is usually made for: the one before today's, within the exercise.
-std::string proposedMonth(const std::string& exercise) {
-    const int year = int(store::leadingInteger(exercise));
-    const store::Date today = store::today();
-    int month = 12;
-    if (today.year == year) month = today.month > 1 ? today.month - 1 : 1;
-    if (today.year < year) month = 1;
-    return (month < 10 ? "0" : "") + std::to_string(month) + "/" + std::to_string(year);
-}
 
 ui::GridView* makeGrid(QWidget* page, const char* name, const QRect& geometry, const QFont& font,
                        std::vector<ui::GridColumn> columns) {
@@ -58,6 +49,8 @@ DeclarationsWindow::DeclarationsWindow(ui::AppContext& context, QWidget* parent)
     : ui::ModuleWindow(context, "Déclarations fiscales...", kBackground, parent) {
     createTabs({10, 10, desktopWidth() - 100, desktopHeight() - 100});
     buildG50(addPage(" G50 ", "g50Tab"));
+    suppliers_ = new ListTab(*this, addPage(" État des fournisseurs ", "suppliersTab"), ListKind::Suppliers);
+    clients_ = new ListTab(*this, addPage(" État clients ", "clientsTab"), ListKind::Clients);
     buildSettings(addPage(" Paramètres ", "settingsTab"));
     addClosingTab(" FERMER ");
     addHeader({ui::toQColor(kBackground), QColor(108, 108, 108), QColor(50, 50, 50)}, context.fonts[16]);
@@ -82,7 +75,11 @@ void DeclarationsWindow::buildG50(QWidget* page) {
     grid_->setWordWrap(true);
     connect(grid_->gridModel(), &ui::GridModel::cellEdited, this, [this](int, int) { typed_ = true; });
     ui::enableExport(grid_,
-                     {&context().dialogs, "G50", {}, [this](ui::Dialogs& dialogs) { printWith(dialogs); }});
+                     {&context().dialogs,
+                      "G50",
+                      {},
+                      [this](ui::Dialogs& dialogs) { printWith(dialogs); },
+                      [this] { return shown_ ? g50PeriodLine(shown_->g50, shown_->filed) : std::string(); }});
 
     QPushButton* print = ui::makeButton(page, "Imprimer", "print", {10, 530, 100, 30});
     QPushButton* save = ui::makeButton(page, "Enregistrer", "saveTyped", {120, 530, 110, 30});

@@ -1,7 +1,9 @@
 #pragma once
 // The declarations window: « G50 » (a month computed from the books, its typed boxes, its filing and the
-// folios it proposes), « Paramètres » (the company's rules of the declarations) and « FERMER ».
+// folios it proposes), « État des fournisseurs », « État clients », « Paramètres » (the company's rules of
+// the declarations) and « FERMER ».
 #include "declarations/g50_ops.h"
+#include "declarations/list_tab.h"
 #include "declarations/settings_form.h"
 #include "ui/app_context.h"
 #include "ui/module_window.h"
@@ -18,7 +20,9 @@ class GridView;
 namespace declarations {
 
 inline constexpr int kG50Tab = 0;
-inline constexpr int kSettingsTab = 1;
+inline constexpr int kSuppliersTab = 1;
+inline constexpr int kClientsTab = 2;
+inline constexpr int kSettingsTab = 3;
 
 class DeclarationsWindow : public ui::ModuleWindow {
     Q_OBJECT
@@ -40,6 +44,8 @@ class DeclarationsWindow : public ui::ModuleWindow {
     void defaultSettings();
 
     ui::GridView* g50Grid() const { return grid_; }
+    ListTab* suppliers() const { return suppliers_; }
+    ListTab* clients() const { return clients_; }
 
   protected:
     // Typed boxes changed since the month was shown ask « Enregistrer les modifications ? » before they
@@ -65,6 +71,8 @@ class DeclarationsWindow : public ui::ModuleWindow {
     ui::GridView* boxes_ = nullptr;
     QLineEdit* withholding_ = nullptr;
     QLineEdit* stamp_ = nullptr;
+    ListTab* suppliers_ = nullptr;
+    ListTab* clients_ = nullptr;
 };
 
 // Builds the window on `tab`, runs its loop and returns when it is closed.

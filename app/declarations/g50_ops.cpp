@@ -1,9 +1,12 @@
 #include "declarations/g50_ops.h"
 
+#include "declarations/declaration_period.h"
 #include "declarations/liasse_ops.h"
 
 #include "entries/entry_ops.h"
 #include "store/amounts.h"
+#include "store/bank_books.h"
+#include "store/checked.h"
 #include "store/dates.h"
 #include "store/declarations.h"
 #include "store/trail.h"
@@ -149,9 +152,9 @@ class Computation {
     }
 
     // The invoices whose VAT waits in a pending account: the share of each paid in the month, by the
-    // lettered receipts of its client line.
+    // receipts lettered with its client line, or else by the client's receipts matched with the bank.
     void receipts() {
-        std::set<std::int64_t> invoices;
+        std::set<std::int64_t> folios;
         for (const VatAccount& v : s_.vat) {
             if (v.kind != VatKind::Pending) continue;
             const auto [low, high] = prefixRange(v.prefix);
@@ -159,11 +162,15 @@ class Computation {
                           "select distinct folio from fimp where numcpte>=? and numcpte<? and credit>0",
                           {low, high}))
                 while (db_.next(kEntries))
-                    invoices.insert(db_.integer(kEntries, 0));
+                    folios.insert(db_.integer(kEntries, 0));
             release(db_, kEntries);
         }
-        for (std::int64_t folio : invoices)
-            invoice(folio);
+        std::vector<Invoice> invoices;
+        for (std::int64_t folio : folios)
+            if (auto read = invoiceLines(folio)) invoices.push_back(std::move(*read));
+        bankPaid(invoices);
+        for (const Invoice& i : invoices)
+            invoice(i);
     }
 
     // What is left of the VAT due on collection once the month's moves are booked.
@@ -298,46 +305,114 @@ class Computation {
         if (gap) addGap(folio, gap);
     }
 
-    void invoice(std::int64_t folio) {
-        struct Line {
-            std::int64_t ligne;
-            std::string account;
-            long long debit, credit;
-        };
-        std::vector<Line> lines;
-        if (db_.query(kEntries, "select ligne, numcpte, debit, credit from fimp where folio=?",
+    struct InvoiceLine {
+        std::int64_t ligne, datenum;
+        std::string account;
+        long long debit, credit;
+        std::string code; // a client line's lettering code, empty when it is not lettered
+    };
+    struct Invoice {
+        std::int64_t folio;
+        std::vector<InvoiceLine> lines;
+    };
+
+    // The folio's lines; nullopt when it moves VAT from pending (no invoice).
+    std::optional<Invoice> invoiceLines(std::int64_t folio) {
+        Invoice invoice{folio, {}};
+        bool moved = false;
+        if (db_.query(kEntries, "select ligne, datenum, numcpte, debit, credit from fimp where folio=?",
                       {std::to_string(folio)}))
-            while (db_.next(kEntries))
-                lines.push_back({db_.integer(kEntries, 0), db_.text(kEntries, 1), db_.integer(kEntries, 2),
-                                 db_.integer(kEntries, 3)});
+            while (db_.next(kEntries)) {
+                invoice.lines.push_back({db_.integer(kEntries, 0),
+                                         db_.integer(kEntries, 1),
+                                         db_.text(kEntries, 2),
+                                         db_.integer(kEntries, 3),
+                                         db_.integer(kEntries, 4),
+                                         {}});
+                const VatAccount* v = vatAccountOf(s_, invoice.lines.back().account);
+                moved = moved || (v && v->kind == VatKind::Pending && invoice.lines.back().debit);
+            }
         release(db_, kEntries);
+        if (moved) return std::nullopt;
+        for (InvoiceLine& l : invoice.lines)
+            if (l.account.starts_with("41") && l.debit) l.code = letteringCodeOf(folio, l.ligne, l.account);
+        return invoice;
+    }
+
+    // The client lines of invoices that are not lettered, paid by the client's receipts that are matched
+    // with a bank statement and not lettered either (a lettered receipt pays what it is lettered with):
+    // each client's, oldest first, pay its invoices, oldest first.
+    void bankPaid(const std::vector<Invoice>& invoices) {
+        if (!store::hasBankTables(db_)) return;
+        struct Open {
+            std::int64_t datenum, folio, ligne;
+            long long debit;
+        };
+        std::map<std::string, std::vector<Open>> open;
+        for (const Invoice& i : invoices)
+            for (const InvoiceLine& l : i.lines)
+                if (l.account.starts_with("41") && l.debit && l.code.empty())
+                    open[l.account].push_back({l.datenum, i.folio, l.ligne, l.debit});
+        for (auto& [account, lines] : open) {
+            long long before = 0, through = 0;
+            if (db_.query(kEntries,
+                          "select datenum, credit-debit from fimp i where numcpte=? and credit>debit"
+                          " and datenum<=? and exists (select 1 from frappro m where m.folio=i.folio)"
+                          " and not exists (select 1 from flettrage f where f.folio=i.folio"
+                          " and f.ligne=i.ligne and f.numcpte=i.numcpte)",
+                          {account, std::to_string(end_)}))
+                while (db_.next(kEntries)) {
+                    const long long amount = db_.integer(kEntries, 1);
+                    if (db_.integer(kEntries, 0) < start_) before = store::add(before, amount);
+                    through = store::add(through, amount);
+                }
+            release(db_, kEntries);
+            std::sort(lines.begin(), lines.end(), [](const Open& a, const Open& b) {
+                return std::tie(a.datenum, a.folio, a.ligne) < std::tie(b.datenum, b.folio, b.ligne);
+            });
+            long long owed = 0; // the invoices before this one
+            for (const Open& l : lines) {
+                auto share = [&](long long paid) { return std::clamp(paid - owed, 0LL, l.debit); };
+                bankPaid_[{l.folio, l.ligne}] = {share(before), share(through)};
+                owed = store::add(owed, l.debit);
+            }
+        }
+    }
+
+    void invoice(const Invoice& i) {
         std::map<std::pair<std::string, long long>, long long> pending; // by account and rate
         std::vector<std::pair<const RevenueRule*, long long>> revenue;
         long long base = 0;
-        for (const Line& l : lines) {
+        for (const InvoiceLine& l : i.lines) {
             if (const VatAccount* v = vatAccountOf(s_, l.account)) {
-                if (v->kind != VatKind::Pending) continue;
-                if (l.debit) return; // a move from pending, not an invoice
-                pending[{l.account, v->rate}] += l.credit;
+                if (v->kind == VatKind::Pending) pending[{l.account, v->rate}] += l.credit;
             } else if (const RevenueRule* rule = revenueRuleOf(s_, l.account)) {
                 if (rule->exempt) continue;
                 revenue.push_back({rule, l.credit - l.debit});
                 base += l.credit - l.debit;
             }
         }
-        // The share paid in the month: the receipts lettered with the client line, against the whole
-        // of what the code holds, up to the month's end less up to its start.
+        // The share paid in the month: what the receipts lettered with each client line paid of it (the
+        // whole of what its code holds, up to the month's end less up to its start), or what the bank's
+        // receipts paid of it.
         long long before = 0, through = 0, whole = 0;
-        for (const Line& l : lines) {
+        for (const InvoiceLine& l : i.lines) {
             if (!l.account.starts_with("41") || !l.debit) continue;
-            const auto code = letteringOf(folio, l.ligne, l.account);
-            if (!code) continue;
-            const Paid& p = *code;
+            if (l.code.empty()) {
+                const auto paid = bankPaid_.find({i.folio, l.ligne});
+                if (paid == bankPaid_.end()) continue;
+                whole += l.debit;
+                before += paid->second.first;
+                through += paid->second.second;
+                continue;
+            }
+            const Paid& p = paidOf(l.account, l.code);
             whole += l.debit;
             before += scaled(l.debit, std::min(p.before, p.debits), p.debits);
             through += scaled(l.debit, std::min(p.through, p.debits), p.debits);
         }
         if (!whole || through == before) return;
+        const std::int64_t folio = i.folio;
         // The base shared between the pending accounts by the base each one's VAT stands for.
         auto baseOf = [](const std::pair<std::string, long long>& key, long long vat) {
             return key.second > 0 ? scaled(vat, 10000, key.second) : 0;
@@ -367,14 +442,17 @@ class Computation {
     struct Paid {
         long long debits = 0, before = 0, through = 0;
     };
-    std::optional<Paid> letteringOf(std::int64_t folio, std::int64_t ligne, const std::string& account) {
+    std::string letteringCodeOf(std::int64_t folio, std::int64_t ligne, const std::string& account) {
         std::string code;
         if (db_.query(kEntries, "select code from flettrage where folio=? and ligne=? and numcpte=?",
                       {std::to_string(folio), std::to_string(ligne), account}) &&
             db_.next(kEntries))
             code = db_.text(kEntries, 0);
         release(db_, kEntries);
-        if (code.empty()) return std::nullopt;
+        return code;
+    }
+
+    const Paid& paidOf(const std::string& account, const std::string& code) {
         const std::string key = account + "|" + code;
         if (auto it = paid_.find(key); it != paid_.end()) return it->second;
         Paid p;
@@ -393,8 +471,7 @@ class Computation {
                 if (day <= end_) p.through += credit;
             }
         release(db_, kEntries);
-        paid_[key] = p;
-        return p;
+        return paid_[key] = p;
     }
 
   public:
@@ -425,6 +502,8 @@ class Computation {
     std::map<std::string, std::size_t> index_;
     std::map<std::string, long long> moved_; // by pending account
     std::map<std::string, Paid> paid_;       // by account and code
+    // Unlettered client lines paid through the bank: before the month, and up to its end.
+    std::map<std::pair<std::int64_t, std::int64_t>, std::pair<long long, long long>> bankPaid_;
     std::int64_t start_ = 0, end_ = 0;
 };
 
@@ -463,14 +542,6 @@ std::string joinFolios(const std::vector<std::int64_t>& folios) {
 std::string amount(long long centimes) {
     return store::formatCentimes(centimes);
 }
-std::string amountOrBlank(long long centimes) {
-    return centimes ? store::formatCentimes(centimes) : std::string();
-}
-
-const ui::Rgb kSectionColour{200, 200, 200};
-const ui::Rgb kTotalColour{230, 230, 230};
-const ui::Rgb kWarningText{200, 0, 0};
-
 ui::GridRow section(const std::string& title) {
     ui::GridRow row({"", title, "", "", "", ""});
     row.background = kSectionColour;

@@ -95,6 +95,7 @@ struct G50Column {
     std::string title;
     int width = 0;
     bool amount = false;
+    int printWidth = 0; // its share of the printed page, when it is not the screen's
 };
 const std::vector<G50Column>& g50Columns();
 inline constexpr int kG50AmountColumn = 5;

@@ -82,7 +82,7 @@ void LiasseWindow::buildTab(int t) {
                             liasseExportName(tab.key) + "-" + year,
                             {},
                             [this, t](ui::Dialogs& dialogs) { printWith(t, dialogs); },
-                            [year] { return "Du 01/01/" + year + " au 31/12/" + year; }});
+                            [year] { return ui::sheetPeriod("01/01/" + year, "31/12/" + year); }});
 
     const int right = gridWidth + 10;
     // What the liasse is (filed, its red lines) under the title; tableau 9's entry beside it.

@@ -814,7 +814,8 @@ void EntriesWindow::enableExports() {
                               printedTotals(t->debit, t->credit, t->debitBalance, t->creditBalance),
                               consultationGrid_->gridModel()->columns().size());
                       },
-                      [this](ui::Dialogs& dialogs) { printConsultationWith(dialogs); }});
+                      [this](ui::Dialogs& dialogs) { printConsultationWith(dialogs); },
+                      [this] { return ui::sheetPeriod(consultedFrom_, consultedTo_); }});
     // The balance checks have no print of their own: a page in the same style, period from the fields.
     auto checkPage = [this](ui::GridView* grid, const char* title, const Period* period) {
         return [this, grid, title, period](ui::Dialogs& dialogs) {
@@ -824,15 +825,20 @@ void EntriesWindow::enableExports() {
                     grid, title, printing::periodLine(ui::dateText(period->from), ui::dateText(period->to))));
         };
     };
+    auto checkPeriod = [](const Period* period) {
+        return [period] { return ui::sheetPeriod(ui::dateText(period->from), ui::dateText(period->to)); };
+    };
     ui::enableExport(journalGrid_,
                      {&dialogs_,
                       "soldes-par-journal",
                       {},
-                      checkPage(journalGrid_, "CONTRÔLE DES SOLDES PAR JOURNAL", &journalPeriod_)});
+                      checkPage(journalGrid_, "CONTRÔLE DES SOLDES PAR JOURNAL", &journalPeriod_),
+                      checkPeriod(&journalPeriod_)});
     ui::enableExport(folioGrid_, {&dialogs_,
                                   "soldes-par-folio",
                                   {},
-                                  checkPage(folioGrid_, "CONTRÔLE DES SOLDES PAR FOLIO", &folioPeriod_)});
+                                  checkPage(folioGrid_, "CONTRÔLE DES SOLDES PAR FOLIO", &folioPeriod_),
+                                  checkPeriod(&folioPeriod_)});
 }
 
 void EntriesWindow::showTotals(const TotalLabels& labels, const Totals& totals) {

@@ -67,6 +67,11 @@ class ProcessLock {
     static constexpr std::intptr_t kNone = -1;
     std::intptr_t handle_ = kNone;
 };
+// The path as a library that opens files by a narrow name (the C library's open) reads it: its UTF-8 text
+// where the system takes it so; on Windows, the ANSI code page's text, or the short name of a path that
+// page cannot spell (a user name in another alphabet). nullopt when there is no such name.
+std::optional<std::string> narrowPath(const std::filesystem::path& path);
+
 // Opens a file for writing (created or emptied) with a UTF-8-safe path; nullptr with errno set on failure.
 std::FILE* openForWriting(const std::filesystem::path& path);
 

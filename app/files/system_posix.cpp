@@ -139,6 +139,10 @@ std::error_code syncOpenFile(std::FILE* file) {
     return {};
 }
 
+std::optional<std::string> narrowPath(const fs::path& path) {
+    return path.string();
+}
+
 long currentProcessId() {
     return long(::getpid());
 }

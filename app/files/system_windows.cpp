@@ -183,6 +183,35 @@ std::error_code syncOpenFile(std::FILE* file) {
     return {};
 }
 
+namespace {
+
+// The wide text in the ANSI code page, when every character has its own there.
+std::optional<std::string> ansiText(const std::wstring& wide) {
+    if (wide.empty()) return std::string();
+    BOOL lossy = FALSE;
+    const int size = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), int(wide.size()), nullptr,
+                                         0, nullptr, &lossy);
+    if (size <= 0 || lossy) return std::nullopt;
+    std::string text(std::size_t(size), '\0');
+    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), int(wide.size()), text.data(), size,
+                        nullptr, &lossy);
+    if (lossy) return std::nullopt;
+    return text;
+}
+
+} // namespace
+
+std::optional<std::string> narrowPath(const fs::path& path) {
+    if (auto text = ansiText(path.native())) return text;
+    const DWORD size = GetShortPathNameW(path.c_str(), nullptr, 0);
+    if (size == 0) return std::nullopt;
+    std::wstring shortName(size, L'\0');
+    const DWORD written = GetShortPathNameW(path.c_str(), shortName.data(), size);
+    if (written == 0 || written >= size) return std::nullopt;
+    shortName.resize(written);
+    return ansiText(shortName);
+}
+
 long currentProcessId() {
     return long(GetCurrentProcessId());
 }

@@ -169,13 +169,15 @@ class GridPrinter {
         for (std::size_t c = 0; c < page_.titles.size(); ++c) {
             const std::string text = store::trim(row.cell(c));
             if (text.empty()) continue;
+            // A row the grid shows in red (a warning) is printed in red.
+            const std::optional<ui::Rgb> ink = row.textColour(int(c));
             if (isAmount(page_, c, text)) {
-                job_.drawAmountRight(text, columns_[c + 1], kMarginCm, std::nullopt, background);
+                job_.drawAmountRight(text, columns_[c + 1], kMarginCm, ink, background);
                 continue;
             }
             int y = job_.cursor.y;
             for (const std::string& line : texts[c]) {
-                job_.drawText(columns_[c] + job_.pageX(0.1), y, line, std::nullopt, background);
+                job_.drawText(columns_[c] + job_.pageX(0.1), y, line, ink, background);
                 y += job_.pageY(kLineCm);
             }
         }

@@ -270,17 +270,25 @@ ReportsWindow::ReportsWindow(ui::AppContext& context, QWidget* parent)
                         [this](ui::Dialogs& d) { printAuxiliaryJournalWith(d); });
     enableJournalExport(centralised, "journal-centralise",
                         [this](ui::Dialogs& d) { printCentralisedJournalWith(d); });
-    ui::enableExport(ledger.grid, {&context.dialogs, "grand-livre",
-                                   [this] { return ledgerTotalRows(figuresShown(ledger)); },
-                                   [this](ui::Dialogs& d) { printGeneralLedgerWith(d); }});
-    ui::enableExport(balance.grid,
-                     {&context.dialogs, "balance",
-                      [this] { return ui::GridRows{balanceTotalRow(figuresShown(balance), 2)}; },
-                      [this](ui::Dialogs& d) { printTrialBalanceWith(d); }});
+    ui::enableExport(
+        ledger.grid,
+        {&context.dialogs, "grand-livre", [this] { return ledgerTotalRows(figuresShown(ledger)); },
+         [this](ui::Dialogs& d) { printGeneralLedgerWith(d); },
+         [this] { return ui::sheetPeriod(ui::dateText(ledger.start), ui::dateText(ledger.end)); }});
+    ui::enableExport(
+        balance.grid,
+        {&context.dialogs, "balance",
+         [this] { return ui::GridRows{balanceTotalRow(figuresShown(balance), 2)}; },
+         [this](ui::Dialogs& d) { printTrialBalanceWith(d); },
+         [this] { return ui::sheetPeriod(ui::dateText(balance.start), ui::dateText(balance.end)); }});
     ui::enableExport(classBalance.grid,
                      {&context.dialogs, "balance-classe",
                       [this] { return ui::GridRows{balanceTotalRow(figuresShown(classBalance), 1)}; },
-                      [this](ui::Dialogs& d) { printClassBalanceWith(d); }});
+                      [this](ui::Dialogs& d) { printClassBalanceWith(d); },
+                      [this] {
+                          return ui::sheetPeriod(ui::dateText(classBalance.start),
+                                                 ui::dateText(classBalance.end));
+                      }});
 }
 
 void ReportsWindow::buildThirdPartyTab(ThirdPartyTab& t) {
@@ -326,9 +334,11 @@ void ReportsWindow::buildThirdPartyTab(ThirdPartyTab& t) {
     connect(t.show, &QPushButton::clicked, this, [this, &t] { showThirdPartyReport(t); });
     connect(t.print, &QPushButton::clicked, this, [this, &t] { printThirdPartyReport(t); });
     static const char* const files[] = {"balance-agee", "extrait-de-compte", "lettrage"};
-    ui::enableExport(t.grid, {&context().dialogs, files[t.kind], {}, [this, &t](ui::Dialogs& d) {
-                                  printThirdPartyReportWith(t, d);
-                              }});
+    ui::enableExport(t.grid, {&context().dialogs,
+                              files[t.kind],
+                              {},
+                              [this, &t](ui::Dialogs& d) { printThirdPartyReportWith(t, d); },
+                              [&t] { return t.shown.heading; }});
 }
 
 void ReportsWindow::showThirdPartyReport(ThirdPartyTab& t) {
@@ -609,9 +619,10 @@ void ReportsWindow::enableJournalExport(JournalTab& tab, const std::string& file
                                         std::function<void(ui::Dialogs&)> print) {
     const JournalTab* t = &tab;
     ui::enableExport(
-        tab.grid, {&context().dialogs, fileName,
-                   [t] { return journalTotalRows(totalsShown(*t), t->grid->gridModel()->columns().size()); },
-                   std::move(print)});
+        tab.grid,
+        {&context().dialogs, fileName,
+         [t] { return journalTotalRows(totalsShown(*t), t->grid->gridModel()->columns().size()); },
+         std::move(print), [t] { return ui::sheetPeriod(ui::dateText(t->start), ui::dateText(t->end)); }});
 }
 
 void ReportsWindow::showGeneralLedger() {

@@ -51,7 +51,11 @@ const std::vector<MenuGroup>& menuBarLayout() {
           {0, nullptr},
           {53, "&Profils d'import"},
           {54, "Rè&gles d'écritures"}}},
-        {"&Déclarations", {{60, "&G50 (déclaration mensuelle)"}, {65, "&Liasse fiscale"}}},
+        {"&Déclarations",
+         {{60, "&G50 (déclaration mensuelle)"},
+          {61, "État des &fournisseurs"},
+          {62, "État &clients (104)"},
+          {65, "&Liasse fiscale"}}},
         {"&Paramètres",
          {{80, "&Sauvegarde de l'exercice en cours"},
           {81, "&Restauration d'un exercice sauvegardé"},
@@ -78,11 +82,11 @@ std::optional<MenuTarget> menuTarget(int command) {
     static constexpr Range ranges[] = {
         {1, 3, ModuleWindow::Tables},    {10, 15, ModuleWindow::Entries},
         {20, 27, ModuleWindow::Reports}, {30, 44, ModuleWindow::Statements},
-        {50, 54, ModuleWindow::Bank},    {60, 60, ModuleWindow::Declarations},
+        {50, 54, ModuleWindow::Bank},    {60, 62, ModuleWindow::Declarations},
         {65, 65, ModuleWindow::Liasse},  {80, 86, ModuleWindow::Tools},
     };
     // « Paramètres › Déclarations » opens the declarations window on its settings.
-    if (command == 87) return MenuTarget{ModuleWindow::Declarations, 1};
+    if (command == 87) return MenuTarget{ModuleWindow::Declarations, 3};
     for (const Range& r : ranges)
         if (command >= r.first && command <= r.last) return MenuTarget{r.window, command - r.first};
     return std::nullopt;

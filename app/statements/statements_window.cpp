@@ -99,9 +99,13 @@ void StatementsWindow::buildTab(int t, const TabLayout& layout) {
     const int gridWidth = std::max(layout.gridWidth, std::min(grid->fullWidth(), tabs()->width() - 24));
     grid->resize(gridWidth, grid->height());
     grids_[std::size_t(t)] = grid;
-    ui::enableExport(grid, {&context().dialogs, exportNameOf(t), {}, [this, t](ui::Dialogs& dialogs) {
-                                printWith(t, dialogs);
-                            }});
+    ui::enableExport(
+        grid,
+        {&context().dialogs,
+         exportNameOf(t),
+         {},
+         [this, t](ui::Dialogs& dialogs) { printWith(t, dialogs); },
+         [this, t] { return statementDateLine(context().session.exercise, shownAt_[std::size_t(t)]); }});
 
     const int right = gridWidth + 10; // the button ends where the grid ends
     QPushButton* show =

@@ -165,7 +165,7 @@ SheetHeading sheetHeading(const GridView* grid) {
         if (const QTabWidget* tabs = window->tabs())
             for (int i = 0; i < tabs->count(); ++i)
                 if (tabs->widget(i)->isAncestorOf(grid))
-                    heading.title = tabs->tabText(i).remove('&').toStdString();
+                    heading.title = tabs->tabText(i).remove('&').trimmed().toStdString();
         heading.company = store::loadCompanyIdentity(window->context().db).name;
     }
     if (const GridExporter* exporter = exporterOf(grid); exporter && exporter->source.period)

@@ -57,6 +57,13 @@ XlsxWriter::XlsxWriter(const std::string& path, std::vector<CsvColumn> columns, 
     : columns_(std::move(columns)) {
     lxw_workbook_options options = {};
     options.constant_memory = LXW_TRUE;
+    // The rows wait in temporary files beside the file being written, a folder the export can write:
+    // by default they would go to the user's TMP, which the library opens by a narrow name (a user name
+    // with accents), or to the current folder (the program's, or the root of the drive).
+    std::error_code ec;
+    const std::filesystem::path folder = std::filesystem::absolute(files::utf8Path(path), ec).parent_path();
+    std::optional<std::string> tmpdir = ec ? std::nullopt : files::narrowPath(folder);
+    options.tmpdir = tmpdir ? tmpdir->data() : nullptr;
     errno = 0;
     book_ = workbook_new_opt(path.c_str(), &options);
     if (!book_) {

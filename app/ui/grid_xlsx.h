@@ -28,6 +28,11 @@ inline constexpr const char* kDateFormat = "dd/mm/yyyy";
 inline constexpr std::uint32_t kSheetRows = 1048576;
 inline constexpr const char* kTooManyRowsText = "une feuille Excel tient 1 048 576 lignes au plus";
 
+// A title block's period: « Du 01/01/2026 au 31/12/2026 ».
+inline std::string sheetPeriod(const std::string& start, const std::string& end) {
+    return "Du " + start + " au " + end;
+}
+
 // The number a spreadsheet cell holds for an amount as the grids show it: the centimes / 100, as a
 // double, when it is an amount of at most 15 significant digits (a double keeps those exactly, and
 // Excel shows 15); nullopt otherwise (a larger amount stays a text with its exact centimes).

@@ -2,11 +2,13 @@
 // a typed box saved from the grid, the settings shown from the year's tables.
 #include "declarations/declarations_window.h"
 
+#include "lists_books.h"
 #include "store/declarations.h"
 #include "support/layout_check.h"
 #include "support/program_folder.h"
 #include "support/scripted_dialogs.h"
 #include "ui/grid.h"
+#include "ui/grid_export.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -29,7 +31,7 @@ TEST(DeclarationsWindow, AMonthIsShownItsTypedBoxSavedAndTheSettingsShown) {
 
     DeclarationsWindow window(context);
     window.resize(1366, 768);
-    for (const char* page : {"g50Tab", "settingsTab"}) {
+    for (const char* page : {"g50Tab", "suppliersTab", "clientsTab", "settingsTab"}) {
         SCOPED_TRACE(page);
         EXPECT_EQ(testing_support::layoutFaults(window.findChild<QWidget*>(page)),
                   std::vector<std::string>{});
@@ -76,4 +78,34 @@ TEST(DeclarationsWindow, AMonthIsShownItsTypedBoxSavedAndTheSettingsShown) {
     EXPECT_EQ(vat->cellText(4, 1), "TVA collectée");
     EXPECT_EQ(vat->cellText(4, 2), "19 %");
     EXPECT_EQ(window.findChild<QLineEdit*>("withholding")->text(), "442");
+}
+
+TEST(DeclarationsWindow, TheListsTabsShowTheirPeriod) {
+    testing_support::ProgramFolder folder;
+    store::Db db;
+    testing_support::ScriptedDialogs dialogs;
+    ui::AppContext context{db, dialogs, folder.openExercise(db), {}, {}};
+    context.fonts.load();
+    writeListsBooks(db);
+
+    DeclarationsWindow window(context);
+    window.resize(1366, 768);
+    window.showTab(kSuppliersTab);
+    window.suppliers()->periodField()->setText("T4/2020");
+    QTest::keyClick(window.suppliers()->periodField(), Qt::Key_Return);
+    EXPECT_EQ(dialogs.texts(), std::vector<std::string>{});
+    EXPECT_EQ(window.findChild<QLabel*>("suppliersStatus")->text(),
+              "4e trimestre 2020 — 5 ligne(s), dont 1 sans NIF ou sans RC");
+    ui::GridView* suppliers = window.suppliers()->grid();
+    ASSERT_GT(suppliers->rowCountShown(), 2);
+    EXPECT_EQ(suppliers->cellText(1, 1), "20/10/2020");
+    EXPECT_EQ(suppliers->cellText(1, 9), "11.90");
+    EXPECT_EQ(ui::sheetHeading(suppliers).title, "État des fournisseurs");
+    EXPECT_EQ(ui::sheetHeading(suppliers).period, "4e trimestre 2020");
+
+    window.showTab(kClientsTab);
+    QTest::mouseClick(window.findChild<QPushButton*>("displayClients"), Qt::LeftButton);
+    EXPECT_EQ(window.findChild<QLabel*>("clientsStatus")->text(), "Exercice 2020 — 2 client(s)");
+    EXPECT_EQ(window.clients()->grid()->cellText(0, 4), "SARL IBN BADIS COMMERCE");
+    EXPECT_EQ(ui::sheetHeading(window.clients()->grid()).period, "Exercice 2020");
 }

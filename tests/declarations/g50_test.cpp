@@ -2,6 +2,7 @@
 #include "declarations/g50_ops.h"
 
 #include "store/amounts.h"
+#include "store/bank_books.h"
 #include "store/declarations.h"
 #include "store/exercise.h"
 #include "year_generator.h"
@@ -302,5 +303,65 @@ TEST(G50, DutiesAndDeductionsAreTheVatAccountsMovements) {
                 boxes += f.duties;
             EXPECT_EQ(boxes + g.dutyGap, g.duties);
         }
+    }
+}
+
+// A receipt matched with a bank statement line pays the client's invoices whose VAT is due on collection,
+// oldest first, when it is not lettered; lettered, it pays what it is lettered with, and only once.
+TEST(G50, BankMatchedReceiptsPayTheVatDueOnCollectionOnce) {
+    struct Case {
+        const char* name;
+        bool matched, lettered, earlierInvoice;
+        long long due, taxable;
+        bool letteredWithEarlier = false;
+    };
+    const Case cases[] = {
+        {"neither lettered nor matched: nothing is paid", false, false, false, 0, 0},
+        {"matched with the bank", true, false, false, 9500, 50000},
+        {"lettered", false, true, false, 9500, 50000},
+        {"lettered and matched: counted once", true, true, false, 9500, 50000},
+        {"lettered with a September invoice and matched: pays that one only", true, false, true, 9500, 50000,
+         true},
+        {"an October receipt paid the September invoice: November's pays half of October's", true, false,
+         true, 9500, 50000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Books b;
+        ASSERT_TRUE(store::ensureBankTables(b.db));
+        int rligne = 0;
+        auto match = [&](int folio) {
+            ASSERT_TRUE(
+                b.db.update(store::kEntries,
+                            "insert into frappro (code, folio, ligne, releve, rligne, daterappro)"
+                            " values (?,?,1,1,?,'30/11/2020')",
+                            {std::to_string(folio), std::to_string(folio), std::to_string(++rligne)}));
+        };
+        int earlier = 0;
+        if (c.letteredWithEarlier) {
+            earlier = b.entry("10/09/2020", {{"411002", 59500}, {"706000", 0, 50000}, {"445870", 0, 9500}});
+        } else if (c.earlierInvoice) {
+            b.entry("10/09/2020", {{"411002", 23800}, {"706000", 0, 20000}, {"445870", 0, 3800}});
+            match(b.entry("15/10/2020", {{"512000", 23800}, {"411002", 0, 23800}}));
+        }
+        const int invoice =
+            b.entry("20/10/2020", {{"411002", 119000}, {"706000", 0, 100000}, {"445870", 0, 19000}});
+        const int receipt = b.entry("12/11/2020", {{"512000", 59500}, {"411002", 0, 59500}});
+        if (c.letteredWithEarlier) {
+            b.letter(earlier, 1, "411002", "ab");
+            b.letter(receipt, 2, "411002", "ab");
+        }
+        if (c.lettered) {
+            b.letter(invoice, 1, "411002", "aa");
+            b.letter(receipt, 2, "411002", "aa");
+        }
+        if (c.matched) match(receipt);
+        const G50 g = b.november();
+        long long due = 0;
+        for (const auto& [key, v] : g.transferDue)
+            due += v;
+        EXPECT_EQ(due, c.due);
+        EXPECT_EQ(g.value("E3B28.I"), c.taxable);
+        EXPECT_EQ(g.value("E3B28.D"), c.due);
     }
 }

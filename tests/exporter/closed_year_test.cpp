@@ -60,7 +60,8 @@ class ClosedYearExports : public ::testing::Test {
                         {"--compte", "512000", "--fichier", (folder.path() / "mars.ofx").string()});
         if (entry.name == "extrait-compte" || entry.name == "lettrage")
             args.insert(args.end(), {"--compte", "411001"});
-        if (entry.name == "g50") args.insert(args.end(), {"--mois", "03/" + exercise});
+        if (entry.name == "g50" || entry.name == "etat-fournisseurs")
+            args.insert(args.end(), {"--mois", "03/" + exercise});
         return args;
     }
 

@@ -4,6 +4,7 @@
 #include "store/company.h"
 #include "store/lettering.h"
 #include "ui/grid.h"
+#include "ui/grid_export.h"
 #include "ui/widgets.h"
 
 #include "support/layout_check.h"
@@ -125,6 +126,14 @@ TEST_F(ReportsWindowTest, OpensOnTheMenuTabWithListsFilledAndFieldsAtTheirOpenin
         EXPECT_EQ(ui::dateText(find<ui::DateField>(*w, name)), "01/01/2020") << name;
     for (const char* name : {"auxEnd", "centralEnd", "ledgerEnd", "balanceEnd", "classEnd"})
         EXPECT_EQ(ui::dateText(find<ui::DateField>(*w, name)), "31/12/2020") << name;
+    // A workbook of the tab is headed by its title and the period of its fields.
+    for (const auto& [grid, title] :
+         {std::pair{"auxGrid", "Journal auxiliaire"}, std::pair{"ledgerGrid", "Grand livre"},
+          std::pair{"balanceGrid", "Balance générale"}, std::pair{"classGrid", "Balance par classe"}}) {
+        const ui::SheetHeading heading = ui::sheetHeading(find<ui::GridView>(*w, grid));
+        EXPECT_EQ(heading.title, title);
+        EXPECT_EQ(heading.period, "Du 01/01/2020 au 31/12/2020") << grid;
+    }
     // A journal code is typed in capitals, as the journals are stored.
     QTest::keyClicks(find<QLineEdit>(*w, "auxCode"), "vte");
     EXPECT_EQ(find<QLineEdit>(*w, "auxCode")->text(), "VTE");

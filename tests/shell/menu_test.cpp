@@ -28,11 +28,12 @@ TEST(MenuDispatch, EveryCommandOpensItsWindowOnItsTab) {
         expected[c] = {ModuleWindow::Statements, c - 30};
     for (int c = 50; c <= 54; ++c)
         expected[c] = {ModuleWindow::Bank, c - 50};
-    expected[60] = {ModuleWindow::Declarations, 0};
+    for (int c = 60; c <= 62; ++c)
+        expected[c] = {ModuleWindow::Declarations, c - 60};
     for (int c = 80; c <= 86; ++c)
         expected[c] = {ModuleWindow::Tools, c - 80};
     expected[65] = {ModuleWindow::Liasse, 0};
-    expected[87] = {ModuleWindow::Declarations, 1};
+    expected[87] = {ModuleWindow::Declarations, 3};
     for (int command = -1; command <= 120; ++command) {
         auto it = expected.find(command);
         if (it == expected.end())

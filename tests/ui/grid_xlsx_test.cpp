@@ -2,6 +2,7 @@
 #include "ui/pdf_file.h"
 
 #include "files/output_file.h"
+#include "files/system.h"
 
 #include "support/xlsx_reader.h"
 
@@ -167,6 +168,34 @@ TEST_F(XlsxFileTest, WithoutHeadingTheHeaderIsTheFirstRow) {
     const auto workbook = testing_support::unzipFile(file)->at("xl/workbook.xml");
     EXPECT_NE(workbook.find(R"(<sheet name="abcde and a name longer than th")"), std::string::npos)
         << workbook;
+}
+
+// The rows wait in temporary files in the folder of the file being written, never in the user's TMP
+// (which a narrow name may not reach) nor in the current folder. Linux shows a process's open files in
+// /proc, the deleted temporaries with them.
+TEST_F(XlsxFileTest, TemporaryPartsAreWrittenBesideTheFile) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "a process's open files are listed in /proc on Linux only";
+#endif
+    const std::filesystem::path fds = "/proc/self/fd";
+    if (!std::filesystem::exists(fds))
+        GTEST_SKIP() << "a process's open files are listed in /proc on Linux only";
+    const std::filesystem::path folder = files::utf8Path(path("exports é"));
+    std::filesystem::create_directory(folder);
+    XlsxWriter xlsx((folder / "journal.xlsx").string(), columns, {}, "journal");
+    xlsx.row(GridRow({"05/01/2026", "Achat", "1.00", ""}));
+    std::vector<std::string> beside;
+    for (const auto& fd : std::filesystem::directory_iterator(fds)) {
+        std::error_code ec;
+        const std::string target = std::filesystem::read_symlink(fd.path(), ec).string();
+        if (!ec && target.starts_with((folder / "").string())) beside.push_back(target);
+    }
+    ASSERT_FALSE(beside.empty());
+    for (const std::string& target : beside)
+        EXPECT_TRUE(target.ends_with(" (deleted)")) << target; // gone from the folder as soon as opened
+    ASSERT_FALSE(xlsx.finish());
+    Sheet sheet = readSheet((folder / "journal.xlsx").string());
+    expectText(sheet, "B2", "Achat");
 }
 
 // Through the checked part file: a disk that fills, a writer that stops, a folder that is not there each
