@@ -8,6 +8,7 @@
 #include "entries/auto_lettering_ops.h"
 #include "entries/folio_validation_ops.h"
 #include "store/amounts.h"
+#include "store/company.h"
 #include "store/db.h"
 #include "store/exercise.h"
 #include "store/lettering.h"
@@ -136,6 +137,22 @@ bool validateAndClose(const store::Session& session, DemoClock& clock, std::stri
 
 } // namespace
 
+bool writeDemoIdentity(const std::filesystem::path& exercise, std::string& error) {
+    store::Db db;
+    if (!store::openExerciseFolder(db, exercise, error)) return false;
+    const store::CompanyIdentity identity{"SARL Démo Équipements",
+                                          "Fabrication et négoce de matériel",
+                                          "12, rue des Oliviers, Alger",
+                                          "023 00 00 00",
+                                          "16/00-0123456 B 19",
+                                          "001916012345678",
+                                          "001916010012345",
+                                          "16011234567"};
+    if (store::saveCompanyIdentity(db, identity)) return true;
+    error = "identité de la société de démonstration";
+    return false;
+}
+
 bool writeDemoYears(std::uint64_t seed, const store::Date& today, const std::filesystem::path& templateData,
                     const std::filesystem::path& programDir, const std::string& dossier, std::string& error) {
     const store::Session closed{programDir, dossier, std::to_string(today.year - 1)};
@@ -151,7 +168,7 @@ bool writeDemoYears(std::uint64_t seed, const store::Date& today, const std::fil
     clock.at({today.year - 1, 12, 31}, {18, 0, 0});
     if (!writeExercise(generateYear(demoProfile(seed + 1, {today.year - 1, 12, 31})), templateData,
                        closed.exercisePath(), error) ||
-        !validateAndClose(closed, clock, error))
+        !writeDemoIdentity(closed.exercisePath(), error) || !validateAndClose(closed, clock, error))
         return false;
     // The first sign-in to the new year makes it from the closed one; its clients and suppliers then pay
     // the invoices the closed year carried.

@@ -18,6 +18,10 @@ namespace yeargen {
 bool writeDemoYears(std::uint64_t seed, const store::Date& today, const std::filesystem::path& templateData,
                     const std::filesystem::path& programDir, const std::string& dossier, std::string& error);
 
+// Gives the demo company's year at `exercise` its identity (name, address, NIF, RC, NIS, article), as
+// « Paramètres › Société » saves it: its prints and declarations are headed by it.
+bool writeDemoIdentity(const std::filesystem::path& exercise, std::string& error);
+
 // The January statement of the year's first bank account (512001), as its bank would send it, in the
 // first shipped CSV layout: the books' January lines on that account a day later, each with its piece as
 // reference, but for the last two (cleared in February); and two bank charges the books lack, left to

@@ -89,6 +89,7 @@ int main(int argc, char** argv) {
     const yeargen::Year year = yeargen::generateYear(profile);
     std::string error;
     if (!yeargen::writeExercise(year, options["template"], exercise, error) ||
+        (demo && !yeargen::writeDemoIdentity(exercise, error)) ||
         (options.count("ledger") && !yeargen::writeLedgerJournal(year, options["ledger"], error))) {
         std::cerr << "vx_generate: " << error << "\n";
         return 1;
