@@ -172,7 +172,7 @@ Proposals proposeLettering(store::Db& db, ui::Dialogs& dialogs, const std::strin
     const LargerCache cache(db);
     for (std::size_t a = 0; a < accounts.size(); ++a) {
         if (progress) progress(int(a), int(accounts.size()));
-        const auto lines = store::letteredLinesOf(db, accounts[a]);
+        const auto lines = store::letteredLinesOf(db, accounts[a], std::nullopt, false);
         if (!lines) return {};
         for (Proposal& p : proposeFor(accounts[a], *lines)) {
             ++out.counts[std::size_t(p.rule)];
@@ -231,7 +231,7 @@ std::optional<std::size_t> acceptProposals(store::Db& db, ui::Dialogs& dialogs, 
             if (progress) progress(int(a), int(order.size()));
             const std::string& account = order[a];
             // Read again under the write lock: what changed since the proposal is passed over.
-            const auto lines = store::letteredLinesOf(db, account);
+            const auto lines = store::letteredLinesOf(db, account, std::nullopt, false);
             auto code = store::nextCodeOf(db, account);
             if (!lines || !code) return false;
             std::unordered_map<store::LineKey, const store::BookLine*, store::LineKeyHash> byKey;

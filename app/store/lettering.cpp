@@ -208,8 +208,8 @@ bool LetteringBatch::finish() {
 }
 
 std::optional<std::vector<BookLine>> letteredLinesOf(Db& db, const std::string& account,
-                                                     std::optional<std::int64_t> upTo) {
-    auto lines = bookLinesOf(db, BooksPlace{}, exerciseYearOf(db), account, upTo);
+                                                     std::optional<std::int64_t> upTo, bool dueDates) {
+    auto lines = bookLinesOf(db, BooksPlace{}, exerciseYearOf(db), account, upTo, dueDates);
     if (!lines) return std::nullopt;
     const auto matches = matchesOf(db, account);
     if (!matches) return std::nullopt;

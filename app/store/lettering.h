@@ -87,9 +87,11 @@ class LetteringBatch {
 
 // Every line of `account` of the open exercise (its opening items first, or its opening balance as one
 // amount) with its due date and lettrage code, in date order; only those dated up to `upTo` when given.
-// nullopt when a read broke off.
+// Without `dueDates` the lines' due dates are left empty (what lettrage alone needs: their lookup is a
+// random read per line). nullopt when a read broke off.
 std::optional<std::vector<BookLine>> letteredLinesOf(Db& db, const std::string& account,
-                                                     std::optional<std::int64_t> upTo = std::nullopt);
+                                                     std::optional<std::int64_t> upTo = std::nullopt,
+                                                     bool dueDates = true);
 
 // Due dates: any day that exists (it may fall in a later year).
 bool isValidDueDate(std::string_view text);

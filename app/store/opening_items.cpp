@@ -64,8 +64,9 @@ bool earlier(const BookLine& a, const BookLine& b) {
 }
 
 // The columns of a line as lineOfRow reads them, the due date and a code last; `joins` after fimp f.
-std::string lineSelect(Db& db, const TrailPlace& e, const std::string& code, const std::string& joins) {
-    const bool dueDates = hasTable(db, e.conn, e.schema, kDueDateTable);
+std::string lineSelect(Db& db, const TrailPlace& e, const std::string& code, const std::string& joins,
+                       bool withDueDates = true) {
+    const bool dueDates = withDueDates && hasTable(db, e.conn, e.schema, kDueDateTable);
     return "select f.folio,f.ligne,f.datefolio,f.datenum,f.jl,f.piece,f.libop,f.debit,f.credit," +
            std::string(dueDates ? "ifnull(e.echeance,'')," : "'',") + code + " from " + e.table("fimp") +
            " f" +
@@ -132,8 +133,8 @@ std::string openingItemLabel(const BookLine& item) {
 }
 
 std::optional<std::vector<BookLine>> bookLinesOf(Db& db, const BooksPlace& books, int year,
-                                                 const std::string& account,
-                                                 std::optional<std::int64_t> upTo) {
+                                                 const std::string& account, std::optional<std::int64_t> upTo,
+                                                 bool dueDates) {
     const std::uint64_t failures = db.failures();
     const TrailPlace& e = books.entries;
     std::vector<BookLine> out;
@@ -152,7 +153,8 @@ std::optional<std::vector<BookLine>> bookLinesOf(Db& db, const BooksPlace& books
     // is a page read, and they grow with the file.
     const std::string sql = lineSelect(db, e, "''",
                                        std::string(" where f.numcpte=?") + (upTo ? " and f.datenum<=?" : "") +
-                                           " order by f.datenum+0,f.folio,f.ligne");
+                                           " order by f.datenum+0,f.folio,f.ligne",
+                                       dueDates);
     Params params{account};
     if (upTo) params.push_back(std::to_string(*upTo));
     if (db.query(e.conn, sql, params))

@@ -57,10 +57,12 @@ std::string openingItemLabel(const BookLine& item);
 
 // The lines of `account` in the books at `books` of `year`, each with its due date: first its opening
 // items (or, without any, its opening balance as one amount when it is not zero), then its entry lines,
-// in date order. Only the lines dated up to `upTo` when given. nullopt when a read broke off.
+// in date order. Only the lines dated up to `upTo` when given; the entry lines' due dates left empty
+// without `dueDates`. nullopt when a read broke off.
 std::optional<std::vector<BookLine>> bookLinesOf(Db& db, const BooksPlace& books, int year,
                                                  const std::string& account,
-                                                 std::optional<std::int64_t> upTo = std::nullopt);
+                                                 std::optional<std::int64_t> upTo = std::nullopt,
+                                                 bool dueDates = true);
 
 // How an account carries its lines in detail.
 enum class CarryRule {
