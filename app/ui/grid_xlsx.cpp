@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cstdio>
 
 namespace ui {
 
@@ -105,8 +106,15 @@ XlsxWriter::XlsxWriter(const std::string& path, std::vector<CsvColumn> columns, 
 }
 
 XlsxWriter::~XlsxWriter() {
-    // A workbook not finished is dropped: its file is never written.
+    // A workbook not finished is dropped: its file is never written. The library frees a worksheet
+    // without closing its temporary file: closed here, or it stays open (and, on Windows, beside the
+    // export) until the program ends.
     if (book_) {
+        if (sheet_ && sheet_->optimize_tmpfile) {
+            std::fclose(sheet_->optimize_tmpfile);
+            sheet_->optimize_tmpfile = nullptr;
+            sheet_->file = nullptr;
+        }
         lxw_workbook_free(book_);
     }
 }

@@ -182,14 +182,25 @@ TEST_F(XlsxFileTest, TemporaryPartsAreWrittenBesideTheFile) {
         GTEST_SKIP() << "a process's open files are listed in /proc on Linux only";
     const std::filesystem::path folder = files::utf8Path(path("exports é"));
     std::filesystem::create_directory(folder);
+    auto openBeside = [&] {
+        std::vector<std::string> beside;
+        for (const auto& fd : std::filesystem::directory_iterator(fds)) {
+            std::error_code ec;
+            const std::string target = std::filesystem::read_symlink(fd.path(), ec).string();
+            if (!ec && target.starts_with((folder / "").string())) beside.push_back(target);
+        }
+        return beside;
+    };
+    {
+        // One dropped unfinished keeps nothing open.
+        XlsxWriter dropped((folder / "dropped.xlsx").string(), columns, {}, "journal");
+        dropped.row(GridRow({"05/01/2026", "Achat", "1.00", ""}));
+        ASSERT_FALSE(openBeside().empty());
+    }
+    EXPECT_EQ(openBeside(), std::vector<std::string>());
     XlsxWriter xlsx((folder / "journal.xlsx").string(), columns, {}, "journal");
     xlsx.row(GridRow({"05/01/2026", "Achat", "1.00", ""}));
-    std::vector<std::string> beside;
-    for (const auto& fd : std::filesystem::directory_iterator(fds)) {
-        std::error_code ec;
-        const std::string target = std::filesystem::read_symlink(fd.path(), ec).string();
-        if (!ec && target.starts_with((folder / "").string())) beside.push_back(target);
-    }
+    const std::vector<std::string> beside = openBeside();
     ASSERT_FALSE(beside.empty());
     for (const std::string& target : beside)
         EXPECT_TRUE(target.ends_with(" (deleted)")) << target; // gone from the folder as soon as opened
