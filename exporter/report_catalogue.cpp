@@ -352,39 +352,6 @@ ReportEntry statementReading() {
         }};
 }
 
-// The G50 of --mois as « Déclarations › G50 » shows and prints it.
-ReportEntry g50Declaration() {
-    std::vector<ui::CsvColumn> columns;
-    for (const declarations::G50Column& c : declarations::g50Columns())
-        columns.push_back({c.title, c.amount});
-    auto show = [](store::Db& db, ui::Dialogs& dialogs, const ExportRequest& request) {
-        return declarations::showG50(db, dialogs, request.exercise, request.month);
-    };
-    return {
-        "g50", "déclaration mensuelle série G n° 50 (--mois MM/AAAA)", columns,
-        [show](store::Db& db, ui::Dialogs& dialogs, const ExportRequest& request, const ui::RowSink& sink) {
-            const auto view = show(db, dialogs, request);
-            if (!view) return Shown{};
-            give(view->rows, sink);
-            return Shown{true};
-        },
-        [show](store::Db& db, ui::Dialogs& dialogs, const ExportRequest& request, ui::Dialogs& pdf) {
-            const auto view = show(db, dialogs, request);
-            if (!view) return Shown{};
-            printing::GridPage page;
-            page.title = declarations::g50Title();
-            page.period = declarations::g50PeriodLine(view->g50, view->filed);
-            for (const declarations::G50Column& c : declarations::g50Columns()) {
-                page.titles.push_back(c.title);
-                page.widths.push_back(c.width);
-                page.amounts.push_back(c.amount);
-            }
-            page.rows = view->rows;
-            printing::printGridPage(pdf, request.letterhead, page);
-            return Shown{true};
-        }};
-}
-
 namespace {
 
 // The month or the quarter of a declaration as its tab's field takes it.
@@ -402,6 +369,31 @@ std::vector<ui::CsvColumn> columnsOf(const std::vector<declarations::G50Column>&
 }
 
 } // namespace
+
+// The G50 of --mois as « Déclarations › G50 » shows and prints it.
+ReportEntry g50Declaration() {
+    auto show = [](store::Db& db, ui::Dialogs& dialogs, const ExportRequest& request) {
+        return declarations::showG50(db, dialogs, request.exercise, request.month);
+    };
+    return {
+        "g50", "déclaration mensuelle série G n° 50 (--mois MM/AAAA)", columnsOf(declarations::g50Columns()),
+        [show](store::Db& db, ui::Dialogs& dialogs, const ExportRequest& request, const ui::RowSink& sink) {
+            const auto view = show(db, dialogs, request);
+            if (!view) return Shown{};
+            give(view->rows, sink);
+            return Shown{true};
+        },
+        [show](store::Db& db, ui::Dialogs& dialogs, const ExportRequest& request, ui::Dialogs& pdf) {
+            const auto view = show(db, dialogs, request);
+            if (!view) return Shown{};
+            printing::printGridPage(
+                pdf, request.letterhead,
+                declarations::declarationPage(declarations::g50Title(),
+                                              declarations::g50PeriodLine(view->g50, view->filed),
+                                              declarations::g50Columns(), view->rows));
+            return Shown{true};
+        }};
+}
 
 // The état des fournisseurs of --mois or --trimestre as its tab shows and prints it.
 ReportEntry supplierList() {
