@@ -9,10 +9,7 @@ void release(Db& db, int conn) {
 }
 
 bool tableThere(Db& db, int conn, const std::string& schema, const char* table) {
-    if (!db.isOpen(conn)) return false;
-    const bool found = hasTable(db, conn, schema, table);
-    release(db, conn);
-    return found;
+    return db.isOpen(conn) && hasTable(db, conn, schema, table);
 }
 
 std::vector<std::string> settingItemsOf(const std::vector<DeclarationSetting>& settings) {

@@ -11,13 +11,7 @@ void release(Db& db, int conn) {
 }
 
 bool hasTable(Db& db, const SheetPlace& place, const char* name) {
-    if (!db.isOpen(place.conn)) return false;
-    const bool found =
-        db.scalar(place.conn,
-                  "select count(*) from " + place.schema + ".sqlite_master where type='table' and name=?",
-                  {name}) != 0;
-    release(db, place.conn);
-    return found;
+    return db.isOpen(place.conn) && store::hasTable(db, place.conn, place.schema, name);
 }
 
 std::string table(const SheetPlace& place, const char* name) {
