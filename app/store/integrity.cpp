@@ -1582,8 +1582,11 @@ class Beside {
         });
         db_.setBusyWait(busyWaitMs);
         open_ = db_.openReadOnly(kView, imp);
-        for (const auto& [schema, file] : attached)
+        touch_ = "select (select count(*) from main.sqlite_master)";
+        for (const auto& [schema, file] : attached) {
             open_ = open_ && db_.update(kView, "attach database ? as " + schema, {file});
+            touch_ += "+(select count(*) from " + schema + ".sqlite_master)";
+        }
     }
     Beside(const Beside&) = delete;
     Beside& operator=(const Beside&) = delete;
@@ -1591,10 +1594,15 @@ class Beside {
         if (work_.valid()) work_.wait();
     }
     // Runs `read` on the connection inside one read transaction, in a thread of its own.
+    // Its read transaction and shared locks are taken here, before the caller reads on: a writer that
+    // comes to commit meanwhile waits for this reading too, rather than this reading for the writer (a
+    // thread started late would otherwise find the writer's pending lock and give up).
     void start(std::function<bool(Db&)> read) {
         if (!open_) return;
-        work_ = std::async(std::launch::async, [this, read = std::move(read)] {
-            if (db_.update(kView, "begin")) {
+        const bool begun = db_.update(kView, "begin");
+        if (begun) db_.scalar(kView, touch_);
+        work_ = std::async(std::launch::async, [this, begun, read = std::move(read)] {
+            if (begun) {
                 done_ = read(db_);
                 db_.update(kView, "commit");
             }
@@ -1613,6 +1621,7 @@ class Beside {
 
   private:
     Db db_;
+    std::string touch_; // reads every file once
     std::future<void> work_;
     std::vector<std::string> errors_;
     bool open_ = false, done_ = false, damaged_ = false;
